@@ -1,0 +1,37 @@
+# The entry points. `make run` opens the till against the local cloud stand-in;
+# `make test` sets up, builds and runs every suite.
+SHELL := /bin/bash
+BUILD := build
+JOBS ?= $(shell nproc)
+CLOUD_PORT ?= 8787
+
+.PHONY: setup build web native test test-web test-native run bench
+
+setup:
+	scripts/setup-deps
+
+web: setup
+	npm run build
+
+native: setup
+	cmake -S . -B $(BUILD) -G Ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+build: web native
+
+test-web: build
+	npm test
+
+test-native: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The native suite runs last so that its summary closes the output.
+test: build
+	$(MAKE) --no-print-directory test-web
+	$(MAKE) --no-print-directory test-native
+
+run: build
+	scripts/run-demo $(CLOUD_PORT)
+
+bench: build
+	scripts/run-benchmarks

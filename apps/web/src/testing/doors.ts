@@ -1,0 +1,61 @@
+// Runs the program's native commands for tests through build/wendrilo-doors:
+// one JSON request per line in, one JSON answer per line out, matched by id.
+import { spawn, type ChildProcessWithoutNullStreams } from "node:child_process";
+import { existsSync } from "node:fs";
+import { createInterface } from "node:readline";
+import { fileURLToPath } from "node:url";
+
+export type DoorsAnswer = { ok: true; value: unknown } | { ok: false; error: unknown };
+
+export const doorsPath =
+  process.env.WENDRILO_DOORS ?? fileURLToPath(new URL("../../../../build/wendrilo-doors", import.meta.url));
+
+export class Doors {
+  private readonly child: ChildProcessWithoutNullStreams;
+  private readonly waiting = new Map<number, (answer: DoorsAnswer) => void>();
+  private nextId = 1;
+  /** Answers that matched no request, such as the error line for a request that was not JSON. */
+  readonly unmatched: DoorsAnswer[] = [];
+
+  constructor(env: NodeJS.ProcessEnv = process.env) {
+    if (!existsSync(doorsPath)) throw new Error(`${doorsPath} is missing: build the native program first`);
+    this.child = spawn(doorsPath, [], { env, stdio: ["pipe", "pipe", "pipe"] });
+    createInterface({ input: this.child.stdout }).on("line", (line) => {
+      const { id, ...answer } = JSON.parse(line) as DoorsAnswer & { id: number | null };
+      const settle = id === null ? undefined : this.waiting.get(id);
+      if (!settle) {
+        this.unmatched.push(answer);
+        return;
+      }
+      this.waiting.delete(id as number);
+      settle(answer);
+    });
+  }
+
+  /** Sends one raw line, as a page or a broken client might. */
+  sendLine(line: string): void {
+    this.child.stdin.write(`${line}\n`);
+  }
+
+  call(cmd: string, args?: Record<string, unknown>): Promise<DoorsAnswer> {
+    const id = this.nextId++;
+    return new Promise((resolve) => {
+      this.waiting.set(id, resolve);
+      this.sendLine(JSON.stringify(args === undefined ? { id, cmd } : { id, cmd, args }));
+    });
+  }
+
+  /** Resolves with the command's value or rejects with its rejection value, as the page's bridge does. */
+  async invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown> {
+    const answer = await this.call(cmd, args);
+    if (answer.ok) return answer.value;
+    throw answer.error;
+  }
+
+  close(): Promise<void> {
+    return new Promise((resolve) => {
+      this.child.once("exit", () => resolve());
+      this.child.stdin.end();
+    });
+  }
+}

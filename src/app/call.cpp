@@ -1,0 +1,39 @@
+#include "app/call.h"
+
+#include <fmt/format.h>
+
+namespace wendrilo::app {
+
+Call::Call(shell::AppHandle app, shell::Invoke invoke) : app_(std::move(app)), invoke_(std::move(invoke)) {}
+
+std::optional<const common::ordered_json*> Call::lookup(std::string_view key) {
+  const auto* args = std::get_if<common::ordered_json>(&invoke_.body);
+  if (!args) {
+    reject_args(key, fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload",
+                                 invoke_.command, key));
+    return std::nullopt;
+  }
+  if (!args->is_object()) return nullptr;
+  auto it = args->find(key);
+  return it == args->end() ? nullptr : &*it;
+}
+
+void Call::reject_args(std::string_view key, std::string_view detail) {
+  invoke_.responder.reject(fmt::format("invalid args `{}` for command `{}`: {}", key, invoke_.command, detail));
+}
+
+void Call::reject_state(std::string_view field) {
+  invoke_.responder.reject(fmt::format(
+      "state not managed for field `{}` on command `{}`. You must call `.manage()` before using this command",
+      field, invoke_.command));
+}
+
+void Call::settle(Answer answer) {
+  if (answer) {
+    invoke_.responder.resolve(std::move(*answer));
+  } else {
+    invoke_.responder.reject(std::move(answer.error()));
+  }
+}
+
+}  // namespace wendrilo::app

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/answers.h"
+#include "app/decode.h"
+#include "shell/app_handle.h"
+
+namespace wendrilo::app {
+
+// One command call on its way through its task: states, arguments, answer.
+// A failed lookup or decode rejects the call with the shell's text and answers
+// empty; the command then returns without doing any work.
+class Call {
+ public:
+  Call(shell::AppHandle app, shell::Invoke invoke);
+
+  const shell::AppHandle& app() const { return app_; }
+  std::string_view command() const { return invoke_.command; }
+
+  // The app-lifetime state of type T, which the command names `field`.
+  template <class T>
+  std::shared_ptr<T> state(std::string_view field) {
+    auto value = app_.state<T>();
+    if (!value) reject_state(field);
+    return value;
+  }
+
+  template <class T>
+  std::optional<T> required(std::string_view key) {
+    auto found = lookup(key);
+    if (!found) return std::nullopt;
+    if (!*found) {
+      reject_args(key, "command " + invoke_.command + " missing required key " + std::string(key));
+      return std::nullopt;
+    }
+    return decode<T>(key, **found);
+  }
+
+  // Absent and null both give an empty inner value.
+  template <class T>
+  std::optional<std::optional<T>> optional(std::string_view key) {
+    auto found = lookup(key);
+    if (!found) return std::nullopt;
+    if (!*found || (*found)->is_null()) return std::optional<T>();
+    auto value = decode<T>(key, **found);
+    if (!value) return std::nullopt;
+    return std::optional<T>(std::move(*value));
+  }
+
+  void settle(Answer answer);
+
+ private:
+  // The key's value, null pointer when absent; empty after rejecting a bytes payload.
+  std::optional<const common::ordered_json*> lookup(std::string_view key);
+
+  template <class T>
+  std::optional<T> decode(std::string_view key, const common::ordered_json& value) {
+    auto decoded = Decode<T>::from(value);
+    if (!decoded) {
+      reject_args(key, decoded.error());
+      return std::nullopt;
+    }
+    return std::move(*decoded);
+  }
+
+  void reject_args(std::string_view key, std::string_view detail);
+  void reject_state(std::string_view field);
+
+  shell::AppHandle app_;
+  shell::Invoke invoke_;
+};
+
+}  // namespace wendrilo::app

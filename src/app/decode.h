@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "common/json.h"
+
+namespace wendrilo::app {
+
+// Converts one argument's JSON value to the type a command takes. The error is
+// the reader's own description of the mismatch.
+template <class T>
+struct Decode;
+
+std::string describe_mismatch(const common::ordered_json& value, std::string_view expected);
+
+template <>
+struct Decode<std::string> {
+  static std::expected<std::string, std::string> from(const common::ordered_json& v) {
+    if (!v.is_string()) return std::unexpected(describe_mismatch(v, "a string"));
+    return v.get<std::string>();
+  }
+};
+
+template <>
+struct Decode<bool> {
+  static std::expected<bool, std::string> from(const common::ordered_json& v) {
+    if (!v.is_boolean()) return std::unexpected(describe_mismatch(v, "a boolean"));
+    return v.get<bool>();
+  }
+};
+
+template <>
+struct Decode<std::uint16_t> {
+  static std::expected<std::uint16_t, std::string> from(const common::ordered_json& v) {
+    if (!v.is_number_integer()) return std::unexpected(describe_mismatch(v, "u16"));
+    if (v.is_number_unsigned() ? v.get<std::uint64_t>() > std::numeric_limits<std::uint16_t>::max()
+                               : v.get<std::int64_t>() < 0) {
+      return std::unexpected("invalid value: integer `" + v.dump() + "`, expected u16");
+    }
+    return v.get<std::uint16_t>();
+  }
+};
+
+// Byte arrays travel as arrays of numbers from 0 to 255.
+template <>
+struct Decode<std::vector<std::uint8_t>> {
+  static std::expected<std::vector<std::uint8_t>, std::string> from(const common::ordered_json& v) {
+    if (!v.is_array()) return std::unexpected(describe_mismatch(v, "a sequence"));
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(v.size());
+    for (const auto& item : v) {
+      if (!item.is_number_unsigned() || item.get<std::uint64_t>() > 255) {
+        if (item.is_number_integer()) return std::unexpected("invalid value: integer `" + item.dump() + "`, expected u8");
+        return std::unexpected(describe_mismatch(item, "u8"));
+      }
+      bytes.push_back(static_cast<std::uint8_t>(item.get<std::uint64_t>()));
+    }
+    return bytes;
+  }
+};
+
+// Any JSON value, taken as it is (the command interprets it).
+template <>
+struct Decode<common::ordered_json> {
+  static std::expected<common::ordered_json, std::string> from(const common::ordered_json& v) { return v; }
+};
+
+}  // namespace wendrilo::app

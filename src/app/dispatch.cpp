@@ -1,0 +1,29 @@
+#include "app/dispatch.h"
+
+#include <cstring>
+
+#include "app/commands.h"
+#include "common/runtime.h"
+
+namespace wendrilo::app {
+
+bool dispatch(std::span<const Command> table, const shell::AppHandle& app, shell::Invoke& call) {
+  const std::string& name = call.command;
+  for (const Command& command : table) {
+    // Lengths first, then the bytes: exact, letter case significant, nothing trimmed.
+    if (command.name.size() != name.size() || std::memcmp(command.name.data(), name.data(), name.size()) != 0) {
+      continue;
+    }
+    common::spawn([task = command.task, app, moved = std::move(call)]() mutable {
+      task(Call(std::move(app), std::move(moved)));
+    });
+    return true;
+  }
+  return false;
+}
+
+bool dispatch_invoke(const shell::AppHandle& app, shell::Invoke& call) {
+  return dispatch(command_table(), app, call);
+}
+
+}  // namespace wendrilo::app

@@ -1,0 +1,71 @@
+#include "common/atomic_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace wendrilo::common {
+
+namespace {
+
+std::unexpected<std::string> system_error(std::string_view step, const std::filesystem::path& path) {
+  return std::unexpected(std::string(step) + " " + path.string() + ": " + std::strerror(errno));
+}
+
+std::expected<void, std::string> write_all(int fd, std::string_view bytes,
+                                           const std::filesystem::path& path) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return system_error("write", path);
+    if (n == 0) {
+      errno = EIO;
+      return system_error("write", path);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+std::expected<void, std::string> write_synced(const std::filesystem::path& path,
+                                              std::string_view bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return system_error("open", path);
+  auto written = write_all(fd, bytes, path);
+  if (written && ::fsync(fd) != 0) written = system_error("flush", path);
+  if (::close(fd) != 0 && written) written = system_error("close", path);
+  return written;
+}
+
+void sync_directory(const std::filesystem::path& dir) {
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  // The rename has happened; a directory that cannot be flushed still holds the new file.
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+std::filesystem::path json_tmp_path(const std::filesystem::path& target) {
+  std::string name = target.filename().string();
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) {
+    name += ".json.tmp";
+  } else {
+    name.replace(dot + 1, std::string::npos, "json.tmp");
+  }
+  return target.parent_path() / name;
+}
+
+std::expected<void, std::string> write_json_atomic(const std::filesystem::path& target,
+                                                   std::string_view bytes) {
+  std::filesystem::path tmp = json_tmp_path(target);
+  if (auto written = write_synced(tmp, bytes); !written) return written;
+  if (::rename(tmp.c_str(), target.c_str()) != 0) return system_error("rename", target);
+  sync_directory(target.parent_path());
+  return {};
+}
+
+}  // namespace wendrilo::common

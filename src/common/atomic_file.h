@@ -1,0 +1,22 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace wendrilo::common {
+
+// The temporary sibling of a JSON file: the last component's extension replaced
+// by "json.tmp", or ".json.tmp" appended when it has none (a leading full stop
+// does not start an extension).
+std::filesystem::path json_tmp_path(const std::filesystem::path& target);
+
+// Replaces the target's content with the bytes: temporary sibling, flushed to
+// stable storage, renamed over the target, then the directory flushed, so a
+// power cut leaves the old file or the new one, never an empty or torn one.
+// On failure the target keeps its old content; the error is the system's text.
+std::expected<void, std::string> write_json_atomic(const std::filesystem::path& target,
+                                                   std::string_view bytes);
+
+}  // namespace wendrilo::common

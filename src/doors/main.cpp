@@ -1,0 +1,80 @@
+// wendrilo-doors: the program's commands over standard input and output, one
+// JSON request per line ({"id","cmd","args"}), one JSON answer per line
+// ({"id","ok":true,"value"} or {"id","ok":false,"error"}). Answers come in the
+// order the commands finish. Front-end tests run their statements through it so
+// that they meet the real gate and conversions.
+#include <condition_variable>
+#include <iostream>
+#include <mutex>
+#include <string>
+
+#include "app/setup.h"
+#include "common/json.h"
+#include "shell/headless/headless_shell.h"
+
+namespace {
+
+using wendrilo::common::ordered_json;
+
+class Output {
+ public:
+  void write(const ordered_json& id, bool ok, ordered_json value) {
+    ordered_json line = ordered_json::object();
+    line["id"] = id;
+    line["ok"] = ok;
+    line[ok ? "value" : "error"] = std::move(value);
+    std::string text = wendrilo::common::dump_json(line) + "\n";
+    std::lock_guard lock(mutex_);
+    std::cout << text << std::flush;
+  }
+
+  void started() {
+    std::lock_guard lock(mutex_);
+    ++pending_;
+  }
+  void finished() {
+    std::lock_guard lock(mutex_);
+    if (--pending_ == 0) idle_.notify_all();
+  }
+  void wait_idle() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return pending_ == 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable idle_;
+  int pending_ = 0;
+};
+
+}  // namespace
+
+int main() {
+  std::ios::sync_with_stdio(false);
+  wendrilo::shell::Builder builder;
+  wendrilo::app::configure(builder);
+  wendrilo::shell::headless::HeadlessShell shell(std::move(builder).build(wendrilo::app::shell_config()));
+
+  Output out;
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    auto request = wendrilo::common::parse_json<ordered_json>(line);
+    if (!request || !request->is_object() || !(*request)["cmd"].is_string()) {
+      std::string why = request ? "a request is an object with a string \"cmd\"" : request.error();
+      out.write(request && request->is_object() ? ordered_json((*request)["id"]) : ordered_json(nullptr), false,
+                "bad request: " + why);
+      continue;
+    }
+    ordered_json id = (*request)["id"];
+    ordered_json args = request->contains("args") ? ordered_json((*request)["args"]) : ordered_json::object();
+    out.started();
+    shell.invoke((*request)["cmd"].get<std::string>(), std::move(args),
+                 [&out, id](bool ok, ordered_json value) {
+                   out.write(id, ok, std::move(value));
+                   out.finished();
+                 });
+  }
+  out.wait_idle();
+  return 0;
+}

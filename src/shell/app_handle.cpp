@@ -1,0 +1,81 @@
+#include "shell/app_handle.h"
+
+#include <cstdlib>
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include "shell/app_core.h"
+
+namespace wendrilo::shell {
+
+namespace {
+
+constexpr std::string_view kPluginPrefix = "plugin:";
+
+std::string env_or_empty(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// "plugin:<name>|<command>" split into its two names.
+std::optional<std::pair<std::string_view, std::string_view>> plugin_target(std::string_view command) {
+  if (!command.starts_with(kPluginPrefix)) return std::nullopt;
+  command.remove_prefix(kPluginPrefix.size());
+  auto bar = command.find('|');
+  if (bar == std::string_view::npos) return std::nullopt;
+  return std::pair{command.substr(0, bar), command.substr(bar + 1)};
+}
+
+}  // namespace
+
+AppHandle::AppHandle(std::shared_ptr<AppCore> core) : core_(std::move(core)) {}
+
+StateRegistry& AppHandle::states() const { return core_->states; }
+
+const Config& AppHandle::config() const { return core_->config; }
+
+void AppHandle::add_plugin(std::unique_ptr<Plugin> plugin) const {
+  std::lock_guard lock(core_->plugins_mutex);
+  core_->plugins.push_back(std::move(plugin));
+}
+
+std::expected<std::filesystem::path, std::string> AppHandle::app_data_dir() const {
+  std::filesystem::path base;
+  if (std::string xdg = env_or_empty("XDG_DATA_HOME"); !xdg.empty() && xdg.front() == '/') {
+    base = xdg;
+  } else if (std::string home = env_or_empty("HOME"); !home.empty()) {
+    base = std::filesystem::path(home) / ".local" / "share";
+  } else {
+    return std::unexpected(std::string("neither XDG_DATA_HOME nor HOME is set"));
+  }
+  return base / core_->config.identifier;
+}
+
+std::optional<std::filesystem::path> AppHandle::resource_dir() const {
+  std::error_code error;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return std::nullopt;
+  return exe.parent_path();
+}
+
+void AppHandle::route(Invoke call) const {
+  if (auto target = plugin_target(call.command)) {
+    if (!core_->config.allowed_plugin_commands.contains(call.command)) {
+      call.responder.reject(fmt::format("Command {} not allowed by ACL", call.command));
+      return;
+    }
+    std::shared_ptr<Plugin> plugin;
+    {
+      std::lock_guard lock(core_->plugins_mutex);
+      for (const auto& candidate : core_->plugins) {
+        if (candidate->name() == target->first) plugin = candidate;
+      }
+    }
+    if (plugin && plugin->handle(*this, target->second, call)) return;
+  } else if (core_->invoke_handler && core_->invoke_handler(*this, call)) {
+    return;
+  }
+  call.responder.reject(fmt::format("Command {} not found", call.command));
+}
+
+}  // namespace wendrilo::shell

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "shell/builder.h"
+
+namespace wendrilo::shell::headless {
+
+// The shell without a window: it runs the setup hook on the calling thread and
+// routes calls exactly as the window's bridge does. Tests and the command
+// harness use it.
+class HeadlessShell {
+ public:
+  explicit HeadlessShell(App app);
+
+  // Routes one call; the settle function runs once, on whichever thread answers.
+  void invoke(std::string command, Body body, Settle settle) const;
+
+  const AppHandle& handle() const { return app_.handle; }
+
+ private:
+  App app_;
+};
+
+}  // namespace wendrilo::shell::headless

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "common/json.h"
+
+namespace wendrilo::shell {
+
+// Settles one call of the page: ok with a value, or a rejection value.
+using Settle = std::move_only_function<void(bool ok, common::ordered_json value)>;
+
+// The answer channel of one call. It settles exactly once; dropping it unsettled
+// would leave the page's promise waiting forever, so that is a fatal error.
+class Responder {
+ public:
+  explicit Responder(Settle settle);
+  Responder(Responder&& other) noexcept;
+  Responder& operator=(Responder&& other) noexcept;
+  ~Responder();
+
+  void resolve(common::ordered_json value);
+  void reject(common::ordered_json value);
+
+ private:
+  Settle settle_;
+};
+
+// A call's arguments: a JSON object, or raw bytes when the page sent a byte payload.
+using Body = std::variant<common::ordered_json, std::vector<std::uint8_t>>;
+
+struct Invoke {
+  std::string command;
+  Body body;
+  Responder responder;
+};
+
+}  // namespace wendrilo::shell

@@ -1,0 +1,2 @@
+console.error("[cloud-double] not built yet");
+process.exit(1);
