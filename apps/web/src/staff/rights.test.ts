@@ -97,6 +97,23 @@ describe("staffRights with extra grants", () => {
     expect(rights(scoped)).toEqual(only());
   });
 
+  it("checks with the tenant exactly the rights that carry it", () => {
+    expect(rights(["*@tenant:t1"], "t1")).toEqual(
+      allBut(
+        "overridePrice",
+        "manageCatalog",
+        "managePurchasing",
+        "manageExpenses",
+        "managePromotions",
+        "discount",
+        "quickAdd",
+        "dispatchTransfers",
+        "receiveTransfers",
+        "viewRules",
+      ),
+    );
+  });
+
   it.each<[string, boolean]>([
     ["sales:discount|2025-05-31", false],
     ["sales:discount|2025-06-30", true],
