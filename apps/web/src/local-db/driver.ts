@@ -1,0 +1,146 @@
+// The driver through which all front-end code reads and writes a shop
+// database, and its desktop implementation over the native database commands.
+import { createTransactionRunner } from "./transaction";
+
+/** A bound parameter; byte arrays travel to the native side as arrays of numbers 0..255. */
+export type SqlParam = null | boolean | number | string | Uint8Array | number[];
+
+export type Row = Record<string, unknown>;
+
+/** Where a browser database lives; the desktop always reports "native". */
+export type StorageMode = "native" | "sahpool" | "opfs" | "memory" | "unknown";
+
+/** A browser back end that refused to hold the database, and why. */
+export interface StorageAttempt {
+  backend: string;
+  reason: string;
+}
+
+export interface SqliteDriver {
+  /** One statement without parameters: schema statements and transaction control. */
+  exec(sql: string): Promise<void>;
+  /** One parameterised write. */
+  run(sql: string, params?: readonly SqlParam[]): Promise<{ changes: number }>;
+  all<T extends Row = Row>(sql: string, params?: readonly SqlParam[]): Promise<T[]>;
+  /** The first row of all, or undefined when there is none. */
+  get<T extends Row = Row>(sql: string, params?: readonly SqlParam[]): Promise<T | undefined>;
+  /** Runs fn between BEGIN IMMEDIATE and COMMIT; transactions of one driver never interleave. */
+  transaction<T>(fn: (driver: SqliteDriver) => Promise<T>): Promise<T>;
+  /** Releases the connection; the file stays. */
+  close(): Promise<void>;
+  /** Erases the file and its journal files; later calls get the same promise. */
+  destroy(): Promise<void>;
+  /** Desktop: the absolute path of the opened file. */
+  readonly path?: string;
+  /** Browser: where the database ended up and which back ends refused it. */
+  readonly persistence?: StorageMode;
+  readonly persistenceAttempts?: readonly StorageAttempt[];
+}
+
+export class DriverDestroyedError extends Error {
+  constructor() {
+    super("sqlite driver: this database was destroyed on this device and can no longer be used");
+    this.name = "DriverDestroyedError";
+  }
+}
+
+/** A driver used after its close, or after another database took its place on the one native connection. */
+export class DriverClosedError extends Error {
+  constructor() {
+    super("sqlite driver: the connection is not open (this database was closed, or another shop's database was opened in its place)");
+    this.name = "DriverClosedError";
+  }
+}
+
+/** Calls one native command; in the app the bridge's command wrapper, which rejects with DesktopError. */
+export type InvokeCommand = (command: string, args?: Record<string, unknown>) => Promise<unknown>;
+
+const toWire = (params: readonly SqlParam[]) => params.map((p) => (p instanceof Uint8Array ? Array.from(p) : p));
+
+/**
+ * The native side holds one connection at a time, so a desktop driver is valid
+ * only while the file it opened is still the one open through its command
+ * function. Opens and destroys on one function are serialised so that the
+ * front end's idea of the open file follows the order the native side saw.
+ */
+interface NativeSlot {
+  holder: { fileName: string } | null;
+  queue: Promise<unknown>;
+}
+
+const slots = new WeakMap<InvokeCommand, NativeSlot>();
+
+function slotOf(invoke: InvokeCommand): NativeSlot {
+  let slot = slots.get(invoke);
+  if (!slot) {
+    slot = { holder: null, queue: Promise.resolve() };
+    slots.set(invoke, slot);
+  }
+  return slot;
+}
+
+function inTurn<T>(slot: NativeSlot, step: () => Promise<T>): Promise<T> {
+  const result = slot.queue.then(step, step);
+  slot.queue = result.catch(() => undefined);
+  return result;
+}
+
+/** Erases a shop database file with the destroy command alone, leaving any other open file open. */
+export function destroyDesktopDatabase(fileName: string, invoke: InvokeCommand): Promise<void> {
+  const slot = slotOf(invoke);
+  return inTurn(slot, async () => {
+    // The command closes the file first when it is the open one.
+    if (slot.holder?.fileName === fileName) slot.holder = null;
+    await invoke("wendrilo_db_destroy", { filename: fileName });
+  });
+}
+
+export async function createDesktopSqliteDriver(fileName: string, invoke: InvokeCommand): Promise<SqliteDriver> {
+  const slot = slotOf(invoke);
+  const holder = { fileName };
+  const path = await inTurn(slot, async () => {
+    const answer = (await invoke("wendrilo_db_open", { filename: fileName })) as string;
+    slot.holder = holder;
+    return answer;
+  });
+  let destroyed: Promise<void> | null = null;
+
+  const guard = () => {
+    if (destroyed) throw new DriverDestroyedError();
+    if (slot.holder !== holder) throw new DriverClosedError();
+  };
+
+  const select = async <T extends Row>(sql: string, params: readonly SqlParam[] = []) => {
+    guard();
+    return (await invoke("wendrilo_db_select", { sql, params: toWire(params) })) as T[];
+  };
+
+  const driver: SqliteDriver = {
+    path,
+    async exec(sql) {
+      guard();
+      await invoke("wendrilo_db_exec", { sql });
+    },
+    async run(sql, params = []) {
+      guard();
+      return { changes: (await invoke("wendrilo_db_run", { sql, params: toWire(params) })) as number };
+    },
+    all: select,
+    get: async (sql, params) => (await select(sql, params))[0],
+    transaction: (fn) => runner(fn),
+    close() {
+      return inTurn(slot, async () => {
+        guard();
+        slot.holder = null;
+        await invoke("wendrilo_db_close");
+      });
+    },
+    destroy() {
+      if (destroyed) return destroyed;
+      destroyed = destroyDesktopDatabase(fileName, invoke);
+      return destroyed;
+    },
+  };
+  const runner = createTransactionRunner(driver);
+  return driver;
+}
