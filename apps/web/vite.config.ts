@@ -6,6 +6,8 @@ import react from "@vitejs/plugin-react";
 // native build picks them up and embeds them.
 export default defineConfig({
   plugins: [react()],
+  // The replica worker loads SQLite's WebAssembly build as an ES module.
+  worker: { format: "es" },
   build: {
     outDir: fileURLToPath(new URL("../../web/dist", import.meta.url)),
     emptyOutDir: true,
