@@ -110,7 +110,7 @@ export async function createDesktopSqliteDriver(fileName: string, invoke: Invoke
     if (slot.holder !== holder) throw new DriverClosedError();
   };
 
-  const select = async <T extends Row>(sql: string, params: readonly SqlParam[] = []) => {
+  const select = async <T extends Row = Row>(sql: string, params: readonly SqlParam[] = []): Promise<T[]> => {
     guard();
     return (await invoke("wendrilo_db_select", { sql, params: toWire(params) })) as T[];
   };
@@ -126,7 +126,10 @@ export async function createDesktopSqliteDriver(fileName: string, invoke: Invoke
       return { changes: (await invoke("wendrilo_db_run", { sql, params: toWire(params) })) as number };
     },
     all: select,
-    get: async (sql, params) => (await select(sql, params))[0],
+    async get<T extends Row = Row>(sql: string, params?: readonly SqlParam[]): Promise<T | undefined> {
+      const rows = await select<T>(sql, params);
+      return rows[0];
+    },
     transaction: (fn) => runner(fn),
     close() {
       return inTurn(slot, async () => {

@@ -75,10 +75,10 @@ describe.skipIf(!ready)("shop databases through the real commands", () => {
     const driver = await createDesktopSqliteDriver("wendrilo-s.sqlite3", doors.invoke);
     await prepareReplica(driver, { tenantId: "s", deviceId: "dev-1" });
     const times = `'2024-01-01T00:00:00.000Z'`;
-    for (const [uid, branch] of [["i1", null], ["i2", null], ["i3", "b9"]]) {
+    for (const [uid, branch] of [["i1", null], ["i2", null], ["i3", "b9"]] as const) {
       await driver.run(
         `INSERT INTO "invoices" ("uid", "tenant_id", "invoice_number", "currency", "sold_at", "created_at", "updated_at", "branch_uid") VALUES (?, 's', ?, 'SAR', ${times}, ${times}, ${times}, ?)`,
-        [uid as string, uid as string, branch],
+        [uid, uid, branch],
       );
     }
     await driver.run(

@@ -64,9 +64,9 @@ async function openInPool(sqlite3: Sqlite3Static, filename: string): Promise<Omi
     );
   }
   try {
-    const pool = await withoutRecursiveRemoval(() =>
-      sqlite3.installOpfsSAHPoolVfs({ directory: POOL_DIRECTORY, initialCapacity: POOL_SLOTS, forceReinitIfPreviouslyFailed: true }),
-    );
+    // A failed install is remembered by the library unless asked to try again (an option its types omit).
+    const options = { directory: POOL_DIRECTORY, initialCapacity: POOL_SLOTS, forceReinitIfPreviouslyFailed: true };
+    const pool = await withoutRecursiveRemoval(() => sqlite3.installOpfsSAHPoolVfs(options));
     await pool.reserveMinimumCapacity(POOL_SLOTS);
     let db: Database;
     try {

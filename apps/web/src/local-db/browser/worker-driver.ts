@@ -76,7 +76,7 @@ export async function createWorkerSqliteDriver(
 
   /** A driver whose statements belong to one transaction (or to none). */
   const executor = (tx?: number): SqliteDriver => {
-    const select = async <T extends Row>(kind: "all" | "get", sql: string, params: readonly SqlParam[] = []) => {
+    const select = async <T>(kind: "all" | "get", sql: string, params: readonly SqlParam[] = []) => {
       guard();
       return (await send(kind, { sql, params: toWire(params), tx })) as T;
     };
