@@ -1,20 +1,14 @@
 import { NO_DISCOUNT, type Discount } from "./discount";
 import type { Currency, Money } from "./money";
+import type { PricedLine } from "./totals";
 import type { PriceTier, ProductUnit } from "./units";
 
-export interface CartLine {
+/** A line of the cart; its productUid is null for a quick item typed by name and price. */
+export interface CartLine extends PricedLine {
   readonly id: string;
-  /** null for a quick item typed by name and price. */
-  readonly productUid: string | null;
   readonly categoryUid: string | null;
   readonly productName: string;
   readonly units: readonly ProductUnit[];
-  readonly unitUid: string | null;
-  readonly unitName: string | null;
-  readonly qty: number;
-  readonly unitPrice: Money;
-  readonly costPrice: Money;
-  readonly lineDiscount: Discount;
   readonly productBaseCost: Money;
   /** Typed by hand or taken from a price label. */
   readonly priceOverridden: boolean;

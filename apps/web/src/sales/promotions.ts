@@ -7,12 +7,9 @@ import { burnPoints, pointsEarned, type BurnOutcome, type LoyaltySettings } from
 import { money, type Currency, type Money } from "./money";
 import { offerDiscount, ruleIsLive, type PromotionRule, type RuleScope } from "./promotion-rules";
 import { startKey } from "./schedule";
-import { computeTotals, lineFigures, type TaxRule, type TotalsResult } from "./totals";
+import { computeTotals, lineFigures, type PricedLine, type TaxRule, type TotalsResult } from "./totals";
 
-export type PlanLine = Pick<
-  CartLine,
-  "productUid" | "categoryUid" | "unitUid" | "unitName" | "qty" | "unitPrice" | "costPrice" | "lineDiscount"
->;
+export type PlanLine = PricedLine & Pick<CartLine, "categoryUid">;
 
 export interface PlanInput {
   readonly currency: Currency;
