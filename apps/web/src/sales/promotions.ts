@@ -49,12 +49,13 @@ const SCOPE_RANK: Record<RuleScope, number> = { product: 0, category: 1, all: 2 
 
 /** Larger award first; on a tie the narrower scope, then the earlier start, then the smaller uid. */
 function better(a: Award, b: Award): boolean {
-  return (
-    a.amount.amount - b.amount.amount ||
-    SCOPE_RANK[b.rule.appliesTo] - SCOPE_RANK[a.rule.appliesTo] ||
-    startKey(b.rule.startsAt) - startKey(a.rule.startsAt) ||
-    (a.rule.uid < b.rule.uid ? 1 : a.rule.uid > b.rule.uid ? -1 : 0)
-  ) > 0;
+  if (a.amount.amount !== b.amount.amount) return a.amount.amount > b.amount.amount;
+  const scope = SCOPE_RANK[a.rule.appliesTo] - SCOPE_RANK[b.rule.appliesTo];
+  if (scope !== 0) return scope < 0;
+  const aStart = startKey(a.rule.startsAt);
+  const bStart = startKey(b.rule.startsAt);
+  if (aStart !== bStart) return aStart < bStart;
+  return a.rule.uid < b.rule.uid;
 }
 
 function bestAward(rules: readonly PromotionRule[], base: Money): Award | null {
