@@ -45,7 +45,8 @@ export function couponFromRow(row: CouponRow): Coupon {
   };
 }
 
-export type CouponRefusal = "unknown_code" | "inactive" | "not_started" | "expired" | "exhausted" | "empty_cart" | "below_minimum";
+export type CouponRefusal =
+  "unknown_code" | "inactive" | "not_started" | "expired" | "exhausted" | "empty_cart" | "below_minimum";
 
 export type CouponOutcome =
   | { readonly status: "applied"; readonly coupon: Coupon; readonly amount: Money }
@@ -57,7 +58,13 @@ export function normalizeCouponCode(code: string): string {
 }
 
 /** The coupon on what is left after the offers (F), refused for the first reason that holds. */
-export function applyCoupon(code: string, coupons: readonly Coupon[], remainder: Money, hasLines: boolean, now: Date): CouponOutcome {
+export function applyCoupon(
+  code: string,
+  coupons: readonly Coupon[],
+  remainder: Money,
+  hasLines: boolean,
+  now: Date,
+): CouponOutcome {
   const wanted = normalizeCouponCode(code);
   const coupon = coupons.find((c) => normalizeCouponCode(c.code) === wanted);
   const refuse = (reason: CouponRefusal): CouponOutcome => ({ status: "refused", reason });

@@ -14,7 +14,12 @@ describe("round-up donation", () => {
     expect(offeredDonation(money(total, "SAR"), roundTo)).toEqual(money(expected, "SAR"));
   });
 
-  const valid = { enabled: true, roundTo: 5, partnerId: "food-bank", name: { nameAr: " بنك الطعام ", nameEn: "Food bank" } };
+  const valid = {
+    enabled: true,
+    roundTo: 5,
+    partnerId: "food-bank",
+    name: { nameAr: " بنك الطعام ", nameEn: "Food bank" },
+  };
 
   it("reads valid settings with the names trimmed", () => {
     expect(parseDonationSettings(JSON.stringify(valid))?.name.nameAr).toBe("بنك الطعام");

@@ -7,7 +7,10 @@ const trimmedName = z.string().trim().min(1).max(80);
 const donationSettingsSchema = z.object({
   enabled: z.boolean(),
   roundTo: z.union([z.literal(1), z.literal(5), z.literal(10)]),
-  partnerId: z.string().regex(/^[a-z0-9][a-z0-9-]{1,39}$/).nullable(),
+  partnerId: z
+    .string()
+    .regex(/^[a-z0-9][a-z0-9-]{1,39}$/)
+    .nullable(),
   name: z.object({ nameAr: trimmedName, nameEn: trimmedName }),
 });
 

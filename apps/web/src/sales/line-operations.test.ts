@@ -49,20 +49,31 @@ const start = () => emptyCart("SAR");
 describe("adding products", () => {
   it("takes the default unit with its tier price and cost, in the interface language", () => {
     const { cart } = addProduct(start(), { ...rice, language: "en" });
-    expect(cart.lines[0]).toMatchObject({ unitUid: "box", unitPrice: sar(5400), costPrice: sar(3000), productName: "Rice", qty: 1 });
+    expect(cart.lines[0]).toMatchObject({
+      unitUid: "box",
+      unitPrice: sar(5400),
+      costPrice: sar(3000),
+      productName: "Rice",
+      qty: 1,
+    });
     const arabic = addProduct(start(), { ...rice, unitUid: "piece" }).cart.lines[0];
     expect(arabic).toMatchObject({ unitUid: "piece", costPrice: sar(300), productName: "أرز" });
   });
 
   it("merges a second scan of the same unit but never a weighed or labelled line", () => {
-    const twice = then(addProduct(start(), { ...rice, scanned: true }), (c) => addProduct(c, { ...rice, scanned: true }));
+    const twice = then(addProduct(start(), { ...rice, scanned: true }), (c) =>
+      addProduct(c, { ...rice, scanned: true }),
+    );
     expect(twice.cart.lines.map((l) => l.qty)).toEqual([2]);
     expect(twice.cart.selectedLineId).toBe(twice.cart.lines[0]!.id);
 
     const weighed = then(addProduct(start(), { ...rice, weighed: true, qty: 0.5 }), (c) =>
       addProduct(c, { ...rice, weighed: true, qty: 0.25 }),
     );
-    expect(weighed.cart.lines.map((l) => [l.unitUid, l.qty])).toEqual([["piece", 0.5], ["piece", 0.25]]);
+    expect(weighed.cart.lines.map((l) => [l.unitUid, l.qty])).toEqual([
+      ["piece", 0.5],
+      ["piece", 0.25],
+    ]);
 
     const labelled = then(addProduct(start(), rice), (c) => addProduct(c, { ...rice, unitPrice: sar(4999) }));
     expect(labelled.cart.lines.map((l) => l.priceOverridden)).toEqual([false, true]);
@@ -134,7 +145,12 @@ describe("prices of a line", () => {
     const cart = base();
     const id = cart.lines[0]!.id;
     const typed = setLinePrice(cart, id, sar(450), "staff-1").cart.lines[0];
-    expect(typed).toMatchObject({ unitPrice: sar(450), priceOverridden: true, priceTypedByHand: true, priceTypedByStaffUid: "staff-1" });
+    expect(typed).toMatchObject({
+      unitPrice: sar(450),
+      priceOverridden: true,
+      priceTypedByHand: true,
+      priceTypedByStaffUid: "staff-1",
+    });
     const back = setLinePrice(setLinePrice(cart, id, sar(450), "staff-1").cart, id, sar(500), "staff-1").cart.lines[0];
     expect(back).toMatchObject({ priceOverridden: false, priceTypedByHand: false, priceTypedByStaffUid: null });
   });
@@ -162,7 +178,12 @@ describe("prices of a line", () => {
     const id = cart.lines[0]!.id;
     cart = setLinePrice(cart, id, sar(450), "staff-1").cart;
     const boxed = setLineUnit(cart, id, "box").cart.lines[0];
-    expect(boxed).toMatchObject({ unitUid: "box", unitPrice: sar(5400), costPrice: sar(3000), priceTypedByHand: false });
+    expect(boxed).toMatchObject({
+      unitUid: "box",
+      unitPrice: sar(5400),
+      costPrice: sar(3000),
+      priceTypedByHand: false,
+    });
   });
 });
 

@@ -39,7 +39,8 @@ export interface AddProductRequest {
   readonly scanned?: boolean;
 }
 
-const unchanged = (cart: Cart, notice?: string): CartChange => (notice ? { cart, guards: [], notice } : { cart, guards: [] });
+const unchanged = (cart: Cart, notice?: string): CartChange =>
+  notice ? { cart, guards: [], notice } : { cart, guards: [] };
 
 export function productDisplayName(product: SellableProduct, language: string): string {
   return language !== "ar" && product.nameEn !== null && product.nameEn.trim() !== "" ? product.nameEn : product.nameAr;
@@ -133,7 +134,14 @@ export function removeLine(cart: Cart, lineId: string): CartChange {
   if (!line) return unchanged(cart);
   const lines = cart.lines.filter((l) => l.id !== lineId);
   const guards: GuardMoment[] = line.addedByScan
-    ? [{ kind: "cart_line_removed", productUid: line.productUid, qty: line.qty, amount: lineFigures(line, cart.currency).net }]
+    ? [
+        {
+          kind: "cart_line_removed",
+          productUid: line.productUid,
+          qty: line.qty,
+          amount: lineFigures(line, cart.currency).net,
+        },
+      ]
     : [];
   const selectedLineId = cart.selectedLineId === lineId ? (lines.at(-1)?.id ?? null) : cart.selectedLineId;
   return { cart: { ...cart, lines, selectedLineId }, guards };
@@ -161,7 +169,10 @@ export function setLineUnit(cart: Cart, lineId: string, unitUid: string): CartCh
   const line = cart.lines.find((l) => l.id === lineId);
   const unit = line?.units.find((u) => u.uid === unitUid);
   if (!line || !unit) return unchanged(cart);
-  return { cart: replaceLine(cart, { ...atTierPrice(line, unit, cart.tier), unitUid: unit.uid, unitName: unit.unitName }), guards: [] };
+  return {
+    cart: replaceLine(cart, { ...atTierPrice(line, unit, cart.tier), unitUid: unit.uid, unitName: unit.unitName }),
+    guards: [],
+  };
 }
 
 /** A price typed by the staff member; equal to the tier price it simply goes back to the tier. */
@@ -174,7 +185,13 @@ export function setLinePrice(cart: Cart, lineId: string, price: Money, staffUid:
   if (unit && price.amount === tierPrice(unit, cart.tier).amount) {
     return { cart: replaceLine(cart, atTierPrice(line, unit, cart.tier)), guards: [] };
   }
-  const typed = { ...line, unitPrice: price, priceOverridden: true, priceTypedByHand: true, priceTypedByStaffUid: staffUid };
+  const typed = {
+    ...line,
+    unitPrice: price,
+    priceOverridden: true,
+    priceTypedByHand: true,
+    priceTypedByStaffUid: staffUid,
+  };
   return { cart: replaceLine(cart, typed), guards: [] };
 }
 
@@ -205,7 +222,10 @@ export function setLineDiscount(cart: Cart, lineId: string, discount: Discount):
 }
 
 export function setInvoiceDiscount(cart: Cart, discount: Discount): CartChange {
-  const base = sumMoney(cart.lines.map((line) => lineFigures(line, cart.currency).net), cart.currency);
+  const base = sumMoney(
+    cart.lines.map((line) => lineFigures(line, cart.currency).net),
+    cart.currency,
+  );
   const amount = discountAmount(base, discount);
   const guards: GuardMoment[] = amount.amount > 0 ? [{ kind: "discount_applied", amount }] : [];
   return { cart: { ...cart, invoiceDiscount: discount }, guards };
@@ -216,7 +236,16 @@ export function clearCart(cart: Cart, grandTotal: Money): CartChange {
   const guards: GuardMoment[] =
     cart.lines.length > 0 && grandTotal.amount > 0 ? [{ kind: "cart_cleared", amount: grandTotal }] : [];
   return {
-    cart: { ...cart, lines: [], selectedLineId: null, invoiceDiscount: NO_DISCOUNT, customer: null, couponCode: null, burnRequest: null, multiplier: null },
+    cart: {
+      ...cart,
+      lines: [],
+      selectedLineId: null,
+      invoiceDiscount: NO_DISCOUNT,
+      customer: null,
+      couponCode: null,
+      burnRequest: null,
+      multiplier: null,
+    },
     guards,
   };
 }

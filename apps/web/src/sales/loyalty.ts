@@ -9,7 +9,12 @@ export interface LoyaltySettings {
   readonly minRedeemPoints: number;
 }
 
-export const LOYALTY_DEFAULTS: LoyaltySettings = { enabled: false, minorUnitsPerPoint: 100, pointValue: 1, minRedeemPoints: 0 };
+export const LOYALTY_DEFAULTS: LoyaltySettings = {
+  enabled: false,
+  minorUnitsPerPoint: 100,
+  pointValue: 1,
+  minRedeemPoints: 0,
+};
 
 export type BurnRefusal = "disabled" | "no_points" | "empty_cart" | "nothing_to_burn" | "below_minimum";
 

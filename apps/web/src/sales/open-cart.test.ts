@@ -6,8 +6,15 @@ import { decodeOpenCart, encodeOpenCart } from "./open-cart";
 
 const sar = (amount: number) => money(amount, "SAR");
 const unit = {
-  uid: "u1", unitName: "piece", conversionFactor: 1, priceRetail: sar(500), priceWholesale: null,
-  priceHalfWholesale: null, priceCost: null, isBaseUnit: true, isDefault: true,
+  uid: "u1",
+  unitName: "piece",
+  conversionFactor: 1,
+  priceRetail: sar(500),
+  priceWholesale: null,
+  priceHalfWholesale: null,
+  priceCost: null,
+  isBaseUnit: true,
+  isDefault: true,
 };
 
 function savedCart() {
@@ -53,7 +60,10 @@ describe("the open cart", () => {
     ["text that is not JSON", "{"],
     ["another version", JSON.stringify({ ...good(), version: 2 })],
     ["a cart that is not JSON", JSON.stringify({ ...good(), cart: "{" })],
-    ["a fractional price", withCart((c) => ((c.lines as { unitPrice: { amount: number } }[])[0]!.unitPrice.amount = 1.5))],
+    [
+      "a fractional price",
+      withCart((c) => ((c.lines as { unitPrice: { amount: number } }[])[0]!.unitPrice.amount = 1.5)),
+    ],
     ["a negative quantity", withCart((c) => ((c.lines as { qty: number }[])[0]!.qty = -1))],
     ["an unknown discount", withCart((c) => (c.invoiceDiscount = { kind: "free" }))],
   ])("refuses %s", (_, text) => {

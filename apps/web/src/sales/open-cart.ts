@@ -3,8 +3,6 @@
 import { z } from "zod";
 import { newLineId, type Cart } from "./cart";
 
-export const OPEN_CART_META_KEY = "sales:open_cart";
-
 const currency = z.enum(["EGP", "SAR"]);
 const moneySchema = z.object({ amount: z.number().int(), currency });
 const discount = z.discriminatedUnion("kind", [
@@ -50,7 +48,13 @@ const cartSchema = z.object({
   tier: z.enum(["retail", "wholesale", "half_wholesale"]),
   invoiceDiscount: discount,
   customer: z
-    .object({ uid: z.string(), name: z.string().nullable(), phone: z.string().nullable(), creditLimit: z.number().int(), balance: z.number().int() })
+    .object({
+      uid: z.string(),
+      name: z.string().nullable(),
+      phone: z.string().nullable(),
+      creditLimit: z.number().int(),
+      balance: z.number().int(),
+    })
     .nullable(),
   couponCode: z.string().nullable(),
   burnRequest: z.union([z.literal("max"), z.number().int().min(0)]).nullable(),

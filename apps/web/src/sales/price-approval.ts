@@ -12,7 +12,11 @@ export type PriceApproval =
   | { readonly status: "not_needed" }
   | { readonly status: "waiting"; readonly reason: "no_session" | "not_approver" | "offline_sign_in" }
   /** The approver of each line, in line order (null for lines without a typed price). */
-  | { readonly status: "approved"; readonly approvers: readonly string[]; readonly lineApprovers: readonly (string | null)[] };
+  | {
+      readonly status: "approved";
+      readonly approvers: readonly string[];
+      readonly lineApprovers: readonly (string | null)[];
+    };
 
 /**
  * @param attested whether the staff member holds a stored attestation that covers this moment for writing

@@ -58,5 +58,7 @@ export function offerDiscount(type: "fixed" | "percentage", value: number, curre
 }
 
 export function ruleIsLive(rule: PromotionRule, grossSubtotal: number, now: Date): boolean {
-  return rule.isActive && !notStarted(rule.startsAt, now) && !ended(rule.endsAt, now) && grossSubtotal >= rule.minPurchase;
+  return (
+    rule.isActive && !notStarted(rule.startsAt, now) && !ended(rule.endsAt, now) && grossSubtotal >= rule.minPurchase
+  );
 }

@@ -10,7 +10,16 @@ const sar = (amount: number) => money(amount, "SAR");
 const now = new Date("2025-03-10T12:00:00Z");
 
 function line(productUid: string, price: number, qty = 1, categoryUid: string | null = "drinks"): PlanLine {
-  return { productUid, categoryUid, unitUid: null, unitName: null, qty, unitPrice: sar(price), costPrice: sar(0), lineDiscount: NO_DISCOUNT };
+  return {
+    productUid,
+    categoryUid,
+    unitUid: null,
+    unitName: null,
+    qty,
+    unitPrice: sar(price),
+    costPrice: sar(0),
+    lineDiscount: NO_DISCOUNT,
+  };
 }
 
 function rule(uid: string, extra: Partial<PromotionRule>): PromotionRule {
@@ -104,7 +113,11 @@ describe("shop offers", () => {
     });
     expect(result.lineAwards).toEqual([null, null]);
     expect(result.shopWide?.amount).toEqual(sar(180));
-    expect(result.totals).toMatchObject({ lineDiscountTotal: sar(200), invoiceDiscountTotal: sar(180), grandTotal: sar(1620) });
+    expect(result.totals).toMatchObject({
+      lineDiscountTotal: sar(200),
+      invoiceDiscountTotal: sar(180),
+      grandTotal: sar(1620),
+    });
   });
 });
 
@@ -124,17 +137,31 @@ describe("coupons", () => {
   });
 
   it("refuses on an empty cart and takes the minimum on what the offers left", () => {
-    expect(plan({ lines: [], coupon: { code: "SAVE10", coupons: [coupon({})] } }).coupon).toEqual({ status: "refused", reason: "empty_cart" });
-    const afterOffer = plan({ rules: [rule("all", { value: 1000 })], coupon: { code: "SAVE10", coupons: [coupon({ minPurchase: 901 })] } });
+    expect(plan({ lines: [], coupon: { code: "SAVE10", coupons: [coupon({})] } }).coupon).toEqual({
+      status: "refused",
+      reason: "empty_cart",
+    });
+    const afterOffer = plan({
+      rules: [rule("all", { value: 1000 })],
+      coupon: { code: "SAVE10", coupons: [coupon({ minPurchase: 901 })] },
+    });
     expect(afterOffer.coupon).toEqual({ status: "refused", reason: "below_minimum" });
   });
 });
 
 describe("loyalty", () => {
-  const loyalty = { settings: { ...LOYALTY_DEFAULTS, enabled: true, pointValue: 100 }, pointsHeld: 50, burnRequest: "max" as const };
+  const loyalty = {
+    settings: { ...LOYALTY_DEFAULTS, enabled: true, pointValue: 100 },
+    pointsHeld: 50,
+    burnRequest: "max" as const,
+  };
 
   it("burns what the remainder can absorb after the manual discount and earns on the grand total", () => {
-    const result = plan({ lines: [line("tea", 1334)], manualInvoiceDiscount: { kind: "fixed", amount: sar(100) }, loyalty });
+    const result = plan({
+      lines: [line("tea", 1334)],
+      manualInvoiceDiscount: { kind: "fixed", amount: sar(100) },
+      loyalty,
+    });
     expect(result.burn).toEqual({ status: "burned", points: 12, value: sar(1200) });
     expect(result.totals.invoiceDiscountTotal).toEqual(sar(1300));
     expect(result.totals.grandTotal).toEqual(sar(34));

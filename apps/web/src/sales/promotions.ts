@@ -82,7 +82,12 @@ export function planPromotions(input: PlanInput): PlanResult {
   const live = input.rules.filter((rule) => ruleIsLive(rule, grossSubtotal, now));
 
   const lineAwards = input.lines.map((line) =>
-    line.lineDiscount.kind === "none" ? bestAward(live.filter((rule) => targets(rule, line)), grossOf(line)) : null,
+    line.lineDiscount.kind === "none"
+      ? bestAward(
+          live.filter((rule) => targets(rule, line)),
+          grossOf(line),
+        )
+      : null,
   );
   const lines = input.lines.map((line, i) => {
     const award = lineAwards[i];
@@ -91,7 +96,10 @@ export function planPromotions(input: PlanInput): PlanResult {
   const lineDiscounts = lines.reduce((sum, line) => sum + lineFigures(line, currency).discount.amount, 0);
 
   const remainderU = money(grossSubtotal - lineDiscounts, currency);
-  const shopWide = bestAward(live.filter((rule) => rule.appliesTo === "all"), remainderU);
+  const shopWide = bestAward(
+    live.filter((rule) => rule.appliesTo === "all"),
+    remainderU,
+  );
   const remainderF = money(remainderU.amount - (shopWide?.amount.amount ?? 0), currency);
 
   const hasLines = lines.length > 0;

@@ -18,7 +18,9 @@ describe("scale labels", () => {
 
   it("ignores spaces and dashes", () => {
     const code = label("210012301250");
-    expect(readScaleLabel(`${code.slice(0, 2)} ${code.slice(2, 7)}-${code.slice(7)}`, COUNTRY_LAYOUTS.EG, "EGP").ok).toBe(true);
+    expect(
+      readScaleLabel(`${code.slice(0, 2)} ${code.slice(2, 7)}-${code.slice(7)}`, COUNTRY_LAYOUTS.EG, "EGP").ok,
+    ).toBe(true);
   });
 
   it("checks the EAN digit against a known code", () => {
@@ -53,7 +55,17 @@ describe("scale labels", () => {
     expect(pluCandidates("00000")).toEqual(["00000", "0"]);
   });
 
-  const stored = { name: "shop", prefixes: ["29"], itemStart: 2, itemLength: 5, valueStart: 7, valueLength: 5, value: "price", decimals: 1, checkDigit: false };
+  const stored = {
+    name: "shop",
+    prefixes: ["29"],
+    itemStart: 2,
+    itemLength: 5,
+    valueStart: 7,
+    valueLength: 5,
+    value: "price",
+    decimals: 1,
+    checkDigit: false,
+  };
 
   it("reads a shop's own layout and drops broken ones", () => {
     const layouts = storedScaleLayouts([

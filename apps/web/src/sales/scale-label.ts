@@ -37,13 +37,31 @@ export const COUNTRY_LAYOUTS: Record<"EG" | "SA", readonly ScaleLayout[]> = {
 };
 
 export type ScaleLabel =
-  | { readonly ok: true; readonly layout: ScaleLayout; readonly itemCode: string; readonly value: "weight"; readonly qty: number }
-  | { readonly ok: true; readonly layout: ScaleLayout; readonly itemCode: string; readonly value: "price"; readonly price: Money };
+  | {
+      readonly ok: true;
+      readonly layout: ScaleLayout;
+      readonly itemCode: string;
+      readonly value: "weight";
+      readonly qty: number;
+    }
+  | {
+      readonly ok: true;
+      readonly layout: ScaleLayout;
+      readonly itemCode: string;
+      readonly value: "price";
+      readonly price: Money;
+    };
 
 export type ScaleRefusal =
   | { readonly ok: false; readonly reason: "length" }
   | { readonly ok: false; readonly reason: "prefix" }
-  | { readonly ok: false; readonly reason: "check_digit"; readonly printed: string; readonly expected: string; readonly corrected: string }
+  | {
+      readonly ok: false;
+      readonly reason: "check_digit";
+      readonly printed: string;
+      readonly expected: string;
+      readonly corrected: string;
+    }
   | { readonly ok: false; readonly reason: "value" };
 
 /** How far a refusal got, so the layout that got furthest explains a failed scan. */
@@ -75,11 +93,21 @@ function readWith(code: string, layout: ScaleLayout, currency: Currency): ScaleL
   if (layout.value === "weight") {
     return { ok: true, layout, itemCode, value: "weight", qty: roundQty(raw / 10 ** layout.decimals) };
   }
-  return { ok: true, layout, itemCode, value: "price", price: money(scaledRound(raw, 100, 10 ** layout.decimals), currency) };
+  return {
+    ok: true,
+    layout,
+    itemCode,
+    value: "price",
+    price: money(scaledRound(raw, 100, 10 ** layout.decimals), currency),
+  };
 }
 
 /** Reads a scanned code with the first layout that fits; spaces and dashes are ignored. */
-export function readScaleLabel(text: string, layouts: readonly ScaleLayout[], currency: Currency): ScaleLabel | ScaleRefusal {
+export function readScaleLabel(
+  text: string,
+  layouts: readonly ScaleLayout[],
+  currency: Currency,
+): ScaleLabel | ScaleRefusal {
   const code = text.replace(/[\s-]/g, "");
   let furthest: ScaleRefusal = { ok: false, reason: "length" };
   for (const layout of layouts) {
@@ -99,7 +127,14 @@ export function pluCandidates(itemCode: string): string[] {
 const storedLayout = z
   .object({
     name: z.string(),
-    prefixes: z.array(z.string().regex(/^\d+$/).max(LABEL_LENGTH - 1)).min(1),
+    prefixes: z
+      .array(
+        z
+          .string()
+          .regex(/^\d+$/)
+          .max(LABEL_LENGTH - 1),
+      )
+      .min(1),
     itemStart: z.number().int().min(0),
     itemLength: z.number().int().min(1),
     valueStart: z.number().int().min(0),

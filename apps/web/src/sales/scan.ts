@@ -18,6 +18,7 @@ export function interpretScan(text: string, layouts: readonly ScaleLayout[], cur
   if (multiplier !== null) return { kind: "multiplier", value: multiplier };
   const label = readScaleLabel(text, layouts, currency);
   if (label.ok) return { kind: "scale_label", label };
-  if (label.reason === "check_digit" || label.reason === "value") return { kind: "scale_label_refused", refusal: label };
+  if (label.reason === "check_digit" || label.reason === "value")
+    return { kind: "scale_label_refused", refusal: label };
   return { kind: "search", text };
 }

@@ -1,6 +1,14 @@
 import sqlite3InitModule from "@sqlite.org/sqlite-wasm";
 import { describe, expect, it } from "vitest";
-import { likeContains, mergePasses, normalizeSearchText, rankHits, searchPasses, type SearchHit, type SearchProduct } from "./search-text";
+import {
+  likeContains,
+  mergePasses,
+  normalizeSearchText,
+  rankHits,
+  searchPasses,
+  type SearchHit,
+  type SearchProduct,
+} from "./search-text";
 
 describe("search text", () => {
   it.each([
@@ -22,8 +30,11 @@ describe("search text", () => {
     const db = new sqlite3.oo1.DB(":memory:");
     try {
       db.exec('CREATE TABLE "t" ("n" TEXT)');
-      for (const name of ["50%_\\ off", "500 off", "50x_\\ off", "a 50%_\\"]) db.exec({ sql: 'INSERT INTO "t" VALUES (?)', bind: [name] });
-      const found = db.selectValues(`SELECT "n" FROM "t" WHERE "n" LIKE ? ESCAPE '\\' ORDER BY "n"`, [likeContains("50%_\\")]);
+      for (const name of ["50%_\\ off", "500 off", "50x_\\ off", "a 50%_\\"])
+        db.exec({ sql: 'INSERT INTO "t" VALUES (?)', bind: [name] });
+      const found = db.selectValues(`SELECT "n" FROM "t" WHERE "n" LIKE ? ESCAPE '\\' ORDER BY "n"`, [
+        likeContains("50%_\\"),
+      ]);
       expect(found).toEqual(["50%_\\ off", "a 50%_\\"]);
     } finally {
       db.close();
@@ -72,8 +83,26 @@ describe("search results", () => {
       hit(product("barcode", "y", { barcode: "tea" })),
       hit(product("starts-ar-2", "شاي أحمر", { category_uid: "hot" })),
     ];
-    expect(rankHits(hits, "tea").map((h) => h.product.uid)).toEqual(["unit", "barcode", "sku", "starts-en", "other", "contains-ar", "starts-ar", "starts-ar-2"]);
-    expect(rankHits(hits, "شاي").map((h) => h.product.uid)).toEqual(["unit", "starts-ar", "starts-ar-2", "contains-ar", "other", "starts-en", "sku", "barcode"]);
+    expect(rankHits(hits, "tea").map((h) => h.product.uid)).toEqual([
+      "unit",
+      "barcode",
+      "sku",
+      "starts-en",
+      "other",
+      "contains-ar",
+      "starts-ar",
+      "starts-ar-2",
+    ]);
+    expect(rankHits(hits, "شاي").map((h) => h.product.uid)).toEqual([
+      "unit",
+      "starts-ar",
+      "starts-ar-2",
+      "contains-ar",
+      "other",
+      "starts-en",
+      "sku",
+      "barcode",
+    ]);
     expect(rankHits(hits, "شاي", "hot").map((h) => h.product.uid)).toEqual(["starts-ar-2"]);
   });
 });

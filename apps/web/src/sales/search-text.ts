@@ -71,7 +71,11 @@ export function containsNormalized(product: SearchProduct, normalized: string): 
  * Joins the answers of the passes: the typed text's answer as it came, the later passes only where their
  * products really contain the normalised text, each product once, up to the limit.
  */
-export function mergePasses<P extends SearchProduct>(typed: string, answers: readonly (readonly SearchHit<P>[])[], limit: number): SearchHit<P>[] {
+export function mergePasses<P extends SearchProduct>(
+  typed: string,
+  answers: readonly (readonly SearchHit<P>[])[],
+  limit: number,
+): SearchHit<P>[] {
   const normalized = normalizeSearchText(typed);
   const seen = new Set<string>();
   const merged: SearchHit<P>[] = [];
@@ -101,7 +105,11 @@ function rank(hit: SearchHit, normalized: string): number {
 }
 
 /** Best matches first, keeping the database's order within a rank; the category filter comes after. */
-export function rankHits<P extends SearchProduct>(hits: readonly SearchHit<P>[], typed: string, categoryUid: string | null = null): SearchHit<P>[] {
+export function rankHits<P extends SearchProduct>(
+  hits: readonly SearchHit<P>[],
+  typed: string,
+  categoryUid: string | null = null,
+): SearchHit<P>[] {
   const normalized = normalizeSearchText(typed);
   return hits
     .map((hit, index) => ({ hit, index, rank: rank(hit, normalized) }))

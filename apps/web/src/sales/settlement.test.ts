@@ -11,7 +11,12 @@ const customer = (creditLimit: number, balance: number) => ({ creditLimit: sar(c
 
 describe("settling tenders", () => {
   it.each<[string, SettlementInput, string[], Record<string, number>]>([
-    ["change from cash", { total: sar(120), tenders: [pay("cash", 100), pay("card", 50)] }, [], { changeDue: 30, paidNow: 120 }],
+    [
+      "change from cash",
+      { total: sar(120), tenders: [pay("cash", 100), pay("card", 50)] },
+      [],
+      { changeDue: 30, paidNow: 120 },
+    ],
     ["exact card", { total: sar(120), tenders: [pay("mada", 120)] }, [], { changeDue: 0, paidNow: 120 }],
     [
       "card overpayment",
@@ -50,7 +55,12 @@ describe("settling tenders", () => {
       [],
       { storedValueTendered: 120, nonCashTendered: 120 },
     ],
-    ["store credit without a balance", { total: sar(120), tenders: [pay("store_credit", 120)] }, ["STORED_VALUE_EXCEEDS_BALANCE"], {}],
+    [
+      "store credit without a balance",
+      { total: sar(120), tenders: [pay("store_credit", 120)] },
+      ["STORED_VALUE_EXCEEDS_BALANCE"],
+      {},
+    ],
     [
       "store credit against a balance in another currency",
       { total: sar(120), tenders: [pay("store_credit", 120)], storedValueAvailable: money(500, "EGP") },

@@ -15,8 +15,18 @@ describe("shop settings", () => {
       "EG",
       { currency: "SAR", tax: { ratePercent: 0.57, inclusive: true } },
     ],
-    ["any other inclusive text as exclusive", { "store.tax_inclusive": "yes" }, "SA", { tax: { ratePercent: 15, inclusive: false } }],
-    ["rates out of range or not numbers", { "store.tax_rate_percent": "101" }, "SA", { tax: { ratePercent: 15, inclusive: true } }],
+    [
+      "any other inclusive text as exclusive",
+      { "store.tax_inclusive": "yes" },
+      "SA",
+      { tax: { ratePercent: 15, inclusive: false } },
+    ],
+    [
+      "rates out of range or not numbers",
+      { "store.tax_rate_percent": "101" },
+      "SA",
+      { tax: { ratePercent: 15, inclusive: true } },
+    ],
     ["a blank rate", { "store.tax_rate_percent": " " }, "EG", { tax: { ratePercent: 14, inclusive: false } }],
     ["an unknown currency", { "store.currency": "USD" }, "SA", { currency: "SAR" }],
   ])("reads %s", (_, entries, account, expected) => {
@@ -29,15 +39,28 @@ describe("shop settings", () => {
   });
 
   it("reads the loyalty scheme, falling back where a number is not whole or too small", () => {
-    expect(read({}, "SA")!.loyalty).toEqual({ enabled: false, minorUnitsPerPoint: 100, pointValue: 1, minRedeemPoints: 0 });
+    expect(read({}, "SA")!.loyalty).toEqual({
+      enabled: false,
+      minorUnitsPerPoint: 100,
+      pointValue: 1,
+      minRedeemPoints: 0,
+    });
     expect(
       read(
-        { "loyalty.enabled": "1", "loyalty.minor_units_per_point": "250", "loyalty.point_value": "5", "loyalty.min_redeem_points": "20" },
+        {
+          "loyalty.enabled": "1",
+          "loyalty.minor_units_per_point": "250",
+          "loyalty.point_value": "5",
+          "loyalty.min_redeem_points": "20",
+        },
         "SA",
       )!.loyalty,
     ).toEqual({ enabled: true, minorUnitsPerPoint: 250, pointValue: 5, minRedeemPoints: 20 });
     expect(
-      read({ "loyalty.minor_units_per_point": "0", "loyalty.point_value": "1.5", "loyalty.min_redeem_points": "-1" }, "SA")!.loyalty,
+      read(
+        { "loyalty.minor_units_per_point": "0", "loyalty.point_value": "1.5", "loyalty.min_redeem_points": "-1" },
+        "SA",
+      )!.loyalty,
     ).toEqual({ enabled: false, minorUnitsPerPoint: 100, pointValue: 1, minRedeemPoints: 0 });
   });
 });

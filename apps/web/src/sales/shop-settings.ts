@@ -38,7 +38,10 @@ function taxRate(text: string | undefined, fallback: number): number {
  * @param accountCountry the country of the shop's cloud account
  * @returns null when the country is unknown: the till then shows no prices and records no invoices
  */
-export function readShopSettings(values: ReadonlyMap<string, string>, accountCountry: string | null): ShopSettings | null {
+export function readShopSettings(
+  values: ReadonlyMap<string, string>,
+  accountCountry: string | null,
+): ShopSettings | null {
   const stored = values.get("store.country")?.trim();
   const country = isCountry(stored) ? stored : isCountry(accountCountry) ? accountCountry : null;
   if (country === null) return null;
@@ -55,7 +58,11 @@ export function readShopSettings(values: ReadonlyMap<string, string>, accountCou
     },
     loyalty: {
       enabled: loyaltyEnabled !== undefined && flag(loyaltyEnabled),
-      minorUnitsPerPoint: wholeAtLeast(values.get("loyalty.minor_units_per_point"), 1, LOYALTY_DEFAULTS.minorUnitsPerPoint),
+      minorUnitsPerPoint: wholeAtLeast(
+        values.get("loyalty.minor_units_per_point"),
+        1,
+        LOYALTY_DEFAULTS.minorUnitsPerPoint,
+      ),
       pointValue: wholeAtLeast(values.get("loyalty.point_value"), 1, LOYALTY_DEFAULTS.pointValue),
       minRedeemPoints: wholeAtLeast(values.get("loyalty.min_redeem_points"), 0, LOYALTY_DEFAULTS.minRedeemPoints),
     },

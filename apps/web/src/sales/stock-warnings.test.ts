@@ -7,8 +7,15 @@ import type { ProductUnit } from "./units";
 
 const sar = (amount: number) => money(amount, "SAR");
 const unit = (uid: string, conversionFactor: number): ProductUnit => ({
-  uid, unitName: uid, conversionFactor, priceRetail: sar(100), priceWholesale: null,
-  priceHalfWholesale: null, priceCost: null, isBaseUnit: conversionFactor === 1, isDefault: false,
+  uid,
+  unitName: uid,
+  conversionFactor,
+  priceRetail: sar(100),
+  priceWholesale: null,
+  priceHalfWholesale: null,
+  priceCost: null,
+  isBaseUnit: conversionFactor === 1,
+  isDefault: false,
 });
 const product = (uid: string) => ({ uid, nameAr: uid, nameEn: null, categoryUid: null, baseCost: sar(0) });
 
@@ -17,11 +24,23 @@ describe("stock shortfalls", () => {
     const units = [unit("piece", 1), unit("box", 12)];
     let cart = emptyCart("SAR");
     cart = addProduct(cart, { product: product("milk"), units, unitUid: "box", language: "ar" }).cart;
-    cart = addProduct(cart, { product: product("milk"), units, unitUid: "piece", language: "ar", qty: 0.5, weighed: true }).cart;
+    cart = addProduct(cart, {
+      product: product("milk"),
+      units,
+      unitUid: "piece",
+      language: "ar",
+      qty: 0.5,
+      weighed: true,
+    }).cart;
     cart = addProduct(cart, { product: product("bread"), units, unitUid: "piece", language: "ar", qty: 3 }).cart;
     cart = addProduct(cart, { product: product("eggs"), units, unitUid: "piece", language: "ar", qty: 99 }).cart;
 
-    const onHand = new Map([["milk", 12.4], ["bread", 3]]);
-    expect(stockShortfalls(cart.lines, onHand)).toEqual([{ productUid: "milk", productName: "milk", onHand: 12.4, requested: 12.5 }]);
+    const onHand = new Map([
+      ["milk", 12.4],
+      ["bread", 3],
+    ]);
+    expect(stockShortfalls(cart.lines, onHand)).toEqual([
+      { productUid: "milk", productName: "milk", onHand: 12.4, requested: 12.5 },
+    ]);
   });
 });

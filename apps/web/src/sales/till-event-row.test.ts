@@ -13,14 +13,41 @@ const context: TillEventContext = {
 
 describe("till event rows", () => {
   it("carries the moment's product, quantity and amount, and its outbox event the whole row", () => {
-    const row = tillEventRow({ kind: "cart_line_removed", productUid: "tea", qty: 2.5, amount: money(1250, "SAR") }, context);
+    const row = tillEventRow(
+      { kind: "cart_line_removed", productUid: "tea", qty: 2.5, amount: money(1250, "SAR") },
+      context,
+    );
     expect(Object.keys(row)).toEqual([
-      "uid", "tenant_id", "branch_uid", "device_uid", "staff_uid", "kind", "occurred_at",
-      "product_uid", "table_order_uid", "qty", "amount_minor", "currency", "reason", "created_at",
+      "uid",
+      "tenant_id",
+      "branch_uid",
+      "device_uid",
+      "staff_uid",
+      "kind",
+      "occurred_at",
+      "product_uid",
+      "table_order_uid",
+      "qty",
+      "amount_minor",
+      "currency",
+      "reason",
+      "created_at",
     ]);
-    expect(row).toMatchObject({ kind: "cart_line_removed", product_uid: "tea", qty: 2.5, amount_minor: 1250, currency: "SAR", reason: null });
+    expect(row).toMatchObject({
+      kind: "cart_line_removed",
+      product_uid: "tea",
+      qty: 2.5,
+      amount_minor: 1250,
+      currency: "SAR",
+      reason: null,
+    });
     const event = tillEventOutbox(row, "01JOUTBOX00000000000000000");
-    expect(event).toMatchObject({ table_name: "till_events", action: "insert", row_uid: row.uid, created_at: context.now });
+    expect(event).toMatchObject({
+      table_name: "till_events",
+      action: "insert",
+      row_uid: row.uid,
+      created_at: context.now,
+    });
     expect(JSON.parse(event.payload)).toEqual(row);
   });
 
@@ -35,7 +62,11 @@ describe("till event rows", () => {
 
   it("leaves the data of a bare moment empty", () => {
     expect(tillEventRow({ kind: "drawer_opened_no_sale" }, context)).toMatchObject({
-      product_uid: null, table_order_uid: null, qty: null, amount_minor: null, currency: null,
+      product_uid: null,
+      table_order_uid: null,
+      qty: null,
+      amount_minor: null,
+      currency: null,
     });
   });
 });

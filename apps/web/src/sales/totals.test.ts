@@ -77,9 +77,24 @@ describe("cart totals", () => {
 
   it.each<[string, PricedLine, TaxRule, string]>([
     ["a negative quantity", line(100, -1), exclusive14, "line p100 qty must be >= 0, got -1"],
-    ["a price in another currency", { ...line(100), unitPrice: money(100, "EGP") }, exclusive14, "currency mismatch: EGP vs SAR"],
-    ["a cost in another currency", { ...line(100), costPrice: money(1, "EGP") }, exclusive14, "currency mismatch: EGP vs SAR"],
-    ["a negative tax rate", line(100), { ratePercent: -1, inclusive: false }, "taxRatePercent must be finite and >= 0, got -1"],
+    [
+      "a price in another currency",
+      { ...line(100), unitPrice: money(100, "EGP") },
+      exclusive14,
+      "currency mismatch: EGP vs SAR",
+    ],
+    [
+      "a cost in another currency",
+      { ...line(100), costPrice: money(1, "EGP") },
+      exclusive14,
+      "currency mismatch: EGP vs SAR",
+    ],
+    [
+      "a negative tax rate",
+      line(100),
+      { ratePercent: -1, inclusive: false },
+      "taxRatePercent must be finite and >= 0, got -1",
+    ],
     ["a tax rate that is not finite", line(100), { ratePercent: NaN, inclusive: true }, "got NaN"],
   ])("refuses %s", (_, bad, tax, message) => {
     expect(() => computeTotals({ currency: "SAR", lines: [bad], invoiceDiscount: NO_DISCOUNT, tax })).toThrow(message);

@@ -95,7 +95,10 @@ export function taxOf(net: Money, tax: TaxRule): { taxableBase: Money; taxAmount
 }
 
 /** Line gross, line discount and net, as the promotions and the totals both see them. */
-export function lineFigures(line: PricedLine, currency: Currency): { qty: number; gross: Money; discount: Money; net: Money } {
+export function lineFigures(
+  line: PricedLine,
+  currency: Currency,
+): { qty: number; gross: Money; discount: Money; net: Money } {
   const qty = roundQty(line.qty);
   if (qty < 0) throw new PricingError(`line ${line.productUid} qty must be >= 0, got ${qty}`);
   assertSameCurrency(line.unitPrice.currency, currency);
@@ -112,9 +115,18 @@ export function computeTotals(input: TotalsInput): TotalsResult {
     return { line, ...own, cost: multiplyMoney(line.costPrice, own.qty) };
   });
 
-  const subtotal = sumMoney(figures.map((f) => f.gross), currency);
-  const lineDiscountTotal = sumMoney(figures.map((f) => f.discount), currency);
-  const costTotal = sumMoney(figures.map((f) => f.cost), currency);
+  const subtotal = sumMoney(
+    figures.map((f) => f.gross),
+    currency,
+  );
+  const lineDiscountTotal = sumMoney(
+    figures.map((f) => f.discount),
+    currency,
+  );
+  const costTotal = sumMoney(
+    figures.map((f) => f.cost),
+    currency,
+  );
   const invoiceDiscountTotal = discountAmount(subtractMoney(subtotal, lineDiscountTotal), input.invoiceDiscount);
   const netAfterDiscounts = money(subtotal.amount - lineDiscountTotal.amount - invoiceDiscountTotal.amount, currency);
   const { taxableBase, taxAmount, grandTotal } = taxOf(netAfterDiscounts, input.tax);

@@ -51,9 +51,7 @@ export function tierPrice(unit: ProductUnit, tier: PriceTier): Money {
 }
 
 export function defaultUnit(units: readonly ProductUnit[]): ProductUnit | undefined {
-  return (
-    units.find((u) => u.isDefault) ?? baseUnit(units) ?? units.find((u) => u.conversionFactor === 1) ?? units[0]
-  );
+  return units.find((u) => u.isDefault) ?? baseUnit(units) ?? units.find((u) => u.conversionFactor === 1) ?? units[0];
 }
 
 export function baseUnit(units: readonly ProductUnit[]): ProductUnit | undefined {
