@@ -31,7 +31,7 @@ const PRODUCTS = [
   { category: "dates", nameAr: "تمر سكري ١ كجم", nameEn: "Sukkari dates 1 kg", barcode: "6281001000062", price: 4500 },
 ];
 
-const STAFF = [
+export const DEMO_STAFF = [
   { name: "صاحب المتجر", role: "owner", pin: "1357" },
   { name: "كاشير", role: "cashier", pin: "2468" },
 ];
@@ -52,7 +52,7 @@ export function seedDemo(world: World): DemoFacts {
     businessType: "retail",
     status: "active",
     staffAuthSettings: { ...DEFAULT_STAFF_AUTH_SETTINGS },
-    staff: STAFF.map((s) => ({ uid: newUid(), name: s.name, role: s.role, pinHash: hashSecret(s.pin), isActive: true })),
+    staff: DEMO_STAFF.map((s) => ({ uid: newUid(), name: s.name, role: s.role, pinHash: hashSecret(s.pin), isActive: true })),
     staffSessions: [],
     revokedDevices: [],
     log: [],
@@ -120,6 +120,6 @@ export function seedDemo(world: World): DemoFacts {
     tenantUid: tenant.uid,
     branchUid,
     owner,
-    staff: tenant.staff.map((s, i) => ({ uid: s.uid, name: s.name, role: s.role, pin: STAFF[i]!.pin })),
+    staff: tenant.staff.map((s, i) => ({ uid: s.uid, name: s.name, role: s.role, pin: DEMO_STAFF[i]!.pin })),
   };
 }

@@ -1,4 +1,5 @@
 import { parseArgs } from "node:util";
+import { DEMO_OWNER, DEMO_STAFF } from "./demoSeed.js";
 import { startCloudDouble } from "./server.js";
 
 // npm run cloud-double -- --port P [--seed demo] [--state FILE] [--https] [--host 127.0.0.1]
@@ -31,10 +32,9 @@ const started = await startCloudDouble({
 }).catch((error: unknown) => fail(error instanceof Error ? error.message : String(error)));
 
 console.log(`[cloud-double] listening on ${started.origin}`);
-if (started.demo) {
-  const { owner, staff } = started.demo;
-  console.log(`[cloud-double] demo shop: sign in as ${owner.email} / ${owner.password}`);
-  for (const member of staff) console.log(`[cloud-double] demo staff: ${member.role} PIN ${member.pin}`);
+if (values.seed === "demo") {
+  console.log(`[cloud-double] demo shop: sign in as ${DEMO_OWNER.email} / ${DEMO_OWNER.password}`);
+  for (const member of DEMO_STAFF) console.log(`[cloud-double] demo staff: ${member.role} PIN ${member.pin}`);
 }
 
 for (const signal of ["SIGINT", "SIGTERM"] as const) {
