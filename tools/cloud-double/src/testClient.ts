@@ -7,6 +7,8 @@ export interface Harness {
   demo: DemoFacts;
   call(method: string, path: string, options?: { token?: string; body?: unknown; headers?: Record<string, string> }): Promise<{ status: number; body: any }>;
   tokenFor(dev: string, claims?: Record<string, unknown>): Promise<string>;
+  // A fresh demo world: new shop, staff and ids, empty request log.
+  reset(): Promise<void>;
 }
 
 export async function startHarness(): Promise<Harness> {
@@ -29,10 +31,18 @@ export async function startHarness(): Promise<Harness> {
     }
     return { status: res.status, body };
   };
-  const demo = cloud.demo!;
-  const tokenFor: Harness["tokenFor"] = async (dev, claims = {}) => {
-    const minted = await call("POST", "/__double/tokens", { body: { sub: demo.owner.uid, ten: demo.tenantUid, dev, ...claims } });
-    return minted.body.accessToken as string;
+  const harness: Harness = {
+    cloud,
+    demo: cloud.demo!,
+    call,
+    async tokenFor(dev, claims = {}) {
+      const { owner, tenantUid } = harness.demo;
+      const minted = await call("POST", "/__double/tokens", { body: { sub: owner.uid, ten: tenantUid, dev, ...claims } });
+      return minted.body.accessToken as string;
+    },
+    async reset() {
+      harness.demo = (await call("POST", "/__double/reset", { body: { seed: "demo" } })).body.demo as DemoFacts;
+    },
   };
-  return { cloud, demo, call, tokenFor };
+  return harness;
 }
