@@ -1,3 +1,5 @@
+import { startHarness, type Harness } from "@wendrilo/cloud-double/testing";
+import { afterAll, beforeAll, vi } from "vitest";
 import type { StorageLike } from "./storage";
 
 // An in-memory stand-in for local or session storage.
@@ -26,3 +28,17 @@ export const blockedStorage: StorageLike = {
     throw new Error("blocked");
   },
 };
+
+// One seeded cloud stand-in for a test file, with the client's base URL pointed at it.
+export function cloudDoubleForFile(): () => Harness {
+  let harness: Harness | undefined;
+  beforeAll(async () => {
+    harness = await startHarness();
+    vi.stubEnv("VITE_WENDRILO_CLOUD_ORIGIN", harness.cloud.origin);
+  });
+  afterAll(async () => {
+    vi.unstubAllEnvs();
+    await harness?.cloud.close();
+  });
+  return () => harness!;
+}

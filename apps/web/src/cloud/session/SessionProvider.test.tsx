@@ -1,9 +1,8 @@
 // @vitest-environment happy-dom
-import { startHarness, type Harness } from "@wendrilo/cloud-double/testing";
 import { render, screen, waitFor } from "@testing-library/react";
-import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { SHOP_FACTS_KEY } from "../shopFacts";
-import { MemoryStorage } from "../testing";
+import { MemoryStorage, cloudDoubleForFile } from "../testing";
 import { SessionProvider, useSession } from "./SessionProvider";
 import { STAFF_KEY, TOKENS_KEY } from "./stored";
 
@@ -13,15 +12,7 @@ function Status() {
 }
 
 describe("the session provider", () => {
-  let h: Harness;
-  beforeAll(async () => {
-    h = await startHarness();
-    vi.stubEnv("VITE_WENDRILO_CLOUD_ORIGIN", h.cloud.origin);
-  });
-  afterAll(async () => {
-    vi.unstubAllEnvs();
-    await h.cloud.close();
-  });
+  const h = cloudDoubleForFile();
 
   it("refuses to serve outside its provider", () => {
     vi.spyOn(console, "error").mockImplementation(() => {});
@@ -32,7 +23,7 @@ describe("the session provider", () => {
   it("restores the stored session, drops another shop's staff member and caches the shop's facts", async () => {
     const local = new MemoryStorage();
     const session = new MemoryStorage();
-    const token = await h.tokenFor("01J00000000000000000000AAA");
+    const token = await h().tokenFor("01J00000000000000000000AAA");
     local.setItem(TOKENS_KEY, JSON.stringify({ accessToken: token, refreshToken: "r", expiresIn: 900 }));
     session.setItem(STAFF_KEY, JSON.stringify({ uid: "S", name: "ليلى", role: "cashier", sessionUid: "x", tenantUid: "another-shop" }));
 
@@ -45,7 +36,7 @@ describe("the session provider", () => {
     expect(session.getItem(STAFF_KEY)).toBeNull();
     await waitFor(() =>
       expect(JSON.parse(local.getItem(SHOP_FACTS_KEY) ?? "{}")).toEqual({
-        [h.demo.tenantUid]: { country: "SA", name: "بقالة النخيل", businessType: "retail" },
+        [h().demo.tenantUid]: { country: "SA", name: "بقالة النخيل", businessType: "retail" },
       }),
     );
   });

@@ -1,24 +1,15 @@
-import { startHarness, type Harness } from "@wendrilo/cloud-double/testing";
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { ATTESTATIONS_KEY } from "../attestations";
 import type { DevicePurge, EraseState } from "../devicePurge";
 import type { CloudTokens } from "../schemas";
-import { MemoryStorage } from "../testing";
+import { MemoryStorage, cloudDoubleForFile } from "../testing";
 import { createSessionController } from "./controller";
 import { LOADING, sessionReducer, type SessionState } from "./state";
 import { STAFF_KEY, TOKENS_KEY } from "./stored";
 
 describe("the session against the cloud stand-in", () => {
-  let h: Harness;
-  beforeAll(async () => {
-    h = await startHarness();
-    vi.stubEnv("VITE_WENDRILO_CLOUD_ORIGIN", h.cloud.origin);
-  });
-  afterAll(async () => {
-    vi.unstubAllEnvs();
-    await h.cloud.close();
-  });
-  beforeEach(() => h.reset());
+  const h = cloudDoubleForFile();
+  beforeEach(() => h().reset());
 
   function session(purge: Partial<DevicePurge> = {}) {
     const local = new MemoryStorage();
@@ -47,16 +38,16 @@ describe("the session against the cloud stand-in", () => {
   }
 
   async function signIn(s: ReturnType<typeof session>) {
-    const installation = s.controller.client;
-    const login = await installation.auth.login({ email: h.demo.owner.email, password: h.demo.owner.password });
+    const api = s.controller.client;
+    const login = await api.auth.login({ email: h().demo.owner.email, password: h().demo.owner.password });
     s.controller.signInCloud(login as CloudTokens);
-    const { tokens } = await installation.tenants.select(h.demo.tenantUid);
+    const { tokens } = await api.tenants.select(h().demo.tenantUid);
     s.controller.adoptTokens(tokens);
     return tokens;
   }
 
   async function requests(path: string) {
-    const { body } = await h.call("GET", "/__double/requests");
+    const { body } = await h().call("GET", "/__double/requests");
     return (body.requests as { path: string; headers: Record<string, string> }[]).filter((r) => r.path === path);
   }
 
@@ -64,7 +55,7 @@ describe("the session against the cloud stand-in", () => {
     const s = session();
     const tokens = await signIn(s);
     expect(JSON.parse(s.local.getItem(TOKENS_KEY)!)).toEqual(tokens);
-    expect(s.state()).toMatchObject({ status: "ready", tenantId: h.demo.tenantUid, accountUid: h.demo.owner.uid, role: "owner" });
+    expect(s.state()).toMatchObject({ status: "ready", tenantId: h().demo.tenantUid, accountUid: h().demo.owner.uid, role: "owner" });
     const [login] = await requests("/api/auth/login");
     expect(s.state().deviceId).toBe(login!.headers["x-installation-id"]);
   });
@@ -72,8 +63,8 @@ describe("the session against the cloud stand-in", () => {
   it("ends the session as expired when the refresh is refused", async () => {
     const s = session();
     await signIn(s);
-    const stale = (await h.call("POST", "/__double/tokens", {
-      body: { sub: h.demo.owner.uid, ten: h.demo.tenantUid, expiresIn: -5, refreshExpiresIn: -1 },
+    const stale = (await h().call("POST", "/__double/tokens", {
+      body: { sub: h().demo.owner.uid, ten: h().demo.tenantUid, expiresIn: -5, refreshExpiresIn: -1 },
     })).body as CloudTokens;
     s.controller.adoptTokens(stale);
     await expect(s.controller.client.auth.me()).rejects.toMatchObject({ code: "refresh_expired" });
@@ -85,11 +76,11 @@ describe("the session against the cloud stand-in", () => {
   it("purges once for a burst of device_revoked answers", async () => {
     const s = session();
     await signIn(s);
-    await h.call("POST", "/__double/devices/revoke", { body: { tenantUid: h.demo.tenantUid, deviceUid: s.state().deviceId } });
+    await h().call("POST", "/__double/devices/revoke", { body: { tenantUid: h().demo.tenantUid, deviceUid: s.state().deviceId } });
     const answers = await Promise.allSettled([1, 2, 3].map(() => s.controller.client.auth.me()));
     expect(answers.map((a) => a.status === "rejected" && (a.reason as { code: string }).code)).toEqual(["device_revoked", "device_revoked", "device_revoked"]);
     await vi.waitFor(() => expect(s.erase).toEqual(["pending", "erased"]));
-    expect(s.purges).toEqual([{ tenantId: h.demo.tenantUid }]);
+    expect(s.purges).toEqual([{ tenantId: h().demo.tenantUid }]);
     expect(s.state()).toMatchObject({ status: "signed_out", signedOutReason: "revoked" });
     expect([s.local.getItem(TOKENS_KEY), s.local.getItem(ATTESTATIONS_KEY)]).toEqual([null, null]);
   });
@@ -103,14 +94,14 @@ describe("the session against the cloud stand-in", () => {
     await signIn(s);
     const logged = vi.spyOn(console, "error").mockImplementation(() => {});
     await s.controller.reportDeviceRevoked();
-    expect(owed).toEqual([h.demo.tenantUid]);
+    expect(owed).toEqual([h().demo.tenantUid]);
     expect(s.erase).toEqual(["pending", "owed"]);
     expect(logged).toHaveBeenCalledWith("wendrilo: clearing a disabled device failed", expect.any(Error));
     logged.mockRestore();
   });
 
   async function signInCashier(s: ReturnType<typeof session>) {
-    const cashier = h.demo.staff.find((m) => m.role === "cashier")!;
+    const cashier = h().demo.staff.find((m) => m.role === "cashier")!;
     const answer = await s.controller.client.staffAuth.login({ staffUid: cashier.uid, pin: cashier.pin });
     s.controller.signInStaff({ uid: answer.staffUid, name: answer.staffName, role: answer.role, sessionUid: answer.session.uid, attestation: answer.attestation });
     return answer;
@@ -133,10 +124,10 @@ describe("the session against the cloud stand-in", () => {
     expect(s.state().staff?.sessionUid).toBe(answer.session.uid);
     vi.spyOn(console, "warn").mockImplementation(() => {});
     // The session ends elsewhere (another till, the back office).
-    await h.call("POST", "/api/staff-auth/logout", { token: tokens.accessToken, body: { sessionUid: answer.session.uid } });
+    await h().call("POST", "/api/staff-auth/logout", { token: tokens.accessToken, body: { sessionUid: answer.session.uid } });
 
     await expect(s.controller.client.staffAuth.settings()).rejects.toMatchObject({ status: 403, code: "staff_session_invalid" });
-    expect(s.state()).toMatchObject({ status: "ready", staff: null, tenantId: h.demo.tenantUid });
+    expect(s.state()).toMatchObject({ status: "ready", staff: null, tenantId: h().demo.tenantUid });
     expect(s.stores.session.getItem(STAFF_KEY)).toBeNull();
     expect(JSON.parse(s.local.getItem(TOKENS_KEY)!)).toEqual(tokens);
     await vi.waitFor(async () => expect(await requests("/api/staff-auth/logout")).toHaveLength(2));
