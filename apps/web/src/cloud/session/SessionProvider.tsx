@@ -59,7 +59,9 @@ export function SessionProvider({ children, storage, client, purge }: SessionPro
     if (!signedIn) return;
     const ask = () => {
       refreshShopFacts(controller.client, stores.local, state.tenantId).then(
-        (me) => me.account.phoneVerificationRequired && setPhoneGate(true),
+        (me) => {
+          if (me.account.phoneVerificationRequired) setPhoneGate(true);
+        },
         () => {},
       );
     };
