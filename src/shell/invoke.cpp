@@ -20,6 +20,17 @@ Responder::~Responder() {
   if (settle_) common::fatal("a call was dropped without an answer");
 }
 
+std::optional<std::vector<std::uint8_t>> bytes_from_json(const common::ordered_json& value) {
+  if (!value.is_array()) return std::nullopt;
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(value.size());
+  for (const auto& item : value) {
+    if (!item.is_number_unsigned() || item.get<std::uint64_t>() > 255) return std::nullopt;
+    bytes.push_back(static_cast<std::uint8_t>(item.get<std::uint64_t>()));
+  }
+  return bytes;
+}
+
 void Responder::resolve(common::ordered_json value) {
   if (!settle_) common::fatal("a call was settled twice");
   auto settle = std::exchange(settle_, nullptr);
