@@ -47,17 +47,19 @@ Context build_context() {
 
 }  // namespace
 
-void run(std::span<char* const> arguments) {
-  shell::Builder builder;
-  configure(builder);
+void launch(shell::Builder builder, shell::webkitgtk::Options options) {
   Context context = build_context();
-
-  shell::webkitgtk::Options options{
-      .automation = std::ranges::any_of(arguments, [](const char* a) { return std::string_view(a) == "--automation"; })};
   auto window = shell::webkitgtk::WindowShell::build(std::move(builder).build(std::move(context.config)),
                                                      *context.assets, options);
   if (!window) common::fatal("error while running Wendrilo: " + window.error());
   (*window)->run();
+}
+
+void run(std::span<char* const> arguments) {
+  shell::Builder builder;
+  configure(builder);
+  launch(std::move(builder),
+         {.automation = std::ranges::any_of(arguments, [](const char* a) { return std::string_view(a) == "--automation"; })});
 }
 
 }  // namespace wendrilo::app
