@@ -27,6 +27,13 @@ bool flag_member(const common::ordered_json& object, std::string_view key, bool 
   return it != object.end() && it->is_boolean() ? it->get<bool>() : fallback;
 }
 
+std::shared_ptr<Desktop> desktop_or_refuse(const AppHandle& app, Invoke& call, std::string_view plugin,
+                                           std::string_view command) {
+  auto desktop = app.desktop();
+  if (!desktop) refuse(call, plugin, command, "needs the program's window");
+  return desktop;
+}
+
 void refuse(Invoke& call, std::string_view plugin, std::string_view command, std::string_view detail) {
   call.responder.reject(fmt::format("{}.{}: {}", plugin, command, detail));
 }

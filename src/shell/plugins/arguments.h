@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/json.h"
+#include "shell/app_handle.h"
 #include "shell/invoke.h"
 
 namespace wendrilo::shell::plugins {
@@ -20,5 +22,10 @@ bool flag_member(const common::ordered_json& object, std::string_view key, bool 
 
 // A plugin's own refusal: "<plugin>.<command>: <detail>".
 void refuse(Invoke& call, std::string_view plugin, std::string_view command, std::string_view detail);
+
+// The window's desktop services; without a window the call is refused and the
+// answer is null.
+std::shared_ptr<Desktop> desktop_or_refuse(const AppHandle& app, Invoke& call, std::string_view plugin,
+                                           std::string_view command);
 
 }  // namespace wendrilo::shell::plugins

@@ -56,11 +56,8 @@ DialogPlugin::DialogPlugin(std::shared_ptr<PickedPaths> picked) : picked_(std::m
 
 bool DialogPlugin::handle(const AppHandle& app, std::string_view command, Invoke& call) {
   if (command != "open" && command != "save" && command != "message") return false;
-  auto desktop = app.desktop();
-  if (!desktop) {
-    refuse(call, name(), command, "there is no window to show a dialog on");
-    return true;
-  }
+  auto desktop = desktop_or_refuse(app, call, name(), command);
+  if (!desktop) return true;
   const ordered_json& options = options_of(call);
   auto responder = std::make_shared<Responder>(std::move(call.responder));
 

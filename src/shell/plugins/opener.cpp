@@ -54,11 +54,8 @@ std::string_view OpenerPlugin::page_script() const { return kClickScript; }
 
 bool OpenerPlugin::handle(const AppHandle& app, std::string_view command, Invoke& call) {
   if (command != "open_url" && command != "reveal_item_in_dir") return false;
-  auto desktop = app.desktop();
-  if (!desktop) {
-    refuse(call, name(), command, "there is no desktop to open it with");
-    return true;
-  }
+  auto desktop = desktop_or_refuse(app, call, name(), command);
+  if (!desktop) return true;
   std::string uri;
   if (command == "open_url") {
     auto url = text_member(arguments(call), "url");

@@ -7,11 +7,8 @@ namespace wendrilo::shell::plugins {
 
 bool ProcessPlugin::handle(const AppHandle& app, std::string_view command, Invoke& call) {
   if (command != "exit" && command != "restart") return false;
-  auto desktop = app.desktop();
-  if (!desktop) {
-    refuse(call, name(), command, "there is no program window to end");
-    return true;
-  }
+  auto desktop = desktop_or_refuse(app, call, name(), command);
+  if (!desktop) return true;
   if (command == "exit") {
     auto code = number_member(arguments(call), "code").value_or(0);
     // The page will not be there to hear the answer.
