@@ -61,7 +61,11 @@ std::filesystem::path json_tmp_path(const std::filesystem::path& target) {
 
 std::expected<void, std::string> write_json_atomic(const std::filesystem::path& target,
                                                    std::string_view bytes) {
-  std::filesystem::path tmp = json_tmp_path(target);
+  return write_file_atomic(target, json_tmp_path(target), bytes);
+}
+
+std::expected<void, std::string> write_file_atomic(const std::filesystem::path& target,
+                                                   const std::filesystem::path& tmp, std::string_view bytes) {
   if (auto written = write_synced(tmp, bytes); !written) return written;
   if (::rename(tmp.c_str(), target.c_str()) != 0) return system_error("rename", target);
   sync_directory(target.parent_path());

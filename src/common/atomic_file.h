@@ -19,4 +19,8 @@ std::filesystem::path json_tmp_path(const std::filesystem::path& target);
 std::expected<void, std::string> write_json_atomic(const std::filesystem::path& target,
                                                    std::string_view bytes);
 
+// The same through a temporary sibling of the caller's choosing.
+std::expected<void, std::string> write_file_atomic(const std::filesystem::path& target,
+                                                   const std::filesystem::path& tmp, std::string_view bytes);
+
 }  // namespace wendrilo::common
