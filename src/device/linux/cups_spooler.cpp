@@ -1,7 +1,5 @@
 #include "device/linux/cups_spooler.h"
 
-#include <cerrno>
-#include <cstring>
 #include <cups/cups.h>
 #include <fmt/format.h>
 
@@ -28,11 +26,12 @@ using Dest = std::unique_ptr<cups_dest_t, DestFree>;
 std::expected<Http, std::string> connect() {
   const char* server = cupsServer();
   Http http(httpConnect2(server, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectTimeoutMs, nullptr));
-  if (!http) return std::unexpected(fmt::format("the print server {} cannot be reached: {}", server, std::strerror(errno)));
+  if (!http) {
+    std::string where = server[0] == '/' ? server : fmt::format("{}:{}", server, ippPort());
+    return std::unexpected(fmt::format("the print server {} cannot be reached: {}", where, cupsLastErrorString()));
+  }
   return http;
 }
-
-bool ipp_failed() { return cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE; }
 
 // A job on one connection: created by start_document, closed by end_document.
 class CupsJob final : public PrinterConnection {
@@ -66,8 +65,9 @@ class CupsJob final : public PrinterConnection {
   }
 
   std::expected<void, std::string> end_document() override {
-    cupsFinishDocument(http_.get(), dest_->name);
-    if (ipp_failed()) return std::unexpected(std::string(cupsLastErrorString()));
+    if (cupsFinishDocument(http_.get(), dest_->name) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+      return std::unexpected(std::string(cupsLastErrorString()));
+    }
     return {};
   }
 
@@ -90,7 +90,7 @@ std::expected<std::vector<std::string>, std::string> CupsSpooler::printer_names(
   cups_dest_t* dests = nullptr;
   int count = cupsGetDests2(http->get(), &dests);
   // No queues at all also leaves a not-found status behind.
-  if (count == 0 && ipp_failed() && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
+  if (count == 0 && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
     return std::unexpected(std::string(cupsLastErrorString()));
   }
   std::vector<std::string> names;

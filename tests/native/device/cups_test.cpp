@@ -73,11 +73,11 @@ class CupsPrinting : public ::testing::Test {
     ASSERT_TRUE(vars_.contains("CUPS_SERVER")) << "the print server fixture did not start";
     queue_ = vars_["WENDRILO_TEST_QUEUE"];
     // Only the fixture's server, and no default printer from the user's or the system's settings.
-    ::setenv("CUPS_SERVER", vars_["CUPS_SERVER"].c_str(), 1);
-    ::setenv("HOME", dir_.path().c_str(), 1);
-    ::setenv("CUPS_SERVERROOT", dir_.path().c_str(), 1);
-    ::unsetenv("LPDEST");
-    ::unsetenv("PRINTER");
+    env_.set("CUPS_SERVER", vars_["CUPS_SERVER"]);
+    env_.set("HOME", dir_.path());
+    env_.set("CUPS_SERVERROOT", dir_.path());
+    env_.unset("LPDEST");
+    env_.unset("PRINTER");
     // A job left over by an earlier test must not reach this test's socket.
     testing::run_tool("cancel -a -h " + vars_["CUPS_SERVER"] + " " + queue_ + " 2>&1");
     printer_ = std::make_unique<PrinterSocket>(std::stoi(vars_["WENDRILO_TEST_LISTEN_PORT"]));
@@ -95,6 +95,7 @@ class CupsPrinting : public ::testing::Test {
   }
 
   testing::ScratchDir dir_;
+  testing::ScopedEnv env_;
   std::map<std::string, std::string> vars_;
   std::string queue_;
   std::unique_ptr<PrinterSocket> printer_;
@@ -121,7 +122,7 @@ TEST_F(CupsPrinting, RawBytesArriveUnchanged) {
 }
 
 TEST_F(CupsPrinting, WithoutANameTheDefaultDestinationPrints) {
-  ::setenv("LPDEST", queue_.c_str(), 1);
+  env_.set("LPDEST", queue_);
   auto settled = call("wendrilo_print_raw", {{"printerName", nullptr}, {"data", std::vector<std::uint8_t>{0x41, 0x42}}});
   ASSERT_TRUE(settled.ok) << settled.value.dump();
   EXPECT_EQ(printer_->receive(), (std::vector<std::uint8_t>{0x41, 0x42}));

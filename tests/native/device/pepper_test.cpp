@@ -2,7 +2,6 @@
 // agrees with, refusals that touch no file, and a file that is never replaced.
 #include "device/pepper.h"
 
-#include <cstdlib>
 #include <future>
 
 #include <gtest/gtest.h>
@@ -39,8 +38,8 @@ std::string refusal(std::string text) {
 class PepperCommand : public ::testing::Test {
  protected:
   PepperCommand() : shell_(make_shell()) {
-    ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
-    ::setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
+    env_.set("XDG_DATA_HOME", dir_ / "data");
+    env_.set("XDG_STATE_HOME", dir_ / "state");
   }
 
   static shell::headless::HeadlessShell make_shell() {
@@ -53,6 +52,7 @@ class PepperCommand : public ::testing::Test {
   std::filesystem::path pepper_file() const { return dir_ / "data" / "com.wendrilo.till" / std::string(kPepperFileName); }
 
   testing::ScratchDir dir_;
+  testing::ScopedEnv env_;
   shell::headless::HeadlessShell shell_;
 };
 
@@ -126,8 +126,8 @@ TEST_F(PepperCommand, ConcurrentFirstCallsMakeOneFileAndAgree) {
 }
 
 TEST_F(PepperCommand, WithoutADataDirectoryItAnswersItsOwnError) {
-  ::unsetenv("XDG_DATA_HOME");
-  ::unsetenv("HOME");
+  env_.unset("XDG_DATA_HOME");
+  env_.unset("HOME");
   auto settled = mac(pepper_args("offline-pepper", digest_json(0)));
   EXPECT_FALSE(settled.ok);
   EXPECT_EQ(settled.value["message"], refusal("no app data directory: neither XDG_DATA_HOME nor HOME is set"));
