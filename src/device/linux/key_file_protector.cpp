@@ -12,6 +12,7 @@
 #include <openssl/kdf.h>
 #include <unistd.h>
 
+#include "common/atomic_file.h"
 #include "common/fatal.h"
 #include "device/linux/machine_id.h"
 #include "device/random.h"
@@ -32,8 +33,8 @@ constexpr std::size_t kNonceSize = 12;
 constexpr std::size_t kTagSize = 16;
 constexpr std::string_view kKeyInfo = "wendrilo sealed data key";
 
-std::string os_error(std::string_view what, const std::filesystem::path& path) {
-  return fmt::format("{} {}: {}", what, path.string(), std::strerror(errno));
+std::string key_file_error(const std::filesystem::path& path, std::string_view failed) {
+  return fmt::format("the key file {} could not be {}: {}", path.string(), failed, std::strerror(errno));
 }
 
 // Reads the key file; empty when it does not exist.
@@ -41,7 +42,7 @@ std::expected<std::optional<SecretBytes>, std::string> read_key(const std::files
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return std::nullopt;
-    return std::unexpected(os_error("the key file could not be read:", path));
+    return std::unexpected(key_file_error(path, "read"));
   }
   SecretBytes key(kKeySize + 1);
   std::size_t filled = 0;
@@ -49,7 +50,7 @@ std::expected<std::optional<SecretBytes>, std::string> read_key(const std::files
     ssize_t n = ::read(fd, key.data() + filled, key.size() - filled);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      auto error = os_error("the key file could not be read:", path);
+      auto error = key_file_error(path, "read");
       ::close(fd);
       return std::unexpected(error);
     }
@@ -75,9 +76,9 @@ std::expected<void, std::string> create_key(const std::filesystem::path& path) {
   if (auto filled = random_bytes(key); !filled) return std::unexpected(filled.error());
   std::string tmp = path.string() + ".XXXXXX";
   int fd = ::mkostemp(tmp.data(), O_CLOEXEC);  // O_EXCL, mode 0600
-  if (fd < 0) return std::unexpected(os_error("the key file could not be made:", tmp));
+  if (fd < 0) return std::unexpected(key_file_error(tmp, "made"));
   bool written = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;
-  std::string write_error = written ? "" : os_error("the key file could not be written:", tmp);
+  std::string write_error = written ? "" : key_file_error(tmp, "written");
   ::close(fd);
   if (!written) {
     ::unlink(tmp.c_str());
@@ -88,12 +89,9 @@ std::expected<void, std::string> create_key(const std::filesystem::path& path) {
   ::unlink(tmp.c_str());
   if (linked != 0 && link_errno != EEXIST) {
     errno = link_errno;
-    return std::unexpected(os_error("the key file could not be made:", path));
+    return std::unexpected(key_file_error(path, "made"));
   }
-  if (int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-    (void)::fsync(dir);
-    ::close(dir);
-  }
+  common::sync_directory(path.parent_path());
   return {};
 }
 
