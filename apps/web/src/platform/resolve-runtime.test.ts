@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { NO_CAPABILITIES } from "./capabilities";
 import { buildDesktopRuntime } from "./desktop/bridge";
 import { PlatformUnsupportedError } from "./errors";
 import type { InvokeFn } from "./native-invoker";
@@ -35,16 +36,7 @@ describe("resolveHostRuntime", () => {
   ])("gives a plain browser printing, and a live scale only with a serial port", async (scope, liveScale) => {
     const runtime = await resolveHostRuntime({ scope });
     expect(runtime.kind).toBe("web");
-    expect(runtime.capabilities).toEqual({
-      printing: true,
-      rawPrinting: false,
-      cashDrawer: false,
-      hardwareId: false,
-      autoUpdate: false,
-      lanHubDiscovery: false,
-      lanHubListening: false,
-      liveScale,
-    });
+    expect(runtime.capabilities).toEqual({ ...NO_CAPABILITIES, printing: true, liveScale });
     expect(Object.isFrozen(runtime)).toBe(true);
   });
 
@@ -70,7 +62,15 @@ describe("desktop runtime", () => {
   ])("takes listening %j as %j", async (listening, expected) => {
     const runtime = await buildDesktopRuntime(withHubView(async () => ({ enabled: true, listening })));
     expect(runtime.kind).toBe("desktop");
-    expect(runtime.capabilities).toMatchObject({ printing: true, rawPrinting: true, autoUpdate: true, lanHubListening: expected });
+    expect(runtime.capabilities).toEqual({
+      ...NO_CAPABILITIES,
+      printing: true,
+      rawPrinting: true,
+      cashDrawer: true,
+      hardwareId: true,
+      autoUpdate: true,
+      lanHubListening: expected,
+    });
   });
 
   it("counts a failed hub read as not listening, and says so", async () => {

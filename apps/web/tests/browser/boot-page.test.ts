@@ -20,7 +20,7 @@ const ENTRY = /\/assets\/index-[^/]+\.js$/;
 
 // A page whose entry module is the given source (or fails to load when it is null), on a
 // controlled clock.
-async function open(path: string, entry: string | null, setup?: (page: Page) => Promise<void>): Promise<Page> {
+async function open(path: string, entry: string | null, setup?: (page: Page) => Promise<unknown>): Promise<Page> {
   const page = await browser.context.newPage();
   await page.route(ENTRY, (route) =>
     entry === null

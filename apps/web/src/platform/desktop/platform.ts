@@ -1,4 +1,4 @@
-import type { Capabilities } from "../capabilities";
+import { NO_CAPABILITIES, type Capabilities } from "../capabilities";
 import { lazily } from "../lazy";
 import type { InvokeFn } from "../native-invoker";
 import { createPaymentTerminalRegistry } from "../payments/registry";
@@ -15,14 +15,13 @@ export const DESKTOP_PLATFORM_KIND = "desktop";
 
 export function desktopCapabilities(lanHubListening: boolean): Readonly<Capabilities> {
   return Object.freeze({
+    ...NO_CAPABILITIES,
     printing: true,
     rawPrinting: true,
     cashDrawer: true,
     hardwareId: true,
     autoUpdate: true,
-    lanHubDiscovery: false,
     lanHubListening,
-    liveScale: false,
   });
 }
 

@@ -5,6 +5,8 @@ import type { DownloadProgress } from "./download-progress";
 import { createShellPlugins, type DownloadEvent, type ShellUpdate } from "./plugins";
 import { createDesktopUpdater, NO_UPDATE_CHECKED } from "./updater";
 
+const channels = () => (globalThis as unknown as Record<string, Record<number, (event: DownloadEvent) => void>>)[CHANNELS_GLOBAL]!;
+
 const update: ShellUpdate = { rid: 7, currentVersion: "1.4.0", version: "1.5.0", date: "2025-01-02T00:00:00Z", body: null };
 
 // A stand-in for the shell: answers the check, and for the download streams the given events into
@@ -17,7 +19,7 @@ function shell(checkAnswer: ShellUpdate | null, events: DownloadEvent[] = []) {
     if (command === "plugin:updater|download_and_install") {
       const { onEvent, rid } = JSON.parse(JSON.stringify(args)) as { onEvent: { __wnChannel: number }; rid: number };
       expect(rid).toBe(7);
-      const deliver = (globalThis as Record<string, any>)[CHANNELS_GLOBAL][onEvent.__wnChannel];
+      const deliver = channels()[onEvent.__wnChannel]!;
       for (const event of events) deliver(event);
       return null;
     }
@@ -88,6 +90,6 @@ describe("desktop updater", () => {
     await updater.check();
     await updater.downloadAndInstall(onProgress);
     expect(onProgress.mock.calls.map(([p]) => p)).toEqual(expected);
-    expect(Object.keys((globalThis as Record<string, object>)[CHANNELS_GLOBAL]!)).toEqual([]);
+    expect(Object.keys(channels())).toEqual([]);
   });
 });

@@ -1,3 +1,4 @@
+import { NO_CAPABILITIES } from "../capabilities";
 import { readGlobal, type GlobalScope } from "../globals";
 import { createPaymentTerminalRegistry } from "../payments/registry";
 import type { Platform } from "../platform";
@@ -12,16 +13,7 @@ export function createWebPlatform(scope: GlobalScope = globalThis): Platform {
   const serial = readGlobal(navigator, "serial") != null;
   return Object.freeze({
     kind: WEB_PLATFORM_KIND,
-    capabilities: Object.freeze({
-      printing: true,
-      rawPrinting: false,
-      cashDrawer: false,
-      hardwareId: false,
-      autoUpdate: false,
-      lanHubDiscovery: false,
-      lanHubListening: false,
-      liveScale: serial,
-    }),
+    capabilities: Object.freeze({ ...NO_CAPABILITIES, printing: true, liveScale: serial }),
     lan: unsupportedLanDiscovery(WEB_PLATFORM_KIND),
     scale: unsupportedScale(WEB_PLATFORM_KIND, "the scale reader is not part of this build"),
     paymentTerminals: createPaymentTerminalRegistry(),
