@@ -3,10 +3,11 @@ import { DESKTOP_INTERNALS, DESKTOP_MARKER, DESKTOP_PUBLIC_API, readGlobal, type
 export type HostKind = "desktop" | "android" | "web";
 
 function isAndroid(scope: GlobalScope): boolean {
-  const isNative = readGlobal(readGlobal(scope, "Capacitor"), "isNativePlatform");
+  const capacitor = readGlobal(scope, "Capacitor");
+  const isNative = readGlobal(capacitor, "isNativePlatform");
   if (typeof isNative !== "function") return false;
   try {
-    return isNative.call(readGlobal(scope, "Capacitor")) === true;
+    return isNative.call(capacitor) === true;
   } catch {
     return false;
   }
