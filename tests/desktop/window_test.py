@@ -151,6 +151,11 @@ class WindowTest(unittest.TestCase):
             with self.subTest(cmd=cmd):
                 self.assertEqual(self.driver.run_async(CALL, cmd, args), {"ok": ok, "value": value})
 
+    def test_a_built_command_resolves(self):
+        answer = self.driver.run_async(CALL, "wendrilo_hardware_id", {})
+        self.assertTrue(answer["ok"], answer)
+        self.assertRegex(answer["value"], r"^WDL-[0-9A-F]{8}-[0-9A-F]{8}-[0-9A-F]{8}$")
+
     def test_policy_blocks_an_inline_script_without_its_hash(self):
         blocked = self.driver.run_async("""
             const done = arguments[0];
