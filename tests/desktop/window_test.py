@@ -143,6 +143,10 @@ class WindowTest(unittest.TestCase):
             title = built.read_text().split("<title>")[1].split("</title>")[0]
             self.assertEqual(self.driver.command("GET", "/title"), title)
 
+    def test_boot_overlay_leaves_once_the_application_mounts(self):
+        self.driver.wait_for("return !document.getElementById('wn-boot-shell') && "
+                             "document.getElementById('root').childElementCount > 0")
+
     def test_native_window_title(self):
         self.assertIn(TITLE, window_titles())
 
