@@ -61,7 +61,7 @@ async function sale(driver: SqliteDriver, i: number): Promise<void> {
 
 const doors = new ReplicaDoors();
 try {
-  const driver = await createDesktopSqliteDriver("wendrilo-bench.sqlite3", doors.invoke);
+  const driver = await createDesktopSqliteDriver("wendrilo-bench.sqlite3", doors.commands);
   await prepareReplica(driver, { tenantId: "shop", deviceId: "bench" });
   const built = performance.now();
   await fill(driver);
@@ -70,7 +70,7 @@ try {
   const copy = doors.filePath("wendrilo-direct.sqlite3");
   copyFileSync(doors.filePath("wendrilo-bench.sqlite3"), copy);
 
-  const again = await createDesktopSqliteDriver("wendrilo-bench.sqlite3", doors.invoke);
+  const again = await createDesktopSqliteDriver("wendrilo-bench.sqlite3", doors.commands);
   const throughDoors = {
     barcode: await timed((i) => again.all(sql.barcode as string, ["shop", `629${String((i * 7919) % PRODUCTS).padStart(9, "0")}`])),
     name: await timed((i) => again.all(sql.name as string, ["shop", `منتج ${(i * 31) % 1000}%`])),

@@ -10,7 +10,7 @@ describe.skipIf(!ready)("the desktop driver through the real commands", () => {
 
   beforeEach(async () => {
     doors = new ReplicaDoors();
-    driver = await createDesktopSqliteDriver("wendrilo-a.sqlite3", doors.invoke);
+    driver = await createDesktopSqliteDriver("wendrilo-a.sqlite3", doors.commands);
     await driver.exec(`CREATE TABLE "t" ("n" INTEGER, "b" BLOB)`);
   });
   afterEach(() => doors.close());
@@ -45,10 +45,13 @@ describe.skipIf(!ready)("the desktop driver through the real commands", () => {
   });
 
   it("rolls back once after a failing COMMIT and answers the COMMIT's error", async () => {
-    const commitError = new Error("local database error: disk I/O error");
+    const commitError = { code: "DATABASE_ERROR", message: "local database error: disk I/O error" };
     doors.intercept = ({ command, args }) =>
       command === "wendrilo_db_exec" && args?.sql === "COMMIT" ? commitError : undefined;
-    await expect(driver.transaction((tx) => tx.run(`INSERT INTO "t" ("n") VALUES (7)`))).rejects.toBe(commitError);
+    await expect(driver.transaction((tx) => tx.run(`INSERT INTO "t" ("n") VALUES (7)`))).rejects.toMatchObject({
+      name: "DesktopError",
+      ...commitError,
+    });
     const rollbacks = doors.calls.filter((call) => call.args?.sql === "ROLLBACK");
     expect(rollbacks).toHaveLength(1);
     doors.intercept = undefined;
@@ -84,7 +87,7 @@ describe.skipIf(!ready)("the desktop driver through the real commands", () => {
   });
 
   it("stops a driver from touching the file once another shop's database is opened", async () => {
-    const other = await createDesktopSqliteDriver("wendrilo-b.sqlite3", doors.invoke);
+    const other = await createDesktopSqliteDriver("wendrilo-b.sqlite3", doors.commands);
     await other.exec(`CREATE TABLE "t" ("n" INTEGER)`);
     const before = doors.calls.length;
     await expect(driver.run(`INSERT INTO "t" ("n") VALUES (1)`)).rejects.toBeInstanceOf(DriverClosedError);
@@ -94,8 +97,8 @@ describe.skipIf(!ready)("the desktop driver through the real commands", () => {
   });
 
   it("erases another file by the destroy command alone and leaves the open one open", async () => {
-    const other = await createDesktopSqliteDriver("wendrilo-b.sqlite3", doors.invoke);
-    const shopA = await createDesktopSqliteDriver("wendrilo-a.sqlite3", doors.invoke);
+    const other = await createDesktopSqliteDriver("wendrilo-b.sqlite3", doors.commands);
+    const shopA = await createDesktopSqliteDriver("wendrilo-a.sqlite3", doors.commands);
     const opens = doors.count("wendrilo_db_open");
     await other.destroy();
     expect(doors.count("wendrilo_db_open")).toBe(opens);

@@ -1,9 +1,10 @@
 // The driver through which all front-end code reads and writes a shop
 // database, and its desktop implementation over the native database commands.
+import type { DesktopCommands } from "../platform/desktop/commands";
 import { createTransactionRunner } from "./transaction";
 
 /** A bound parameter; byte arrays travel to the native side as arrays of numbers 0..255. */
-export type SqlParam = null | boolean | number | string | Uint8Array | number[];
+export type SqlParam = null | boolean | number | string | Uint8Array;
 
 export type Row = Record<string, unknown>;
 
@@ -52,15 +53,13 @@ export class DriverClosedError extends Error {
   }
 }
 
-/** Calls one native command; in the app the bridge's command wrapper, which rejects with DesktopError. */
-export type InvokeCommand = (command: string, args?: Record<string, unknown>) => Promise<unknown>;
-
-const toWire = (params: readonly SqlParam[]) => params.map((p) => (p instanceof Uint8Array ? Array.from(p) : p));
+/** The bridge's database commands, which reject with DesktopError. */
+export type DatabaseCommands = Pick<DesktopCommands, "dbOpen" | "dbExec" | "dbRun" | "dbSelect" | "dbClose" | "dbDestroy">;
 
 /**
  * The native side holds one connection at a time, so a desktop driver is valid
- * only while the file it opened is still the one open through its command
- * function. Opens and destroys on one function are serialised so that the
+ * only while the file it opened is still the one open through its commands.
+ * Opens and destroys through one set of commands are serialised so that the
  * front end's idea of the open file follows the order the native side saw.
  */
 interface NativeSlot {
@@ -68,13 +67,13 @@ interface NativeSlot {
   queue: Promise<unknown>;
 }
 
-const slots = new WeakMap<InvokeCommand, NativeSlot>();
+const slots = new WeakMap<DatabaseCommands, NativeSlot>();
 
-function slotOf(invoke: InvokeCommand): NativeSlot {
-  let slot = slots.get(invoke);
+function slotOf(commands: DatabaseCommands): NativeSlot {
+  let slot = slots.get(commands);
   if (!slot) {
     slot = { holder: null, queue: Promise.resolve() };
-    slots.set(invoke, slot);
+    slots.set(commands, slot);
   }
   return slot;
 }
@@ -86,20 +85,20 @@ function inTurn<T>(slot: NativeSlot, step: () => Promise<T>): Promise<T> {
 }
 
 /** Erases a shop database file with the destroy command alone, leaving any other open file open. */
-export function destroyDesktopDatabase(fileName: string, invoke: InvokeCommand): Promise<void> {
-  const slot = slotOf(invoke);
+export function destroyDesktopDatabase(fileName: string, commands: DatabaseCommands): Promise<void> {
+  const slot = slotOf(commands);
   return inTurn(slot, async () => {
     // The command closes the file first when it is the open one.
     if (slot.holder?.fileName === fileName) slot.holder = null;
-    await invoke("wendrilo_db_destroy", { filename: fileName });
+    await commands.dbDestroy(fileName);
   });
 }
 
-export async function createDesktopSqliteDriver(fileName: string, invoke: InvokeCommand): Promise<SqliteDriver> {
-  const slot = slotOf(invoke);
+export async function createDesktopSqliteDriver(fileName: string, commands: DatabaseCommands): Promise<SqliteDriver> {
+  const slot = slotOf(commands);
   const holder = { fileName };
   const path = await inTurn(slot, async () => {
-    const answer = (await invoke("wendrilo_db_open", { filename: fileName })) as string;
+    const answer = await commands.dbOpen(fileName);
     slot.holder = holder;
     return answer;
   });
@@ -112,18 +111,18 @@ export async function createDesktopSqliteDriver(fileName: string, invoke: Invoke
 
   const select = async <T extends Row = Row>(sql: string, params: readonly SqlParam[] = []): Promise<T[]> => {
     guard();
-    return (await invoke("wendrilo_db_select", { sql, params: toWire(params) })) as T[];
+    return (await commands.dbSelect(sql, params)) as T[];
   };
 
   const driver: SqliteDriver = {
     path,
     async exec(sql) {
       guard();
-      await invoke("wendrilo_db_exec", { sql });
+      await commands.dbExec(sql);
     },
     async run(sql, params = []) {
       guard();
-      return { changes: (await invoke("wendrilo_db_run", { sql, params: toWire(params) })) as number };
+      return { changes: await commands.dbRun(sql, params) };
     },
     all: select,
     async get<T extends Row = Row>(sql: string, params?: readonly SqlParam[]): Promise<T | undefined> {
@@ -135,12 +134,12 @@ export async function createDesktopSqliteDriver(fileName: string, invoke: Invoke
       return inTurn(slot, async () => {
         guard();
         slot.holder = null;
-        await invoke("wendrilo_db_close");
+        await commands.dbClose();
       });
     },
     destroy() {
       if (destroyed) return destroyed;
-      destroyed = destroyDesktopDatabase(fileName, invoke);
+      destroyed = destroyDesktopDatabase(fileName, commands);
       return destroyed;
     },
   };

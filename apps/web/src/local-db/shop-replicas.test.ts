@@ -27,8 +27,8 @@ describe.skipIf(!ready)("shop databases through the real commands", () => {
     storage = new MemoryStorage();
     const host: ReplicaHost = {
       kind: "desktop",
-      createSqliteDriver: (fileName) => createDesktopSqliteDriver(fileName, doors.invoke),
-      destroySqliteDatabase: (fileName) => destroyDesktopDatabase(fileName, doors.invoke),
+      createSqliteDriver: (fileName) => createDesktopSqliteDriver(fileName, doors.commands),
+      destroySqliteDatabase: (fileName) => destroyDesktopDatabase(fileName, doors.commands),
     };
     replicas = createShopReplicas({ resolveHost: async () => host, storage: () => storage });
   });
@@ -72,7 +72,7 @@ describe.skipIf(!ready)("shop databases through the real commands", () => {
   });
 
   it("stamps old rows with the shop's branch once and records how many", async () => {
-    const driver = await createDesktopSqliteDriver("wendrilo-s.sqlite3", doors.invoke);
+    const driver = await createDesktopSqliteDriver("wendrilo-s.sqlite3", doors.commands);
     await prepareReplica(driver, { tenantId: "s", deviceId: "dev-1" });
     const times = `'2024-01-01T00:00:00.000Z'`;
     for (const [uid, branch] of [["i1", null], ["i2", null], ["i3", "b9"]] as const) {

@@ -6,15 +6,20 @@ import type { SqliteDriver } from "./driver";
 import { ErasureOwedError } from "./errors";
 import { createOwedErasures, type StorageSource } from "./owed-erasures";
 import { prepareReplica } from "./prepare";
-import { describeAttempts, isDurable, readReplicaStorage, type HostKind, type ReplicaStorage } from "./storage-mode";
+import type { HostKind } from "../platform/host";
+import { describeAttempts, isDurable, readReplicaStorage, type ReplicaStorage } from "./storage-mode";
 import { tenantTag } from "./tenant-tag";
 
-/** What the data layer needs of the host runtime. */
-export interface ReplicaHost {
-  readonly kind: HostKind;
+/** How a host makes and erases its shop database files. */
+export interface ReplicaFiles {
   createSqliteDriver(fileName: string): Promise<SqliteDriver>;
   /** Erases a file without opening it, where opening would displace the database in use (the desktop). */
   destroySqliteDatabase?(fileName: string): Promise<void>;
+}
+
+/** What the data layer needs of the host runtime. */
+export interface ReplicaHost extends ReplicaFiles {
+  readonly kind: HostKind;
 }
 
 export interface ReplicaHandle {

@@ -1,6 +1,5 @@
+import type { HostKind } from "../platform/host";
 import type { SqliteDriver, StorageAttempt, StorageMode } from "./driver";
-
-export type HostKind = "desktop" | "android" | "web";
 
 export interface ReplicaStorage {
   mode: StorageMode;

@@ -7,6 +7,7 @@ import { fileURLToPath } from "node:url";
 import type { Page } from "playwright-core";
 import { build } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { workerOptions } from "../../vite/worker-options";
 import { launchChromium } from "./chromium";
 import { serveStatic } from "./static-server";
 
@@ -18,12 +19,8 @@ describe("the browser replica worker", () => {
   let browser: Awaited<ReturnType<typeof launchChromium>>;
 
   beforeAll(async () => {
-    await build({
-      configFile: fileURLToPath(new URL("../../vite.config.ts", import.meta.url)),
-      root: pageRoot,
-      logLevel: "error",
-      build: { outDir, emptyOutDir: true },
-    });
+    // A page of its own that hands the driver to the test, built as the app builds its worker.
+    await build({ configFile: false, root: pageRoot, logLevel: "error", worker: workerOptions, build: { outDir, emptyOutDir: true } });
     server = await serveStatic(outDir);
     browser = await launchChromium();
   }, 120_000);

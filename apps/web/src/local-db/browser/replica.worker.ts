@@ -128,14 +128,12 @@ function current(): Opened {
   return opened;
 }
 
-/** Byte arrays arrive as arrays of numbers and leave the same way, as on the desktop. */
-const bindable = (params: WorkerRequest["params"] = []) =>
-  params.map((p) => (Array.isArray(p) ? Uint8Array.from(p) : p));
 
+/** BLOBs leave as arrays of numbers, as the desktop answers them. */
 function select(request: WorkerRequest): Record<string, unknown>[] {
   const rows = current().db.exec({
     sql: request.sql ?? "",
-    bind: bindable(request.params),
+    bind: request.params ?? [],
     rowMode: "object",
     returnValue: "resultRows",
   });
@@ -192,7 +190,7 @@ async function answer(request: WorkerRequest): Promise<unknown> {
       return null;
     case "run": {
       const { db } = current();
-      db.exec({ sql: request.sql ?? "", bind: bindable(request.params) });
+      db.exec({ sql: request.sql ?? "", bind: request.params ?? [] });
       return db.changes();
     }
     case "all":

@@ -10,8 +10,6 @@ const DESTROY_WAIT_MS = 5000;
 export const startReplicaWorker = () =>
   new Worker(new URL("./replica.worker.ts", import.meta.url), { type: "module", name: "wendrilo-replica" });
 
-const toWire = (params: readonly SqlParam[]) => params.map((p) => (p instanceof Uint8Array ? Array.from(p) : p));
-
 type Pending = { resolve: (value: unknown) => void; reject: (error: Error) => void };
 
 function withDeadline<T>(work: Promise<T>, ms: number, onLate: () => T | Promise<T>): Promise<T> {
@@ -78,7 +76,7 @@ export async function createWorkerSqliteDriver(
   const executor = (tx?: number): SqliteDriver => {
     const select = async <T>(kind: "all" | "get", sql: string, params: readonly SqlParam[] = []) => {
       guard();
-      return (await send(kind, { sql, params: toWire(params), tx })) as T;
+      return (await send(kind, { sql, params: [...params], tx })) as T;
     };
     const self: SqliteDriver = {
       async exec(sql) {
@@ -87,7 +85,7 @@ export async function createWorkerSqliteDriver(
       },
       async run(sql, params = []) {
         guard();
-        return { changes: (await send("run", { sql, params: toWire(params), tx })) as number };
+        return { changes: (await send("run", { sql, params: [...params], tx })) as number };
       },
       all: <T extends Row>(sql: string, params?: readonly SqlParam[]) => select<T[]>("all", sql, params),
       get: async <T extends Row>(sql: string, params?: readonly SqlParam[]) =>
