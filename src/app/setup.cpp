@@ -1,10 +1,12 @@
 #include "app/setup.h"
 
 #include "app/dispatch.h"
+#include "replica/replica_state.h"
 
 namespace wendrilo::app {
 
 void configure(shell::Builder& builder) {
+  builder.manage(replica::ReplicaState{});
   builder.setup(app_setup).invoke_handler(dispatch_invoke);
 }
 
