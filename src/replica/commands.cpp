@@ -19,6 +19,27 @@ struct Decode<replica::Params> {
 
 namespace wendrilo::replica {
 
+namespace {
+
+struct StatementArgs {
+  std::shared_ptr<ReplicaState> state;
+  std::string sql;
+  Params params;
+};
+
+// The state and arguments of run and select; empty once the call is rejected.
+std::optional<StatementArgs> parameterised(app::Call& call) {
+  auto state = call.state<ReplicaState>("state");
+  if (!state) return std::nullopt;
+  auto sql = call.required<std::string>("sql");
+  if (!sql) return std::nullopt;
+  auto params = call.required<Params>("params");
+  if (!params) return std::nullopt;
+  return StatementArgs{std::move(state), std::move(*sql), std::move(*params)};
+}
+
+}  // namespace
+
 void db_open(app::Call call) {
   auto state = call.state<ReplicaState>("state");
   if (!state) return;
@@ -36,23 +57,15 @@ void db_exec(app::Call call) {
 }
 
 void db_run(app::Call call) {
-  auto state = call.state<ReplicaState>("state");
-  if (!state) return;
-  auto sql = call.required<std::string>("sql");
-  if (!sql) return;
-  auto params = call.required<Params>("params");
-  if (!params) return;
-  call.settle(app::respond_count(run_statement(*state, *sql, *params)));
+  auto args = parameterised(call);
+  if (!args) return;
+  call.settle(app::respond_count(run_statement(*args->state, args->sql, args->params)));
 }
 
 void db_select(app::Call call) {
-  auto state = call.state<ReplicaState>("state");
-  if (!state) return;
-  auto sql = call.required<std::string>("sql");
-  if (!sql) return;
-  auto params = call.required<Params>("params");
-  if (!params) return;
-  call.settle(app::respond_json(select_rows(*state, *sql, *params)));
+  auto args = parameterised(call);
+  if (!args) return;
+  call.settle(app::respond_json(select_rows(*args->state, args->sql, args->params)));
 }
 
 void db_close(app::Call call) {

@@ -56,31 +56,39 @@ std::expected<Statement, app::CommandError> Connection::prepare(std::string_view
   return statement;
 }
 
-std::expected<bool, app::CommandError> Connection::holds_statement(std::string_view sql) {
-  while (!sql.empty()) {
-    std::string_view rest;
-    auto statement = prepare(sql, 0, rest);
-    if (!statement) return std::unexpected(statement.error());
-    if (*statement) return true;
-    if (rest.size() == sql.size()) break;
-    sql = rest;
-  }
-  return false;
-}
-
-std::expected<void, app::CommandError> Connection::run_batch(std::string_view sql) {
+template <class Visit>
+std::expected<void, app::CommandError> Connection::for_each_statement(std::string_view sql, Visit visit) {
   while (!sql.empty()) {
     std::string_view rest;
     auto statement = prepare(sql, 0, rest);
     if (!statement) return std::unexpected(statement.error());
     if (*statement) {
-      int rc = sqlite3_step(statement->get());
-      if (rc != SQLITE_ROW && rc != SQLITE_DONE) return std::unexpected(error());
+      auto go_on = visit(statement->get());
+      if (!go_on) return std::unexpected(go_on.error());
+      if (!*go_on) break;
     }
     if (rest.size() == sql.size()) break;
     sql = rest;
   }
   return {};
+}
+
+std::expected<bool, app::CommandError> Connection::holds_statement(std::string_view sql) {
+  bool found = false;
+  auto scanned = for_each_statement(sql, [&](sqlite3_stmt*) -> std::expected<bool, app::CommandError> {
+    found = true;
+    return false;
+  });
+  if (!scanned) return std::unexpected(scanned.error());
+  return found;
+}
+
+std::expected<void, app::CommandError> Connection::run_batch(std::string_view sql) {
+  return for_each_statement(sql, [&](sqlite3_stmt* statement) -> std::expected<bool, app::CommandError> {
+    int rc = sqlite3_step(statement);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return std::unexpected(error());
+    return true;
+  });
 }
 
 }  // namespace wendrilo::replica

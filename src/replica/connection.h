@@ -42,6 +42,11 @@ class Connection {
   };
   explicit Connection(sqlite3* db) : db_(db) {}
 
+  // Prepares each statement of the text in turn and hands it to `visit`, which
+  // answers whether to go on.
+  template <class Visit>
+  std::expected<void, app::CommandError> for_each_statement(std::string_view sql, Visit visit);
+
   // Declared first, destroyed last: the cached statements are finalised before
   // the connection closes.
   std::unique_ptr<sqlite3, Close> db_;

@@ -56,13 +56,14 @@ std::vector<std::pair<std::string, int>> row_layout(sqlite3_stmt* statement) {
     if (name == nullptr) common::fatal("out of memory reading a column name");
     layout.emplace_back(name, i);
   }
+  // A stable sort keeps columns of one name in column order: the last of each run wins.
   std::ranges::stable_sort(layout, {}, &std::pair<std::string, int>::first);
-  auto later_same_name = [](const auto& a, const auto& b) { return a.first == b.first; };
-  // unique keeps the first of equal neighbours; reversing keeps the later column instead.
-  std::ranges::reverse(layout);
-  layout.erase(std::unique(layout.begin(), layout.end(), later_same_name), layout.end());
-  std::ranges::reverse(layout);
-  return layout;
+  std::vector<std::pair<std::string, int>> kept;
+  kept.reserve(layout.size());
+  for (std::size_t i = 0; i < layout.size(); ++i) {
+    if (i + 1 == layout.size() || layout[i + 1].first != layout[i].first) kept.push_back(std::move(layout[i]));
+  }
+  return kept;
 }
 
 std::expected<ordered_json, CommandError> read_rows(Connection& connection, std::string_view sql,
