@@ -1,16 +1,16 @@
 // The database commands through the dispatcher, as the page calls them, against
 // the same SQL run directly on SQLite in this process (same pragmas, statements
 // prepared once). Prints each pair's ratio at the end.
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <map>
 #include <string>
-
-#include <benchmark/benchmark.h>
-#include <fmt/format.h>
-#include <sqlite3.h>
-#include <unistd.h>
 
 #include "app/setup.h"
 #include "common/fatal.h"

@@ -16,8 +16,8 @@ void Connection::Close::operator()(sqlite3* db) const {
 }
 
 std::expected<Connection, app::CommandError> Connection::open(const std::filesystem::path& path) {
-  constexpr int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX |
-                        SQLITE_OPEN_EXRESCODE;
+  constexpr int flags =
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
   if (raw == nullptr) return std::unexpected(app::errors::DatabaseError{sqlite3_errstr(rc)});

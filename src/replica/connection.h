@@ -1,11 +1,11 @@
 #pragma once
 
+#include <sqlite3.h>
+
 #include <expected>
 #include <filesystem>
 #include <memory>
 #include <string_view>
-
-#include <sqlite3.h>
 
 #include "app/command_error.h"
 #include "replica/statement_cache.h"

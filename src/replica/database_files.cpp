@@ -1,7 +1,8 @@
 #include "replica/database_files.h"
 
-#include <array>
 #include <fmt/format.h>
+
+#include <array>
 
 #include "replica/database_path.h"
 #include "replica/lossy_utf8.h"

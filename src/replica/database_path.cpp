@@ -1,7 +1,8 @@
 #include "replica/database_path.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 
 namespace wendrilo::replica {
 
@@ -22,7 +23,8 @@ std::expected<std::filesystem::path, app::CommandError> resolve_database_path(co
   std::error_code error;
   std::filesystem::create_directories(*dir, error);
   if (error) {
-    return std::unexpected(app::errors::DatabaseError{fmt::format("cannot create {}: {}", dir->string(), error.message())});
+    return std::unexpected(
+        app::errors::DatabaseError{fmt::format("cannot create {}: {}", dir->string(), error.message())});
   }
   return *dir / name;
 }

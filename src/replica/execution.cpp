@@ -1,7 +1,8 @@
 #include "replica/execution.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -133,8 +134,7 @@ std::expected<std::uint64_t, CommandError> run_statement(ReplicaState& state, st
   });
 }
 
-std::expected<ordered_json, CommandError> select_rows(ReplicaState& state, std::string_view sql,
-                                                      const Params& params) {
+std::expected<ordered_json, CommandError> select_rows(ReplicaState& state, std::string_view sql, const Params& params) {
   if (auto admitted = admit_read(sql); !admitted) return std::unexpected(admitted.error());
   auto values = values_from_params(params);
   if (!values) return std::unexpected(values.error());

@@ -34,7 +34,8 @@ std::expected<SqlValue, app::CommandError> bind_value_from_json(std::uint64_t in
       return value.get<std::int64_t>();
     case ordered_json::value_t::number_unsigned: {
       auto v = value.get<std::uint64_t>();
-      if (v <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return static_cast<std::int64_t>(v);
+      if (v <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        return static_cast<std::int64_t>(v);
       return static_cast<double>(v);
     }
     case ordered_json::value_t::number_float:
@@ -46,7 +47,8 @@ std::expected<SqlValue, app::CommandError> bind_value_from_json(std::uint64_t in
       blob.bytes.reserve(value.size());
       for (const auto& item : value) {
         if (!is_byte(item)) {
-          return std::unexpected(app::errors::UnsupportedParameter{index, "arrays are only accepted as byte arrays (0-255)"});
+          return std::unexpected(
+              app::errors::UnsupportedParameter{index, "arrays are only accepted as byte arrays (0-255)"});
         }
         blob.bytes.push_back(static_cast<std::uint8_t>(item.get<std::uint64_t>()));
       }
@@ -99,7 +101,8 @@ ordered_json column_json(sqlite3_stmt* statement, int column) {
     case SQLITE_TEXT: {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
       if (text == nullptr) {
-        if (sqlite3_errcode(sqlite3_db_handle(statement)) == SQLITE_NOMEM) common::fatal("out of memory reading a text column");
+        if (sqlite3_errcode(sqlite3_db_handle(statement)) == SQLITE_NOMEM)
+          common::fatal("out of memory reading a text column");
         return "";
       }
       return lossy_utf8({text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))});

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <sqlite3.h>
+
 #include <cstdint>
 #include <expected>
 #include <string>
 #include <variant>
 #include <vector>
-
-#include <sqlite3.h>
 
 #include "app/command_error.h"
 #include "common/json.h"
@@ -24,8 +24,7 @@ struct Blob {
 using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string, Blob>;
 
 // One parameter as an SQL value, or UNSUPPORTED_PARAMETER carrying its index.
-std::expected<SqlValue, app::CommandError> bind_value_from_json(std::uint64_t index,
-                                                                const common::ordered_json& value);
+std::expected<SqlValue, app::CommandError> bind_value_from_json(std::uint64_t index, const common::ordered_json& value);
 // Every parameter in order; the first that cannot be bound is the answer.
 std::expected<std::vector<SqlValue>, app::CommandError> values_from_params(const Params& params);
 

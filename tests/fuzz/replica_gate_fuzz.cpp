@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto two = leading_keywords(sql, 2);
   require(three.size() <= 3 && two.size() <= 2, "at most the limit");
   require(leading_keywords(sql, 0).empty(), "limit zero reads nothing");
-  for (std::size_t i = 0; i < two.size(); ++i) require(i < three.size() && two[i] == three[i], "a lower limit reads a prefix");
+  for (std::size_t i = 0; i < two.size(); ++i)
+    require(i < three.size() && two[i] == three[i], "a lower limit reads a prefix");
   std::string upper_sql = upper(sql);
   std::size_t from = 0;
   for (const auto& word : three) {

@@ -11,9 +11,7 @@ namespace {
 namespace fs = std::filesystem;
 using common::ordered_json;
 
-void write_file(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+void write_file(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 TEST_F(ReplicaCommands, NameRuleAcceptsTheFrontEndsNamesAndRefusesTheRest) {
   for (std::string name : {std::string("a"), std::string("wendrilo-01HZX4-shop_2.sqlite3"), std::string(128, 'n')}) {
@@ -37,8 +35,14 @@ TEST_F(ReplicaCommands, OpenConfiguresTheConnection) {
   EXPECT_EQ(select("SELECT * FROM pragma_journal_mode(), pragma_foreign_keys(), pragma_synchronous(), "
                    "pragma_busy_timeout()"),
             ordered_json::parse(R"([{"foreign_keys":0,"journal_mode":"wal","synchronous":1,"timeout":5000}])"));
-  EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_select", {{"sql", "ATTACH DATABASE ':memory:' AS other"}, {"params", ordered_json::array()}}),
-            "local database error: too many attached databases - max 0");
+  const std::pair<const char*, const char*> refused[] = {
+      {"ATTACH DATABASE ':memory:' AS other", "too many attached databases - max 0"},
+      {"SELECT load_extension('libm')", "not authorized"},
+  };
+  for (const auto& [sql, message] : refused) {
+    EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_select", {{"sql", sql}, {"params", ordered_json::array()}}),
+              std::string("local database error: ") + message);
+  }
   shell().handle().state<ReplicaState>()->with_slot([](std::optional<Connection>& slot) {
     ASSERT_TRUE(slot);
     EXPECT_EQ(sqlite3_limit(slot->handle(), SQLITE_LIMIT_ATTACHED, -1), 0);
@@ -57,15 +61,18 @@ TEST_F(ReplicaCommands, OpeningAnotherFileClosesTheFirstAndAFailedOpenLeavesNone
   ok("wendrilo_db_open", {{"filename", "first.sqlite3"}});
   exec("CREATE TABLE first_only (a)");
   ok("wendrilo_db_open", {{"filename", "second.sqlite3"}});
-  EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_select", {{"sql", "SELECT * FROM first_only"}, {"params", ordered_json::array()}}),
+  EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_select",
+                  {{"sql", "SELECT * FROM first_only"}, {"params", ordered_json::array()}}),
             "local database error: no such table: first_only");
 
   write_file(data_dir() / "junk.sqlite3", std::string(4096, 'x'));
   EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_open", {{"filename", "junk.sqlite3"}}),
             "local database error: file is not a database");
-  for (const auto& [command, args] : {std::pair{"wendrilo_db_exec", ordered_json{{"sql", "CREATE TABLE t (a)"}}},
-                                      std::pair{"wendrilo_db_run", ordered_json{{"sql", "INSERT INTO t VALUES (1)"}, {"params", ordered_json::array()}}},
-                                      std::pair{"wendrilo_db_select", ordered_json{{"sql", "SELECT 1"}, {"params", ordered_json::array()}}}}) {
+  for (const auto& [command, args] :
+       {std::pair{"wendrilo_db_exec", ordered_json{{"sql", "CREATE TABLE t (a)"}}},
+        std::pair{"wendrilo_db_run",
+                  ordered_json{{"sql", "INSERT INTO t VALUES (1)"}, {"params", ordered_json::array()}}},
+        std::pair{"wendrilo_db_select", ordered_json{{"sql", "SELECT 1"}, {"params", ordered_json::array()}}}}) {
     EXPECT_EQ(fails("DATABASE_NOT_OPEN", command, args),
               "the local database is not open \xE2\x80\x94 call wendrilo_db_open first");
   }
@@ -81,7 +88,8 @@ TEST_F(ReplicaCommands, DestroyErasesTheFileWithItsJournalsAndClosesItOnlyWhenOp
   exec("CREATE TABLE t (a)");
   write_file(data_dir() / "gone.sqlite3-journal", "left behind");
   EXPECT_EQ(ok("wendrilo_db_destroy", {{"filename", "gone.sqlite3"}}), nullptr);
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) EXPECT_FALSE(fs::exists(data_dir() / ("gone.sqlite3" + std::string(suffix))));
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+    EXPECT_FALSE(fs::exists(data_dir() / ("gone.sqlite3" + std::string(suffix))));
   EXPECT_EQ(run("INSERT INTO t VALUES (1)"), 1);  // another file's destroy left this one open
 
   ASSERT_TRUE(fs::exists(data_dir() / "kept.sqlite3-wal"));
@@ -97,9 +105,9 @@ TEST_F(ReplicaCommands, DestroyStopsAtTheFirstFileItCannotErase) {
   write_file(data_dir() / "shop.sqlite3-wal", "wal");
   fs::create_directories(data_dir() / "shop.sqlite3-shm" / "in-the-way");
   write_file(data_dir() / "shop.sqlite3-journal", "journal");
-  EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_destroy", {{"filename", "shop.sqlite3"}}),
-            "local database error: cannot erase " + (data_dir() / "shop.sqlite3").string() +
-                "-shm: Directory not empty");
+  EXPECT_EQ(
+      fails("DATABASE_ERROR", "wendrilo_db_destroy", {{"filename", "shop.sqlite3"}}),
+      "local database error: cannot erase " + (data_dir() / "shop.sqlite3").string() + "-shm: Directory not empty");
   EXPECT_FALSE(fs::exists(data_dir() / "shop.sqlite3"));
   EXPECT_FALSE(fs::exists(data_dir() / "shop.sqlite3-wal"));
   EXPECT_TRUE(fs::exists(data_dir() / "shop.sqlite3-journal"));

@@ -43,10 +43,16 @@ TEST_F(Execution, RunChecksTheStatementBeforeItWrites) {
     ordered_json params;
     const char* message;
   } cases[] = {
-      {"INSERT INTO items (id, name) VALUES (?, ?)", {1}, "Wrong number of parameters passed to query. Got 1, needed 2"},
-      {"INSERT INTO items (id, name) VALUES (?, ?)", {1, "a", 3, 4}, "Wrong number of parameters passed to query. Got 4, needed 2"},
-      {"INSERT INTO items (name) VALUES (?)", ordered_json::array(), "Wrong number of parameters passed to query. Got 0, needed 1"},
-      {"INSERT INTO items (name) VALUES (:name)", ordered_json::array(), "Wrong number of parameters passed to query. Got 0, needed 1"},
+      {"INSERT INTO items (id, name) VALUES (?, ?)",
+       {1},
+       "Wrong number of parameters passed to query. Got 1, needed 2"},
+      {"INSERT INTO items (id, name) VALUES (?, ?)",
+       {1, "a", 3, 4},
+       "Wrong number of parameters passed to query. Got 4, needed 2"},
+      {"INSERT INTO items (name) VALUES (?)", ordered_json::array(),
+       "Wrong number of parameters passed to query. Got 0, needed 1"},
+      {"INSERT INTO items (name) VALUES (:name)", ordered_json::array(),
+       "Wrong number of parameters passed to query. Got 0, needed 1"},
       {"INSERT INTO items (name) VALUES ('a'); INSERT INTO items (name) VALUES ('b')", ordered_json::array(),
        "Multiple statements provided"},
       {"INSERT INTO items (name) VALUES ('a') RETURNING id", ordered_json::array(),
@@ -89,10 +95,12 @@ TEST_F(Execution, AWriteInsideSelectFailsAndTheNextRunStillWrites) {
   }
   EXPECT_EQ(run("INSERT INTO items (name) VALUES (?)", {"b"}), 1);
   // Failures before the first step close the window too.
-  EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_select", {{"sql", "SELECT * FROM items WHERE id = ?"}, {"params", ordered_json::array()}}),
+  EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_select",
+                  {{"sql", "SELECT * FROM items WHERE id = ?"}, {"params", ordered_json::array()}}),
             "local database error: Wrong number of parameters passed to query. Got 0, needed 1");
-  EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_select", {{"sql", "SELECT 1; SELECT 2"}, {"params", ordered_json::array()}}),
-            "local database error: Multiple statements provided");
+  EXPECT_EQ(
+      fails("DATABASE_ERROR", "wendrilo_db_select", {{"sql", "SELECT 1; SELECT 2"}, {"params", ordered_json::array()}}),
+      "local database error: Multiple statements provided");
   exec("CREATE INDEX items_name ON items (name)");
   EXPECT_EQ(count(), 2);
 }
@@ -106,12 +114,16 @@ TEST_F(Execution, GateAndParametersAreCheckedBeforeTheOpenDatabase) {
   } cases[] = {
       {"wendrilo_db_exec", {{"sql", "END"}}, "DATABASE_ERROR"},
       {"wendrilo_db_run", {{"sql", "SELECT 1"}, {"params", ordered_json::array()}}, "DATABASE_ERROR"},
-      {"wendrilo_db_run", {{"sql", "INSERT INTO items VALUES (?)"}, {"params", {ordered_json::object()}}}, "UNSUPPORTED_PARAMETER"},
+      {"wendrilo_db_run",
+       {{"sql", "INSERT INTO items VALUES (?)"}, {"params", {ordered_json::object()}}},
+       "UNSUPPORTED_PARAMETER"},
       {"wendrilo_db_select", {{"sql", "PRAGMA user_version"}, {"params", ordered_json::array()}}, "DATABASE_ERROR"},
       {"wendrilo_db_select", {{"sql", "SELECT ?"}, {"params", {{1, 256}}}}, "UNSUPPORTED_PARAMETER"},
       {"wendrilo_db_exec", {{"sql", "CREATE TABLE t (a)"}}, "DATABASE_NOT_OPEN"},
       {"wendrilo_db_run", {{"sql", "INSERT INTO items VALUES (?, ?)"}, {"params", {1}}}, "DATABASE_NOT_OPEN"},
-      {"wendrilo_db_select", {{"sql", "SELECT nonsense FROM nowhere"}, {"params", ordered_json::array()}}, "DATABASE_NOT_OPEN"},
+      {"wendrilo_db_select",
+       {{"sql", "SELECT nonsense FROM nowhere"}, {"params", ordered_json::array()}},
+       "DATABASE_NOT_OPEN"},
   };
   for (const auto& c : cases) fails(c.code, c.command, c.args);
 }

@@ -12,9 +12,12 @@ enum class Door { Exec, Run, Select };
 
 std::expected<void, app::CommandError> admit(Door door, std::string_view sql) {
   switch (door) {
-    case Door::Exec: return admit_statement(EXEC_DOOR, EXEC_SHAPES, sql);
-    case Door::Run: return admit_statement(RUN_DOOR, RUN_SHAPES, sql);
-    case Door::Select: return admit_read(sql);
+    case Door::Exec:
+      return admit_statement(EXEC_DOOR, EXEC_SHAPES, sql);
+    case Door::Run:
+      return admit_statement(RUN_DOOR, RUN_SHAPES, sql);
+    case Door::Select:
+      return admit_read(sql);
   }
   return {};
 }

@@ -84,7 +84,9 @@ TEST_F(Conversion, RowsAreObjectsWithKeysInByteOrder) {
       {"SELECT 1e999 AS pos, -1e999 AS neg, 0.1 AS tenth, 1.0 / 3 AS third",
        R"([{"neg":null,"pos":null,"tenth":0.1,"third":0.3333333333333333}])"},
       {"SELECT x'00ff' AS b, x'' AS e, NULL AS n", R"([{"b":[0,255],"e":[],"n":null}])"},
-      {"SELECT CAST(x'41ff42' AS TEXT) AS t", "[{\"t\":\"A\xEF\xBF\xBD" "B\"}]"},
+      {"SELECT CAST(x'41ff42' AS TEXT) AS t",
+       "[{\"t\":\"A\xEF\xBF\xBD"
+       "B\"}]"},
       {"SELECT 1 AS a WHERE 0", "[]"},
       {"-- no statement at all", "[]"},
   };
@@ -100,13 +102,15 @@ TEST(LossyUtf8, ReplacesEachMaximalIllFormedSubpart) {
   } cases[] = {
       {"plain", "plain"},
       {"\xD8\xA8\xF0\x9F\x98\x80", "\xD8\xA8\xF0\x9F\x98\x80"},
-      {"a\xFF" "b", "a" + r + "b"},
-      {"\xC0\xAF", r + r},                    // overlong lead
-      {"\xE2\x82", r},                        // truncated at the end
-      {"\xE2\x82x", r + "x"},                 // truncated before ASCII
-      {"\xED\xA0\x80", r + r + r},            // surrogate
-      {"\xF0\x80\x80", r + r + r},            // overlong four-byte
-      {"\xF4\x90\x80\x80", r + r + r + r},    // beyond U+10FFFF
+      {"a\xFF"
+       "b",
+       "a" + r + "b"},
+      {"\xC0\xAF", r + r},                  // overlong lead
+      {"\xE2\x82", r},                      // truncated at the end
+      {"\xE2\x82x", r + "x"},               // truncated before ASCII
+      {"\xED\xA0\x80", r + r + r},          // surrogate
+      {"\xF0\x80\x80", r + r + r},          // overlong four-byte
+      {"\xF4\x90\x80\x80", r + r + r + r},  // beyond U+10FFFF
       {"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
       {"\xF0\x9F\x98", r},
       {std::string("\0x", 2), std::string("\0x", 2)},
