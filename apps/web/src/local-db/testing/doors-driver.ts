@@ -27,31 +27,36 @@ async function invoke(doors: Doors, cmd: string, args?: Record<string, unknown>)
 
 const wire = (params: readonly SqlParam[]) => params.map((p) => (p instanceof Uint8Array ? Array.from(p) : p));
 
-export function doorsDriver(doors: Doors): SqliteDriver {
-  const driver: SqliteDriver = {
-    exec: async (sql) => {
-      await invoke(doors, "wendrilo_db_exec", { sql });
-    },
-    run: async (sql, params = []) => ({
-      changes: (await invoke(doors, "wendrilo_db_run", { sql, params: wire(params) })) as number,
-    }),
-    all: async <T extends Row>(sql: string, params: readonly SqlParam[] = []) =>
-      (await invoke(doors, "wendrilo_db_select", { sql, params: wire(params) })) as T[],
-    get: async <T extends Row>(sql: string, params: readonly SqlParam[] = []) =>
-      (await driver.all<T>(sql, params))[0],
-    transaction: async (fn) => {
-      await driver.exec("BEGIN IMMEDIATE");
-      try {
-        const result = await fn(driver);
-        await driver.exec("COMMIT");
-        return result;
-      } catch (error) {
-        await driver.exec("ROLLBACK").catch(() => undefined);
-        throw error;
-      }
-    },
-  };
-  return driver;
+class DoorsDriver implements SqliteDriver {
+  constructor(private readonly doors: Doors) {}
+
+  async exec(sql: string): Promise<void> {
+    await invoke(this.doors, "wendrilo_db_exec", { sql });
+  }
+
+  async run(sql: string, params: readonly SqlParam[] = []): Promise<{ changes: number }> {
+    return { changes: (await invoke(this.doors, "wendrilo_db_run", { sql, params: wire(params) })) as number };
+  }
+
+  async all<T extends Row = Row>(sql: string, params: readonly SqlParam[] = []): Promise<T[]> {
+    return (await invoke(this.doors, "wendrilo_db_select", { sql, params: wire(params) })) as T[];
+  }
+
+  async get<T extends Row = Row>(sql: string, params: readonly SqlParam[] = []): Promise<T | undefined> {
+    return (await this.all<T>(sql, params))[0];
+  }
+
+  async transaction<T>(fn: (driver: SqliteDriver) => Promise<T>): Promise<T> {
+    await this.exec("BEGIN IMMEDIATE");
+    try {
+      const result = await fn(this);
+      await this.exec("COMMIT");
+      return result;
+    } catch (error) {
+      await this.exec("ROLLBACK").catch(() => undefined);
+      throw error;
+    }
+  }
 }
 
 /** One harness process with its own application-data directory. */
@@ -68,7 +73,7 @@ export class DoorsReplicas {
   /** Opens (or creates) a database file by name; the harness holds one open file at a time. */
   async open(fileName: string): Promise<SqliteDriver> {
     await invoke(this.doors, "wendrilo_db_open", { filename: fileName });
-    return doorsDriver(this.doors);
+    return new DoorsDriver(this.doors);
   }
 
   async close(): Promise<void> {
