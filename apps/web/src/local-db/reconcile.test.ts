@@ -183,8 +183,8 @@ describe.skipIf(!(await replicaDoorsReady()))("applySchema through the real door
   it("throws on a failing statement, and the prepare's transaction leaves the file as it was", async () => {
     const db = await oldFile();
     await expect(
-      prepare(db, [`CREATE TABLE IF NOT EXISTS "fresh" ("a" TEXT)`, `CREATE INDEX IF NOT EXISTS "i" ON "fresh" ("missing")`]),
-    ).rejects.toThrow(/no such column: missing/);
+      prepare(db, [`CREATE TABLE IF NOT EXISTS "fresh" ("a" TEXT)`, `CREATE INDEX IF NOT EXISTS "i" ON "gone" ("a")`]),
+    ).rejects.toThrow(/no such table: main\.gone/);
     expect(await namesOf(db, "table", "fresh")).toEqual([]);
   });
 });
