@@ -1,4 +1,4 @@
-import { afterAll, describe, expect, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { SECRET_COLUMNS } from "./replica-ddl.generated";
 import { type ReconcileNotice, applySchema } from "./reconcile";
 import { replicaStatements } from "./schema/statements";
@@ -8,7 +8,10 @@ import { DoorsReplicas, replicaDoorsReady } from "./testing/doors-driver";
 const NOW = "2024-01-01T00:00:00Z";
 
 describe.skipIf(!(await replicaDoorsReady()))("applySchema through the real doors", () => {
-  const replicas = new DoorsReplicas();
+  let replicas: DoorsReplicas;
+  beforeAll(() => {
+    replicas = new DoorsReplicas();
+  });
   afterAll(() => replicas.close());
   let files = 0;
 

@@ -72,9 +72,10 @@ describe("the generated schema module", () => {
 });
 
 describe.skipIf(!(await replicaDoorsReady()))("the schema on a real shop database", () => {
-  const replicas = new DoorsReplicas();
+  let replicas: DoorsReplicas;
   let db: SqliteDriver;
   beforeAll(async () => {
+    replicas = new DoorsReplicas();
     db = await replicas.open("wendrilo-schema-test.sqlite3");
     for (const statement of [...replicaStatements(), ...ZATCA_DDL]) await db.exec(statement);
   });
