@@ -4,20 +4,23 @@ SHELL := /bin/bash
 BUILD := build
 JOBS ?= $(shell nproc)
 CLOUD_PORT ?= 8787
+# The front end's cloud origin is fixed when it is built; demo and test builds talk to the local stand-in.
+CLOUD_ORIGIN ?= http://127.0.0.1:$(CLOUD_PORT)
 
-.PHONY: setup build web native test test-web test-native run bench
+.PHONY: setup build web native test test-web test-native run bench fuzz
 
 setup:
 	scripts/setup-deps
 
 web: setup
-	npm run build
+	VITE_WENDRILO_CLOUD_ORIGIN=$(CLOUD_ORIGIN) npm run build
 
-native: setup
-	cmake -S . -B $(BUILD) -G Ninja
+# The program embeds web/dist, so the front end is built first.
+native: web
+	cmake -S . -B $(BUILD) -G Ninja -DWENDRILO_CLOUD_ORIGIN=$(CLOUD_ORIGIN)
 	cmake --build $(BUILD) -j $(JOBS)
 
-build: web native
+build: native
 
 test-web: build
 	npm test
@@ -35,3 +38,15 @@ run: build
 
 bench: build
 	scripts/run-benchmarks
+
+# Fuzzes the statement gate with clang's libFuzzer in its own build tree, for
+# FUZZ_SECONDS (new inputs are kept in the tree's corpus for the next run).
+FUZZ_BUILD := build-fuzz
+FUZZ_SECONDS ?= 600
+
+fuzz: setup
+	cmake -S tests/fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	mkdir -p $(FUZZ_BUILD)/corpus/replica_gate
+	$(FUZZ_BUILD)/fuzz_replica_gate -max_total_time=$(FUZZ_SECONDS) -dict=tests/fuzz/replica_gate.dict \
+	  $(FUZZ_BUILD)/corpus/replica_gate tests/fuzz/seeds/replica_gate

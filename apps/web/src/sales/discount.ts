@@ -1,0 +1,41 @@
+import { money, multiplyBasisPoints, zero, type Money } from "./money";
+import { PricingError } from "./pricing-error";
+
+export type Discount =
+  | { readonly kind: "none" }
+  | { readonly kind: "percent"; readonly basisPoints: number }
+  | { readonly kind: "fixed"; readonly amount: Money };
+
+export const NO_DISCOUNT: Discount = { kind: "none" };
+
+export function fixedDiscount(amount: Money): Discount {
+  return amount.amount === 0 ? NO_DISCOUNT : { kind: "fixed", amount };
+}
+
+/** What a discount takes off a base: never below zero, never more than the base. */
+export function discountAmount(base: Money, discount: Discount): Money {
+  let amount: Money;
+  switch (discount.kind) {
+    case "none":
+      return zero(base.currency);
+    case "percent":
+      if (!Number.isInteger(discount.basisPoints) || discount.basisPoints < 0) {
+        throw new PricingError(`discount basisPoints must be a whole number >= 0, got ${discount.basisPoints}`);
+      }
+      amount = multiplyBasisPoints(base, discount.basisPoints);
+      break;
+    case "fixed":
+      if (discount.amount.currency !== base.currency) {
+        throw new PricingError(
+          `fixed discount currency ${discount.amount.currency} does not match cart currency ${base.currency}`,
+        );
+      }
+      if (!(discount.amount.amount >= 0)) {
+        throw new PricingError(`fixed discount must be >= 0, got ${discount.amount.amount}`);
+      }
+      amount = discount.amount;
+      break;
+  }
+  if (base.amount <= 0 || amount.amount <= 0) return zero(base.currency);
+  return money(Math.min(amount.amount, base.amount), base.currency);
+}

@@ -1,0 +1,274 @@
+// The cart's line operations as pure steps: each answers the next cart, the guard moments it caused and,
+// when it refused, the notice to show.
+import { newLineId, type Cart, type CartLine } from "./cart";
+import { NO_DISCOUNT, discountAmount, type Discount } from "./discount";
+import { assertSameCurrency, sumMoney, zero, type Money } from "./money";
+import type { GuardMoment } from "./guard-moments";
+import { roundQty } from "./quantity";
+import { lineFigures } from "./totals";
+import { baseUnit, defaultUnit, tierPrice, unitCost, type PriceTier, type ProductUnit } from "./units";
+
+export interface CartChange {
+  readonly cart: Cart;
+  readonly guards: readonly GuardMoment[];
+  readonly notice?: string;
+}
+
+/** Quantities above this are a slip of the finger, not a sale. */
+export const MAX_LINE_QTY = 10_000;
+
+export interface SellableProduct {
+  readonly uid: string;
+  readonly nameAr: string;
+  readonly nameEn: string | null;
+  readonly categoryUid: string | null;
+  /** Cost per base unit. */
+  readonly baseCost: Money;
+}
+
+export interface AddProductRequest {
+  readonly product: SellableProduct;
+  readonly units: readonly ProductUnit[];
+  readonly unitUid?: string | null;
+  readonly language: string;
+  readonly qty?: number;
+  /** A price from a price label. */
+  readonly unitPrice?: Money;
+  /** Sold by weight: takes the base unit and never merges. */
+  readonly weighed?: boolean;
+  readonly scanned?: boolean;
+}
+
+const unchanged = (cart: Cart, notice?: string): CartChange =>
+  notice ? { cart, guards: [], notice } : { cart, guards: [] };
+
+export function productDisplayName(product: SellableProduct, language: string): string {
+  return language !== "ar" && product.nameEn !== null && product.nameEn.trim() !== "" ? product.nameEn : product.nameAr;
+}
+
+export function addProduct(cart: Cart, request: AddProductRequest): CartChange {
+  const { product, units } = request;
+  const weighed = request.weighed === true;
+  const unit =
+    units.find((u) => u.uid === request.unitUid) ?? (weighed ? baseUnit(units) : undefined) ?? defaultUnit(units);
+  if (!unit) return unchanged(cart, "scan.noPrice");
+
+  const qty = roundQty(request.qty ?? cart.multiplier ?? 1);
+  const priceOverridden = request.unitPrice !== undefined;
+  const scanned = request.scanned === true;
+  const mergesWith = (line: CartLine) =>
+    !priceOverridden &&
+    !weighed &&
+    !line.priceOverridden &&
+    !line.weighed &&
+    line.productUid === product.uid &&
+    line.unitUid === unit.uid;
+
+  const existing = cart.lines.find(mergesWith);
+  if (existing) {
+    const merged = { ...existing, qty: roundQty(existing.qty + qty), addedByScan: existing.addedByScan || scanned };
+    return {
+      cart: { ...replaceLine(cart, merged), selectedLineId: merged.id, multiplier: null },
+      guards: [],
+    };
+  }
+
+  const line: CartLine = {
+    id: newLineId(),
+    productUid: product.uid,
+    categoryUid: product.categoryUid,
+    productName: productDisplayName(product, request.language),
+    units,
+    unitUid: unit.uid,
+    unitName: unit.unitName,
+    qty,
+    unitPrice: request.unitPrice ?? tierPrice(unit, cart.tier),
+    costPrice: unitCost(unit, product.baseCost),
+    lineDiscount: NO_DISCOUNT,
+    productBaseCost: product.baseCost,
+    priceOverridden,
+    priceTypedByHand: false,
+    priceTypedByStaffUid: null,
+    weighed,
+    addedByScan: scanned,
+  };
+  return { cart: { ...cart, lines: [...cart.lines, line], selectedLineId: line.id, multiplier: null }, guards: [] };
+}
+
+export function addQuickItem(cart: Cart, name: string, price: Money): CartChange {
+  assertSameCurrency(price.currency, cart.currency);
+  if (price.amount < 0) return refusedPrice(cart, null, price);
+  const line: CartLine = {
+    id: newLineId(),
+    productUid: null,
+    categoryUid: null,
+    productName: name,
+    units: [],
+    unitUid: null,
+    unitName: null,
+    qty: 1,
+    unitPrice: price,
+    costPrice: zero(cart.currency),
+    lineDiscount: NO_DISCOUNT,
+    productBaseCost: zero(cart.currency),
+    priceOverridden: false,
+    priceTypedByHand: false,
+    priceTypedByStaffUid: null,
+    weighed: false,
+    addedByScan: false,
+  };
+  return { cart: { ...cart, lines: [...cart.lines, line], selectedLineId: line.id }, guards: [] };
+}
+
+const MULTIPLIER = /^(\d{1,3})[*×]$/;
+
+/** "3*" or "12×" typed in the search box: the quantity of the next product, 1..999. */
+export function parseMultiplier(text: string): number | null {
+  const match = MULTIPLIER.exec(text.trim());
+  const value = match ? Number(match[1]) : 0;
+  return value >= 1 ? value : null;
+}
+
+export function removeLine(cart: Cart, lineId: string): CartChange {
+  const line = cart.lines.find((l) => l.id === lineId);
+  if (!line) return unchanged(cart);
+  const lines = cart.lines.filter((l) => l.id !== lineId);
+  const guards: GuardMoment[] = line.addedByScan
+    ? [
+        {
+          kind: "cart_line_removed",
+          productUid: line.productUid,
+          qty: line.qty,
+          amount: lineFigures(line, cart.currency).net,
+        },
+      ]
+    : [];
+  const selectedLineId = cart.selectedLineId === lineId ? (lines.at(-1)?.id ?? null) : cart.selectedLineId;
+  return { cart: { ...cart, lines, selectedLineId }, guards };
+}
+
+/** Not a number or not above zero removes the line; above the limit is ignored. */
+export function setLineQty(cart: Cart, lineId: string, value: number): CartChange {
+  const line = cart.lines.find((l) => l.id === lineId);
+  if (!line) return unchanged(cart);
+  if (!Number.isFinite(value) || value <= 0) return removeLine(cart, lineId);
+  if (value > MAX_LINE_QTY) return unchanged(cart);
+  const qty = roundQty(value);
+  if (qty <= 0) return removeLine(cart, lineId);
+  return { cart: replaceLine(cart, { ...line, qty }), guards: [] };
+}
+
+/** Steps by one, or by a tenth for weighed lines. */
+export function adjustQty(cart: Cart, lineId: string, direction: 1 | -1): CartChange {
+  const line = cart.lines.find((l) => l.id === lineId);
+  if (!line) return unchanged(cart);
+  return setLineQty(cart, lineId, line.qty + direction * (line.weighed ? 0.1 : 1));
+}
+
+export function setLineUnit(cart: Cart, lineId: string, unitUid: string): CartChange {
+  const line = cart.lines.find((l) => l.id === lineId);
+  const unit = line?.units.find((u) => u.uid === unitUid);
+  if (!line || !unit) return unchanged(cart);
+  return {
+    cart: replaceLine(cart, { ...atTierPrice(line, unit, cart.tier), unitUid: unit.uid, unitName: unit.unitName }),
+    guards: [],
+  };
+}
+
+/** A price typed by the staff member; equal to the tier price it simply goes back to the tier. */
+export function setLinePrice(cart: Cart, lineId: string, price: Money, staffUid: string | null): CartChange {
+  const line = cart.lines.find((l) => l.id === lineId);
+  if (!line) return unchanged(cart);
+  assertSameCurrency(price.currency, cart.currency);
+  if (price.amount < 0) return refusedPrice(cart, line.productUid, price);
+  const unit = lineUnit(line);
+  if (unit && price.amount === tierPrice(unit, cart.tier).amount) {
+    return { cart: replaceLine(cart, atTierPrice(line, unit, cart.tier)), guards: [] };
+  }
+  const typed = {
+    ...line,
+    unitPrice: price,
+    priceOverridden: true,
+    priceTypedByHand: true,
+    priceTypedByStaffUid: staffUid,
+  };
+  return { cart: replaceLine(cart, typed), guards: [] };
+}
+
+export function clearLinePrice(cart: Cart, lineId: string): CartChange {
+  const line = cart.lines.find((l) => l.id === lineId);
+  const unit = line && lineUnit(line);
+  if (!line || !unit) return unchanged(cart);
+  return { cart: replaceLine(cart, atTierPrice(line, unit, cart.tier)), guards: [] };
+}
+
+/** A new tier reprices every line that has a unit and no price of its own. */
+export function setTier(cart: Cart, tier: PriceTier): CartChange {
+  const lines = cart.lines.map((line) => {
+    const unit = lineUnit(line);
+    return unit && !line.priceOverridden ? atTierPrice(line, unit, tier) : line;
+  });
+  return { cart: { ...cart, tier, lines }, guards: [] };
+}
+
+export function setLineDiscount(cart: Cart, lineId: string, discount: Discount): CartChange {
+  const line = cart.lines.find((l) => l.id === lineId);
+  if (!line) return unchanged(cart);
+  const next = { ...line, lineDiscount: discount };
+  const amount = lineFigures(next, cart.currency).discount;
+  const guards: GuardMoment[] =
+    amount.amount > 0 ? [{ kind: "discount_applied", productUid: line.productUid, qty: line.qty, amount }] : [];
+  return { cart: replaceLine(cart, next), guards };
+}
+
+export function setInvoiceDiscount(cart: Cart, discount: Discount): CartChange {
+  const base = sumMoney(
+    cart.lines.map((line) => lineFigures(line, cart.currency).net),
+    cart.currency,
+  );
+  const amount = discountAmount(base, discount);
+  const guards: GuardMoment[] = amount.amount > 0 ? [{ kind: "discount_applied", amount }] : [];
+  return { cart: { ...cart, invoiceDiscount: discount }, guards };
+}
+
+/** Empties the cart; clearing one that was worth something is a guard moment. */
+export function clearCart(cart: Cart, grandTotal: Money): CartChange {
+  const guards: GuardMoment[] =
+    cart.lines.length > 0 && grandTotal.amount > 0 ? [{ kind: "cart_cleared", amount: grandTotal }] : [];
+  return {
+    cart: {
+      ...cart,
+      lines: [],
+      selectedLineId: null,
+      invoiceDiscount: NO_DISCOUNT,
+      customer: null,
+      couponCode: null,
+      burnRequest: null,
+      multiplier: null,
+    },
+    guards,
+  };
+}
+
+function refusedPrice(cart: Cart, productUid: string | null, attempted: Money): CartChange {
+  return { cart, guards: [{ kind: "price_override_refused", productUid, amount: attempted }], notice: "price.refused" };
+}
+
+function lineUnit(line: CartLine): ProductUnit | undefined {
+  return line.units.find((u) => u.uid === line.unitUid);
+}
+
+function atTierPrice(line: CartLine, unit: ProductUnit, tier: PriceTier): CartLine {
+  return {
+    ...line,
+    unitPrice: tierPrice(unit, tier),
+    costPrice: unitCost(unit, line.productBaseCost),
+    priceOverridden: false,
+    priceTypedByHand: false,
+    priceTypedByStaffUid: null,
+  };
+}
+
+function replaceLine(cart: Cart, line: CartLine): Cart {
+  return { ...cart, lines: cart.lines.map((l) => (l.id === line.id ? line : l)) };
+}
