@@ -1,11 +1,24 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { SECRET_COLUMNS } from "./replica-ddl.generated";
 import { type ReconcileNotice, applySchema } from "./reconcile";
+import { columnSql } from "./schema/render";
 import { replicaStatements } from "./schema/statements";
+import { replicaTables } from "./schema/tables";
+import { quoteName } from "./sql-name";
 import type { SqliteDriver } from "./sqlite-driver";
 import { DoorsReplicas, replicaDoorsReady } from "./testing/doors-driver";
 
 const NOW = "2024-01-01T00:00:00Z";
+
+/** A table as an earlier build made it: the declared one with some columns left out, changed or added. */
+function oldTable(
+  name: string,
+  { without = [], change = {}, extra = [] }: { without?: string[]; change?: Record<string, string>; extra?: string[] },
+): string {
+  const declared = replicaTables.find((t) => t.name === name)?.columns ?? [];
+  const columns = declared.filter((c) => !without.includes(c.name)).map((c) => change[c.name] ?? columnSql(c));
+  return `CREATE TABLE ${quoteName(name)} (${[...columns, ...extra].join(", ")})`;
+}
 
 describe.skipIf(!(await replicaDoorsReady()))("applySchema through the real doors", () => {
   let replicas: DoorsReplicas;
@@ -47,7 +60,7 @@ describe.skipIf(!(await replicaDoorsReady()))("applySchema through the real door
 
   it("adds a declared nullable column that an old file lacks, keeping its rows", async () => {
     const db = await oldFile(
-      `CREATE TABLE "products" ("uid" TEXT PRIMARY KEY NOT NULL, "tenant_id" TEXT NOT NULL, "name_ar" TEXT NOT NULL, "name_en" TEXT, "sku" TEXT, "barcode" TEXT, "plu" TEXT, "category_uid" TEXT, "cost_price" INTEGER NOT NULL DEFAULT 0, "min_stock" REAL NOT NULL DEFAULT 0, "unit" TEXT NOT NULL DEFAULT 'piece', "image_path" TEXT, "is_active" INTEGER NOT NULL DEFAULT 1, "online" INTEGER NOT NULL DEFAULT 1, "kind" TEXT NOT NULL DEFAULT 'standard', "kitchen_station_uid" TEXT, "updated_by_staff_uid" TEXT, "deleted_by_staff_uid" TEXT, "created_at" TEXT NOT NULL, "updated_at" TEXT NOT NULL, "deleted_at" TEXT)`,
+      oldTable("products", { without: ["online_price_minor"] }),
       `INSERT INTO "products" ("uid", "tenant_id", "name_ar", "created_at", "updated_at") VALUES ('p1', 't1', 'شاي', '${NOW}', '${NOW}')`,
     );
     expect(await prepare(db)).toEqual([
@@ -91,7 +104,7 @@ describe.skipIf(!(await replicaDoorsReady()))("applySchema through the real door
 
   it("rebuilds a table whose live NOT NULL the declaration dropped: rows and indexes stay, undeclared columns go", async () => {
     const db = await oldFile(
-      `CREATE TABLE "categories" ("uid" TEXT PRIMARY KEY NOT NULL, "tenant_id" TEXT NOT NULL, "name_ar" TEXT NOT NULL, "name_en" TEXT NOT NULL, "parent_uid" TEXT, "sort_order" INTEGER NOT NULL DEFAULT 0, "is_active" INTEGER NOT NULL DEFAULT 1, "kitchen_station_uid" TEXT, "updated_by_staff_uid" TEXT, "deleted_by_staff_uid" TEXT, "created_at" TEXT NOT NULL, "updated_at" TEXT NOT NULL, "deleted_at" TEXT, "legacy_colour" TEXT)`,
+      oldTable("categories", { change: { name_en: '"name_en" TEXT NOT NULL' }, extra: ['"legacy_colour" TEXT'] }),
       `CREATE INDEX "categories_tenant_id_index" ON "categories" ("tenant_id")`,
       `INSERT INTO "categories" ("uid", "tenant_id", "name_ar", "name_en", "sort_order", "created_at", "updated_at", "legacy_colour") VALUES ('c1', 't1', 'مشروبات', 'Drinks', 3, '${NOW}', '${NOW}', 'red')`,
       // Left by a run that stopped half way; its shape no longer fits.
@@ -118,7 +131,10 @@ describe.skipIf(!(await replicaDoorsReady()))("applySchema through the real door
   it("refuses to rebuild a table declared with table-level constraints and goes on", async () => {
     const db = await oldFile(`CREATE TABLE "pairs" ("a" TEXT NOT NULL, "b" TEXT)`);
     const notices = await db.transaction((tx) =>
-      applySchema(tx, [`CREATE TABLE IF NOT EXISTS "pairs" ("a" TEXT, "b" TEXT, UNIQUE ("a", "b"))`, `CREATE INDEX IF NOT EXISTS "pairs_b_index" ON "pairs" ("b")`]),
+      applySchema(tx, [
+        `CREATE TABLE IF NOT EXISTS "pairs" ("a" TEXT, "b" TEXT, UNIQUE ("a", "b"))`,
+        `CREATE INDEX IF NOT EXISTS "pairs_b_index" ON "pairs" ("b")`,
+      ]),
     );
     expect(notices).toEqual([
       {
@@ -144,7 +160,7 @@ describe.skipIf(!(await replicaDoorsReady()))("applySchema through the real door
 
   it("erases secret values once, with one notice, and none at the next prepare", async () => {
     const db = await oldFile(
-      `CREATE TABLE "staff_users" ("uid" TEXT PRIMARY KEY NOT NULL, "tenant_id" TEXT NOT NULL, "name" TEXT NOT NULL, "role" TEXT NOT NULL DEFAULT 'cashier', "is_active" INTEGER NOT NULL DEFAULT 1, "created_at" TEXT NOT NULL, "updated_at" TEXT NOT NULL, "deleted_at" TEXT, "pin_hash" TEXT)`,
+      oldTable("staff_users", { extra: ['"pin_hash" TEXT'] }),
       staff("s1", "pbkdf2$1"),
       staff("s2", "pbkdf2$2"),
       staff("s3", null),
@@ -159,7 +175,7 @@ describe.skipIf(!(await replicaDoorsReady()))("applySchema through the real door
     { why: "with a default the erase cannot overwrite", clause: "NOT NULL DEFAULT ''" },
   ])("opens an old file whose secret column is NOT NULL $why: the rebuild drops it", async ({ clause }) => {
     const db = await oldFile(
-      `CREATE TABLE "staff_users" ("uid" TEXT PRIMARY KEY NOT NULL, "tenant_id" TEXT NOT NULL, "name" TEXT NOT NULL, "role" TEXT NOT NULL DEFAULT 'cashier', "is_active" INTEGER NOT NULL DEFAULT 1, "created_at" TEXT NOT NULL, "updated_at" TEXT NOT NULL, "deleted_at" TEXT, "pin_hash" TEXT ${clause})`,
+      oldTable("staff_users", { extra: [`"pin_hash" TEXT ${clause}`] }),
       staff("s1", "pbkdf2$1"),
       staff("s2", "pbkdf2$2"),
     );
@@ -175,7 +191,7 @@ describe.skipIf(!(await replicaDoorsReady()))("applySchema through the real door
 
   it("drops an undeclared NOT NULL column without a default, which would refuse every insert", async () => {
     const db = await oldFile(
-      `CREATE TABLE "staff_users" ("uid" TEXT PRIMARY KEY NOT NULL, "tenant_id" TEXT NOT NULL, "name" TEXT NOT NULL, "role" TEXT NOT NULL DEFAULT 'cashier', "is_active" INTEGER NOT NULL DEFAULT 1, "created_at" TEXT NOT NULL, "updated_at" TEXT NOT NULL, "deleted_at" TEXT, "badge" TEXT NOT NULL, "grade" TEXT NOT NULL DEFAULT 'a')`,
+      oldTable("staff_users", { extra: ['"badge" TEXT NOT NULL', `"grade" TEXT NOT NULL DEFAULT 'a'`] }),
     );
     await expect(addStaff(db)).rejects.toThrow(/NOT NULL constraint failed: staff_users\.badge/);
     expect(await prepare(db)).toEqual([{ kind: "table_rebuilt", table: "staff_users", columns: ["badge"] }]);
@@ -186,7 +202,10 @@ describe.skipIf(!(await replicaDoorsReady()))("applySchema through the real door
   it("throws on a failing statement, and the prepare's transaction leaves the file as it was", async () => {
     const db = await oldFile();
     await expect(
-      prepare(db, [`CREATE TABLE IF NOT EXISTS "fresh" ("a" TEXT)`, `CREATE INDEX IF NOT EXISTS "i" ON "gone" ("a")`]),
+      prepare(db, [
+        `CREATE TABLE IF NOT EXISTS "fresh" ("a" TEXT)`,
+        `CREATE INDEX IF NOT EXISTS "i" ON "gone" ("a")`,
+      ]),
     ).rejects.toThrow(/no such table: main\.gone/);
     expect(await namesOf(db, "table", "fresh")).toEqual([]);
   });

@@ -150,7 +150,8 @@ async function eraseWithheld(driver: SqliteDriver, withheld: readonly WithheldCo
     if (!live.some((l) => l.name === column)) continue;
     const rows = await countNonNull(driver, table, column);
     if (rows === 0) continue;
-    await driver.run(`UPDATE ${quoteName(table)} SET ${quoteName(column)} = NULL WHERE ${quoteName(column)} IS NOT NULL`);
+    const name = quoteName(column);
+    await driver.run(`UPDATE ${quoteName(table)} SET ${name} = NULL WHERE ${name} IS NOT NULL`);
     notify({ kind: "secret_column_erased", table, column, rows });
   }
 }

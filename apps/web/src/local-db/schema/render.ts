@@ -6,7 +6,7 @@ import { replicaTables, retiredObjects, secretColumns, syncedTables, zatcaTables
 
 export const GENERATED_MODULE_PATH = "src/local-db/replica-ddl.generated.ts";
 
-const columnSql = (c: ColumnDecl): string =>
+export const columnSql = (c: ColumnDecl): string =>
   [
     quoteName(c.name),
     c.type,

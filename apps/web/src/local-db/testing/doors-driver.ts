@@ -1,48 +1,32 @@
 // A SqliteDriver over the native harness, so data-layer tests send every
 // statement through the real doors: the statement gate, the conversions, SQLite.
+// Failures arrive as the page sees them, as DesktopError.
 import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { createDesktopCommands } from "../../platform/desktop/commands";
+import { createInvokeCommand } from "../../platform/desktop/invoke-command";
 import { Doors, doorsPath } from "../../testing/doors";
-import type { Row, SqliteDriver, SqlParam } from "../sqlite-driver";
+import type { Row, SqliteDriver, SqlValue } from "../sqlite-driver";
 
-/** A rejected command, with the code of its CommandError. */
-export class DoorsCommandError extends Error {
-  constructor(
-    readonly code: string,
-    message: string,
-  ) {
-    super(message);
-    this.name = "DoorsCommandError";
-  }
-}
-
-async function invoke(doors: Doors, cmd: string, args?: Record<string, unknown>): Promise<unknown> {
-  const answer = await doors.call(cmd, args);
-  if (answer.ok) return answer.value;
-  const error = answer.error as { code?: string; message?: string } | string;
-  if (typeof error === "string") throw new DoorsCommandError("IPC_FAILED", error);
-  throw new DoorsCommandError(error.code ?? "IPC_FAILED", error.message ?? "");
-}
-
-const wire = (params: readonly SqlParam[]) => params.map((p) => (p instanceof Uint8Array ? Array.from(p) : p));
+type DesktopCommands = ReturnType<typeof createDesktopCommands>;
 
 class DoorsDriver implements SqliteDriver {
-  constructor(private readonly doors: Doors) {}
+  constructor(private readonly commands: DesktopCommands) {}
 
-  async exec(sql: string): Promise<void> {
-    await invoke(this.doors, "wendrilo_db_exec", { sql });
+  exec(sql: string): Promise<void> {
+    return this.commands.dbExec(sql);
   }
 
-  async run(sql: string, params: readonly SqlParam[] = []): Promise<{ changes: number }> {
-    return { changes: (await invoke(this.doors, "wendrilo_db_run", { sql, params: wire(params) })) as number };
+  async run(sql: string, params: readonly SqlValue[] = []): Promise<{ changes: number }> {
+    return { changes: await this.commands.dbRun(sql, params) };
   }
 
-  async all<T extends Row = Row>(sql: string, params: readonly SqlParam[] = []): Promise<T[]> {
-    return (await invoke(this.doors, "wendrilo_db_select", { sql, params: wire(params) })) as T[];
+  async all<T extends Row = Row>(sql: string, params: readonly SqlValue[] = []): Promise<T[]> {
+    return (await this.commands.dbSelect(sql, params)) as T[];
   }
 
-  async get<T extends Row = Row>(sql: string, params: readonly SqlParam[] = []): Promise<T | undefined> {
+  async get<T extends Row = Row>(sql: string, params: readonly SqlValue[] = []): Promise<T | undefined> {
     return (await this.all<T>(sql, params))[0];
   }
 
@@ -63,6 +47,10 @@ class DoorsDriver implements SqliteDriver {
 export class DoorsReplicas {
   private readonly dataHome = mkdtempSync(join(tmpdir(), "wendrilo-replica-"));
   readonly doors = new Doors({ ...process.env, XDG_DATA_HOME: this.dataHome });
+  // The page's own command layer, so parameters and failures take the form they take in the program.
+  private readonly commands = createDesktopCommands(
+    createInvokeCommand((cmd, args) => this.doors.invoke(cmd, args as Record<string, unknown>)),
+  );
 
   /** Whether this build of the harness has the shop database commands. */
   async available(): Promise<boolean> {
@@ -72,8 +60,8 @@ export class DoorsReplicas {
 
   /** Opens (or creates) a database file by name; the harness holds one open file at a time. */
   async open(fileName: string): Promise<SqliteDriver> {
-    await invoke(this.doors, "wendrilo_db_open", { filename: fileName });
-    return new DoorsDriver(this.doors);
+    await this.commands.dbOpen(fileName);
+    return new DoorsDriver(this.commands);
   }
 
   async close(): Promise<void> {
