@@ -60,11 +60,10 @@ async function addColumn(driver: SqliteDriver, table: string, column: ParsedColu
 }
 
 /**
- * Rebuilds a table whose live NOT NULL marks exceed its declaration. Also rebuilt
- * (and so dropped, since only declared columns are copied) are undeclared NOT NULL
- * columns that would fail every insert for want of a default, and withheld ones
- * that the erase could not set to NULL: left in place, either keeps the shop from
- * writing, or from opening, its database.
+ * Rebuilds a table whose live NOT NULL marks exceed its declaration. The rebuild
+ * copies only declared columns, so it also clears an undeclared NOT NULL column
+ * without a default (every insert would fail) and a NOT NULL secret column (the
+ * erase could not empty it, and the open would fail).
  */
 export async function relaxNotNull(
   driver: SqliteDriver,
@@ -84,7 +83,9 @@ export async function relaxNotNull(
 
   const name = table.name;
   if (table.constraints.length > 0) {
-    const reason = `${quoteName(name)} carries ${table.constraints.length} table-level constraint(s); rebuilding it from parsed columns would drop them`;
+    const reason =
+      `${quoteName(name)} carries ${table.constraints.length} table-level constraint(s); ` +
+      "rebuilding it from parsed columns would drop them";
     notify({ kind: "rebuild_refused", table: name, reason });
     return;
   }
