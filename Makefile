@@ -4,6 +4,8 @@ SHELL := /bin/bash
 BUILD := build
 JOBS ?= $(shell nproc)
 CLOUD_PORT ?= 8787
+# The front end's cloud origin is fixed when it is built; demo and test builds talk to the local stand-in.
+CLOUD_ORIGIN ?= http://127.0.0.1:$(CLOUD_PORT)
 
 .PHONY: setup build web native test test-web test-native run bench
 
@@ -11,7 +13,7 @@ setup:
 	scripts/setup-deps
 
 web: setup
-	npm run build
+	VITE_WENDRILO_CLOUD_ORIGIN=$(CLOUD_ORIGIN) npm run build
 
 native: setup
 	cmake -S . -B $(BUILD) -G Ninja

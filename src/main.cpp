@@ -1,3 +1,5 @@
+#include <span>
+
 #include "app/run.h"
 
-int main() { wendrilo::app::run(); }
+int main(int argc, char** argv) { wendrilo::app::run(std::span<char* const>(argv + 1, argc - 1)); }

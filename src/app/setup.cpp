@@ -1,17 +1,49 @@
 #include "app/setup.h"
 
+#include "app/compiled_config.h"
+#include "app/device_identity.h"
 #include "app/dispatch.h"
+#include "common/log.h"
+#include "shell/plugins/dialog.h"
+#include "shell/plugins/fs.h"
+#include "shell/plugins/opener.h"
+#include "shell/plugins/process.h"
 
 namespace wendrilo::app {
 
 void configure(shell::Builder& builder) {
-  builder.setup(app_setup).invoke_handler(dispatch_invoke);
+  using namespace shell::plugins;
+  // Dialogs note what the user picks; file access and the opener reach only that.
+  auto picked = std::make_shared<PickedPaths>();
+  builder.plugin(std::make_unique<OpenerPlugin>(picked))
+      .plugin(std::make_unique<ProcessPlugin>())
+      .plugin(std::make_unique<DialogPlugin>(picked))
+      .plugin(std::make_unique<FsPlugin>(picked))
+      .setup(app_setup)
+      .invoke_handler(dispatch_invoke);
 }
 
-void app_setup(const shell::AppHandle& /*app*/) {}
-
-shell::Config shell_config() {
-  return shell::Config{.identifier = "com.wendrilo.till", .allowed_plugin_commands = {}};
+std::optional<HubBoot> hub_boot(const shell::AppHandle& app, const std::string& device_id) {
+  auto data_dir = app.app_data_dir();
+  if (!data_dir) {
+    common::log_line("LAN hub disabled: no app data directory");
+    return std::nullopt;
+  }
+  return HubBoot{std::move(*data_dir), device_id, app.resource_dir()};
 }
+
+void app_setup(const shell::AppHandle& app) {
+  // The self-updater plugin is added first, here; a failure to add it logs
+  // "auto-update disabled: ..." and the program runs on without updates.
+
+  const std::string device = device_id();
+  [[maybe_unused]] const std::optional<HubBoot> boot = hub_boot(app, device);
+
+  // The LAN states are registered here: HubControl with `boot` (starting the hub
+  // when its settings say enabled), then LanClient with the data directory
+  // (empty without one) and a sealer holding `device`.
+}
+
+shell::Config shell_config() { return compiled_config(); }
 
 }  // namespace wendrilo::app

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
+#include <string>
+
 #include "shell/builder.h"
 
 namespace wendrilo::app {
@@ -8,10 +12,21 @@ namespace wendrilo::app {
 // window and the headless harness build the same application from it.
 void configure(shell::Builder& builder);
 
-// Runs once when the event loop is ready; never fails.
+// Runs once when the event loop is ready and the window exists; never fails.
 void app_setup(const shell::AppHandle& app);
 
 // The shell's view of the compiled configuration.
 shell::Config shell_config();
+
+// What the LAN hub starts from; there is none without an application-data
+// directory, and then the hub stays off for the whole run.
+struct HubBoot {
+  std::filesystem::path data_dir;
+  std::string device_id;
+  std::optional<std::filesystem::path> resource_dir;
+};
+
+// Resolves the directories; says so on standard error when there is no data directory.
+std::optional<HubBoot> hub_boot(const shell::AppHandle& app, const std::string& device_id);
 
 }  // namespace wendrilo::app

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "shell/app_handle.h"
+#include "shell/desktop.h"
+#include "shell/resources.h"
 
 namespace wendrilo::shell {
 
@@ -15,6 +17,9 @@ struct AppCore {
   InvokeHandler invoke_handler;
   std::mutex plugins_mutex;
   std::vector<std::shared_ptr<Plugin>> plugins;
+  Resources resources;
+  // Set by a window back end before the setup hook runs; none when headless.
+  std::shared_ptr<Desktop> desktop;
 };
 
 }  // namespace wendrilo::shell

@@ -34,6 +34,21 @@ StateRegistry& AppHandle::states() const { return core_->states; }
 
 const Config& AppHandle::config() const { return core_->config; }
 
+Resources& AppHandle::resources() const { return core_->resources; }
+
+std::shared_ptr<Desktop> AppHandle::desktop() const { return core_->desktop; }
+
+void AppHandle::attach_desktop(std::shared_ptr<Desktop> desktop) const { core_->desktop = std::move(desktop); }
+
+std::vector<std::string> AppHandle::page_scripts() const {
+  std::lock_guard lock(core_->plugins_mutex);
+  std::vector<std::string> scripts;
+  for (const auto& plugin : core_->plugins) {
+    if (auto script = plugin->page_script(); !script.empty()) scripts.emplace_back(script);
+  }
+  return scripts;
+}
+
 void AppHandle::add_plugin(std::unique_ptr<Plugin> plugin) const {
   std::lock_guard lock(core_->plugins_mutex);
   core_->plugins.push_back(std::move(plugin));

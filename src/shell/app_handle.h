@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "shell/config.h"
+#include "shell/desktop.h"
 #include "shell/invoke.h"
 #include "shell/plugin.h"
+#include "shell/resources.h"
 #include "shell/state_registry.h"
 
 namespace wendrilo::shell {
@@ -39,7 +41,14 @@ class AppHandle {
   }
 
   void add_plugin(std::unique_ptr<Plugin> plugin) const;
+  // The page scripts of the plugins, in the order the plugins were added.
+  std::vector<std::string> page_scripts() const;
   const Config& config() const;
+  Resources& resources() const;
+
+  // The window back end's desktop services; null without a window.
+  std::shared_ptr<Desktop> desktop() const;
+  void attach_desktop(std::shared_ptr<Desktop> desktop) const;
 
   // The per-user data folder joined with the identifier; an error when the
   // environment names no home.

@@ -1,10 +1,14 @@
 #include "shell/builder.h"
 
 #include "shell/app_core.h"
+#include "shell/plugins/resources_plugin.h"
 
 namespace wendrilo::shell {
 
-Builder::Builder() : core_(std::make_shared<AppCore>()) {}
+// The shell's own commands come first; the application's plugins follow.
+Builder::Builder() : core_(std::make_shared<AppCore>()) {
+  core_->plugins.push_back(std::make_unique<plugins::ResourcesPlugin>());
+}
 
 Builder& Builder::plugin(std::unique_ptr<Plugin> plugin) {
   core_->plugins.push_back(std::move(plugin));

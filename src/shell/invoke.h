@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -32,10 +34,17 @@ class Responder {
 // A call's arguments: a JSON object, or raw bytes when the page sent a byte payload.
 using Body = std::variant<common::ordered_json, std::vector<std::uint8_t>>;
 
+// Byte arrays cross the bridge as arrays of numbers from 0 to 255; anything
+// else gives nothing.
+std::optional<std::vector<std::uint8_t>> bytes_from_json(const common::ordered_json& value);
+
 struct Invoke {
   std::string command;
   Body body;
   Responder responder;
+  // Request headers of the call (names in lower case); a bytes payload carries
+  // its other parameters here.
+  std::map<std::string, std::string> headers = {};
 };
 
 }  // namespace wendrilo::shell

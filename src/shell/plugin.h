@@ -16,6 +16,8 @@ class Plugin {
   virtual std::string_view name() const = 0;
   // Takes the call when the plugin has that command; answers false otherwise.
   virtual bool handle(const AppHandle& app, std::string_view command, Invoke& call) = 0;
+  // Script the window runs in every page at document start; empty for none.
+  virtual std::string_view page_script() const { return {}; }
 };
 
 }  // namespace wendrilo::shell

@@ -1,2 +1,44 @@
-console.error("[cloud-double] not built yet");
-process.exit(1);
+import { parseArgs } from "node:util";
+import { DEMO_OWNER, DEMO_STAFF } from "./demoSeed.js";
+import { startCloudDouble } from "./server.js";
+
+// npm run cloud-double -- --port P [--seed demo] [--state FILE] [--https] [--host 127.0.0.1]
+function fail(message: string): never {
+  console.error(`[cloud-double] ${message}`);
+  process.exit(2);
+}
+
+const { values } = parseArgs({
+  options: {
+    port: { type: "string" },
+    host: { type: "string" },
+    seed: { type: "string" },
+    state: { type: "string" },
+    https: { type: "boolean", default: false },
+  },
+  strict: true,
+});
+
+const port = values.port === undefined ? 0 : Number(values.port);
+if (!Number.isInteger(port) || port < 0 || port > 65535) fail(`--port must be a port number, not ${JSON.stringify(values.port)}`);
+if (values.seed !== undefined && values.seed !== "demo") fail(`unknown seed ${JSON.stringify(values.seed)}; the one seed is "demo"`);
+
+const started = await startCloudDouble({
+  port,
+  host: values.host,
+  seed: values.seed as "demo" | undefined,
+  stateFile: values.state,
+  https: values.https,
+}).catch((error: unknown) => fail(error instanceof Error ? error.message : String(error)));
+
+console.log(`[cloud-double] listening on ${started.origin}`);
+if (values.seed === "demo") {
+  console.log(`[cloud-double] demo shop: sign in as ${DEMO_OWNER.email} / ${DEMO_OWNER.password}`);
+  for (const member of DEMO_STAFF) console.log(`[cloud-double] demo staff: ${member.role} PIN ${member.pin}`);
+}
+
+for (const signal of ["SIGINT", "SIGTERM"] as const) {
+  process.once(signal, () => {
+    void started.close().then(() => process.exit(0));
+  });
+}

@@ -1,0 +1,87 @@
+#include "shell/bridge.h"
+
+#include <fmt/format.h>
+
+namespace wendrilo::shell {
+
+namespace {
+
+// Calls travel as JSON text with an id; bytes (ArrayBuffer or a typed array)
+// travel as an array of numbers, the call's other parameters as headers. The
+// answer comes back through settle(id, ok, value).
+constexpr std::string_view kBridgeScript = R"js((() => {
+  if (window.__WENDRILO_INTERNALS__) return;
+  const pending = new Map();
+  let nextId = 1;
+  const asBytes = (value) => {
+    if (value instanceof ArrayBuffer) return Array.from(new Uint8Array(value));
+    if (ArrayBuffer.isView(value)) return Array.from(new Uint8Array(value.buffer, value.byteOffset, value.byteLength));
+    return null;
+  };
+  const headersOf = (options) => {
+    const out = {};
+    if (options && options.headers) new Headers(options.headers).forEach((value, key) => { out[key] = value; });
+    return out;
+  };
+  const internals = Object.freeze({
+    invoke(cmd, args = {}, options = {}) {
+      return new Promise((resolve, reject) => {
+        const id = nextId++;
+        const message = { id, cmd, headers: headersOf(options) };
+        const bytes = asBytes(args);
+        if (bytes) message.bytes = bytes; else message.args = args === undefined ? {} : args;
+        pending.set(id, { resolve, reject });
+        try {
+          window.webkit.messageHandlers.wendrilo.postMessage(JSON.stringify(message));
+        } catch (error) {
+          pending.delete(id);
+          reject(String(error));
+        }
+      });
+    },
+    settle(id, ok, value) {
+      const call = pending.get(id);
+      if (!call) return;
+      pending.delete(id);
+      (ok ? call.resolve : call.reject)(value);
+    },
+  });
+  Object.defineProperty(window, "__WENDRILO_INTERNALS__", { value: internals });
+  Object.defineProperty(window, "__WENDRILO_DESKTOP__", { value: true });
+})();)js";
+
+}  // namespace
+
+std::string_view bridge_script() { return kBridgeScript; }
+
+std::expected<BridgeCall, std::string> parse_bridge_call(std::string_view message) {
+  auto parsed = common::parse_json<common::ordered_json>(message);
+  if (!parsed) return std::unexpected(parsed.error());
+  const auto& m = *parsed;
+  if (!m.is_object() || !m.contains("id") || !m["id"].is_number_unsigned() || !m.contains("cmd") ||
+      !m["cmd"].is_string()) {
+    return std::unexpected(std::string("a call needs a numeric id and a command name"));
+  }
+  BridgeCall call{m["id"].get<std::uint64_t>(), m["cmd"].get<std::string>(), common::ordered_json::object(), {}};
+  if (auto headers = m.find("headers"); headers != m.end() && headers->is_object()) {
+    for (const auto& [key, value] : headers->items()) {
+      if (value.is_string()) call.headers.emplace(key, value.get<std::string>());
+    }
+  }
+  if (auto bytes = m.find("bytes"); bytes != m.end()) {
+    auto body = bytes_from_json(*bytes);
+    if (!body) return std::unexpected(std::string("bytes must be numbers from 0 to 255"));
+    call.body = std::move(*body);
+  } else if (auto args = m.find("args"); args != m.end()) {
+    call.body = *args;
+  }
+  return call;
+}
+
+std::string settle_script(std::uint64_t id, bool ok, const common::ordered_json& value) {
+  // JSON text is a JavaScript expression; the page's globals are read-only, so
+  // the page cannot have replaced the object this calls.
+  return fmt::format("window.{}.settle({}, {}, {});", kInternals, id, ok ? "true" : "false", common::dump_json(value));
+}
+
+}  // namespace wendrilo::shell

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "common/json.h"
+#include "shell/invoke.h"
+
+namespace wendrilo::shell {
+
+// The globals every page of the window gets: the desktop marker and the
+// internals object whose invoke(cmd, args, options) returns a promise.
+inline constexpr std::string_view kDesktopMarker = "__WENDRILO_DESKTOP__";
+inline constexpr std::string_view kInternals = "__WENDRILO_INTERNALS__";
+// The script message handler the page posts its calls to.
+inline constexpr std::string_view kBridgeChannel = "wendrilo";
+
+// Injected at document start, before any script of the page.
+std::string_view bridge_script();
+
+// One call as the page posted it.
+struct BridgeCall {
+  std::uint64_t id;
+  std::string command;
+  Body body;
+  std::map<std::string, std::string> headers;
+};
+
+std::expected<BridgeCall, std::string> parse_bridge_call(std::string_view message);
+
+// The script that settles the page's promise for that id.
+std::string settle_script(std::uint64_t id, bool ok, const common::ordered_json& value);
+
+}  // namespace wendrilo::shell

@@ -1,0 +1,193 @@
+#!/usr/bin/env python3
+"""End-to-end test of the till's window: drives the real program through
+WebKitWebDriver under the display given by DISPLAY (ctest starts it under
+xvfb-run) and checks what the page and the native window show."""
+
+import base64
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.error
+import urllib.request
+from pathlib import Path
+
+PROGRAM = Path(os.environ["WENDRILO_PROGRAM"]).resolve()
+ARTIFACTS = Path(os.environ.get("WENDRILO_ARTIFACTS", "test-artifacts")).resolve()
+TITLE = "ويندريلو — نظام نقاط البيع"
+
+# Calls the page makes through the bridge, and how each settles. Add a row per
+# command as the commands land (for example "wendrilo_db_open").
+BRIDGE_CASES = [
+    ("wendrilo_no_such_command", {}, False, "Command wendrilo_no_such_command not found"),
+    ("plugin:fs|remove", {"path": "/tmp/x"}, False, "Command plugin:fs|remove not allowed by ACL"),
+    ("plugin:fs|read_file", {"path": "/etc/passwd"}, False,
+     "fs.read_file: only a file chosen in a dialog during this run can be used"),
+    ("plugin:opener|open_url", {"url": "ftp://example.com/"}, False,
+     "opener.open_url: the URL is outside the allowed scope"),
+]
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Driver:
+    """A WebKitWebDriver process and one session on the program."""
+
+    def __init__(self, program, env=None):
+        self.port = free_port()
+        self.process = subprocess.Popen(
+            ["WebKitWebDriver", f"--port={self.port}", "--host=local"],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.base = f"http://127.0.0.1:{self.port}"
+        self._wait_ready()
+        caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
+            "binary": str(program), "args": ["--automation"]}}}}
+        self.session = self.request("POST", "/session", caps)["sessionId"]
+
+    def _wait_ready(self):
+        deadline = time.time() + 20
+        while time.time() < deadline:
+            try:
+                self.request("GET", "/status")
+                return
+            except OSError:
+                time.sleep(0.1)
+        raise RuntimeError("WebKitWebDriver did not start")
+
+    def request(self, method, path, body=None):
+        data = json.dumps(body).encode() if body is not None else None
+        req = urllib.request.Request(self.base + path, data=data, method=method,
+                                     headers={"Content-Type": "application/json"})
+        with urllib.request.urlopen(req, timeout=60) as answer:
+            return json.loads(answer.read())["value"]
+
+    def command(self, method, path, body=None):
+        return self.request(method, f"/session/{self.session}{path}", body)
+
+    def run_async(self, script, *args):
+        return self.command("POST", "/execute/async", {"script": script, "args": list(args)})
+
+    def run(self, script, *args):
+        return self.command("POST", "/execute/sync", {"script": script, "args": list(args)})
+
+    def wait_for(self, script, timeout=20):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if self.run(script):
+                return
+            time.sleep(0.1)
+        raise AssertionError(f"never true: {script}")
+
+    def close(self):
+        try:
+            self.request("DELETE", f"/session/{self.session}")
+        except urllib.error.HTTPError:
+            pass  # the driver may already have let the program go
+        finally:
+            self.process.terminate()
+            self.process.wait(10)
+
+
+# Settles the call as {ok, value} so both outcomes reach the test.
+CALL = """
+const [cmd, args, done] = arguments;
+window.__WENDRILO_INTERNALS__.invoke(cmd, args).then(
+  (value) => done({ ok: true, value }), (value) => done({ ok: false, value }));
+"""
+
+
+def window_titles():
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."],
+                         capture_output=True, text=True).stdout.split()
+    titles = []
+    for window in out:
+        name = subprocess.run(["xdotool", "getwindowname", window], capture_output=True, text=True).stdout
+        titles.append(name.strip())
+    return titles
+
+
+class WindowTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        # A copy far from the source tree: the page can only come from the
+        # files compiled into the program.
+        cls.tmp = Path(tempfile.mkdtemp(prefix="wendrilo-window-"))
+        cls.program = cls.tmp / "wendrilo"
+        shutil.copy2(PROGRAM, cls.program)
+        cls.home = cls.tmp / "home"
+        cls.home.mkdir()
+        env = dict(os.environ, HOME=str(cls.home))
+        env.pop("XDG_DATA_HOME", None)
+        cls.driver = Driver(cls.program, env)
+        cls.driver.wait_for("return document.readyState === 'complete' && !!window.__WENDRILO_INTERNALS__")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.close()
+        shutil.rmtree(cls.tmp, ignore_errors=True)
+
+    def test_page_is_the_embedded_front_end(self):
+        self.assertEqual(self.driver.command("GET", "/url"), "wendrilo://localhost/index.html")
+        self.assertIs(self.driver.run("return window.__WENDRILO_DESKTOP__"), True)
+        built = (PROGRAM.parent.parent / "web" / "dist" / "index.html")
+        if built.exists():
+            title = built.read_text().split("<title>")[1].split("</title>")[0]
+            self.assertEqual(self.driver.command("GET", "/title"), title)
+
+    def test_native_window_title(self):
+        self.assertIn(TITLE, window_titles())
+
+    def test_bridge_calls(self):
+        for cmd, args, ok, value in BRIDGE_CASES:
+            with self.subTest(cmd=cmd):
+                self.assertEqual(self.driver.run_async(CALL, cmd, args), {"ok": ok, "value": value})
+
+    def test_policy_blocks_an_inline_script_without_its_hash(self):
+        blocked = self.driver.run_async("""
+            const done = arguments[0];
+            window.__wn_ran = false;
+            document.addEventListener("securitypolicyviolation", (e) => done(e.violatedDirective), { once: true });
+            const s = document.createElement("script");
+            s.textContent = "window.__wn_ran = true";
+            document.head.appendChild(s);
+            setTimeout(() => done(window.__wn_ran ? "ran" : "silent"), 2000);
+        """)
+        self.assertTrue(blocked.startswith("script-src"), blocked)
+
+    def test_screenshot(self):
+        ARTIFACTS.mkdir(parents=True, exist_ok=True)
+        png = base64.b64decode(self.driver.command("GET", "/screenshot"))
+        (ARTIFACTS / "desktop-window.png").write_bytes(png)
+        self.assertTrue(png.startswith(b"\x89PNG"))
+
+
+class NoDataDirectoryTest(unittest.TestCase):
+    def test_window_opens_and_says_the_hub_is_off(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("HOME", "XDG_DATA_HOME")}
+        with tempfile.TemporaryDirectory() as tmp:
+            log = Path(tmp) / "stderr"
+            with open(log, "wb") as err:
+                program = subprocess.Popen([str(PROGRAM)], env=env, cwd=tmp, stderr=err)
+            try:
+                deadline = time.time() + 20
+                while TITLE not in window_titles() and time.time() < deadline:
+                    time.sleep(0.2)
+                self.assertIn(TITLE, window_titles())
+                self.assertIsNone(program.poll())
+            finally:
+                program.terminate()
+                program.wait(10)
+            self.assertIn("[wendrilo] LAN hub disabled: no app data directory\n", log.read_text())
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,28 @@
+#include "tools/asset_build.h"
+
+#include <gtest/gtest.h>
+
+namespace wendrilo::tools {
+namespace {
+
+TEST(InlineScripts, TakesTheExactTextOfScriptsWithoutSrc) {
+  const struct {
+    const char* html;
+    std::vector<std::string_view> scripts;
+  } cases[] = {
+      {"<script>a()</script><SCRIPT type=module>\n b() \n</Script>", {"a()", "\n b() \n"}},
+      {R"(<script type="module" crossorigin src="/assets/index.js"></script><script>c</script>)", {"c"}},
+      {R"(<script data-src="x">d</script><script nonce="__N__">e</script>)", {"d", "e"}},
+      {"<scripts>no</scripts><noscript>off</noscript>", {}},
+      {"<script></script>", {""}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(inline_scripts(c.html), c.scripts) << c.html;
+}
+
+TEST(InlineScripts, HashesAreCspSources) {
+  // Known SHA-256 of "alert(1)".
+  EXPECT_EQ(sha256_source("alert(1)"), "'sha256-bhHHL3z2vDgxUt0W3dWQOrprscmda2Y5pLsLg4GF+pI='");
+}
+
+}  // namespace
+}  // namespace wendrilo::tools

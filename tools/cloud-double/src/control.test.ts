@@ -1,0 +1,70 @@
+import { mkdtempSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { startCloudDouble } from "./server.js";
+import { startHarness, type Harness } from "./testClient.js";
+
+describe("the control API", () => {
+  let h: Harness;
+  beforeAll(async () => {
+    h = await startHarness();
+  });
+  afterAll(() => h.cloud.close());
+
+  it("honours a scripted refusal for exactly the next request to its path", async () => {
+    await h.call("POST", "/__double/faults", { body: { path: "/api/status", status: 503, body: { message: "maintenance" } } });
+    expect(await h.call("GET", "/api/status")).toEqual({ status: 503, body: { message: "maintenance" } });
+    expect(await h.call("GET", "/api/status")).toEqual({ status: 200, body: { incidents: [] } });
+  });
+
+  it("answers a scripted non-JSON body as text", async () => {
+    await h.call("POST", "/__double/faults", { body: { path: "/api/status", status: 200, text: "<html>proxy</html>" } });
+    expect(await h.call("GET", "/api/status")).toEqual({ status: 200, body: "<html>proxy</html>" });
+  });
+
+  it("drops the connection when asked to, and while the cloud is out", async () => {
+    await h.call("POST", "/__double/faults", { body: { path: "/api/status", drop: true } });
+    await expect(fetch(`${h.cloud.origin}/api/status`)).rejects.toThrow();
+    await h.call("POST", "/__double/outage", { body: { down: true } });
+    await expect(fetch(`${h.cloud.origin}/api/auth/methods`)).rejects.toThrow();
+    await h.call("POST", "/__double/outage", { body: { down: false } });
+    expect((await h.call("GET", "/api/status")).status).toBe(200);
+  });
+
+  it("logs the requests it was sent, with their headers and bodies", async () => {
+    await h.call("DELETE", "/__double/requests");
+    await h.call("POST", "/api/auth/logout", { body: { refreshToken: "x" }, headers: { "x-installation-id": "ID" } });
+    const { body } = await h.call("GET", "/__double/requests");
+    expect(body.requests).toEqual([
+      expect.objectContaining({ method: "POST", path: "/api/auth/logout", body: { refreshToken: "x" }, status: 200, headers: expect.objectContaining({ "x-installation-id": "ID" }) }),
+    ]);
+  });
+
+  it("answers paths that no part of the till uses yet with 404", async () => {
+    expect(await h.call("GET", "/api/orders/inbox")).toEqual({ status: 404, body: { message: "not_found" } });
+  });
+
+  it.each(["0.0.0.0", "::", "192.168.1.10", "localhost", "127.0.0.2"])("refuses to bind %s", async (host) => {
+    await expect(startCloudDouble({ host })).rejects.toThrow(/binds 127\.0\.0\.1 only/);
+  });
+
+  it("keeps a saved world between runs and does not seed it twice", async () => {
+    const stateFile = join(mkdtempSync(join(tmpdir(), "cloud-double-test-")), "state.json");
+    const first = await startCloudDouble({ seed: "demo", stateFile });
+    const token = first.double.accessToken({ sub: first.demo!.owner.uid, ten: first.demo!.tenantUid, dev: "T", rol: "owner" });
+    const push = await fetch(`${first.origin}/api/sync/push`, {
+      method: "POST",
+      headers: { authorization: `Bearer ${token}`, "content-type": "application/json" },
+      body: JSON.stringify({ events: [{ eventId: "KEEP", tableName: "categories", action: "insert", rowUid: "K", payload: {} }] }),
+    });
+    expect(push.status).toBe(200);
+    await first.close();
+
+    const second = await startCloudDouble({ seed: "demo", stateFile });
+    expect(second.demo).toBeNull();
+    expect(second.double.world.tenants).toHaveLength(1);
+    expect(second.double.world.tenants[0]!.log.at(-1)?.eventId).toBe("KEEP");
+    await second.close();
+  });
+});

@@ -1,0 +1,81 @@
+import { FaultScript } from "./faults.js";
+import { digest, randomToken } from "./secrets.js";
+import { signToken } from "./tokens.js";
+import { saveWorld, type Tenant, type World } from "./world.js";
+
+export const ACCESS_SECONDS = 900;
+export const REFRESH_SECONDS = 30 * 24 * 3600;
+
+export interface LoggedRequest {
+  at: string;
+  method: string;
+  path: string;
+  headers: Record<string, string>;
+  body: unknown;
+  status: number | null;
+}
+
+// What the HTTP side asks of the realtime channel once it is attached.
+export interface Realtime {
+  // A shop's log grew: tell its other devices.
+  announce(tenantUid: string, fromDevice: string, latestVersion: number): void;
+  // A device was revoked: it may not stay connected.
+  dropDevice(tenantUid: string, deviceUid: string): void;
+  dropAll(): void;
+}
+
+export interface Grant {
+  sub: string;
+  ten?: string;
+  dev?: string;
+  rol: string;
+}
+
+export interface CloudTokens {
+  accessToken: string;
+  refreshToken: string;
+  expiresIn: number;
+}
+
+// The running stand-in's state: the world it models and the knobs that tests turn.
+export class Double {
+  world: World;
+  faults = new FaultScript();
+  requests: LoggedRequest[] = [];
+  down = false;
+  realtime: Realtime = { announce() {}, dropDevice() {}, dropAll() {} };
+
+  constructor(
+    world: World,
+    private readonly stateFile: string | null,
+  ) {
+    this.world = world;
+  }
+
+  get secret(): Buffer {
+    return Buffer.from(this.world.secret, "hex");
+  }
+
+  save(): void {
+    if (this.stateFile) saveWorld(this.stateFile, this.world);
+  }
+
+  tenant(uid: unknown): Tenant | undefined {
+    return this.world.tenants.find((tenant) => tenant.uid === uid);
+  }
+
+  isRevoked(tenantUid: unknown, deviceUid: unknown): boolean {
+    return typeof deviceUid === "string" && (this.tenant(tenantUid)?.revokedDevices.includes(deviceUid) ?? false);
+  }
+
+  accessToken(grant: Grant, lifetimeSeconds = ACCESS_SECONDS): string {
+    const now = Math.floor(Date.now() / 1000);
+    return signToken(this.secret, { ...grant, iat: now, exp: now + lifetimeSeconds });
+  }
+
+  issueTokens(grant: Grant): CloudTokens {
+    const refreshToken = randomToken();
+    this.world.refreshGrants[digest(refreshToken)] = { ...grant, expiresAt: Date.now() + REFRESH_SECONDS * 1000 };
+    return { accessToken: this.accessToken(grant), refreshToken, expiresIn: ACCESS_SECONDS };
+  }
+}

@@ -1,0 +1,131 @@
+import { z } from "zod";
+import { seedDemo } from "../demoSeed.js";
+import { faultSchema } from "../faults.js";
+import { ok, refuse, type Context, type Handler, type Route } from "../http.js";
+import { digest, randomToken } from "../secrets.js";
+import { emptyWorld } from "../world.js";
+
+// The tests' handle on the stand-in. Nothing here exists on the real cloud.
+function parsed<T extends z.ZodType>(schema: T, handler: (input: z.infer<T>, ctx: Context) => ReturnType<Handler>): Handler {
+  return (ctx) => {
+    const result = schema.safeParse(ctx.body ?? {});
+    if (!result.success) return refuse(400, "invalid_control_request", { issues: result.error.issues.map((i) => i.message) });
+    return handler(result.data, ctx);
+  };
+}
+
+const resetSchema = z.object({ seed: z.enum(["demo"]).optional() });
+
+const tokenSchema = z.object({
+  sub: z.string().min(1),
+  ten: z.string().optional(),
+  dev: z.string().optional(),
+  rol: z.string().default("owner"),
+  // Seconds; zero or less mints a token that is already stale.
+  expiresIn: z.number().int().default(900),
+  refreshExpiresIn: z.number().int().default(3600),
+});
+
+const revokeSchema = z.object({ tenantUid: z.string(), deviceUid: z.string().min(1) });
+
+const incidentsSchema = z.object({
+  incidents: z.array(
+    z.object({ uid: z.string(), component: z.string(), impact: z.string(), messageAr: z.string(), messageEn: z.string() }),
+  ),
+});
+
+const releaseSchema = z.object({
+  release: z
+    .object({
+      version: z.string(),
+      notes: z.string(),
+      pub_date: z.string(),
+      platforms: z.record(z.string(), z.object({ signature: z.string(), url: z.string() })),
+    })
+    .nullable(),
+});
+
+export const controlRoutes: Route[] = [
+  {
+    method: "POST",
+    path: "/__double/reset",
+    handler: parsed(resetSchema, (input, { double }) => {
+      double.world = emptyWorld();
+      double.faults.clear();
+      double.requests = [];
+      double.down = false;
+      return ok({ demo: input.seed === "demo" ? seedDemo(double.world) : null });
+    }),
+  },
+  {
+    method: "POST",
+    path: "/__double/tokens",
+    handler: parsed(tokenSchema, (input, { double }) => {
+      const { expiresIn, refreshExpiresIn, ...grant } = input;
+      const refreshToken = randomToken();
+      double.world.refreshGrants[digest(refreshToken)] = { ...grant, expiresAt: Date.now() + refreshExpiresIn * 1000 };
+      return ok({ accessToken: double.accessToken(grant, expiresIn), refreshToken, expiresIn: Math.max(expiresIn, 1) });
+    }),
+  },
+  {
+    method: "POST",
+    path: "/__double/devices/revoke",
+    handler: parsed(revokeSchema, (input, { double }) => {
+      const tenant = double.tenant(input.tenantUid);
+      if (!tenant) return refuse(404, "unknown_tenant");
+      if (!tenant.revokedDevices.includes(input.deviceUid)) tenant.revokedDevices.push(input.deviceUid);
+      double.realtime.dropDevice(tenant.uid, input.deviceUid);
+      return ok({ ok: true });
+    }),
+  },
+  {
+    method: "POST",
+    path: "/__double/faults",
+    handler: parsed(faultSchema, (fault, { double }) => {
+      double.faults.add(fault);
+      return ok({ ok: true });
+    }),
+  },
+  {
+    method: "DELETE",
+    path: "/__double/faults",
+    handler: ({ double }) => {
+      double.faults.clear();
+      return ok({ ok: true });
+    },
+  },
+  {
+    method: "POST",
+    path: "/__double/outage",
+    handler: parsed(z.object({ down: z.boolean() }), (input, { double }) => {
+      double.down = input.down;
+      if (input.down) double.realtime.dropAll();
+      return ok({ down: double.down });
+    }),
+  },
+  { method: "GET", path: "/__double/requests", handler: ({ double }) => ok({ requests: double.requests }) },
+  {
+    method: "DELETE",
+    path: "/__double/requests",
+    handler: ({ double }) => {
+      double.requests = [];
+      return ok({ ok: true });
+    },
+  },
+  {
+    method: "PUT",
+    path: "/__double/incidents",
+    handler: parsed(incidentsSchema, (input, { double }) => {
+      double.world.incidents = input.incidents;
+      return ok({ ok: true });
+    }),
+  },
+  {
+    method: "PUT",
+    path: "/__double/release",
+    handler: parsed(releaseSchema, (input, { double }) => {
+      double.world.release = input.release;
+      return ok({ ok: true });
+    }),
+  },
+];

@@ -1,0 +1,133 @@
+import { randomBytes } from "node:crypto";
+import { readFileSync, renameSync, writeFileSync } from "node:fs";
+
+// Everything the stand-in knows, as one plain JSON-able value: one model per
+// shop (its staff, devices and event log) plus the accounts that sign in.
+export interface Account {
+  uid: string;
+  email: string;
+  phone: string | null;
+  name: string;
+  passwordHash: string;
+  preferredLanguage: "ar" | "en";
+}
+
+export interface Membership {
+  uid: string;
+  accountUid: string;
+  tenantUid: string;
+  role: "owner" | "manager" | "accountant";
+}
+
+export interface StaffMember {
+  uid: string;
+  name: string;
+  role: string;
+  pinHash: string;
+  isActive: boolean;
+}
+
+export interface StaffSession {
+  uid: string;
+  staffUid: string;
+  deviceUid: string | null;
+  startedAt: string;
+  endedAt: string | null;
+}
+
+export type SyncAction = "insert" | "update" | "delete";
+
+export interface SyncRecord {
+  version: number;
+  eventId: string;
+  deviceUid: string;
+  tableName: string;
+  action: SyncAction;
+  rowUid: string;
+  payload: Record<string, unknown>;
+  createdAt: string;
+}
+
+export interface Tenant {
+  uid: string;
+  name: string;
+  country: "SA" | "EG";
+  businessType: string;
+  status: string;
+  staffAuthSettings: Record<string, unknown>;
+  staff: StaffMember[];
+  staffSessions: StaffSession[];
+  revokedDevices: string[];
+  log: SyncRecord[];
+}
+
+export interface RefreshGrant {
+  sub: string;
+  ten?: string;
+  dev?: string;
+  rol: string;
+  expiresAt: number;
+}
+
+export interface Incident {
+  uid: string;
+  component: string;
+  impact: string;
+  messageAr: string;
+  messageEn: string;
+}
+
+export interface Release {
+  version: string;
+  notes: string;
+  pub_date: string;
+  platforms: Record<string, { signature: string; url: string }>;
+}
+
+export interface World {
+  secret: string;
+  accounts: Account[];
+  memberships: Membership[];
+  tenants: Tenant[];
+  refreshGrants: Record<string, RefreshGrant>;
+  incidents: Incident[];
+  release: Release | null;
+}
+
+export function emptyWorld(): World {
+  return {
+    secret: randomBytes(32).toString("hex"),
+    accounts: [],
+    memberships: [],
+    tenants: [],
+    refreshGrants: {},
+    incidents: [],
+    release: null,
+  };
+}
+
+export const DEFAULT_STAFF_AUTH_SETTINGS: Record<string, unknown> = {
+  pinMinLength: 4,
+  sessionIdleMinutes: 15,
+  lockOnIdle: true,
+  requireStaffSignIn: true,
+  offlinePolicy: { allowed: true, maxOfflineHours: 72 },
+};
+
+export function loadWorld(path: string): World | null {
+  let text: string;
+  try {
+    text = readFileSync(path, "utf8");
+  } catch {
+    return null;
+  }
+  const value = JSON.parse(text) as World;
+  return { ...emptyWorld(), ...value };
+}
+
+// Write the sibling and rename it over, so a killed demo never leaves half a file.
+export function saveWorld(path: string, world: World): void {
+  const temporary = `${path}.tmp`;
+  writeFileSync(temporary, JSON.stringify(world));
+  renameSync(temporary, path);
+}
