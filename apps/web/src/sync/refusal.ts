@@ -1,4 +1,5 @@
 // How an answer outside 200..299 becomes one of the sync errors.
+import { errorCode } from "../cloud/errors";
 import { refusalRejection } from "./answers";
 import { SyncAuthError, SyncRejectedError, SyncServerError, type ServerReason } from "./errors";
 import { isPlainObject, type Rejection } from "./events";
@@ -11,14 +12,6 @@ export function parseBody(text: string): unknown {
   } catch {
     return text;
   }
-}
-
-/** The server's code for a refusal, or "http_" and the status when it gave none. */
-export function refusalCode(status: number, body: unknown): string {
-  const message = isPlainObject(body) ? body.message : undefined;
-  if (typeof message === "string" && message !== "") return message;
-  if (Array.isArray(message) && typeof message[0] === "string") return message[0];
-  return `http_${status}`;
 }
 
 const REFRESHABLE = new Set(["missing_token", "invalid_token", "http_401"]);
@@ -39,7 +32,7 @@ function rejections(body: unknown): Rejection[] {
 }
 
 export function refusalError(status: number, body: unknown): SyncAuthError | SyncServerError | SyncRejectedError {
-  const code = refusalCode(status, body);
+  const code = errorCode(body, status);
   if (status === 401 || status === 402 || status === 403) return new SyncAuthError(status, code);
   if (status === 408 || status === 429 || status >= 500) return new SyncServerError(status, code, serverReason(body));
   return new SyncRejectedError(status, code, rejections(body));
