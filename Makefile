@@ -15,11 +15,12 @@ setup:
 web: setup
 	VITE_WENDRILO_CLOUD_ORIGIN=$(CLOUD_ORIGIN) npm run build
 
-native: setup
-	cmake -S . -B $(BUILD) -G Ninja
+# The program embeds web/dist, so the front end is built first.
+native: web
+	cmake -S . -B $(BUILD) -G Ninja -DWENDRILO_CLOUD_ORIGIN=$(CLOUD_ORIGIN)
 	cmake --build $(BUILD) -j $(JOBS)
 
-build: web native
+build: native
 
 test-web: build
 	npm test

@@ -2,11 +2,23 @@
 
 #include <array>
 
+#include "device/commands.h"
+
 namespace wendrilo::app {
 
 std::span<const Command> command_table() {
-  static const std::array<Command, 0> table{};
+  static const std::array table{
+      Command{"wendrilo_hardware_id", device::hardware_id_command},
+      Command{"wendrilo_device_pepper_mac", device::device_pepper_mac_command},
+      Command{"wendrilo_list_printers", device::list_printers_command},
+      Command{"wendrilo_open_drawer", device::open_drawer_command},
+      Command{"wendrilo_print_raw", device::print_raw_command},
+  };
   return table;
+}
+
+bool dispatch_invoke(const shell::AppHandle& app, shell::Invoke& call) {
+  return dispatch(command_table(), app, call);
 }
 
 }  // namespace wendrilo::app

@@ -1,8 +1,9 @@
 #include "app/device_identity.h"
 
+#include "device/fingerprint.h"
+
 namespace wendrilo::app {
 
-// The fingerprint is not computed yet; every till answers the fallback.
-std::string device_id() { return "wendrilo-desktop"; }
+std::string device_id() { return device::hardware_fingerprint().value_or("wendrilo-desktop"); }
 
 }  // namespace wendrilo::app

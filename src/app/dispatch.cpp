@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "app/commands.h"
 #include "common/runtime.h"
 
 namespace wendrilo::app {
@@ -20,10 +19,6 @@ bool dispatch(std::span<const Command> table, const shell::AppHandle& app, shell
     return true;
   }
   return false;
-}
-
-bool dispatch_invoke(const shell::AppHandle& app, shell::Invoke& call) {
-  return dispatch(command_table(), app, call);
 }
 
 }  // namespace wendrilo::app

@@ -21,7 +21,4 @@ struct Command {
 // and the call stays with the shell, which rejects it.
 bool dispatch(std::span<const Command> table, const shell::AppHandle& app, shell::Invoke& call);
 
-// The program's invoke handler, over its own command table.
-bool dispatch_invoke(const shell::AppHandle& app, shell::Invoke& call);
-
 }  // namespace wendrilo::app

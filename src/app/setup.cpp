@@ -2,7 +2,7 @@
 
 #include "app/compiled_config.h"
 #include "app/device_identity.h"
-#include "app/dispatch.h"
+#include "app/commands.h"
 #include "common/log.h"
 #include "shell/plugins/dialog.h"
 #include "shell/plugins/fs.h"

@@ -38,15 +38,15 @@ std::expected<void, std::string> write_synced(const std::filesystem::path& path,
   return written;
 }
 
+}  // namespace
+
 void sync_directory(const std::filesystem::path& dir) {
   int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  // The rename has happened; a directory that cannot be flushed still holds the new file.
+  // The entry has been made; a directory that cannot be flushed still holds it.
   (void)::fsync(fd);
   ::close(fd);
 }
-
-}  // namespace
 
 std::filesystem::path json_tmp_path(const std::filesystem::path& target) {
   std::string name = target.filename().string();
@@ -61,7 +61,11 @@ std::filesystem::path json_tmp_path(const std::filesystem::path& target) {
 
 std::expected<void, std::string> write_json_atomic(const std::filesystem::path& target,
                                                    std::string_view bytes) {
-  std::filesystem::path tmp = json_tmp_path(target);
+  return write_file_atomic(target, json_tmp_path(target), bytes);
+}
+
+std::expected<void, std::string> write_file_atomic(const std::filesystem::path& target,
+                                                   const std::filesystem::path& tmp, std::string_view bytes) {
   if (auto written = write_synced(tmp, bytes); !written) return written;
   if (::rename(tmp.c_str(), target.c_str()) != 0) return system_error("rename", target);
   sync_directory(target.parent_path());

@@ -19,4 +19,12 @@ std::filesystem::path json_tmp_path(const std::filesystem::path& target);
 std::expected<void, std::string> write_json_atomic(const std::filesystem::path& target,
                                                    std::string_view bytes);
 
+// The same as write_json_atomic through a temporary sibling of the caller's choosing.
+std::expected<void, std::string> write_file_atomic(const std::filesystem::path& target,
+                                                   const std::filesystem::path& tmp, std::string_view bytes);
+
+// Flushes a directory's entries (a file just renamed or linked into it) to
+// stable storage, as far as the system allows.
+void sync_directory(const std::filesystem::path& dir);
+
 }  // namespace wendrilo::common

@@ -143,6 +143,10 @@ class WindowTest(unittest.TestCase):
             title = built.read_text().split("<title>")[1].split("</title>")[0]
             self.assertEqual(self.driver.command("GET", "/title"), title)
 
+    def test_boot_overlay_leaves_once_the_application_mounts(self):
+        self.driver.wait_for("return !document.getElementById('wn-boot-shell') && "
+                             "document.getElementById('root').childElementCount > 0")
+
     def test_native_window_title(self):
         self.assertIn(TITLE, window_titles())
 
@@ -150,6 +154,11 @@ class WindowTest(unittest.TestCase):
         for cmd, args, ok, value in BRIDGE_CASES:
             with self.subTest(cmd=cmd):
                 self.assertEqual(self.driver.run_async(CALL, cmd, args), {"ok": ok, "value": value})
+
+    def test_a_built_command_resolves(self):
+        answer = self.driver.run_async(CALL, "wendrilo_hardware_id", {})
+        self.assertTrue(answer["ok"], answer)
+        self.assertRegex(answer["value"], r"^WDL-[0-9A-F]{8}-[0-9A-F]{8}-[0-9A-F]{8}$")
 
     def test_policy_blocks_an_inline_script_without_its_hash(self):
         blocked = self.driver.run_async("""
