@@ -129,8 +129,9 @@ export function createEventApplier(options: { tenantId: string; policy?: MergePo
     }
 
     // A row first seen through an update carries no creation time of its own.
-    if (!("created_at" in incoming) && columns.has("created_at") && typeof incoming.updated_at === "string" && incoming.updated_at !== "") {
-      incoming.created_at = incoming.updated_at;
+    const updatedAt = incoming.updated_at;
+    if (incoming.created_at == null && columns.has("created_at") && typeof updatedAt === "string" && updatedAt !== "") {
+      incoming.created_at = updatedAt;
     }
     const names = ["uid", "tenant_id", ...Object.keys(incoming)];
     const values = [event.rowUid, tenantId, ...Object.values(incoming)];

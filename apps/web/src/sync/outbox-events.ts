@@ -1,14 +1,14 @@
 // The push events made from outbox rows.
 import { isPlainObject, isSyncAction, type PushEvent } from "./events";
 
-export interface OutboxRow {
+export type OutboxRow = {
   uid: string;
   table_name: string;
   action: string;
   row_uid: string;
   /** JSON text of an object. */
   payload: string;
-}
+};
 
 /** The event of one outbox row, or null when the row cannot be sent and must stay in the outbox. */
 export function pushEventFromOutboxRow(row: OutboxRow): PushEvent | null {

@@ -67,7 +67,7 @@ describe("the sync transport", () => {
     expect(first).toMatchObject({ version: manifest.version, table: "products", hasMore: true });
     expect(first.rows).toHaveLength(1);
     const second = await transport().snapshotPage({ table: "products", limit: 1, asOf: manifest.version, after: first.nextAfter });
-    expect(second.rows[0]!.uid > first.rows[0]!.uid).toBe(true);
+    expect(String(second.rows[0]!.uid) > String(first.rows[0]!.uid)).toBe(true);
     const paths = (await requests()).map((r) => r.path);
     expect(paths).toEqual([
       "/api/sync/snapshot",
