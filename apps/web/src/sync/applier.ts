@@ -123,7 +123,7 @@ export function createEventApplier(options: { tenantId: string; policy?: MergePo
       const set = updates.map((c) => `${quoteName(c)} = ?`).join(", ");
       const { changes } = await tx.run(
         `UPDATE ${quoteName(table)} SET ${set} WHERE "uid" = ? AND "tenant_id" = ?`,
-        [...updates.map((c) => incoming[c]!), event.rowUid, tenantId],
+        [...updates.map((c) => incoming[c] ?? null), event.rowUid, tenantId],
       );
       if (changes > 0) return "applied";
     }
