@@ -7,7 +7,7 @@ CLOUD_PORT ?= 8787
 # The front end's cloud origin is fixed when it is built; demo and test builds talk to the local stand-in.
 CLOUD_ORIGIN ?= http://127.0.0.1:$(CLOUD_PORT)
 
-.PHONY: setup build web native test test-web test-native run bench
+.PHONY: setup build web native test test-web test-native run bench fuzz
 
 setup:
 	scripts/setup-deps
@@ -38,3 +38,15 @@ run: build
 
 bench: build
 	scripts/run-benchmarks
+
+# Fuzzes the statement gate with clang's libFuzzer in its own build tree, for
+# FUZZ_SECONDS (new inputs are kept in the tree's corpus for the next run).
+FUZZ_BUILD := build-fuzz
+FUZZ_SECONDS ?= 600
+
+fuzz: setup
+	cmake -S tests/fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	mkdir -p $(FUZZ_BUILD)/corpus/replica_gate
+	$(FUZZ_BUILD)/fuzz_replica_gate -max_total_time=$(FUZZ_SECONDS) -dict=tests/fuzz/replica_gate.dict \
+	  $(FUZZ_BUILD)/corpus/replica_gate tests/fuzz/seeds/replica_gate

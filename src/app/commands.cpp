@@ -3,11 +3,18 @@
 #include <array>
 
 #include "device/commands.h"
+#include "replica/commands.h"
 
 namespace wendrilo::app {
 
 std::span<const Command> command_table() {
   static const std::array table{
+      Command{"wendrilo_db_open", replica::db_open},
+      Command{"wendrilo_db_exec", replica::db_exec},
+      Command{"wendrilo_db_run", replica::db_run},
+      Command{"wendrilo_db_select", replica::db_select},
+      Command{"wendrilo_db_close", replica::db_close},
+      Command{"wendrilo_db_destroy", replica::db_destroy},
       Command{"wendrilo_hardware_id", device::hardware_id_command},
       Command{"wendrilo_device_pepper_mac", device::device_pepper_mac_command},
       Command{"wendrilo_list_printers", device::list_printers_command},

@@ -8,11 +8,13 @@
 #include "shell/plugins/fs.h"
 #include "shell/plugins/opener.h"
 #include "shell/plugins/process.h"
+#include "replica/replica_state.h"
 
 namespace wendrilo::app {
 
 void configure(shell::Builder& builder) {
   using namespace shell::plugins;
+  builder.manage(replica::ReplicaState{});
   // Dialogs note what the user picks; file access and the opener reach only that.
   auto picked = std::make_shared<PickedPaths>();
   builder.plugin(std::make_unique<OpenerPlugin>(picked))

@@ -1,0 +1,94 @@
+#include "replica/connection.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "common/fatal.h"
+
+namespace wendrilo::replica {
+
+void Connection::Close::operator()(sqlite3* db) const {
+  // Every statement is finalised by now; a refusal to close would leave the
+  // file open behind an empty slot.
+  if (int rc = sqlite3_close(db); rc != SQLITE_OK) {
+    common::fatal(std::string("closing the shop database failed: ") + sqlite3_errstr(rc));
+  }
+}
+
+std::expected<Connection, app::CommandError> Connection::open(const std::filesystem::path& path) {
+  constexpr int flags =
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+  if (raw == nullptr) return std::unexpected(app::errors::DatabaseError{sqlite3_errstr(rc)});
+  Connection connection(raw);
+  if (rc != SQLITE_OK) return std::unexpected(connection.error());
+
+  // Off by default already; said here so that no build option can turn it on.
+  sqlite3_enable_load_extension(raw, 0);
+  sqlite3_limit(raw, SQLITE_LIMIT_ATTACHED, 0);
+  // A file that cannot become WAL keeps its mode: the answered row is not read.
+  if (auto done = connection.run_batch("PRAGMA journal_mode=WAL"); !done) return std::unexpected(done.error());
+  if (sqlite3_busy_timeout(raw, 5000) != SQLITE_OK) return std::unexpected(connection.error());
+  if (auto done = connection.run_batch("PRAGMA foreign_keys=OFF"); !done) return std::unexpected(done.error());
+  if (auto done = connection.run_batch("PRAGMA synchronous=NORMAL"); !done) return std::unexpected(done.error());
+  return connection;
+}
+
+std::filesystem::path Connection::main_file() const {
+  const char* name = sqlite3_db_filename(db_.get(), "main");
+  return name ? std::filesystem::path(name) : std::filesystem::path();
+}
+
+app::CommandError Connection::error() const { return app::errors::DatabaseError{sqlite3_errmsg(db_.get())}; }
+
+std::expected<Statement, app::CommandError> Connection::prepare(std::string_view sql, unsigned flags,
+                                                                std::string_view& rest) {
+  sqlite3_stmt* raw = nullptr;
+  const char* tail = nullptr;
+  // SQLite takes the length as an int; a longer text is cut to one that its
+  // own length limit refuses.
+  int length = static_cast<int>(std::min<std::size_t>(sql.size(), std::numeric_limits<int>::max()));
+  int rc = sqlite3_prepare_v3(db_.get(), sql.data(), length, flags, &raw, &tail);
+  Statement statement(raw);
+  if (rc != SQLITE_OK) return std::unexpected(error());
+  rest = tail ? sql.substr(static_cast<std::size_t>(tail - sql.data())) : std::string_view();
+  return statement;
+}
+
+template <class Visit>
+std::expected<void, app::CommandError> Connection::for_each_statement(std::string_view sql, Visit visit) {
+  while (!sql.empty()) {
+    std::string_view rest;
+    auto statement = prepare(sql, 0, rest);
+    if (!statement) return std::unexpected(statement.error());
+    if (*statement) {
+      auto go_on = visit(statement->get());
+      if (!go_on) return std::unexpected(go_on.error());
+      if (!*go_on) break;
+    }
+    if (rest.size() == sql.size()) break;
+    sql = rest;
+  }
+  return {};
+}
+
+std::expected<bool, app::CommandError> Connection::holds_statement(std::string_view sql) {
+  bool found = false;
+  auto scanned = for_each_statement(sql, [&](sqlite3_stmt*) -> std::expected<bool, app::CommandError> {
+    found = true;
+    return false;
+  });
+  if (!scanned) return std::unexpected(scanned.error());
+  return found;
+}
+
+std::expected<void, app::CommandError> Connection::run_batch(std::string_view sql) {
+  return for_each_statement(sql, [&](sqlite3_stmt* statement) -> std::expected<bool, app::CommandError> {
+    int rc = sqlite3_step(statement);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return std::unexpected(error());
+    return true;
+  });
+}
+
+}  // namespace wendrilo::replica

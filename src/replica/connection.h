@@ -1,0 +1,56 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include "app/command_error.h"
+#include "replica/statement_cache.h"
+
+namespace wendrilo::replica {
+
+// SQLite's connection to one shop database with its statement cache. Not
+// thread-safe: ReplicaState's lock serialises every use.
+class Connection {
+ public:
+  // Opens the file read-write (created when missing) and configures it. A
+  // connection that fails on the way is closed again.
+  static std::expected<Connection, app::CommandError> open(const std::filesystem::path& path);
+
+  sqlite3* handle() const { return db_.get(); }
+  StatementCache& cache() { return cache_; }
+  // The main database's file, as SQLite resolved it.
+  std::filesystem::path main_file() const;
+
+  // DATABASE_ERROR with SQLite's message for the connection's last failure.
+  app::CommandError error() const;
+
+  // Prepares the text's first statement (null when the text holds none);
+  // `rest` is set to the text after it.
+  std::expected<Statement, app::CommandError> prepare(std::string_view sql, unsigned flags, std::string_view& rest);
+  // Whether the text holds a statement; blanks, comments and semicolons hold none.
+  std::expected<bool, app::CommandError> holds_statement(std::string_view sql);
+  // Runs each statement of the text, stepping it once; a row it answers is not read.
+  std::expected<void, app::CommandError> run_batch(std::string_view sql);
+
+ private:
+  struct Close {
+    void operator()(sqlite3* db) const;
+  };
+  explicit Connection(sqlite3* db) : db_(db) {}
+
+  // Prepares each statement of the text in turn and hands it to `visit`, which
+  // answers whether to go on.
+  template <class Visit>
+  std::expected<void, app::CommandError> for_each_statement(std::string_view sql, Visit visit);
+
+  // Declared first, destroyed last: the cached statements are finalised before
+  // the connection closes.
+  std::unique_ptr<sqlite3, Close> db_;
+  StatementCache cache_;
+};
+
+}  // namespace wendrilo::replica

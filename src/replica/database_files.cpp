@@ -1,0 +1,53 @@
+#include "replica/database_files.h"
+
+#include <fmt/format.h>
+
+#include <array>
+
+#include "replica/database_path.h"
+#include "replica/lossy_utf8.h"
+
+namespace wendrilo::replica {
+
+std::expected<std::string, app::CommandError> open_database(ReplicaState& state, const shell::AppHandle& app,
+                                                            std::string_view filename) {
+  auto path = resolve_database_path(app, filename);
+  if (!path) return std::unexpected(path.error());
+  return state.with_slot([&](std::optional<Connection>& slot) -> std::expected<std::string, app::CommandError> {
+    if (slot) {
+      // The same file again keeps the connection, its pragmas and its cache.
+      if (same_database_file(slot->main_file(), *path)) return lossy_utf8(path->string());
+      slot.reset();
+    }
+    auto opened = Connection::open(*path);
+    if (!opened) return std::unexpected(opened.error());
+    slot.emplace(std::move(*opened));
+    return lossy_utf8(path->string());
+  });
+}
+
+void close_database(ReplicaState& state) {
+  state.with_slot([](std::optional<Connection>& slot) { slot.reset(); });
+}
+
+std::expected<void, app::CommandError> destroy_database(ReplicaState& state, const shell::AppHandle& app,
+                                                        std::string_view filename) {
+  auto path = resolve_database_path(app, filename);
+  if (!path) return std::unexpected(path.error());
+  return state.with_slot([&](std::optional<Connection>& slot) -> std::expected<void, app::CommandError> {
+    if (slot && same_database_file(slot->main_file(), *path)) slot.reset();
+    for (std::string_view suffix : std::array<std::string_view, 4>{"", "-wal", "-shm", "-journal"}) {
+      auto file = *path;
+      file += suffix;
+      std::error_code error;
+      std::filesystem::remove(file, error);
+      if (error) {
+        return std::unexpected(
+            app::errors::DatabaseError{fmt::format("cannot erase {}{}: {}", path->string(), suffix, error.message())});
+      }
+    }
+    return {};
+  });
+}
+
+}  // namespace wendrilo::replica

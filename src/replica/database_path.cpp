@@ -1,0 +1,38 @@
+#include "replica/database_path.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace wendrilo::replica {
+
+bool database_name_allowed(std::string_view name) {
+  if (name.empty() || name.size() > 128 || name.front() == '.') return false;
+  // Every byte of a non-ASCII character is outside the set.
+  return std::ranges::all_of(name, [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_';
+  });
+}
+
+std::expected<std::filesystem::path, app::CommandError> resolve_database_path(const shell::AppHandle& app,
+                                                                              std::string_view name) {
+  if (!database_name_allowed(name)) return std::unexpected(app::errors::DatabaseNameInvalid{std::string(name)});
+  auto dir = app.app_data_dir();
+  if (!dir) return std::unexpected(app::errors::DatabaseError{"no app data directory: " + dir.error()});
+  std::error_code error;
+  std::filesystem::create_directories(*dir, error);
+  if (error) {
+    return std::unexpected(
+        app::errors::DatabaseError{fmt::format("cannot create {}: {}", dir->string(), error.message())});
+  }
+  return *dir / name;
+}
+
+bool same_database_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+  if (a.lexically_normal() == b.lexically_normal()) return true;
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error);
+}
+
+}  // namespace wendrilo::replica

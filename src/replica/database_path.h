@@ -1,0 +1,26 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string_view>
+
+#include "app/command_error.h"
+#include "shell/app_handle.h"
+
+namespace wendrilo::replica {
+
+// 1 to 128 bytes of ASCII letters, digits, "-", "." and "_", not starting with
+// ".": no separator, drive, parent reference or URI can get through, so the
+// file always lies directly in the application-data directory.
+bool database_name_allowed(std::string_view name);
+
+// The database's path in the application-data directory, which is created when
+// missing. Refuses the name with DATABASE_NAME_INVALID before touching the disk.
+std::expected<std::filesystem::path, app::CommandError> resolve_database_path(const shell::AppHandle& app,
+                                                                              std::string_view name);
+
+// Whether two paths name the same database file: written alike up to
+// separators, or the same file on disk (SQLite may report a resolved link).
+bool same_database_file(const std::filesystem::path& a, const std::filesystem::path& b);
+
+}  // namespace wendrilo::replica

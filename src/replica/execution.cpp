@@ -1,0 +1,155 @@
+#include "replica/execution.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/fatal.h"
+#include "replica/gate.h"
+
+namespace wendrilo::replica {
+
+namespace {
+
+using app::CommandError;
+using app::errors::DatabaseError;
+using common::ordered_json;
+
+// The cached statement for the text, prepared on a miss; null when the text
+// holds no statement at all.
+std::expected<sqlite3_stmt*, CommandError> checkout(Connection& connection, std::string_view sql) {
+  if (auto* cached = connection.cache().find(sql)) return cached;
+  std::string_view rest;
+  auto prepared = connection.prepare(sql, SQLITE_PREPARE_PERSISTENT, rest);
+  if (!prepared) return std::unexpected(prepared.error());
+  if (!*prepared) return nullptr;
+  auto further = connection.holds_statement(rest);
+  if (!further) return std::unexpected(further.error());
+  if (*further) return std::unexpected(DatabaseError{"Multiple statements provided"});
+  return connection.cache().insert(std::string(sql), std::move(*prepared));
+}
+
+std::expected<void, CommandError> bind_all(Connection& connection, sqlite3_stmt* statement,
+                                           const std::vector<SqlValue>& values) {
+  auto needed = static_cast<std::size_t>(sqlite3_bind_parameter_count(statement));
+  for (std::size_t i = 0; i < values.size() && i < needed; ++i) {
+    if (bind_sql_value(statement, static_cast<int>(i + 1), values[i]) != SQLITE_OK) {
+      return std::unexpected(connection.error());
+    }
+  }
+  if (values.size() != needed) {
+    return std::unexpected(DatabaseError{
+        fmt::format("Wrong number of parameters passed to query. Got {}, needed {}", values.size(), needed)});
+  }
+  return {};
+}
+
+// Where each member of a row comes from: the column names in ascending byte
+// order; of two columns with one name, the later one's value is kept.
+std::vector<std::pair<std::string, int>> row_layout(sqlite3_stmt* statement) {
+  std::vector<std::pair<std::string, int>> layout;
+  int count = sqlite3_column_count(statement);
+  for (int i = 0; i < count; ++i) {
+    const char* name = sqlite3_column_name(statement, i);
+    if (name == nullptr) common::fatal("out of memory reading a column name");
+    layout.emplace_back(name, i);
+  }
+  // A stable sort keeps columns of one name in column order: the last of each run wins.
+  std::ranges::stable_sort(layout, {}, &std::pair<std::string, int>::first);
+  std::vector<std::pair<std::string, int>> kept;
+  kept.reserve(layout.size());
+  for (std::size_t i = 0; i < layout.size(); ++i) {
+    if (i + 1 == layout.size() || layout[i + 1].first != layout[i].first) kept.push_back(std::move(layout[i]));
+  }
+  return kept;
+}
+
+std::expected<ordered_json, CommandError> read_rows(Connection& connection, std::string_view sql,
+                                                    const std::vector<SqlValue>& values) {
+  auto statement = checkout(connection, sql);
+  if (!statement) return std::unexpected(statement.error());
+  ordered_json rows = ordered_json::array();
+  if (*statement == nullptr) return rows;
+  StatementLease lease(*statement);
+  if (auto bound = bind_all(connection, *statement, values); !bound) return std::unexpected(bound.error());
+  auto layout = row_layout(*statement);
+  for (;;) {
+    int rc = sqlite3_step(*statement);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) return std::unexpected(connection.error());
+    ordered_json row = ordered_json::object();
+    // The layout is sorted and free of repeats, so members go straight to the end.
+    auto& members = row.get_ref<ordered_json::object_t&>();
+    members.reserve(layout.size());
+    for (const auto& [name, column] : layout) members.emplace_back(name, column_json(*statement, column));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+}  // namespace
+
+std::expected<void, CommandError> exec_statement(ReplicaState& state, std::string_view sql) {
+  if (auto admitted = admit_statement(EXEC_DOOR, EXEC_SHAPES, sql); !admitted) return admitted;
+  return state.with_slot([&](std::optional<Connection>& slot) -> std::expected<void, CommandError> {
+    if (!slot) return std::unexpected(app::errors::DatabaseNotOpen{});
+    std::string_view rest;
+    auto statement = slot->prepare(sql, 0, rest);
+    if (!statement) return std::unexpected(statement.error());
+    auto further = slot->holds_statement(rest);
+    if (!further) return std::unexpected(further.error());
+    if (*further) {
+      return std::unexpected(
+          DatabaseError{fmt::format("statement not allowed on {}: it carries more than one statement", EXEC_DOOR)});
+    }
+    if (!*statement) return {};
+    int rc = sqlite3_step(statement->get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return std::unexpected(slot->error());
+    return {};
+  });
+}
+
+std::expected<std::uint64_t, CommandError> run_statement(ReplicaState& state, std::string_view sql,
+                                                         const Params& params) {
+  if (auto admitted = admit_statement(RUN_DOOR, RUN_SHAPES, sql); !admitted) return std::unexpected(admitted.error());
+  auto values = values_from_params(params);
+  if (!values) return std::unexpected(values.error());
+  return state.with_slot([&](std::optional<Connection>& slot) -> std::expected<std::uint64_t, CommandError> {
+    if (!slot) return std::unexpected(app::errors::DatabaseNotOpen{});
+    auto statement = checkout(*slot, sql);
+    if (!statement) return std::unexpected(statement.error());
+    if (*statement == nullptr) return 0;
+    StatementLease lease(*statement);
+    if (auto bound = bind_all(*slot, *statement, *values); !bound) return std::unexpected(bound.error());
+    // A statement that answers rows (RETURNING) makes its changes in its first
+    // step; refusing it before that step keeps a failed call from writing.
+    if (sqlite3_column_count(*statement) > 0) {
+      return std::unexpected(DatabaseError{"Execute returned results - did you mean to call query?"});
+    }
+    if (sqlite3_step(*statement) != SQLITE_DONE) return std::unexpected(slot->error());
+    return static_cast<std::uint64_t>(sqlite3_changes64(slot->handle()));
+  });
+}
+
+std::expected<ordered_json, CommandError> select_rows(ReplicaState& state, std::string_view sql, const Params& params) {
+  if (auto admitted = admit_read(sql); !admitted) return std::unexpected(admitted.error());
+  auto values = values_from_params(params);
+  if (!values) return std::unexpected(values.error());
+  return state.with_slot([&](std::optional<Connection>& slot) -> std::expected<ordered_json, CommandError> {
+    if (!slot) return std::unexpected(app::errors::DatabaseNotOpen{});
+    if (auto opened = slot->run_batch("PRAGMA query_only = 1"); !opened) return std::unexpected(opened.error());
+    auto rows = read_rows(*slot, sql, *values);
+    close_read_window(*slot);
+    return rows;
+  });
+}
+
+void close_read_window(Connection& connection) {
+  (void)connection.run_batch("PRAGMA query_only = 0");
+  (void)connection.run_batch("PRAGMA writable_schema = 0");
+}
+
+}  // namespace wendrilo::replica

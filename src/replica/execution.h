@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string_view>
+
+#include "app/command_error.h"
+#include "common/json.h"
+#include "replica/replica_state.h"
+#include "replica/value_conversion.h"
+
+namespace wendrilo::replica {
+
+// The statement commands' work. Each passes the gate and converts its
+// parameters before it takes the lock, so a refused call never waits for it.
+
+// One statement without parameters (schema and transaction control), prepared afresh.
+std::expected<void, app::CommandError> exec_statement(ReplicaState& state, std::string_view sql);
+
+// One parameterised write; answers the rows it changed.
+std::expected<std::uint64_t, app::CommandError> run_statement(ReplicaState& state, std::string_view sql,
+                                                              const Params& params);
+
+// One read inside the read window; answers its rows as objects whose keys are
+// in ascending byte order.
+std::expected<common::ordered_json, app::CommandError> select_rows(ReplicaState& state, std::string_view sql,
+                                                                   const Params& params);
+
+// Ends the read window; a failure is dropped, as the window must close on every path.
+void close_read_window(Connection& connection);
+
+}  // namespace wendrilo::replica

@@ -1,0 +1,53 @@
+#include "replica/keywords.h"
+
+namespace wendrilo::replica {
+
+namespace {
+
+// Vertical tab is not a blank here, as it is not one to SQLite either.
+bool is_blank(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
+
+bool is_word_byte(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The position of the first byte that is neither a blank nor inside a comment.
+// An unclosed comment runs to the end of the text.
+std::size_t skip_blanks_and_comments(std::string_view sql, std::size_t at) {
+  while (at < sql.size()) {
+    if (is_blank(sql[at])) {
+      ++at;
+    } else if (sql.substr(at, 2) == "--") {
+      std::size_t lf = sql.find('\n', at + 2);
+      at = lf == std::string_view::npos ? sql.size() : lf + 1;
+    } else if (sql.substr(at, 2) == "/*") {
+      // The closing pair must begin after the opening one: "/*/" does not close.
+      std::size_t close = sql.find("*/", at + 2);
+      at = close == std::string_view::npos ? sql.size() : close + 2;
+    } else {
+      break;
+    }
+  }
+  return at;
+}
+
+}  // namespace
+
+std::vector<std::string> leading_keywords(std::string_view sql, std::size_t limit) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (words.size() < limit) {
+    at = skip_blanks_and_comments(sql, at);
+    std::size_t start = at;
+    while (at < sql.size() && is_word_byte(sql[at])) ++at;
+    if (at == start) break;
+    std::string word(sql.substr(start, at - start));
+    for (char& c : word) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    words.push_back(std::move(word));
+  }
+  return words;
+}
+
+}  // namespace wendrilo::replica

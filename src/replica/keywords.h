@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wendrilo::replica {
+
+// The first words of an SQL text, upper-cased, at most `limit` of them. Blanks
+// and comments before and between words are skipped; any other byte that
+// cannot begin a word (a quote, a parenthesis, a full stop, non-ASCII) ends
+// the scan. It reads words only and never fails.
+std::vector<std::string> leading_keywords(std::string_view sql, std::size_t limit);
+
+}  // namespace wendrilo::replica

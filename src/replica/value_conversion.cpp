@@ -1,0 +1,124 @@
+#include "replica/value_conversion.h"
+
+#include <cmath>
+#include <limits>
+
+#include "common/fatal.h"
+#include "replica/lossy_utf8.h"
+
+namespace wendrilo::replica {
+
+namespace {
+
+using common::ordered_json;
+
+// An integer from 0 to 255 written without fraction or exponent.
+bool is_byte(const ordered_json& item) {
+  if (item.is_number_unsigned()) return item.get<std::uint64_t>() <= 255;
+  if (item.is_number_integer()) {
+    auto v = item.get<std::int64_t>();
+    return v >= 0 && v <= 255;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::expected<SqlValue, app::CommandError> bind_value_from_json(std::uint64_t index, const ordered_json& value) {
+  switch (value.type()) {
+    case ordered_json::value_t::null:
+      return nullptr;
+    case ordered_json::value_t::boolean:
+      return std::int64_t{value.get<bool>() ? 1 : 0};
+    case ordered_json::value_t::number_integer:
+      return value.get<std::int64_t>();
+    case ordered_json::value_t::number_unsigned: {
+      auto v = value.get<std::uint64_t>();
+      if (v <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        return static_cast<std::int64_t>(v);
+      return static_cast<double>(v);
+    }
+    case ordered_json::value_t::number_float:
+      return value.get<double>();
+    case ordered_json::value_t::string:
+      return value.get<std::string>();
+    case ordered_json::value_t::array: {
+      Blob blob;
+      blob.bytes.reserve(value.size());
+      for (const auto& item : value) {
+        if (!is_byte(item)) {
+          return std::unexpected(
+              app::errors::UnsupportedParameter{index, "arrays are only accepted as byte arrays (0-255)"});
+        }
+        blob.bytes.push_back(static_cast<std::uint8_t>(item.get<std::uint64_t>()));
+      }
+      return blob;
+    }
+    default:
+      return std::unexpected(
+          app::errors::UnsupportedParameter{index, "objects cannot be bound \u2014 serialise to TEXT first"});
+  }
+}
+
+std::expected<std::vector<SqlValue>, app::CommandError> values_from_params(const Params& params) {
+  std::vector<SqlValue> values;
+  values.reserve(params.size());
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    auto value = bind_value_from_json(i, params[i]);
+    if (!value) return std::unexpected(value.error());
+    values.push_back(std::move(*value));
+  }
+  return values;
+}
+
+int bind_sql_value(sqlite3_stmt* statement, int position, const SqlValue& value) {
+  struct Bind {
+    sqlite3_stmt* statement;
+    int position;
+    int operator()(std::nullptr_t) const { return sqlite3_bind_null(statement, position); }
+    int operator()(std::int64_t v) const { return sqlite3_bind_int64(statement, position, v); }
+    int operator()(double v) const { return sqlite3_bind_double(statement, position, v); }
+    int operator()(const std::string& v) const {
+      return sqlite3_bind_text64(statement, position, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    int operator()(const Blob& v) const {
+      // A null pointer would bind NULL; the empty array is a zero-length BLOB.
+      if (v.bytes.empty()) return sqlite3_bind_zeroblob(statement, position, 0);
+      return sqlite3_bind_blob64(statement, position, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT);
+    }
+  };
+  return std::visit(Bind{statement, position}, value);
+}
+
+ordered_json column_json(sqlite3_stmt* statement, int column) {
+  switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+      return sqlite3_column_int64(statement, column);
+    case SQLITE_FLOAT: {
+      double v = sqlite3_column_double(statement, column);
+      return std::isfinite(v) ? ordered_json(v) : ordered_json(nullptr);
+    }
+    case SQLITE_TEXT: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+      if (text == nullptr) {
+        if (sqlite3_errcode(sqlite3_db_handle(statement)) == SQLITE_NOMEM)
+          common::fatal("out of memory reading a text column");
+        return "";
+      }
+      return lossy_utf8({text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))});
+    }
+    case SQLITE_BLOB: {
+      const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement, column));
+      auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+      ordered_json out = ordered_json::array();
+      auto& items = out.get_ref<ordered_json::array_t&>();
+      items.reserve(size);
+      for (std::size_t i = 0; i < size; ++i) items.emplace_back(bytes[i]);
+      return out;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace wendrilo::replica

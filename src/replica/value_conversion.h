@@ -1,0 +1,38 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/command_error.h"
+#include "common/json.h"
+
+namespace wendrilo::replica {
+
+// A statement's parameters as the page sends them: a JSON array, bound by position.
+using Params = common::ordered_json::array_t;
+
+struct Blob {
+  std::vector<std::uint8_t> bytes;
+};
+
+// NULL, INTEGER, REAL, TEXT or BLOB.
+using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string, Blob>;
+
+// One parameter as an SQL value, or UNSUPPORTED_PARAMETER carrying its index.
+std::expected<SqlValue, app::CommandError> bind_value_from_json(std::uint64_t index, const common::ordered_json& value);
+// Every parameter in order; the first that cannot be bound is the answer.
+std::expected<std::vector<SqlValue>, app::CommandError> values_from_params(const Params& params);
+
+// Binds a copy of the value at the 1-based position; answers SQLite's result code.
+int bind_sql_value(sqlite3_stmt* statement, int position, const SqlValue& value);
+
+// The column of the current row as JSON: non-finite reals become null, text
+// that is not valid UTF-8 gets U+FFFD, a BLOB becomes an array of byte values.
+common::ordered_json column_json(sqlite3_stmt* statement, int column);
+
+}  // namespace wendrilo::replica

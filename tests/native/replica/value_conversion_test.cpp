@@ -1,0 +1,122 @@
+// How parameters become SQL values and SQL values become JSON, through the commands.
+#include "replica/lossy_utf8.h"
+#include "replica_fixture.h"
+
+namespace wendrilo::replica {
+namespace {
+
+using common::ordered_json;
+
+class Conversion : public ReplicaCommands {
+ protected:
+  void SetUp() override {
+    ReplicaCommands::SetUp();
+    ok("wendrilo_db_open", {{"filename", "shop.sqlite3"}});
+    exec("CREATE TABLE v (x)");
+  }
+};
+
+TEST_F(Conversion, ParametersBindAsTheirSqlTypes) {
+  const struct {
+    const char* param;  // JSON text, as the page sends it
+    const char* type;
+    const char* back;  // JSON text of the value read back
+  } cases[] = {
+      {"9223372036854775807", "integer", "9223372036854775807"},
+      {"-9223372036854775808", "integer", "-9223372036854775808"},
+      {"9223372036854775808", "real", "9.223372036854776e+18"},
+      {"0", "integer", "0"},
+      {"true", "integer", "1"},
+      {"false", "integer", "0"},
+      {"1.5", "real", "1.5"},
+      {"2.0", "real", "2.0"},
+      {"1e2", "real", "100.0"},
+      {"null", "null", "null"},
+      {R"("")", "text", R"("")"},
+      {R"("\u0628\u0627\u0628 \"x\"")", "text", R"("\u0628\u0627\u0628 \"x\"")"},
+      {"[0,1,255]", "blob", "[0,1,255]"},
+      {"[]", "blob", "[]"},
+  };
+  for (const auto& c : cases) {
+    exec("DELETE FROM v");
+    run("INSERT INTO v VALUES (?)", ordered_json::array({ordered_json::parse(c.param)}));
+    auto rows = select("SELECT typeof(x) AS type, x FROM v");
+    ASSERT_EQ(rows.size(), 1u) << c.param;
+    EXPECT_EQ(rows[0]["type"], c.type) << c.param;
+    EXPECT_EQ(rows[0]["x"], ordered_json::parse(c.back)) << c.param;
+  }
+}
+
+TEST_F(Conversion, UnbindableParametersNameTheirIndex) {
+  const std::string arrays = "arrays are only accepted as byte arrays (0-255)";
+  const std::string objects = "objects cannot be bound \xE2\x80\x94 serialise to TEXT first";
+  const struct {
+    const char* params;
+    std::string message;
+  } cases[] = {
+      {R"([{"a":1}])", "unsupported bind parameter at index 0: " + objects},
+      {R"([null, {}])", "unsupported bind parameter at index 1: " + objects},
+      {R"([[300]])", "unsupported bind parameter at index 0: " + arrays},
+      {R"([1, [-1]])", "unsupported bind parameter at index 1: " + arrays},
+      {R"([[1.0]])", "unsupported bind parameter at index 0: " + arrays},
+      {R"([["1"]])", "unsupported bind parameter at index 0: " + arrays},
+      {R"([[[1]]])", "unsupported bind parameter at index 0: " + arrays},
+  };
+  for (const auto& c : cases) {
+    for (const char* command : {"wendrilo_db_run", "wendrilo_db_select"}) {
+      EXPECT_EQ(fails("UNSUPPORTED_PARAMETER", command,
+                      {{"sql", "INSERT INTO v VALUES (?)"}, {"params", ordered_json::parse(c.params)}}),
+                c.message)
+          << command << " " << c.params;
+    }
+  }
+  EXPECT_EQ(select("SELECT count(*) AS n FROM v"), ordered_json::parse(R"([{"n":0}])"));
+}
+
+TEST_F(Conversion, RowsAreObjectsWithKeysInByteOrder) {
+  const struct {
+    const char* sql;
+    const char* answer;  // the compact text the page receives
+  } cases[] = {
+      {"SELECT 2 AS b, 1 AS a", R"([{"a":1,"b":2}])"},
+      {"SELECT 1 AS a, 2 AS a", R"([{"a":2}])"},
+      {"SELECT 1 AS \"\xC3\xA9\", 2 AS a, 3 AS _, 4 AS B", "[{\"B\":4,\"_\":3,\"a\":2,\"\xC3\xA9\":1}]"},
+      {"SELECT 1e999 AS pos, -1e999 AS neg, 0.1 AS tenth, 1.0 / 3 AS third",
+       R"([{"neg":null,"pos":null,"tenth":0.1,"third":0.3333333333333333}])"},
+      {"SELECT x'00ff' AS b, x'' AS e, NULL AS n", R"([{"b":[0,255],"e":[],"n":null}])"},
+      {"SELECT CAST(x'41ff42' AS TEXT) AS t",
+       "[{\"t\":\"A\xEF\xBF\xBD"
+       "B\"}]"},
+      {"SELECT 1 AS a WHERE 0", "[]"},
+      {"-- no statement at all", "[]"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(common::dump_json(select(c.sql)), c.answer) << c.sql;
+  exec("INSERT INTO v VALUES (1), (2), (3)");
+  EXPECT_EQ(common::dump_json(select("SELECT x FROM v WHERE x >= ? ORDER BY x DESC", {2})), R"([{"x":3},{"x":2}])");
+}
+
+TEST(LossyUtf8, ReplacesEachMaximalIllFormedSubpart) {
+  const std::string r = "\xEF\xBF\xBD";
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"plain", "plain"},
+      {"\xD8\xA8\xF0\x9F\x98\x80", "\xD8\xA8\xF0\x9F\x98\x80"},
+      {"a\xFF"
+       "b",
+       "a" + r + "b"},
+      {"\xC0\xAF", r + r},                  // overlong lead
+      {"\xE2\x82", r},                      // truncated at the end
+      {"\xE2\x82x", r + "x"},               // truncated before ASCII
+      {"\xED\xA0\x80", r + r + r},          // surrogate
+      {"\xF0\x80\x80", r + r + r},          // overlong four-byte
+      {"\xF4\x90\x80\x80", r + r + r + r},  // beyond U+10FFFF
+      {"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+      {"\xF0\x9F\x98", r},
+      {std::string("\0x", 2), std::string("\0x", 2)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(lossy_utf8(c.in), c.out) << c.in;
+}
+
+}  // namespace
+}  // namespace wendrilo::replica
