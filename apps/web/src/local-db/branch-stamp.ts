@@ -1,6 +1,6 @@
 // Rows written before branches existed belong to the shop's first branch, whose
 // uid is the tenant id; they are stamped once per database.
-import type { SqliteDriver } from "./driver";
+import type { SqliteDriver } from "./sqlite-driver";
 import { writeMeta } from "./meta";
 
 const STAMPED_KEY = "branch.legacy_rows_stamped";

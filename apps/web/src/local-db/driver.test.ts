@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
+import { ReplicaDoors } from "../testing/replica-doors";
+import { replicaDoorsReady } from "./testing/doors-driver";
 import { createDesktopSqliteDriver, DriverClosedError, DriverDestroyedError, type SqliteDriver } from "./driver";
 
 const ready = await replicaDoorsReady();

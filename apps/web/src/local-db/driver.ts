@@ -1,12 +1,10 @@
 // The driver through which all front-end code reads and writes a shop
 // database, and its desktop implementation over the native database commands.
 import type { DesktopCommands } from "../platform/desktop/commands";
+import type { Row, SqliteDriver as StatementDriver, SqlValue as SqlParam } from "./sqlite-driver";
 import { createTransactionRunner } from "./transaction";
 
-/** A bound parameter; byte arrays travel to the native side as arrays of numbers 0..255. */
-export type SqlParam = null | boolean | number | string | Uint8Array;
-
-export type Row = Record<string, unknown>;
+export type { Row, SqlValue as SqlParam } from "./sqlite-driver";
 
 /** Where a browser database lives; the desktop always reports "native". */
 export type StorageMode = "native" | "sahpool" | "opfs" | "memory" | "unknown";
@@ -17,16 +15,8 @@ export interface StorageAttempt {
   reason: string;
 }
 
-export interface SqliteDriver {
-  /** One statement without parameters: schema statements and transaction control. */
-  exec(sql: string): Promise<void>;
-  /** One parameterised write. */
-  run(sql: string, params?: readonly SqlParam[]): Promise<{ changes: number }>;
-  all<T extends Row = Row>(sql: string, params?: readonly SqlParam[]): Promise<T[]>;
-  /** The first row of all, or undefined when there is none. */
-  get<T extends Row = Row>(sql: string, params?: readonly SqlParam[]): Promise<T | undefined>;
-  /** Runs fn between BEGIN IMMEDIATE and COMMIT; transactions of one driver never interleave. */
-  transaction<T>(fn: (driver: SqliteDriver) => Promise<T>): Promise<T>;
+/** A driver of one open database file: the statements, and the file's own life. */
+export interface SqliteDriver extends StatementDriver {
   /** Releases the connection; the file stays. */
   close(): Promise<void>;
   /** Erases the file and its journal files; later calls get the same promise. */

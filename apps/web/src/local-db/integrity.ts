@@ -1,4 +1,4 @@
-import type { SqliteDriver } from "./driver";
+import type { SqliteDriver } from "./sqlite-driver";
 
 export type IntegrityLevel = "open" | "quick" | "full";
 

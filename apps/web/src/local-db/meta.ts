@@ -1,6 +1,6 @@
 // The device-local key-value table of a shop database.
 import { META_SELECT_SQL, META_UPSERT_SQL } from "./replica-ddl.generated";
-import type { SqliteDriver } from "./driver";
+import type { SqliteDriver } from "./sqlite-driver";
 
 export async function readMeta(driver: SqliteDriver, key: string): Promise<string | null> {
   const row = await driver.get<{ value: string | null }>(META_SELECT_SQL, [key]);

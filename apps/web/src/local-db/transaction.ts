@@ -1,4 +1,4 @@
-import type { SqliteDriver } from "./driver";
+import type { SqliteDriver } from "./sqlite-driver";
 
 /** A transaction that has begun: the driver its statements go through, and its two ends. */
 export interface OpenTransaction {

@@ -1,12 +1,12 @@
 // The real shop database commands for data-layer tests: one harness process
 // with its own application-data directory, reached through the bridge's own
 // command wrappers, with a record of every command it was asked to run.
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createDesktopCommands } from "../platform/desktop/commands";
 import { createInvokeCommand } from "../platform/desktop/invoke-command";
-import { Doors, doorsPath } from "./doors";
+import { Doors } from "./doors";
 
 export interface CommandCall {
   command: string;
@@ -43,19 +43,5 @@ export class ReplicaDoors {
   async close(): Promise<void> {
     await this.doors.close();
     rmSync(this.dataHome, { recursive: true, force: true });
-  }
-}
-
-/** Whether the built harness has the shop database commands; tests through it skip otherwise. */
-export async function replicaDoorsReady(): Promise<boolean> {
-  if (!existsSync(doorsPath)) return false;
-  const doors = new ReplicaDoors();
-  try {
-    await doors.commands.dbClose();
-    return true;
-  } catch {
-    return false;
-  } finally {
-    await doors.close();
   }
 }
