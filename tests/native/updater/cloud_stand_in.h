@@ -21,7 +21,8 @@ namespace wendrilo::testing {
 class CloudStandIn {
  public:
   // Starts it from the source tree and waits for the line naming its origin.
-  static std::optional<CloudStandIn> start() {
+  // Over https it serves a fresh self-signed certificate for 127.0.0.1.
+  static std::optional<CloudStandIn> start(bool https = false) {
     int out[2];
     if (::pipe(out) != 0) return std::nullopt;
     posix_spawn_file_actions_t actions;
@@ -29,7 +30,8 @@ class CloudStandIn {
     posix_spawn_file_actions_addchdir_np(&actions, WENDRILO_SOURCE_DIR);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    const char* argv[] = {"node", "--import", "tsx", "tools/cloud-double/src/main.ts", "--port", "0", nullptr};
+    const char* argv[] = {"node", "--import", "tsx", "tools/cloud-double/src/main.ts", "--port", "0",
+                          https ? "--https" : nullptr, nullptr};
     pid_t pid = 0;
     const int spawned = ::posix_spawnp(&pid, "node", &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);

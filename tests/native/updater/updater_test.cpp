@@ -311,6 +311,40 @@ TEST_F(Updater, UnknownRidsAreRefused) {
   }
 }
 
+// Over https the server's certificate must chain to a trusted root and name
+// the address; the stand-in's own certificate is trusted only when the test
+// says so through OpenSSL's SSL_CERT_FILE.
+TEST(UpdateClient, HttpsChecksTheServersCertificate) {
+  auto cloud = testing::CloudStandIn::start(/*https=*/true);
+  ASSERT_TRUE(cloud);
+  ASSERT_TRUE(cloud->origin.starts_with("https://127.0.0.1:"));
+  const Request status{.url = cloud->origin + "/api/status"};
+
+  auto untrusted = fetch_text(status);
+  ASSERT_FALSE(untrusted);
+  EXPECT_NE(untrusted.error().find("the TLS handshake with " + cloud->origin + "/api/status failed: "),
+            std::string::npos)
+      << untrusted.error();
+
+  const auto cert = fs::temp_directory_path() / ("wendrilo-stand-in-" + std::to_string(::getpid()) + ".pem");
+  ASSERT_EQ(std::system(fmt::format("openssl s_client -connect {} </dev/null 2>/dev/null | openssl x509 >{}",
+                                    cloud->origin.substr(8), cert.string())
+                            .c_str()),
+            0);
+  ::setenv("SSL_CERT_FILE", cert.c_str(), 1);
+  auto trusted = fetch_text(status);
+  // The same certificate reached under another name is refused.
+  const std::string renamed_url = "https://localhost:" + cloud->origin.substr(cloud->origin.rfind(':') + 1) + "/";
+  auto renamed = fetch_text(Request{.url = renamed_url});
+  ::unsetenv("SSL_CERT_FILE");
+  fs::remove(cert);
+  ASSERT_TRUE(trusted) << trusted.error();
+  EXPECT_EQ(trusted->status, 200u);
+  ASSERT_FALSE(renamed);
+  EXPECT_NE(renamed.error().find("the TLS handshake with " + renamed_url + " failed: "), std::string::npos)
+      << renamed.error();
+}
+
 TEST(UpdaterSettings, UnusableSettingsKeepThePluginOut) {
   const auto key = [](std::string_view file) { return base64(file); };
   const std::string good_key =
