@@ -1,5 +1,7 @@
 #include "updater/executable_swap.h"
 
+#include <algorithm>
+#include <mutex>
 #include <string_view>
 #include <system_error>
 
@@ -31,6 +33,9 @@ std::expected<void, std::string> replace_executable(const std::filesystem::path&
     return std::unexpected("the update package cannot be installed on Linux: it is " + std::string(kind) +
                            ", not a Linux program");
   }
+  // Two installs at once would write the same file beside the program.
+  static std::mutex installing;
+  std::lock_guard lock(installing);
   std::error_code error;
   const auto mode = std::filesystem::status(executable, error).permissions();
   if (error) return std::unexpected("cannot read " + executable.string() + ": " + error.message());

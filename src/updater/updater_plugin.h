@@ -40,6 +40,7 @@ class UpdaterPlugin : public shell::Plugin {
   std::string_view name() const override;
   bool handle(const shell::AppHandle& app, std::string_view command, shell::Invoke& call) override;
 
+  // What the plugin's tasks read: the settings, the parsed key and version.
   struct Shared;
 
  private:
