@@ -9,8 +9,18 @@
 #include "shell/plugins/opener.h"
 #include "shell/plugins/process.h"
 #include "replica/replica_state.h"
+#include "updater/updater_plugin.h"
 
 namespace wendrilo::app {
+
+namespace {
+
+// Names the build that sets a real key, for whoever reads the line.
+constexpr std::string_view kReleaseBuild =
+    "Release builds set the key with `cmake -S . -B build-release -G Ninja -DWENDRILO_DEPLOYMENT=production "
+    "-DWENDRILO_UPDATER_PUBKEY=<base64 of the minisign public key file>`.";
+
+}  // namespace
 
 void configure(shell::Builder& builder) {
   using namespace shell::plugins;
@@ -34,9 +44,21 @@ std::optional<HubBoot> hub_boot(const shell::AppHandle& app, const std::string& 
   return HubBoot{std::move(*data_dir), device_id, app.resource_dir()};
 }
 
+bool add_updater(const shell::AppHandle& app) {
+  auto settings = updater::default_settings(app.config());
+  auto plugin = settings ? updater::UpdaterPlugin::create(std::move(*settings))
+                         : std::unexpected(settings.error());
+  if (!plugin) {
+    common::log_line("auto-update disabled: " + plugin.error() + ". " + std::string(kReleaseBuild));
+    return false;
+  }
+  app.add_plugin(std::move(*plugin));
+  return true;
+}
+
 void app_setup(const shell::AppHandle& app) {
-  // The self-updater plugin is added first, here; a failure to add it logs
-  // "auto-update disabled: ..." and the program runs on without updates.
+  // Added after start, so that an updater that cannot work never stops the till.
+  add_updater(app);
 
   const std::string device = device_id();
   [[maybe_unused]] const std::optional<HubBoot> boot = hub_boot(app, device);

@@ -15,6 +15,10 @@ void configure(shell::Builder& builder);
 // Runs once when the event loop is ready and the window exists; never fails.
 void app_setup(const shell::AppHandle& app);
 
+// Adds the self-updater from the configuration's updater section; when it cannot
+// be added, says why on standard error and answers false.
+bool add_updater(const shell::AppHandle& app);
+
 // The shell's view of the compiled configuration.
 shell::Config shell_config();
 

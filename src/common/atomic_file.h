@@ -2,6 +2,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,9 +20,12 @@ std::filesystem::path json_tmp_path(const std::filesystem::path& target);
 std::expected<void, std::string> write_json_atomic(const std::filesystem::path& target,
                                                    std::string_view bytes);
 
-// The same as write_json_atomic through a temporary sibling of the caller's choosing.
+// The same as write_json_atomic through a temporary sibling of the caller's
+// choosing. With a mode the new file gets exactly those permissions (the umask
+// aside) before it takes the target's place.
 std::expected<void, std::string> write_file_atomic(const std::filesystem::path& target,
-                                                   const std::filesystem::path& tmp, std::string_view bytes);
+                                                   const std::filesystem::path& tmp, std::string_view bytes,
+                                                   std::optional<std::filesystem::perms> mode = std::nullopt);
 
 // Flushes a directory's entries (a file just renamed or linked into it) to
 // stable storage, as far as the system allows.

@@ -84,4 +84,8 @@ std::string settle_script(std::uint64_t id, bool ok, const common::ordered_json&
   return fmt::format("window.{}.settle({}, {}, {});", kInternals, id, ok ? "true" : "false", common::dump_json(value));
 }
 
+std::string channel_script(std::uint64_t channel, const common::ordered_json& message) {
+  return fmt::format("window.{}?.[{}]?.({});", kChannels, channel, common::dump_json(message));
+}
+
 }  // namespace wendrilo::shell

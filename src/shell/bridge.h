@@ -34,4 +34,11 @@ std::expected<BridgeCall, std::string> parse_bridge_call(std::string_view messag
 // The script that settles the page's promise for that id.
 std::string settle_script(std::uint64_t id, bool ok, const common::ordered_json& value);
 
+// Where the page keeps its callback channels, by id.
+inline constexpr std::string_view kChannels = "__WENDRILO_CHANNELS__";
+
+// The script that hands one message to the page's channel; nothing happens when
+// the page has closed that channel.
+std::string channel_script(std::uint64_t channel, const common::ordered_json& message);
+
 }  // namespace wendrilo::shell

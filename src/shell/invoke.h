@@ -38,6 +38,11 @@ using Body = std::variant<common::ordered_json, std::vector<std::uint8_t>>;
 // else gives nothing.
 std::optional<std::vector<std::uint8_t>> bytes_from_json(const common::ordered_json& value);
 
+// Delivers one message to a callback channel of the page that made the call,
+// after every message sent before it and before the call's answer. The page
+// names a channel in its arguments as {"__wnChannel": id}.
+using ChannelSink = std::function<void(std::uint64_t channel, common::ordered_json message)>;
+
 struct Invoke {
   std::string command;
   Body body;
@@ -45,6 +50,8 @@ struct Invoke {
   // Request headers of the call (names in lower case); a bytes payload carries
   // its other parameters here.
   std::map<std::string, std::string> headers = {};
+  // Empty where no page listens (headless calls): messages are then dropped.
+  ChannelSink channels = {};
 };
 
 }  // namespace wendrilo::shell

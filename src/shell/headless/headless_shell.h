@@ -14,7 +14,8 @@ class HeadlessShell {
   explicit HeadlessShell(App app);
 
   // Routes one call; the settle function runs once, on whichever thread answers.
-  void invoke(std::string command, Body body, Settle settle) const;
+  // Channel messages go to `channels`, on the thread that sends them.
+  void invoke(std::string command, Body body, Settle settle, ChannelSink channels = {}) const;
 
   const AppHandle& handle() const { return app_.handle; }
 

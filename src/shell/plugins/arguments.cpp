@@ -27,6 +27,18 @@ bool flag_member(const common::ordered_json& object, std::string_view key, bool 
   return it != object.end() && it->is_boolean() ? it->get<bool>() : fallback;
 }
 
+void Channel::send(common::ordered_json message) const {
+  if (sink) sink(id, std::move(message));
+}
+
+std::optional<Channel> channel_member(const Invoke& call, std::string_view key) {
+  auto it = arguments(call).find(key);
+  if (it == arguments(call).end() || !it->is_object()) return std::nullopt;
+  auto id = number_member(*it, "__wnChannel");
+  if (!id) return std::nullopt;
+  return Channel{*id, call.channels};
+}
+
 std::shared_ptr<Desktop> desktop_or_refuse(const AppHandle& app, Invoke& call, std::string_view plugin,
                                            std::string_view command) {
   auto desktop = app.desktop();

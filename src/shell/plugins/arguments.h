@@ -20,6 +20,16 @@ std::optional<std::string> text_member(const common::ordered_json& object, std::
 std::optional<std::uint64_t> number_member(const common::ordered_json& object, std::string_view key);
 bool flag_member(const common::ordered_json& object, std::string_view key, bool fallback);
 
+// A callback channel of the page, passed as the member {"__wnChannel": id}.
+struct Channel {
+  std::uint64_t id;
+  ChannelSink sink;
+  void send(common::ordered_json message) const;
+};
+
+// The channel the member names; nothing when the member is not a channel.
+std::optional<Channel> channel_member(const Invoke& call, std::string_view key);
+
 // A plugin's own refusal: "<plugin>.<command>: <detail>".
 void refuse(Invoke& call, std::string_view plugin, std::string_view command, std::string_view detail);
 

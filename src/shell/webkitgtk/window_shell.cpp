@@ -142,18 +142,20 @@ void WindowShell::on_message(WebKitUserContentManager*, WebKitJavascriptResult* 
 
   const std::uint64_t page = self->page_;
   const std::uint64_t id = call->id;
+  // Answers and channel messages share the main loop's queue, so they reach the
+  // page in the order they were sent.
   Settle settle = [self, page, id](bool ok, common::ordered_json answer) {
-    on_main_thread([self, page, id, ok, answer = std::move(answer)]() mutable {
-      self->answer(page, id, ok, std::move(answer));
-    });
+    on_main_thread([self, page, script = settle_script(id, ok, answer)] { self->evaluate(page, script); });
   };
-  self->app_.handle.route(
-      Invoke{std::move(call->command), std::move(call->body), Responder(std::move(settle)), std::move(call->headers)});
+  ChannelSink channels = [self, page](std::uint64_t channel, common::ordered_json message) {
+    on_main_thread([self, page, script = channel_script(channel, message)] { self->evaluate(page, script); });
+  };
+  self->app_.handle.route(Invoke{std::move(call->command), std::move(call->body), Responder(std::move(settle)),
+                                 std::move(call->headers), std::move(channels)});
 }
 
-void WindowShell::answer(std::uint64_t page, std::uint64_t id, bool ok, common::ordered_json value) {
+void WindowShell::evaluate(std::uint64_t page, const std::string& script) {
   if (page != page_) return;
-  std::string script = settle_script(id, ok, value);
   webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                       nullptr, nullptr, nullptr);
 }

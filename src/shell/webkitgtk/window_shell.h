@@ -46,7 +46,8 @@ class WindowShell {
   static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
   static void on_automation_started(WebKitWebContext* context, WebKitAutomationSession* session, gpointer self);
 
-  void answer(std::uint64_t page, std::uint64_t id, bool ok, common::ordered_json value);
+  // Runs the script in the page, unless that page has gone.
+  void evaluate(std::uint64_t page, const std::string& script);
 
   App app_;
   const AssetTable& assets_;

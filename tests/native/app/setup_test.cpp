@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/settled.h"
+
 namespace wendrilo::app {
 namespace {
 
@@ -22,6 +24,31 @@ TEST(HubBoot, WithoutADataDirectoryTheHubIsOffAndSaysSo) {
   EXPECT_EQ(boot->device_id, "wendrilo-desktop");
   EXPECT_TRUE(boot->resource_dir);
   ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST(AddUpdater, AMalformedKeyDisablesUpdatesAndNothingElse) {
+  auto config = shell_config();
+  config.updater.pubkey = "bm90IGEga2V5Cg==";
+  shell::Builder builder;
+  configure(builder);
+  ::testing::internal::CaptureStderr();
+  shell::headless::HeadlessShell shell(std::move(builder).build(std::move(config)));
+  const std::string logged = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(logged.starts_with(
+      "[wendrilo] auto-update disabled: the public key is not a minisign key file of two lines. Release builds set "
+      "the key with `cmake "))
+      << logged;
+
+  // Only the front end's update check fails; the program's commands still answer.
+  auto check = testing::call(shell, "plugin:updater|check");
+  EXPECT_FALSE(check.ok);
+  EXPECT_EQ(check.value, "Command plugin:updater|check not found");
+  EXPECT_TRUE(testing::call(shell, "wendrilo_hardware_id").ok);
+}
+
+TEST(AddUpdater, TheCompiledKeyAddsTheUpdater) {
+  auto app = shell::Builder().build(shell_config());
+  EXPECT_TRUE(add_updater(app.handle));
 }
 
 }  // namespace

@@ -41,5 +41,10 @@ TEST(Bridge, AnswersSettleTheirIdWithTheJsonValue) {
             "window.__WENDRILO_INTERNALS__.settle(4, true, {\"a\":\"\\\"</script>\u2028\"});");
 }
 
+TEST(Bridge, ChannelMessagesGoToThePagesChannelOfThatId) {
+  EXPECT_EQ(channel_script(7, ordered_json{{"event", "Progress"}, {"data", {{"chunkLength", 65536}}}}),
+            R"(window.__WENDRILO_CHANNELS__?.[7]?.({"event":"Progress","data":{"chunkLength":65536}});)");
+}
+
 }  // namespace
 }  // namespace wendrilo::shell

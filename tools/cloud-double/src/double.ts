@@ -43,6 +43,8 @@ export class Double {
   faults = new FaultScript();
   requests: LoggedRequest[] = [];
   down = false;
+  // Update packages served under /downloads/<name>, kept out of the saved world.
+  downloads = new Map<string, Buffer>();
   realtime: Realtime = { announce() {}, dropDevice() {}, dropAll() {} };
 
   constructor(

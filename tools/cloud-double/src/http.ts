@@ -6,6 +6,8 @@ export interface Answer {
   body?: unknown;
   // A body sent as is, for answers that are deliberately not JSON.
   text?: string;
+  // A binary body (a download).
+  bytes?: Buffer;
 }
 
 export interface Context {

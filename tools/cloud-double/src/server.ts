@@ -55,7 +55,10 @@ async function readBody(req: IncomingMessage): Promise<unknown> {
 }
 
 function send(res: ServerResponse, answer: Answer): void {
-  if (answer.text !== undefined) {
+  if (answer.bytes !== undefined) {
+    res.writeHead(answer.status, { "content-type": "application/octet-stream", "content-length": answer.bytes.length });
+    res.end(answer.bytes);
+  } else if (answer.text !== undefined) {
     res.writeHead(answer.status, { "content-type": "text/plain; charset=utf-8" }).end(answer.text);
   } else if (answer.body === undefined || answer.status === 204) {
     res.writeHead(answer.status).end();

@@ -82,6 +82,8 @@ export interface Release {
   notes: string;
   pub_date: string;
   platforms: Record<string, { signature: string; url: string }>;
+  // Offered whatever version the till runs, as a replayed or misconfigured endpoint would.
+  anyVersion?: boolean;
 }
 
 export interface World {

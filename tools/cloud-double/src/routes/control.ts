@@ -41,6 +41,7 @@ const releaseSchema = z.object({
       notes: z.string(),
       pub_date: z.string(),
       platforms: z.record(z.string(), z.object({ signature: z.string(), url: z.string() })),
+      anyVersion: z.boolean().optional(),
     })
     .nullable(),
 });
@@ -54,6 +55,7 @@ export const controlRoutes: Route[] = [
       double.faults.clear();
       double.requests = [];
       double.down = false;
+      double.downloads.clear();
       return ok({ demo: input.seed === "demo" ? seedDemo(double.world) : null });
     }),
   },
@@ -117,6 +119,14 @@ export const controlRoutes: Route[] = [
     path: "/__double/incidents",
     handler: parsed(incidentsSchema, (input, { double }) => {
       double.world.incidents = input.incidents;
+      return ok({ ok: true });
+    }),
+  },
+  {
+    method: "PUT",
+    path: /^\/__double\/downloads\/([^/]+)$/,
+    handler: parsed(z.object({ base64: z.base64() }), (input, { double, params }) => {
+      double.downloads.set(params[0]!, Buffer.from(input.base64, "base64"));
       return ok({ ok: true });
     }),
   },

@@ -1,0 +1,69 @@
+#include "updater/release.h"
+
+#include "common/json.h"
+
+namespace wendrilo::updater {
+
+namespace {
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+std::optional<std::string> text_at(const common::json& object, const char* key) {
+  auto it = object.find(key);
+  if (it == object.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+}  // namespace
+
+Platform this_platform() {
+#if defined(__x86_64__)
+  return {"linux", "x86_64"};
+#elif defined(__aarch64__)
+  return {"linux", "aarch64"};
+#elif defined(__i386__)
+  return {"linux", "i686"};
+#elif defined(__arm__)
+  return {"linux", "armv7"};
+#else
+#error "no update platform name for this processor"
+#endif
+}
+
+std::string fill_endpoint(std::string_view endpoint, const Platform& platform, std::string_view current_version) {
+  std::string url(endpoint);
+  replace_all(url, "{{target}}", platform.target);
+  replace_all(url, "{{arch}}", platform.arch);
+  replace_all(url, "{{current_version}}", current_version);
+  return url;
+}
+
+std::expected<std::optional<Release>, std::string> parse_release(std::string_view answer, const Platform& platform) {
+  auto parsed = common::parse_json<common::json>(answer);
+  if (!parsed || !parsed->is_object()) return std::unexpected(std::string("the update answer is not a JSON object"));
+  Release release;
+  auto version = text_at(*parsed, "version");
+  if (!version) return std::unexpected(std::string("the update answer has no version"));
+  release.version = *version;
+  release.notes = text_at(*parsed, "notes");
+  release.date = text_at(*parsed, "pub_date");
+
+  auto platforms = parsed->find("platforms");
+  if (platforms == parsed->end() || !platforms->is_object()) {
+    return std::unexpected(std::string("the update answer has no platforms"));
+  }
+  auto build = platforms->find(platform.target + "-" + platform.arch);
+  if (build == platforms->end()) return std::optional<Release>();
+  auto url = build->is_object() ? text_at(*build, "url") : std::nullopt;
+  auto signature = build->is_object() ? text_at(*build, "signature") : std::nullopt;
+  if (!url || !signature) return std::unexpected(std::string("the update answer's build has no url or signature"));
+  release.url = *url;
+  release.signature = *signature;
+  return release;
+}
+
+}  // namespace wendrilo::updater
