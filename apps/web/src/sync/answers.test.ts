@@ -1,0 +1,84 @@
+import { describe, expect, it } from "vitest";
+import { readManifest, readPullAnswer, readPushAnswer, readSnapshotPage } from "./answers";
+import { SyncContractError } from "./errors";
+
+const PATH = "/api/sync/pull?since=0&limit=500";
+const event = (fields: Record<string, unknown> = {}) => ({
+  eventId: "E1",
+  version: 7,
+  deviceUid: "D1",
+  tableName: "products",
+  action: "update",
+  rowUid: "R1",
+  payload: { name_ar: "شاي" },
+  createdAt: "2025-01-01T00:00:00.000Z",
+  ...fields,
+});
+const pull = (fields: Record<string, unknown>) => ({ events: [], latestVersion: 3, ...fields });
+
+describe("reading answers", () => {
+  it.each([
+    ["a body that is not an object", () => readPullAnswer(PATH, [1]), "expected an object body"],
+    ["a text body", () => readPushAnswer(PATH, "oops"), "expected an object body"],
+    ["events missing", () => readPullAnswer(PATH, { latestVersion: 1 }), "`events` must be an array"],
+    ["an unknown action", () => readPullAnswer(PATH, pull({ events: [event(), event({ action: "upsert" })] })), "unknown action `upsert`"],
+    ["a negative version", () => readPullAnswer(PATH, pull({ events: [event({ version: -1 })] })), "`events[].version` must be a non-negative safe integer"],
+    ["a version beyond safe integers", () => readPullAnswer(PATH, pull({ latestVersion: 2 ** 53 })), "`latestVersion` must be a non-negative safe integer"],
+    ["an empty row uid", () => readPullAnswer(PATH, pull({ events: [event({ rowUid: "" })] })), "`events[].rowUid` must be a non-empty string"],
+    ["a push answer without latestVersion", () => readPushAnswer(PATH, { applied: 2, duplicates: [], rejected: [] }), "`latestVersion` must be a non-negative safe integer"],
+    ["a manifest table without a name", () => readManifest(PATH, { version: 1, tables: [{ rows: 2 }] }), "`tables[].table` must be a non-empty string"],
+    ["a snapshot page without rows", () => readSnapshotPage(PATH, { version: 1, table: "products" }), "`rows` must be an array"],
+    ["a snapshot page with a version in text", () => readSnapshotPage(PATH, { version: "1", table: "products", rows: [] }), "`version` must be a non-negative safe integer"],
+  ])("refuses %s, naming the path and the problem", (_, read, problem) => {
+    expect(read).toThrow(SyncContractError);
+    expect(read).toThrow(`${PATH}: ${problem}`);
+  });
+
+  it("reads pulled events leniently where the wire allows it", () => {
+    const answer = readPullAnswer(
+      PATH,
+      pull({
+        events: [event({ payload: [1, 2], deviceUid: 5, createdAt: undefined }), event({ payload: null })],
+        hasMore: "true",
+        resyncRequired: 1,
+      }),
+    );
+    expect(answer.events.map((e) => [e.payload, e.deviceUid, e.createdAt])).toEqual([
+      [{}, "", ""],
+      [{}, "D1", "2025-01-01T00:00:00.000Z"],
+    ]);
+    expect([answer.hasMore, answer.resyncRequired]).toEqual([false, false]);
+    expect(readPullAnswer(PATH, pull({ hasMore: true })).hasMore).toBe(true);
+  });
+
+  it("keeps only the push answer's rejections that name their event and reason", () => {
+    const answer = readPushAnswer(PATH, {
+      applied: "2",
+      duplicates: ["E9", 3],
+      latestVersion: 0,
+      relay: "lan",
+      rejected: [
+        { eventId: "E1", reason: "payload_not_object" },
+        { tableName: "products", reason: "no id" },
+        { eventId: "E2", reason: "" },
+        "E3",
+      ],
+    });
+    expect(answer).toEqual({
+      applied: 0,
+      duplicates: ["E9"],
+      latestVersion: 0,
+      rejected: [{ eventId: "E1", tableName: "?", action: "?", rowUid: "?", reason: "payload_not_object" }],
+    });
+  });
+
+  it("reads a manifest and a snapshot page", () => {
+    expect(readManifest(PATH, { version: 4, tables: [{ table: "products", rows: "9" }] })).toEqual({
+      version: 4,
+      tables: [{ table: "products", rows: 0 }],
+    });
+    expect(
+      readSnapshotPage(PATH, { version: 4, table: "products", rows: [{ uid: "A" }, [1], null, "x"], hasMore: true, nextAfter: 3 }),
+    ).toEqual({ version: 4, table: "products", rows: [{ uid: "A" }], hasMore: true, nextAfter: null });
+  });
+});

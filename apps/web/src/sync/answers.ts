@@ -1,0 +1,153 @@
+// Readers of the sync answers: each checks the shape it relies on and throws
+// SyncContractError naming the request path and the first problem found.
+import { SyncContractError } from "./errors";
+import { isPlainObject, isSyncAction, type PulledEvent, type Rejection } from "./events";
+
+export interface PushAnswer {
+  applied: number;
+  duplicates: string[];
+  latestVersion: number;
+  rejected: Rejection[];
+}
+
+export interface PullAnswer {
+  events: PulledEvent[];
+  latestVersion: number;
+  hasMore: boolean;
+  resyncRequired: boolean;
+}
+
+export interface Manifest {
+  version: number;
+  tables: { table: string; rows: number }[];
+}
+
+export interface SnapshotPage {
+  version: number;
+  table: string;
+  rows: Record<string, unknown>[];
+  hasMore: boolean;
+  nextAfter: string | null;
+}
+
+type Fields = Record<string, unknown>;
+
+const isVersion = (value: unknown): value is number => Number.isSafeInteger(value) && (value as number) >= 0;
+const isName = (value: unknown): value is string => typeof value === "string" && value !== "";
+const textOr = (value: unknown, fallback: string) => (typeof value === "string" ? value : fallback);
+
+class Reader {
+  constructor(private readonly path: string) {}
+
+  fail(problem: string): never {
+    throw new SyncContractError(this.path, problem);
+  }
+
+  object(body: unknown): Fields {
+    return isPlainObject(body) ? body : this.fail("expected an object body");
+  }
+
+  array(value: unknown, name: string): unknown[] {
+    return Array.isArray(value) ? value : this.fail(`\`${name}\` must be an array`);
+  }
+
+  version(value: unknown, name: string): number {
+    return isVersion(value) ? value : this.fail(`\`${name}\` must be a non-negative safe integer`);
+  }
+
+  name(value: unknown, name: string): string {
+    return isName(value) ? value : this.fail(`\`${name}\` must be a non-empty string`);
+  }
+}
+
+/** A rejection record with its eventId and reason present; null otherwise. */
+function pushRejection(entry: unknown): Rejection | null {
+  if (!isPlainObject(entry) || !isName(entry.eventId) || !isName(entry.reason)) return null;
+  return rejectionOf(entry, entry.eventId, entry.reason);
+}
+
+/** A refusal's rejection; one without a reason is dropped, one without an eventId names none. */
+export function refusalRejection(entry: unknown): Rejection | null {
+  if (!isPlainObject(entry) || !isName(entry.reason)) return null;
+  return rejectionOf(entry, isName(entry.eventId) ? entry.eventId : null, entry.reason);
+}
+
+const rejectionOf = (entry: Fields, eventId: string | null, reason: string): Rejection => ({
+  eventId,
+  tableName: textOr(entry.tableName, "?"),
+  action: textOr(entry.action, "?"),
+  rowUid: textOr(entry.rowUid, "?"),
+  reason,
+});
+
+const present = <T>(value: T | null): value is T => value !== null;
+
+export function readPushAnswer(path: string, body: unknown): PushAnswer {
+  const read = new Reader(path);
+  const fields = read.object(body);
+  return {
+    applied: typeof fields.applied === "number" ? fields.applied : 0,
+    duplicates: Array.isArray(fields.duplicates)
+      ? fields.duplicates.filter((d): d is string => typeof d === "string")
+      : [],
+    latestVersion: read.version(fields.latestVersion, "latestVersion"),
+    rejected: Array.isArray(fields.rejected) ? fields.rejected.map(pushRejection).filter(present) : [],
+  };
+}
+
+function pulledEvent(read: Reader, entry: unknown): PulledEvent {
+  const fields = isPlainObject(entry) ? entry : {};
+  const eventId = read.name(fields.eventId, "events[].eventId");
+  const version = read.version(fields.version, "events[].version");
+  const tableName = read.name(fields.tableName, "events[].tableName");
+  const action = fields.action;
+  if (!isSyncAction(action)) read.fail(`unknown action \`${String(action)}\``);
+  return {
+    eventId,
+    version,
+    deviceUid: textOr(fields.deviceUid, ""),
+    tableName,
+    action,
+    rowUid: read.name(fields.rowUid, "events[].rowUid"),
+    payload: isPlainObject(fields.payload) ? fields.payload : {},
+    createdAt: textOr(fields.createdAt, ""),
+  };
+}
+
+export function readPullAnswer(path: string, body: unknown): PullAnswer {
+  const read = new Reader(path);
+  const fields = read.object(body);
+  const events = read.array(fields.events, "events").map((entry) => pulledEvent(read, entry));
+  return {
+    events,
+    latestVersion: read.version(fields.latestVersion, "latestVersion"),
+    hasMore: fields.hasMore === true,
+    resyncRequired: fields.resyncRequired === true,
+  };
+}
+
+export function readManifest(path: string, body: unknown): Manifest {
+  const read = new Reader(path);
+  const fields = read.object(body);
+  const version = read.version(fields.version, "version");
+  const tables = read.array(fields.tables, "tables").map((entry) => {
+    const table = isPlainObject(entry) ? entry : {};
+    return {
+      table: read.name(table.table, "tables[].table"),
+      rows: typeof table.rows === "number" ? table.rows : 0,
+    };
+  });
+  return { version, tables };
+}
+
+export function readSnapshotPage(path: string, body: unknown): SnapshotPage {
+  const read = new Reader(path);
+  const fields = read.object(body);
+  return {
+    version: read.version(fields.version, "version"),
+    table: read.name(fields.table, "table"),
+    rows: read.array(fields.rows, "rows").filter(isPlainObject),
+    hasMore: fields.hasMore === true,
+    nextAfter: typeof fields.nextAfter === "string" ? fields.nextAfter : null,
+  };
+}

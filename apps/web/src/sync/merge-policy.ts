@@ -1,0 +1,54 @@
+// Which columns a pulled event may change, which tables only grow, and which
+// columns are merged from both copies instead of overwritten.
+import { laterUpdatedAt, mergeTableOrderItems } from "./table-order-merge";
+
+export type RowValues = Readonly<Record<string, unknown>>;
+
+export interface MergeInput {
+  held: RowValues;
+  incoming: RowValues;
+  /** The incoming values with the mergers run so far applied. */
+  merged: RowValues;
+  incomingIsNewer: boolean;
+}
+
+export type ColumnMerger = (input: MergeInput) => unknown;
+
+export interface MergePolicy {
+  /** Written only when the row is inserted, in every table. */
+  insertOnlyEverywhere: readonly string[];
+  insertOnlyColumns: Readonly<Record<string, readonly string[]>>;
+  /** Inserted once, never updated, never deleted by an event. */
+  appendOnlyTables: ReadonlySet<string>;
+  columnMergers: Readonly<Record<string, Readonly<Record<string, ColumnMerger>>>>;
+}
+
+const tableOrderMergers: Record<string, ColumnMerger> = {
+  items: ({ held, incoming, incomingIsNewer }) =>
+    JSON.stringify(
+      incomingIsNewer ? mergeTableOrderItems(incoming.items, held.items) : mergeTableOrderItems(held.items, incoming.items),
+    ),
+  updated_at: ({ held, incoming }) => laterUpdatedAt(held.updated_at, incoming.updated_at),
+};
+
+export const DEFAULT_MERGE_POLICY: MergePolicy = {
+  insertOnlyEverywhere: ["uid", "tenant_id", "created_at"],
+  insertOnlyColumns: {
+    product_units: ["product_uid"],
+    invoices: ["invoice_number", "currency", "sold_at", "device_uid"],
+    invoice_items: ["invoice_uid", "product_uid"],
+    invoice_payments: ["invoice_uid"],
+  },
+  appendOnlyTables: new Set(["stock_movements", "staff_login_attempts"]),
+  columnMergers: { table_orders: tableOrderMergers },
+};
+
+/** Tables whose rows belong to a branch; a pulled row without one belongs to the shop's main branch. */
+export const BRANCH_SCOPED_TABLES: ReadonlySet<string> = new Set([
+  "stock_movements", "stock_checkpoints", "stocktakes", "purchase_orders", "purchase_receipts", "supplier_returns",
+  "shifts", "invoices", "returns", "vouchers", "expenses", "restaurant_tables", "table_orders", "quotations",
+]);
+
+export function insertOnly(policy: MergePolicy, table: string): ReadonlySet<string> {
+  return new Set([...policy.insertOnlyEverywhere, ...(policy.insertOnlyColumns[table] ?? [])]);
+}

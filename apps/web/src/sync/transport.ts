@@ -1,0 +1,129 @@
+// The till's side of the sync exchanges: push, pull and the snapshot, against the
+// cloud, or through a paired LAN hub when the cloud cannot be reached.
+import { trimTrailingSlashes } from "../cloud/baseUrl";
+import type { FetchLike } from "../cloud/core";
+import { errorCode } from "../cloud/errors";
+import {
+  readManifest,
+  readPullAnswer,
+  readPushAnswer,
+  readSnapshotPage,
+  type Manifest,
+  type PullAnswer,
+  type PushAnswer,
+  type SnapshotPage,
+} from "./answers";
+import type { AttestedPush } from "./attestations";
+import { SyncAuthError, SyncNetworkError } from "./errors";
+import { curableByRefresh, parseBody, refusalError } from "./refusal";
+
+/** A paired LAN hub that carries the same requests. */
+export interface HubRoute {
+  origin: string;
+  fetch: FetchLike;
+}
+
+export interface SyncTransportOptions {
+  baseUrl: string;
+  deviceUid: string;
+  getAccessToken: () => string | null | Promise<string | null>;
+  /** Renews the session; resolves to the new tokens. */
+  refresh: () => Promise<{ accessToken: string }>;
+  fetch: FetchLike;
+  hub?: () => Promise<HubRoute | null>;
+}
+
+export interface SnapshotPageRequest {
+  table: string;
+  limit: number;
+  asOf: number;
+  after?: string | null;
+}
+
+export interface SyncTransport {
+  manifest(signal?: AbortSignal): Promise<Manifest>;
+  snapshotPage(request: SnapshotPageRequest, signal?: AbortSignal): Promise<SnapshotPage>;
+  push(body: AttestedPush, signal?: AbortSignal): Promise<PushAnswer>;
+  pull(since: number, limit: number, signal?: AbortSignal): Promise<PullAnswer>;
+}
+
+interface Request {
+  method: "GET" | "POST";
+  path: string;
+  body?: string;
+  signal?: AbortSignal;
+}
+
+interface Answer {
+  status: number;
+  body: unknown;
+}
+
+const isSuccess = (status: number) => status >= 200 && status <= 299;
+
+export function createSyncTransport(options: SyncTransportOptions): SyncTransport {
+  const baseUrl = trimTrailingSlashes(options.baseUrl);
+
+  function headersFor(request: Request, token: string | null): Record<string, string> {
+    const headers: Record<string, string> = { Accept: "application/json", "X-Device-Id": options.deviceUid };
+    if (request.body !== undefined) headers["Content-Type"] = "application/json";
+    if (token) headers.Authorization = `Bearer ${token}`;
+    return headers;
+  }
+
+  async function reach(request: Request, token: string | null): Promise<Response> {
+    const init = { method: request.method, headers: headersFor(request, token), body: request.body };
+    try {
+      return await options.fetch(baseUrl + request.path, { ...init, signal: request.signal });
+    } catch (failure) {
+      if (!options.hub || request.signal?.aborted) throw new SyncNetworkError(failure);
+      const route = await options.hub().catch(() => null);
+      if (!route) throw new SyncNetworkError(failure);
+      try {
+        return await route.fetch(route.origin + request.path, init);
+      } catch (hubFailure) {
+        throw new SyncNetworkError(hubFailure);
+      }
+    }
+  }
+
+  async function exchange(request: Request, token: string | null): Promise<Answer> {
+    const response = await reach(request, token);
+    const text = await response.text().catch(() => "");
+    return { status: response.status, body: parseBody(text) };
+  }
+
+  // One request, renewing a stale access token once.
+  async function send(request: Request): Promise<unknown> {
+    let answer = await exchange(request, await options.getAccessToken());
+    if (curableByRefresh(answer.status, errorCode(answer.body, answer.status))) {
+      let token: string;
+      try {
+        token = (await options.refresh()).accessToken;
+      } catch {
+        throw new SyncAuthError(401, "refresh_failed");
+      }
+      answer = await exchange(request, token);
+    }
+    if (isSuccess(answer.status)) return answer.body;
+    throw refusalError(answer.status, answer.body);
+  }
+
+  const get = async <T>(path: string, read: (path: string, body: unknown) => T, signal?: AbortSignal) =>
+    read(path, await send({ method: "GET", path, signal }));
+
+  return {
+    manifest: (signal) => get("/api/sync/snapshot", readManifest, signal),
+    snapshotPage({ table, limit, asOf, after }, signal) {
+      const query = new URLSearchParams({ table, limit: String(limit), asOf: String(asOf) });
+      if (after !== undefined && after !== null) query.set("after", after);
+      return get(`/api/sync/snapshot?${query}`, readSnapshotPage, signal);
+    },
+    async push(body, signal) {
+      const path = "/api/sync/push";
+      return readPushAnswer(path, await send({ method: "POST", path, body: JSON.stringify(body), signal }));
+    },
+    pull: (since, limit, signal) =>
+      get(`/api/sync/pull?${new URLSearchParams({ since: String(since), limit: String(limit) })}`, readPullAnswer, signal),
+  };
+}
