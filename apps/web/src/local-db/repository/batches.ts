@@ -1,6 +1,6 @@
 // Stock per batch, first expiring first: the order in which sales draw on batches.
 import { roundQty } from "../../sales/quantity";
-import type { SqliteDriver } from "../driver";
+import type { SqliteDriver } from "../sqlite-driver";
 import { countedLedger } from "./ledger";
 
 export interface BatchBalance {

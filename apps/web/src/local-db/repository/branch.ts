@@ -1,5 +1,5 @@
 // Which branch's stock this device reads and sells from.
-import type { SqliteDriver } from "../driver";
+import type { SqliteDriver } from "../sqlite-driver";
 
 /** The branch that matches every row. */
 export const ALL_BRANCHES = "all";

@@ -1,5 +1,5 @@
 // The shop's catalogue as the till reads it: live rows of this shop only.
-import type { Row, SqliteDriver } from "../driver";
+import type { Row, SqliteDriver } from "../sqlite-driver";
 import type { ProductRow } from "./rows";
 import { placeholders, selectColumns } from "./sql";
 

@@ -1,5 +1,5 @@
 // Recent sales and the coupon counts derived from them.
-import type { Row, SqliteDriver } from "../driver";
+import type { Row, SqliteDriver } from "../sqlite-driver";
 import { placeholders, selectColumns } from "./sql";
 
 export async function listRecentInvoices(driver: SqliteDriver, tenantId: string, limit = 50): Promise<Row[]> {

@@ -1,12 +1,17 @@
 // The stock ledger: signed base-unit movements, and, once the shop has adopted a
 // checkpoint boundary from the cloud, each key's newest checkpoint at or below
 // it standing in for the acknowledged movements it covers.
-import type { SqlParam } from "../driver";
+import type { SqlValue } from "../sqlite-driver";
 import { branchTest } from "./branch";
 import { valuesList } from "./sql";
 
-/** The adopted boundary, or a negative number when there is none. */
-const BOUNDARY = `COALESCE((SELECT CAST("value" AS INTEGER) FROM "meta" WHERE "key" = 'ledger.adopted_boundary'), -1)`;
+/**
+ * The adopted boundary, or -1 when there is none. Only digits count: a CAST
+ * alone would read "abc" as boundary 0 and drop acknowledged movements.
+ */
+const BOUNDARY =
+  `COALESCE((SELECT CASE WHEN "value" <> '' AND "value" NOT GLOB '*[^0-9]*' THEN CAST("value" AS INTEGER) END ` +
+  `FROM "meta" WHERE "key" = 'ledger.adopted_boundary'), -1)`;
 
 /**
  * The start of a statement over the ledger of the given products in one branch:
@@ -14,7 +19,7 @@ const BOUNDARY = `COALESCE((SELECT CAST("value" AS INTEGER) FROM "meta" WHERE "k
  * "qty"), one row per movement or checkpoint that counts. A key is a branch,
  * product and batch (NULL batches match each other).
  */
-export function countedLedger(tenantId: string, branch: string, productUids: readonly string[]): { sql: string; params: SqlParam[] } {
+export function countedLedger(tenantId: string, branch: string, productUids: readonly string[]): { sql: string; params: SqlValue[] } {
   const checkpointBranch = branchTest("c", branch);
   const movementBranch = branchTest("m", branch);
   // The bare "qty_base" beside MAX() is taken from the row that holds the maximum.

@@ -1,5 +1,5 @@
 // How many whole units of a composite product its components' stock allows.
-import type { SqliteDriver } from "../driver";
+import type { SqliteDriver } from "../sqlite-driver";
 import { placeholders } from "./sql";
 
 /** A component has stock for a unit when it is this close below a whole multiple: sums of REALs drift. */

@@ -1,5 +1,5 @@
 // Finding products from what the cashier typed or scanned.
-import type { SqlParam, SqliteDriver } from "../driver";
+import type { SqlValue, SqliteDriver } from "../sqlite-driver";
 import type { ProductRow } from "./rows";
 import { selectColumns } from "./sql";
 
@@ -29,9 +29,9 @@ export async function searchProducts(
   const text = rawText.trim();
   const qualifying = {
     sql: `p."tenant_id" = ? AND p."deleted_at" IS NULL AND (? = 1 OR p."is_active" = 1)`,
-    params: [tenantId, includeInactive ? 1 : 0] as SqlParam[],
+    params: [tenantId, includeInactive ? 1 : 0] as SqlValue[],
   };
-  const products = async (where: string, params: SqlParam[], order = `p."name_ar"`) =>
+  const products = async (where: string, params: SqlValue[], order = `p."name_ar"`) =>
     driver.all<ProductRow>(
       `SELECT ${selectColumns("products", "p")} FROM "products" AS p WHERE ${qualifying.sql} AND (${where}) ORDER BY ${order} LIMIT ?`,
       [...qualifying.params, ...params, limit],

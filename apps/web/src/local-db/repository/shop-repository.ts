@@ -1,7 +1,7 @@
 // The shop repository: one object bound to a shop database, its shop and this
 // device, through which the till reads its catalogue, stock and sales and keeps
 // its device-local state. Every read is scoped to the shop and skips soft-deleted rows.
-import type { Row, SqliteDriver } from "../driver";
+import type { Row, SqliteDriver } from "../sqlite-driver";
 import { batchBalancesMany, type BatchBalance, type ExpiredBatch, expiredBatches, localToday } from "./batches";
 import { resolveDeviceBranch } from "./branch";
 import { compositeUids, getProduct, listCategories, listProductUnits } from "./catalogue";

@@ -1,5 +1,5 @@
 // Stock on hand per product in one branch, from the ledger.
-import type { SqliteDriver } from "../driver";
+import type { SqliteDriver } from "../sqlite-driver";
 import { countedLedger } from "./ledger";
 import { roundStockSum } from "./quantity";
 
