@@ -42,7 +42,8 @@ export async function batchBalancesMany(
   const rows = await driver.all<BalanceRow & Record<string, unknown>>(
     `${ledger.sql} SELECT pb."product_uid" AS "product_uid", pb."uid" AS "uid", pb."batch_number" AS "batch_number", ` +
       `pb."expiry_date" AS "expiry_date", pb."received_at" AS "received_at", TOTAL(c."qty") AS "qty" ` +
-      `FROM "product_batches" AS pb LEFT JOIN "counted" AS c ON c."product_uid" = pb."product_uid" AND c."batch_uid" = pb."uid" ` +
+      `FROM "product_batches" AS pb ` +
+      `LEFT JOIN "counted" AS c ON c."product_uid" = pb."product_uid" AND c."batch_uid" = pb."uid" ` +
       `WHERE pb."tenant_id" = ? AND pb."deleted_at" IS NULL AND pb."product_uid" IN (SELECT "product_uid" FROM "wanted") ` +
       `GROUP BY pb."uid" ORDER BY pb."expiry_date" IS NULL, pb."expiry_date", pb."received_at", pb."uid"`,
     [...ledger.params, tenantId],
@@ -80,7 +81,9 @@ export function expiredBatches(balances: Map<string, BatchBalance[]>, today: str
 function calendarDate(text: string): string {
   const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec(text);
   const day = match && new Date(Date.UTC(Number(match[1]), Number(match[2]) - 1, Number(match[3])));
-  if (!day || day.toISOString().slice(0, 10) !== text) throw new RangeError(`not a calendar date written YYYY-MM-DD: ${text}`);
+  if (!day || day.toISOString().slice(0, 10) !== text) {
+    throw new RangeError(`not a calendar date written YYYY-MM-DD: ${text}`);
+  }
   return text;
 }
 

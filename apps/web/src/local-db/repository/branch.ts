@@ -26,8 +26,8 @@ interface BranchFacts {
 export async function resolveDeviceBranch(driver: SqliteDriver, tenantId: string, deviceId: string): Promise<string> {
   const live = `FROM "branches" WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "status" IS NOT 'archived'`;
   const facts = (await driver.get<BranchFacts & Record<string, unknown>>(
-    `SELECT (SELECT "branch_uid" FROM "device_branches" WHERE "tenant_id" = ? AND "bound_device_uid" = ? LIMIT 1) AS "bound_branch_uid", ` +
-      `(SELECT COUNT(*) ${live}) AS "live_count", (SELECT MIN("uid") ${live}) AS "live_branch_uid"`,
+    `SELECT (SELECT "branch_uid" FROM "device_branches" WHERE "tenant_id" = ? AND "bound_device_uid" = ? LIMIT 1) ` +
+      `AS "bound_branch_uid", (SELECT COUNT(*) ${live}) AS "live_count", (SELECT MIN("uid") ${live}) AS "live_branch_uid"`,
     [tenantId, deviceId, tenantId, tenantId],
   )) as BranchFacts;
   if (facts.bound_branch_uid !== null) return facts.bound_branch_uid;

@@ -18,7 +18,8 @@ export async function listInvoiceLines(
   invoiceUid: string,
 ): Promise<Row[]> {
   return driver.all(
-    `SELECT ${selectColumns(table)} FROM "${table}" WHERE "tenant_id" = ? AND "invoice_uid" = ? AND "deleted_at" IS NULL ORDER BY "uid"`,
+    `SELECT ${selectColumns(table)} FROM "${table}" WHERE "tenant_id" = ? AND "invoice_uid" = ? AND "deleted_at" IS NULL ` +
+      `ORDER BY "uid"`,
     [tenantId, invoiceUid],
   );
 }
@@ -34,7 +35,9 @@ export async function recountCouponRedemptions(
   couponUids?: readonly string[],
 ): Promise<number> {
   if (couponUids?.length === 0) return 0;
-  const redeemed = `(SELECT COUNT(*) FROM "invoices" AS i WHERE i."tenant_id" = "coupons"."tenant_id" AND i."coupon_uid" = "coupons"."uid" AND i."deleted_at" IS NULL)`;
+  const redeemed =
+    `(SELECT COUNT(*) FROM "invoices" AS i WHERE i."tenant_id" = "coupons"."tenant_id" ` +
+    `AND i."coupon_uid" = "coupons"."uid" AND i."deleted_at" IS NULL)`;
   const chosen = couponUids ? ` AND "uid" IN (${placeholders(couponUids.length)})` : "";
   const { changes } = await driver.run(
     `UPDATE "coupons" SET "used_count" = ${redeemed}, "updated_at" = ? ` +

@@ -19,7 +19,11 @@ const BOUNDARY =
  * "qty"), one row per movement or checkpoint that counts. A key is a branch,
  * product and batch (NULL batches match each other).
  */
-export function countedLedger(tenantId: string, branch: string, productUids: readonly string[]): { sql: string; params: SqlValue[] } {
+export function countedLedger(
+  tenantId: string,
+  branch: string,
+  productUids: readonly string[],
+): { sql: string; params: SqlValue[] } {
   const checkpointBranch = branchTest("c", branch);
   const movementBranch = branchTest("m", branch);
   // The bare "qty_base" beside MAX() is taken from the row that holds the maximum.

@@ -7,7 +7,7 @@ import { createShopRepository, type ShopRepository } from "./shop-repository";
 const SHOP = "shop-1";
 const GONE = { deleted_at: "2024-05-02T00:00:00Z" };
 
-describe.skipIf(!(await replicaDoorsReady()))("the shop's catalogue, sales and device-local reads through the real doors", () => {
+describe.skipIf(!(await replicaDoorsReady()))("catalogue, sales and device-local reads through the real doors", () => {
   let replicas: DoorsReplicas;
   let db: SqliteDriver;
   let repo: ShopRepository;
@@ -78,10 +78,10 @@ describe.skipIf(!(await replicaDoorsReady()))("the shop's catalogue, sales and d
       { uid: "ki-2", sold_at: NOW, currency: "SAR", coupon_uid: "k-high" },
       { uid: "ki-3", sold_at: NOW, currency: "SAR", coupon_uid: "k-high", ...GONE },
     ]);
-    const counts = async () =>
-      Object.fromEntries(
-        (await db.all<{ uid: string; used_count: number }>(`SELECT "uid", "used_count" FROM "coupons" ORDER BY "uid"`)).map((r) => [r.uid, r.used_count]),
-      );
+    const counts = async () => {
+      const rows = await db.all<{ uid: string; used_count: number }>(`SELECT "uid", "used_count" FROM "coupons"`);
+      return Object.fromEntries(rows.map((row) => [row.uid, row.used_count]));
+    };
     expect(await repo.recountCouponRedemptions([])).toBe(0);
     expect(await repo.recountCouponRedemptions(["k-high"])).toBe(1);
     expect(await repo.recountCouponRedemptions()).toBe(1);
@@ -95,10 +95,16 @@ describe.skipIf(!(await replicaDoorsReady()))("the shop's catalogue, sales and d
     await repo.setMeta("sync_cursor", "b");
     expect(await repo.getMeta("sync_cursor")).toBe("b");
 
-    const event = (uid: string, seq: number | null) => ({ uid, table_name: "products", action: "update", row_uid: "p", payload: "{}", created_at: NOW, seq });
-    for (const row of [event("e-3", 2), event("e-1", 1), event("e-2", 2), event("e-0", null)]) {
-      await db.run(`INSERT INTO "outbox" ("uid", "table_name", "action", "row_uid", "payload", "created_at", "seq") VALUES (?, ?, ?, ?, ?, ?, ?)`, Object.values(row));
-    }
+    const event = (uid: string, seq: number | null) => ({
+      uid,
+      table_name: "products",
+      action: "update",
+      row_uid: "p",
+      payload: "{}",
+      created_at: NOW,
+      seq,
+    });
+    await insertRows(db, SHOP, "outbox", [event("e-3", 2), event("e-1", 1), event("e-2", 2), event("e-0", null)]);
     expect(uids(await repo.listOutbox())).toEqual(["e-0", "e-1", "e-2", "e-3"]);
     expect(uids(await repo.listOutbox(2))).toEqual(["e-0", "e-1"]);
     expect(await repo.countOutbox()).toBe(4);

@@ -45,9 +45,19 @@ describe.skipIf(!(await replicaDoorsReady()))("product search through the real d
     { label: "a scanned product barcode, trimmed", text: " 6281000000011 ", hits: [["milk", null]] },
     { label: "a scanned unit barcode names its unit", text: "7000000000005", hits: [["unit-prod", "u-box"]] },
     { label: "an inactive product's barcode", text: "6281000000028", hits: [] },
-    { label: "an inactive product's barcode, inactive asked for", text: "6281000000028", options: { includeInactive: true }, hits: [["inactive", null]] },
+    {
+      label: "an inactive product's barcode, inactive asked for",
+      text: "6281000000028",
+      options: { includeInactive: true },
+      hits: [["inactive", null]],
+    },
     { label: "an inactive product's unit barcode", text: "7000000000012", hits: [] },
-    { label: "an inactive product's unit barcode, inactive asked for", text: "7000000000012", options: { includeInactive: true }, hits: [["sleepy", "u-sleepy"]] },
+    {
+      label: "an inactive product's unit barcode, inactive asked for",
+      text: "7000000000012",
+      options: { includeInactive: true },
+      hits: [["sleepy", "u-sleepy"]],
+    },
     { label: "a SKU", text: "MLK-1", hits: [["milk", null]] },
     { label: "a PLU", text: "101", hits: [["milk", null]] },
     { label: "five digits are a typed code, not a barcode", text: "12345", hits: [["sku", null]] },
@@ -55,7 +65,12 @@ describe.skipIf(!(await replicaDoorsReady()))("product search through the real d
     { label: "percent, underscore and backslash are literal", text: "50%_\\", hits: [["promo", null]] },
     { label: "a product's own text barcode leads the name matches", text: "AB-12", hits: [["zeta", null], ["alpha", null]] },
     { label: "a unit's text barcode finds its product", text: "TAG-7", hits: [["milk", "u-tag"]] },
-    { label: "no text: every product by name, up to the limit", text: "  ", options: { limit: 3 }, hits: [["alpha", null], ["milk", null], ["promo", null]] },
+    {
+      label: "no text: every product by name, up to the limit",
+      text: "  ",
+      options: { limit: 3 },
+      hits: [["alpha", null], ["milk", null], ["promo", null]],
+    },
   ])("$label", async ({ text, options, hits }) => {
     expect(await search(text, options)).toEqual(hits);
   });

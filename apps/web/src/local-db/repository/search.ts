@@ -33,7 +33,8 @@ export async function searchProducts(
   };
   const products = async (where: string, params: SqlValue[], order = `p."name_ar"`) =>
     driver.all<ProductRow>(
-      `SELECT ${selectColumns("products", "p")} FROM "products" AS p WHERE ${qualifying.sql} AND (${where}) ORDER BY ${order} LIMIT ?`,
+      `SELECT ${selectColumns("products", "p")} FROM "products" AS p WHERE ${qualifying.sql} AND (${where}) ` +
+        `ORDER BY ${order} LIMIT ?`,
       [...qualifying.params, ...params, limit],
     );
   const hits = (rows: ProductRow[], unit: { productUid: string; unitUid: string } | null = null): SearchHit[] =>
@@ -58,20 +59,22 @@ export async function searchProducts(
 
   // A unit's barcode typed or scanned: its product leads, whatever the unit's product looks like otherwise.
   const unit = await driver.get<{ uid: string; product_uid: string }>(
-    `SELECT "uid", "product_uid" FROM "product_units" WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "barcode" = ? ORDER BY "uid" LIMIT 1`,
+    `SELECT "uid", "product_uid" FROM "product_units" WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "barcode" = ? ` +
+      `ORDER BY "uid" LIMIT 1`,
     [tenantId, text],
   );
   const pattern = containsPattern(text);
-  const textual = `p."sku" = ? OR p."plu" = ? OR p."name_ar" LIKE ? ESCAPE '\\' OR p."name_en" LIKE ? ESCAPE '\\' OR p."sku" LIKE ? ESCAPE '\\'`;
+  const textual =
+    `p."sku" = ? OR p."plu" = ? OR p."name_ar" LIKE ? ESCAPE '\\' OR p."name_en" LIKE ? ESCAPE '\\' ` +
+    `OR p."sku" LIKE ? ESCAPE '\\'`;
   const textualParams = [text, text, pattern, pattern, pattern];
 
-  const barcodeOwned =
-    unit !== undefined ||
-    (!barcodeLike &&
-      (await driver.get(`SELECT 1 AS "found" FROM "products" WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "barcode" = ? LIMIT 1`, [
-        tenantId,
-        text,
-      ])) !== undefined);
+  const productBarcode = () =>
+    driver.get(`SELECT 1 AS "found" FROM "products" WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "barcode" = ?`, [
+      tenantId,
+      text,
+    ]);
+  const barcodeOwned = unit !== undefined || (!barcodeLike && (await productBarcode()) !== undefined);
   if (barcodeOwned) {
     const unitProduct = unit?.product_uid ?? null;
     const rows = await products(

@@ -17,18 +17,17 @@ describe.skipIf(!(await replicaDoorsReady()))("stock on hand through the real do
 
   async function shop(tables: Record<string, Row[]>): Promise<SqliteDriver> {
     const db = await freshShopDatabase(replicas);
-    for (const [table, rows] of Object.entries(tables)) {
-      if (table === "meta") {
-        for (const row of rows) await db.run(`INSERT INTO "meta" ("key", "value") VALUES (?, ?)`, [row.key as string, row.value as string]);
-      } else {
-        await insertRows(db, SHOP, table, rows);
-      }
-    }
+    for (const [table, rows] of Object.entries(tables)) await insertRows(db, SHOP, table, rows);
     return db;
   }
   const repoOver = (db: SqliteDriver) => createShopRepository(db, { tenantId: SHOP, deviceId: DEVICE });
   let seq = 0;
-  const move = (product: string, qty: number, more: Row = {}): Row => ({ uid: `m${++seq}`, product_uid: product, qty_delta: qty, ...more });
+  const move = (product: string, qty: number, more: Row = {}): Row => ({
+    uid: `m${++seq}`,
+    product_uid: product,
+    qty_delta: qty,
+    ...more,
+  });
   const checkpoint = (product: string, version: number, qty: number, more: Row = {}): Row => ({
     uid: `c${++seq}`,
     product_uid: product,
@@ -42,10 +41,15 @@ describe.skipIf(!(await replicaDoorsReady()))("stock on hand through the real do
   const movements = () => [move("p", 1, { sync_version: 4 }), move("p", 2, { sync_version: 6 }), move("p", 4)];
   const deleted = { deleted_at: "2024-05-02T00:00:00Z" };
   it.each([
-    { label: "boundary 7: the checkpoint, and the movements after it or unacknowledged", meta: "7", checkpoints: [[5, 10]], stock: 10 + 2 + 4 },
+    { label: "boundary 7: the checkpoint and what came after it", meta: "7", checkpoints: [[5, 10]], stock: 10 + 2 + 4 },
     { label: "no boundary: every movement and no checkpoint", meta: null, checkpoints: [[5, 10]], stock: 1 + 2 + 4 },
     { label: "a checkpoint above the boundary does not count", meta: "4", checkpoints: [[5, 10]], stock: 1 + 2 + 4 },
-    { label: "the newest checkpoint at or under the boundary wins", meta: "9", checkpoints: [[3, 50], [5, 10], [9, 20], [10, 999]], stock: 20 + 4 },
+    {
+      label: "the newest checkpoint at or under the boundary wins",
+      meta: "9",
+      checkpoints: [[3, 50], [5, 10], [9, 20], [10, 999]],
+      stock: 20 + 4,
+    },
     { label: "a deleted checkpoint does not count", meta: "7", checkpoints: [[5, 10], [6, 70, deleted]], stock: 10 + 2 + 4 },
     // Read with a bare CAST, "abc" would be boundary 0 and let the checkpoint at 0 replace the movements.
     { label: "a boundary that is not a number is none", meta: "abc", checkpoints: [[0, 50]], stock: 1 + 2 + 4 },
@@ -82,7 +86,8 @@ describe.skipIf(!(await replicaDoorsReady()))("stock on hand through the real do
         move("other-shop", 5, { tenant_id: "shop-2" }),
       ],
     });
-    const stock = await repoOver(db).getStockOnHandMany(["sold", "drift", "half-up", "half-down", "tiny", "other-shop", "none", "sold"]);
+    const asked = ["sold", "drift", "half-up", "half-down", "tiny", "other-shop", "none", "sold"];
+    const stock = await repoOver(db).getStockOnHandMany(asked);
     expect(Object.fromEntries(stock)).toEqual({
       sold: 7,
       drift: 0,
@@ -99,14 +104,25 @@ describe.skipIf(!(await replicaDoorsReady()))("stock on hand through the real do
   describe("the device's branch", () => {
     const branch = (uid: string, more: Row = {}): Row => ({ uid, ...more });
     // One movement per branch, each a different power of ten; rows without a branch are the main branch's.
-    const movements = [move("p", 1), move("p", 10, { branch_uid: "b-live" }), move("p", 100, { branch_uid: "b-other" }), move("p", 1000, { branch_uid: SHOP })];
+    const movements = [
+      move("p", 1),
+      move("p", 10, { branch_uid: "b-live" }),
+      move("p", 100, { branch_uid: "b-other" }),
+      move("p", 1000, { branch_uid: SHOP }),
+    ];
+    const archived = { status: "archived" };
 
     it.each([
       { label: "no branches: the main branch", branches: [], binding: null, stock: 1001 },
-      { label: "bound: that branch, however many are live", branches: [branch("b-live"), branch("b-other")], binding: "b-other", stock: 100 },
+      {
+        label: "bound: that branch, however many are live",
+        branches: [branch("b-live"), branch("b-other")],
+        binding: "b-other",
+        stock: 100,
+      },
       {
         label: "one live and one archived: the live one",
-        branches: [branch("b-live"), branch("b-old", { status: "archived" })],
+        branches: [branch("b-live"), branch("b-old", archived)],
         binding: null,
         stock: 10,
       },
@@ -116,7 +132,7 @@ describe.skipIf(!(await replicaDoorsReady()))("stock on hand through the real do
         binding: null,
         stock: 10,
       },
-      { label: "only archived ones: the main branch", branches: [branch("b-old", { status: "archived" })], binding: null, stock: 1001 },
+      { label: "only archived ones: the main branch", branches: [branch("b-old", archived)], binding: null, stock: 1001 },
       {
         label: "another device's binding is not this one's",
         branches: [branch("b-live")],
@@ -135,7 +151,7 @@ describe.skipIf(!(await replicaDoorsReady()))("stock on hand through the real do
 
     it("refuses to guess among several live branches", async () => {
       const db = await shop({
-        branches: [branch("b-live"), branch("b-other"), branch("b-third"), branch("b-old", { status: "archived" })],
+        branches: [branch("b-live"), branch("b-other"), branch("b-third"), branch("b-old", archived)],
         device_branches: [],
         stock_movements: movements,
       });
@@ -158,9 +174,9 @@ describe.skipIf(!(await replicaDoorsReady()))("stock on hand through the real do
       qty_per_unit: qty,
       ...more,
     });
-    const composite = (uid: string) => ({ uid, name_ar: uid, kind: "composite" });
+    const composite = (uid: string) => ({ uid, kind: "composite" });
     const db = await shop({
-      products: [composite("meal"), composite("empty"), composite("free"), composite("owed"), { uid: "plain", name_ar: "plain" }],
+      products: [...["meal", "empty", "free", "owed"].map(composite), { uid: "plain" }],
       stock_movements: [
         move("bun", 7),
         // Three 0.1 movements sum to 0.30000000000000004: still three whole units of 0.1.
@@ -233,7 +249,13 @@ describe.skipIf(!(await replicaDoorsReady()))("stock on hand through the real do
         ["late", 3],
         ["never", 0],
       ]);
-      expect(balances[0]).toEqual({ uid: "soon-a", batchNumber: "N-soon-a", expiryDate: "2024-03-01", receivedAt: "2024-01-15T00:00:00Z", qty: 1.75 });
+      expect(balances[0]).toEqual({
+        uid: "soon-a",
+        batchNumber: "N-soon-a",
+        expiryDate: "2024-03-01",
+        receivedAt: "2024-01-15T00:00:00Z",
+        qty: 1.75,
+      });
       expect(await repoOver(await batched()).getBatchBalances("none")).toEqual([]);
     });
 
