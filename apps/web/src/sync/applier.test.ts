@@ -4,7 +4,8 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { quoteName } from "../local-db/sql-name";
 import type { SqliteDriver } from "../local-db/sqlite-driver";
 import { replicaStatements } from "../local-db/schema/statements";
-import { DoorsCommandError, DoorsReplicas, replicaDoorsReady } from "../local-db/testing/doors-driver";
+import { DoorsReplicas, replicaDoorsReady } from "../local-db/testing/doors-driver";
+import { DesktopError } from "../platform/errors";
 import { createEventApplier, type ApplyEvent } from "./applier";
 import { readCursor, writeCursor, clearCursor } from "./cursor";
 
@@ -136,7 +137,7 @@ describe.skipIf(!ready)("applying pulled events", () => {
 
   it("abandons the page and its cursor when the disk fills mid-page", async () => {
     await db.run('INSERT INTO "meta" ("key", "value") VALUES (?, ?)', ["sync_cursor", "3"]);
-    const full = failingAt(db, 3, new DoorsCommandError("DATABASE_ERROR", "local database error: database or disk is full"));
+    const full = failingAt(db, 3, new DesktopError("DATABASE_ERROR", "local database error: database or disk is full"));
     const page = full.transaction(async (tx) => {
       await createEventApplier({ tenantId: SHOP }).apply(tx, [
         ev("products", "P6", { name_ar: "أ", created_at: T1, updated_at: T1 }),

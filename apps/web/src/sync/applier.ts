@@ -2,7 +2,7 @@
 // the transaction the sync engine opened for the page.
 import { SYNCED_TABLES } from "../local-db/replica-ddl.generated";
 import { quoteName } from "../local-db/sql-name";
-import type { SqliteDriver, SqlParam } from "../local-db/sqlite-driver";
+import type { SqliteDriver, SqlValue } from "../local-db/sqlite-driver";
 import { columnValue } from "./column-values";
 import type { Payload, SyncAction } from "./events";
 import { BRANCH_SCOPED_TABLES, DEFAULT_MERGE_POLICY, insertOnly, type MergePolicy } from "./merge-policy";
@@ -85,7 +85,7 @@ export function createEventApplier(options: { tenantId: string; policy?: MergePo
     }
 
     const columns = await columnsOf(tx, table);
-    const incoming: Record<string, SqlParam> = {};
+    const incoming: Record<string, SqlValue> = {};
     for (const key of Object.keys(event.payload)) {
       if (key === "uid" || key === "tenant_id" || !columns.has(key)) continue;
       incoming[key] = columnValue(event.payload[key]);
@@ -107,7 +107,7 @@ export function createEventApplier(options: { tenantId: string; policy?: MergePo
       const held = await heldRow(tx, table, event.rowUid);
       if (held) {
         const incomingIsNewer = isIncomingNewer(pick(held, incoming), incoming);
-        const merged: Record<string, SqlParam> = { ...incoming };
+        const merged: Record<string, SqlValue> = { ...incoming };
         for (const [column, merge] of Object.entries(mergers)) {
           if (!(column in incoming)) continue;
           merged[column] = columnValue(merge({ held, incoming, merged, incomingIsNewer }));

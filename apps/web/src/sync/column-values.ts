@@ -1,7 +1,7 @@
 // Payload values as SQLite stores them.
-import type { SqlParam } from "../local-db/sqlite-driver";
+import type { SqlValue } from "../local-db/sqlite-driver";
 
-export function columnValue(value: unknown): SqlParam {
+export function columnValue(value: unknown): SqlValue {
   if (value === undefined || value === null) return null;
   if (typeof value === "boolean") return value ? 1 : 0;
   if (typeof value === "number") return Number.isFinite(value) ? value : null;
