@@ -31,7 +31,7 @@ export async function searchProducts(
     sql: `p."tenant_id" = ? AND p."deleted_at" IS NULL AND (? = 1 OR p."is_active" = 1)`,
     params: [tenantId, includeInactive ? 1 : 0] as SqlValue[],
   };
-  const products = async (where: string, params: SqlValue[], order = `p."name_ar"`) =>
+  const products = (where: string, params: SqlValue[], order = `p."name_ar"`) =>
     driver.all<ProductRow>(
       `SELECT ${selectColumns("products", "p")} FROM "products" AS p WHERE ${qualifying.sql} AND (${where}) ` +
         `ORDER BY ${order} LIMIT ?`,
@@ -57,7 +57,7 @@ export async function searchProducts(
     }
   }
 
-  // A unit's barcode typed or scanned: its product leads, whatever the unit's product looks like otherwise.
+  // The text is some unit's barcode, or a product's barcode that is not all digits: that owner leads the text matches.
   const unit = await driver.get<{ uid: string; product_uid: string }>(
     `SELECT "uid", "product_uid" FROM "product_units" WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "barcode" = ? ` +
       `ORDER BY "uid" LIMIT 1`,
