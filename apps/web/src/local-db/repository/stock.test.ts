@@ -101,6 +101,24 @@ describe.skipIf(!(await replicaDoorsReady()))("stock on hand through the real do
     expect(await repoOver(db).getStockOnHandMany([])).toEqual(new Map());
   });
 
+  it("reads many products' stock in as many statements as one product's", async () => {
+    const db = await shop({ stock_movements: ["a", "b", "c", "d", "e"].map((uid) => move(uid, 1)) });
+    let statements = 0;
+    const counting: SqliteDriver = {
+      exec: (sql) => (statements++, db.exec(sql)),
+      run: (sql, params) => (statements++, db.run(sql, params)),
+      all: (sql, params) => (statements++, db.all(sql, params)),
+      get: (sql, params) => (statements++, db.get(sql, params)),
+      transaction: (fn) => db.transaction(fn),
+    };
+    const countFor = async (uids: string[]) => {
+      statements = 0;
+      await repoOver(counting).getStockOnHandMany(uids);
+      return statements;
+    };
+    expect(await countFor(["a", "b", "c", "d", "e"])).toBe(await countFor(["a"]));
+  });
+
   describe("the device's branch", () => {
     const branch = (uid: string, more: Row = {}): Row => ({ uid, ...more });
     // One movement per branch, each a different power of ten; rows without a branch are the main branch's.
