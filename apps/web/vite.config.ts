@@ -3,6 +3,7 @@ import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
 import { bootPageHead } from "./vite/boot-page-head.ts";
 import { DESKTOP_BRIDGE_CHUNK, serviceWorker } from "./vite/service-worker.ts";
+import { workerOptions } from "./vite/worker-options.ts";
 
 const desktopBridge = fileURLToPath(new URL("./src/platform/desktop/bridge.ts", import.meta.url));
 
@@ -10,6 +11,7 @@ const desktopBridge = fileURLToPath(new URL("./src/platform/desktop/bridge.ts", 
 // native build picks them up and embeds them.
 export default defineConfig({
   plugins: [react(), bootPageHead(), serviceWorker(fileURLToPath(new URL("./src/sw.ts", import.meta.url)))],
+  worker: workerOptions,
   build: {
     outDir: fileURLToPath(new URL("../../web/dist", import.meta.url)),
     emptyOutDir: true,

@@ -15,6 +15,14 @@ export interface ResolveOptions {
   buildAndroid?: RuntimeBuilder;
 }
 
+// The browser keeps its shop database in a worker, loaded with the first database.
+const webDatabases = {
+  createSqliteDriver: async (fileName: string) =>
+    (await import("../local-db/browser/worker-driver")).createWorkerSqliteDriver(fileName),
+};
+
+const webRuntime = (scope: GlobalScope) => hostRuntime("web", createWebPlatform(scope), webDatabases);
+
 const buildDesktopFromBridge: RuntimeBuilder = async () => (await import("./desktop/bridge")).buildDesktopRuntime();
 
 // This build carries no Android shell; a page inside one runs on the web ports.
@@ -26,7 +34,7 @@ async function withWebFallback(build: RuntimeBuilder, host: string, scope: Globa
     return await build();
   } catch (error) {
     logWarning(`${host} runtime unavailable; falling back to web ports`, error);
-    return hostRuntime("web", createWebPlatform(scope));
+    return webRuntime(scope);
   }
 }
 
@@ -38,7 +46,7 @@ async function resolve(options: ResolveOptions): Promise<HostRuntime> {
     case "android":
       return withWebFallback(options.buildAndroid ?? noAndroidShell, "android", scope);
     case "web":
-      return hostRuntime("web", createWebPlatform(scope));
+      return webRuntime(scope);
   }
 }
 

@@ -27,7 +27,12 @@ afterEach(() => {
 describe("HostRuntimeProvider", () => {
   it("offers no capabilities until the runtime resolves, then the runtime's", async () => {
     const platform = createWebPlatform({ navigator: {} });
-    const runtime: HostRuntime = { kind: "web", platform, capabilities: platform.capabilities };
+    const runtime: HostRuntime = {
+      kind: "web",
+      platform,
+      capabilities: platform.capabilities,
+      createSqliteDriver: () => Promise.reject(new Error("no database in this test")),
+    };
     let settle!: (runtime: HostRuntime) => void;
     const seen = renderProvider(() => new Promise((resolve) => (settle = resolve)));
     expect(seen.at(-1)).toEqual({ runtime: null, capabilities: NO_CAPABILITIES });

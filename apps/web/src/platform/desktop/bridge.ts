@@ -1,5 +1,6 @@
 // The desktop bridge, loaded only when the page runs in the desktop window.
 import { logWarning } from "../../common/log";
+import { createDesktopSqliteDriver, destroyDesktopDatabase } from "../../local-db/driver";
 import { hostRuntime, type HostRuntime } from "../host-runtime";
 import type { InvokeFn } from "../native-invoker";
 import { createDesktopCommands } from "./commands";
@@ -19,5 +20,10 @@ async function readHubListening(invoke: InvokeFn): Promise<boolean> {
 
 export async function buildDesktopRuntime(invoke: InvokeFn = nativeInvoke): Promise<HostRuntime> {
   const lanHubListening = await readHubListening(invoke);
-  return hostRuntime("desktop", createDesktopPlatform({ invoke, lanHubListening }));
+  // One set of commands for every driver, so each knows when another file took the one connection.
+  const commands = createDesktopCommands(createInvokeCommand(invoke));
+  return hostRuntime("desktop", createDesktopPlatform({ invoke, lanHubListening }), {
+    createSqliteDriver: (fileName) => createDesktopSqliteDriver(fileName, commands),
+    destroySqliteDatabase: (fileName) => destroyDesktopDatabase(fileName, commands),
+  });
 }

@@ -1,0 +1,109 @@
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { ReplicaDoors } from "../testing/replica-doors";
+import { replicaDoorsReady } from "./testing/doors-driver";
+import { createDesktopSqliteDriver, DriverClosedError, DriverDestroyedError, type SqliteDriver } from "./driver";
+
+const ready = await replicaDoorsReady();
+
+describe.skipIf(!ready)("the desktop driver through the real commands", () => {
+  let doors: ReplicaDoors;
+  let driver: SqliteDriver;
+
+  beforeEach(async () => {
+    doors = new ReplicaDoors();
+    driver = await createDesktopSqliteDriver("wendrilo-a.sqlite3", doors.commands);
+    await driver.exec(`CREATE TABLE "t" ("n" INTEGER, "b" BLOB)`);
+  });
+  afterEach(() => doors.close());
+
+  const numbers = async (d = driver) => (await d.all<{ n: number }>(`SELECT "n" FROM "t" ORDER BY "n"`)).map((r) => r.n);
+
+  it("answers the opened path and converts byte arrays both ways", async () => {
+    expect(driver.path).toBe(doors.filePath("wendrilo-a.sqlite3"));
+    expect(await driver.run(`INSERT INTO "t" ("n", "b") VALUES (?, ?)`, [1, new Uint8Array([0, 255])])).toEqual({ changes: 1 });
+    expect(await driver.get(`SELECT "b" FROM "t"`)).toEqual({ b: [0, 255] });
+    expect(await driver.get(`SELECT "b" FROM "t" WHERE "n" = 2`)).toBeUndefined();
+  });
+
+  it("runs transactions started together one after the other, and a failed one does not block the next", async () => {
+    const order: string[] = [];
+    const first = driver.transaction(async (tx) => {
+      order.push("first begins");
+      await tx.run(`INSERT INTO "t" ("n") VALUES (1)`);
+      await new Promise((resolve) => setTimeout(resolve, 20));
+      order.push("first fails");
+      throw new Error("first gives up");
+    });
+    const second = driver.transaction(async (tx) => {
+      order.push("second begins");
+      await tx.run(`INSERT INTO "t" ("n") VALUES (2)`);
+      return "second done";
+    });
+    await expect(first).rejects.toThrow("first gives up");
+    expect(await second).toBe("second done");
+    expect(order).toEqual(["first begins", "first fails", "second begins"]);
+    expect(await numbers()).toEqual([2]);
+  });
+
+  it("rolls back once after a failing COMMIT and answers the COMMIT's error", async () => {
+    const commitError = { code: "DATABASE_ERROR", message: "local database error: disk I/O error" };
+    doors.intercept = ({ command, args }) =>
+      command === "wendrilo_db_exec" && args?.sql === "COMMIT" ? commitError : undefined;
+    await expect(driver.transaction((tx) => tx.run(`INSERT INTO "t" ("n") VALUES (7)`))).rejects.toMatchObject({
+      name: "DesktopError",
+      ...commitError,
+    });
+    const rollbacks = doors.calls.filter((call) => call.args?.sql === "ROLLBACK");
+    expect(rollbacks).toHaveLength(1);
+    doors.intercept = undefined;
+    expect(await numbers()).toEqual([]);
+  });
+
+  it("answers the BEGIN's error without running the function", async () => {
+    await driver.exec("BEGIN IMMEDIATE");
+    let ran = false;
+    await expect(
+      driver.transaction(async () => {
+        ran = true;
+      }),
+    ).rejects.toThrow(/within a transaction/);
+    expect(ran).toBe(false);
+  });
+
+  it("destroys once, and afterwards refuses every call without reaching the native side", async () => {
+    await Promise.all([driver.destroy(), driver.destroy()]);
+    await driver.destroy();
+    expect(doors.count("wendrilo_db_destroy")).toBe(1);
+    const before = doors.calls.length;
+    const calls: [string, () => Promise<unknown>][] = [
+      ["exec", () => driver.exec(`DELETE FROM "t"`)],
+      ["run", () => driver.run(`INSERT INTO "t" ("n") VALUES (1)`)],
+      ["all", () => driver.all(`SELECT 1`)],
+      ["get", () => driver.get(`SELECT 1`)],
+      ["transaction", () => driver.transaction(async () => undefined)],
+      ["close", () => driver.close()],
+    ];
+    for (const [, call] of calls) await expect(call()).rejects.toBeInstanceOf(DriverDestroyedError);
+    expect(doors.calls.length).toBe(before);
+  });
+
+  it("stops a driver from touching the file once another shop's database is opened", async () => {
+    const other = await createDesktopSqliteDriver("wendrilo-b.sqlite3", doors.commands);
+    await other.exec(`CREATE TABLE "t" ("n" INTEGER)`);
+    const before = doors.calls.length;
+    await expect(driver.run(`INSERT INTO "t" ("n") VALUES (1)`)).rejects.toBeInstanceOf(DriverClosedError);
+    await expect(driver.close()).rejects.toBeInstanceOf(DriverClosedError);
+    expect(doors.calls.length).toBe(before);
+    expect(await numbers(other)).toEqual([]);
+  });
+
+  it("erases another file by the destroy command alone and leaves the open one open", async () => {
+    const other = await createDesktopSqliteDriver("wendrilo-b.sqlite3", doors.commands);
+    const shopA = await createDesktopSqliteDriver("wendrilo-a.sqlite3", doors.commands);
+    const opens = doors.count("wendrilo_db_open");
+    await other.destroy();
+    expect(doors.count("wendrilo_db_open")).toBe(opens);
+    await shopA.run(`INSERT INTO "t" ("n") VALUES (3)`);
+    expect(await numbers(shopA)).toEqual([3]);
+  });
+});

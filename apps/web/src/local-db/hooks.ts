@@ -1,0 +1,34 @@
+// React access to the signed-in shop's database.
+import { useEffect, useState } from "react";
+import type { ReplicaHandle, ShopReplicas } from "./shop-replicas";
+import type { ReplicaStorage } from "./storage-mode";
+
+export interface ReplicaHandleState {
+  handle: ReplicaHandle | null;
+  ready: boolean;
+  error: unknown;
+}
+
+const WAITING: ReplicaHandleState = { handle: null, ready: false, error: null };
+
+/** Opens the given shop's database (closing every other shop's) and follows it while the shop stays signed in. */
+export function useReplicaHandle(shopId: string | null, deviceId: string | null, replicas: ShopReplicas): ReplicaHandleState {
+  const [state, setState] = useState<ReplicaHandleState>(WAITING);
+  useEffect(() => {
+    setState(WAITING);
+    if (!shopId || !deviceId) return;
+    let current = true;
+    replicas.switchToShop(shopId, deviceId).then(
+      (handle) => current && setState({ handle, ready: true, error: null }),
+      (error: unknown) => current && setState({ handle: null, ready: false, error }),
+    );
+    return () => {
+      current = false;
+    };
+  }, [shopId, deviceId, replicas]);
+  return state;
+}
+
+const NO_STORAGE: ReplicaStorage = { mode: "unknown", attempts: [] };
+
+export const useReplicaStorage = (handle: ReplicaHandle | null): ReplicaStorage => handle?.storage ?? NO_STORAGE;

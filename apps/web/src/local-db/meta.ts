@@ -1,0 +1,18 @@
+// The device-local key-value table of a shop database.
+import { META_SELECT_SQL, META_UPSERT_SQL } from "./replica-ddl.generated";
+import type { SqliteDriver } from "./sqlite-driver";
+
+export async function readMeta(driver: SqliteDriver, key: string): Promise<string | null> {
+  const row = await driver.get<{ value: string | null }>(META_SELECT_SQL, [key]);
+  return row?.value ?? null;
+}
+
+export async function writeMeta(driver: SqliteDriver, key: string, value: string): Promise<void> {
+  await driver.run(META_UPSERT_SQL, [key, value]);
+}
+
+/** Reads a key of a file that may predate the meta table; such a file has no value yet. */
+export async function readMetaIfPresent(driver: SqliteDriver, key: string): Promise<string | null> {
+  const table = await driver.get(`SELECT 1 AS "present" FROM "sqlite_master" WHERE "type" = 'table' AND "name" = 'meta'`);
+  return table ? readMeta(driver, key) : null;
+}

@@ -1,0 +1,47 @@
+// The real shop database commands for data-layer tests: one harness process
+// with its own application-data directory, reached through the bridge's own
+// command wrappers, with a record of every command it was asked to run.
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { createDesktopCommands } from "../platform/desktop/commands";
+import { createInvokeCommand } from "../platform/desktop/invoke-command";
+import { Doors } from "./doors";
+
+export interface CommandCall {
+  command: string;
+  args?: Record<string, unknown>;
+}
+
+export class ReplicaDoors {
+  readonly dataHome = mkdtempSync(join(tmpdir(), "wendrilo-data-"));
+  private readonly doors = new Doors({ ...process.env, XDG_DATA_HOME: this.dataHome });
+  readonly calls: CommandCall[] = [];
+  /** When it answers a rejection value for a call, the call is rejected with it and never reaches the harness. */
+  intercept: ((call: CommandCall) => unknown) | undefined;
+
+  readonly commands = createDesktopCommands(
+    createInvokeCommand(async (command, args) => {
+      const call = { command, args: args as Record<string, unknown> | undefined };
+      this.calls.push(call);
+      const injected = this.intercept?.(call);
+      if (injected !== undefined) throw injected;
+      return this.doors.invoke(command, call.args);
+    }),
+  );
+
+  /** Where the harness keeps a database file of this name. */
+  filePath(fileName: string): string {
+    return join(this.dataHome, "com.wendrilo.till", fileName);
+  }
+
+  /** How many times a command was called so far. */
+  count(command: string): number {
+    return this.calls.filter((call) => call.command === command).length;
+  }
+
+  async close(): Promise<void> {
+    await this.doors.close();
+    rmSync(this.dataHome, { recursive: true, force: true });
+  }
+}
