@@ -1,12 +1,13 @@
 // The shop repository: one object bound to a shop database, its shop and this
 // device, through which the till reads its catalogue, stock and sales and keeps
 // its device-local state. Every read is scoped to the shop and skips soft-deleted rows.
+import { readMeta, writeMeta } from "../meta";
 import type { Row, SqliteDriver } from "../sqlite-driver";
 import { batchBalancesMany, type BatchBalance, type ExpiredBatch, expiredBatches, localToday } from "./batches";
 import { resolveDeviceBranch } from "./branch";
 import { compositeUids, getProduct, listCategories, listProductUnits } from "./catalogue";
-import { clearOutbox, countOutbox, getMeta, listOutbox, setMeta } from "./device-local";
 import { listInvoiceLines, listRecentInvoices, recountCouponRedemptions } from "./invoices";
+import { clearOutbox, countOutbox, listOutbox } from "./outbox";
 import { composableQtyMany } from "./recipe";
 import type { OutboxRow, ProductRow } from "./rows";
 import { searchProducts, type SearchHit, type SearchOptions } from "./search";
@@ -33,7 +34,7 @@ export interface ShopRepository {
   listInvoicePayments(invoiceUid: string): Promise<Row[]>;
   recountCouponRedemptions(couponUids?: readonly string[]): Promise<number>;
   getMeta(key: string): Promise<string | null>;
-  setMeta(key: string, value: string | null): Promise<void>;
+  setMeta(key: string, value: string): Promise<void>;
   listOutbox(limit?: number): Promise<OutboxRow[]>;
   countOutbox(): Promise<number>;
   clearOutbox(uids: readonly string[]): Promise<number>;
@@ -77,8 +78,8 @@ export function createShopRepository(
     listInvoiceItems: (invoiceUid) => listInvoiceLines(driver, tenantId, "invoice_items", invoiceUid),
     listInvoicePayments: (invoiceUid) => listInvoiceLines(driver, tenantId, "invoice_payments", invoiceUid),
     recountCouponRedemptions: (couponUids) => recountCouponRedemptions(driver, tenantId, couponUids),
-    getMeta: (key) => getMeta(driver, key),
-    setMeta: (key, value) => setMeta(driver, key, value),
+    getMeta: (key) => readMeta(driver, key),
+    setMeta: (key, value) => writeMeta(driver, key, value),
     listOutbox: (limit) => listOutbox(driver, limit),
     countOutbox: () => countOutbox(driver),
     clearOutbox: (uids) => clearOutbox(driver, uids),

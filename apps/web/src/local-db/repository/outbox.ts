@@ -1,17 +1,7 @@
-// The device-local tables: settings in "meta" and the outbox of changes not yet pushed.
-import { META_SELECT_SQL, META_UPSERT_SQL } from "../replica-ddl.generated";
+// The outbox of local changes not yet pushed.
 import type { SqliteDriver } from "../sqlite-driver";
 import type { OutboxRow } from "./rows";
 import { placeholders, selectColumns } from "./sql";
-
-export async function getMeta(driver: SqliteDriver, key: string): Promise<string | null> {
-  const row = await driver.get<{ value: string | null }>(META_SELECT_SQL, [key]);
-  return row?.value ?? null;
-}
-
-export async function setMeta(driver: SqliteDriver, key: string, value: string | null): Promise<void> {
-  await driver.run(META_UPSERT_SQL, [key, value]);
-}
 
 export async function listOutbox(driver: SqliteDriver, limit = 500): Promise<OutboxRow[]> {
   return driver.all<OutboxRow>(`SELECT ${selectColumns("outbox")} FROM "outbox" ORDER BY "seq", "uid" LIMIT ?`, [limit]);
