@@ -1,0 +1,88 @@
+// Finding products from what the cashier typed or scanned.
+import type { SqlValue, SqliteDriver } from "../sqlite-driver";
+import type { ProductRow } from "./rows";
+import { selectColumns } from "./sql";
+
+export interface SearchHit {
+  product: ProductRow;
+  /** The product unit whose barcode matched, or null. */
+  matchedUnitUid: string | null;
+}
+
+export interface SearchOptions {
+  limit?: number;
+  includeInactive?: boolean;
+}
+
+/** Six or more ASCII digits: what a scanner sends. Shorter numbers are typed SKUs and PLUs. */
+const BARCODE_LIKE = /^[0-9]{6,}$/;
+
+/** A LIKE pattern matching the text anywhere, its wildcards taken literally (with ESCAPE '\'). */
+export const containsPattern = (text: string): string => `%${text.replace(/[\\%_]/g, (c) => `\\${c}`)}%`;
+
+export async function searchProducts(
+  driver: SqliteDriver,
+  tenantId: string,
+  rawText: string,
+  { limit = 50, includeInactive = false }: SearchOptions = {},
+): Promise<SearchHit[]> {
+  const text = rawText.trim();
+  const qualifying = {
+    sql: `p."tenant_id" = ? AND p."deleted_at" IS NULL AND (? = 1 OR p."is_active" = 1)`,
+    params: [tenantId, includeInactive ? 1 : 0] as SqlValue[],
+  };
+  const products = (where: string, params: SqlValue[], order = `p."name_ar"`) =>
+    driver.all<ProductRow>(
+      `SELECT ${selectColumns("products", "p")} FROM "products" AS p WHERE ${qualifying.sql} AND (${where}) ` +
+        `ORDER BY ${order} LIMIT ?`,
+      [...qualifying.params, ...params, limit],
+    );
+  const hits = (rows: ProductRow[], unit: { productUid: string; unitUid: string } | null = null): SearchHit[] =>
+    rows.map((product) => ({ product, matchedUnitUid: product.uid === unit?.productUid ? unit.unitUid : null }));
+
+  if (text === "") return hits(await products("1 = 1", []));
+
+  const barcodeLike = BARCODE_LIKE.test(text);
+  if (barcodeLike) {
+    const byBarcode = await products(`p."barcode" = ?`, [text]);
+    if (byBarcode.length > 0) return hits(byBarcode);
+    const byUnit = await driver.all<ProductRow & { matched_unit_uid: string }>(
+      `SELECT ${selectColumns("products", "p")}, u."uid" AS "matched_unit_uid" FROM "product_units" AS u ` +
+        `JOIN "products" AS p ON p."uid" = u."product_uid" WHERE u."tenant_id" = ? AND u."deleted_at" IS NULL ` +
+        `AND u."barcode" = ? AND ${qualifying.sql} ORDER BY u."uid" LIMIT ?`,
+      [tenantId, text, ...qualifying.params, limit],
+    );
+    if (byUnit.length > 0) {
+      return byUnit.map(({ matched_unit_uid, ...product }) => ({ product, matchedUnitUid: matched_unit_uid }));
+    }
+  }
+
+  // The text is some unit's barcode, or a product's barcode that is not all digits: that owner leads the text matches.
+  const unit = await driver.get<{ uid: string; product_uid: string }>(
+    `SELECT "uid", "product_uid" FROM "product_units" WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "barcode" = ? ` +
+      `ORDER BY "uid" LIMIT 1`,
+    [tenantId, text],
+  );
+  const pattern = containsPattern(text);
+  const textual =
+    `p."sku" = ? OR p."plu" = ? OR p."name_ar" LIKE ? ESCAPE '\\' OR p."name_en" LIKE ? ESCAPE '\\' ` +
+    `OR p."sku" LIKE ? ESCAPE '\\'`;
+  const textualParams = [text, text, pattern, pattern, pattern];
+
+  const productBarcode = () =>
+    driver.get(`SELECT 1 AS "found" FROM "products" WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "barcode" = ?`, [
+      tenantId,
+      text,
+    ]);
+  const barcodeOwned = unit !== undefined || (!barcodeLike && (await productBarcode()) !== undefined);
+  if (barcodeOwned) {
+    const unitProduct = unit?.product_uid ?? null;
+    const rows = await products(
+      `p."barcode" = ? OR ${textual} OR p."uid" = ?`,
+      [text, ...textualParams, unitProduct, text, unitProduct],
+      `CASE WHEN p."barcode" = ? OR p."uid" = ? THEN 0 ELSE 1 END, p."name_ar"`,
+    );
+    return hits(rows, unit ? { productUid: unit.product_uid, unitUid: unit.uid } : null);
+  }
+  return hits(await products(textual, textualParams));
+}
