@@ -1,5 +1,6 @@
 // React access to the signed-in shop's database.
 import { useEffect, useState } from "react";
+import type { ShopRepository } from "./repository/shop-repository";
 import type { ReplicaHandle, ShopReplicas } from "./shop-replicas";
 import type { ReplicaStorage } from "./storage-mode";
 
@@ -27,6 +28,18 @@ export function useReplicaHandle(shopId: string | null, deviceId: string | null,
     };
   }, [shopId, deviceId, replicas]);
   return state;
+}
+
+export interface ReplicaState {
+  repo: ShopRepository | null;
+  ready: boolean;
+  error: unknown;
+}
+
+/** The signed-in shop's repository, once its database is open and prepared. */
+export function useReplica(shopId: string | null, deviceId: string | null, replicas: ShopReplicas): ReplicaState {
+  const { handle, ready, error } = useReplicaHandle(shopId, deviceId, replicas);
+  return { repo: handle?.repo ?? null, ready, error };
 }
 
 const NO_STORAGE: ReplicaStorage = { mode: "unknown", attempts: [] };

@@ -5,6 +5,7 @@ import { checkReplicaIntegrity, type IntegrityLevel } from "./integrity";
 import { readMetaIfPresent, writeMeta } from "./meta";
 import { applySchema, type ReconcileNotice } from "./reconcile";
 import { SECRET_COLUMNS } from "./replica-ddl.generated";
+import { createShopRepository, type ShopRepository } from "./repository/shop-repository";
 import { replicaStatements } from "./schema/statements";
 
 export interface PrepareOptions {
@@ -19,7 +20,7 @@ export interface PrepareOptions {
 export async function prepareReplica(
   driver: SqliteDriver,
   { tenantId, deviceId, integrity = "open", ddl = replicaStatements(), onSchemaNotice }: PrepareOptions,
-): Promise<void> {
+): Promise<ShopRepository> {
   if (integrity !== "off") {
     const report = await checkReplicaIntegrity(driver, integrity);
     if (!report.ok) throw new ReplicaIntegrityError(report);
@@ -34,4 +35,5 @@ export async function prepareReplica(
     await writeMeta(tx, "device_id", deviceId);
     await writeMeta(tx, "schema_applied_at", new Date().toISOString());
   });
+  return createShopRepository(driver, { tenantId, deviceId });
 }

@@ -61,6 +61,7 @@ describe.skipIf(!ready)("shop databases through the real commands", () => {
     expect(first.storage).toEqual({ mode: "native", attempts: [] });
     expect(first.opened).toMatchObject({ tablesAtOpen: 0, seenBefore: false, tenantTag: "8081cd57" });
     expect(await readMeta(first.driver, "device_id")).toBe("dev-1");
+    expect(await first.repo.getMeta("tenant_id")).toBe("shop-a");
     expect(storage.items.get("wendrilo.replica.seen.8081cd57")).toBe("1");
   });
 

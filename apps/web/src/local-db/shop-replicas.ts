@@ -6,6 +6,7 @@ import type { SqliteDriver } from "./driver";
 import { ErasureOwedError } from "./errors";
 import { createOwedErasures, type StorageSource } from "./owed-erasures";
 import { prepareReplica } from "./prepare";
+import type { ShopRepository } from "./repository/shop-repository";
 import type { HostKind } from "../platform/host";
 import { describeAttempts, isDurable, readReplicaStorage, type ReplicaStorage } from "./storage-mode";
 import { tenantTag } from "./tenant-tag";
@@ -23,6 +24,7 @@ export interface ReplicaHost extends ReplicaFiles {
 }
 
 export interface ReplicaHandle {
+  repo: ShopRepository;
   driver: SqliteDriver;
   host: HostKind;
   storage: ReplicaStorage;
@@ -97,8 +99,9 @@ export function createShopReplicas(env: ReplicaEnvironment) {
     const storage = readReplicaStorage(driver, host.kind);
     const tag = tenantTag(shopId);
     const opened = { at: Date.now(), tablesAtOpen: await countTables(driver), seenBefore: readSeen(tag), tenantTag: tag };
+    let repo: ShopRepository;
     try {
-      await prepareReplica(driver, { tenantId: shopId, deviceId });
+      repo = await prepareReplica(driver, { tenantId: shopId, deviceId });
     } catch (error) {
       await driver.close().catch(() => undefined);
       throw error;
@@ -125,7 +128,7 @@ export function createShopReplicas(env: ReplicaEnvironment) {
         );
       }
     }
-    return { driver, host: host.kind, storage, opened };
+    return { repo, driver, host: host.kind, storage, opened };
   }
 
   /** Opens a shop's database; a second request while one is in flight or held gets the same promise. */
