@@ -8,11 +8,3 @@ export interface DevicePurge {
 }
 
 export type EraseState = "idle" | "pending" | "erased" | "no_shop" | "owed";
-
-// Until a data layer is wired in there is no shop database on the device to erase,
-// but the erase is still reported as not done rather than pretended.
-export const noDataLayer: DevicePurge = {
-  purgeRevokedDevice: async () => ({ replicaErasure: "owed" }),
-  recordOwedErase: () => {},
-  settleOwedErasures: async () => {},
-};

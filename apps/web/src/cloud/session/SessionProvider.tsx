@@ -1,6 +1,7 @@
 import { createContext, useContext, useEffect, useMemo, useReducer, useRef, useState, type ReactNode } from "react";
 import type { ApiClient } from "../client";
-import { noDataLayer, type DevicePurge, type EraseState } from "../devicePurge";
+import { dataLayerPurge } from "../../local-db/device-purge";
+import type { DevicePurge, EraseState } from "../devicePurge";
 import type { AuthMethods } from "../schemas";
 import { refreshShopFacts } from "../shopFacts";
 import { browserStores, type SessionStores } from "../storage";
@@ -34,7 +35,7 @@ export function SessionProvider({ children, storage, client, purge }: SessionPro
   const [controller] = useState(() =>
     createSessionController({
       stores,
-      purge: purge ?? noDataLayer,
+      purge: purge ?? dataLayerPurge,
       dispatch,
       onPhoneGate: setPhoneGate,
       onEraseState: setEraseState,
