@@ -5,23 +5,10 @@ import type { SqliteDriver } from "../local-db/sqlite-driver";
 import type { GuardMoment } from "./guard-moments";
 import { tillEventOutbox, tillEventRow, type TillEventContext, type TillEventRow } from "./till-event-row";
 
-const COLUMNS: readonly (keyof TillEventRow)[] = [
-  "uid",
-  "tenant_id",
-  "branch_uid",
-  "device_uid",
-  "staff_uid",
-  "kind",
-  "occurred_at",
-  "product_uid",
-  "table_order_uid",
-  "qty",
-  "amount_minor",
-  "currency",
-  "reason",
-  "created_at",
-];
-const INSERT_SQL = `INSERT INTO "till_events" (${COLUMNS.map((c) => `"${c}"`).join(", ")}) VALUES (${COLUMNS.map(() => "?").join(", ")})`;
+function insertStatement(row: TillEventRow): string {
+  const columns = Object.keys(row).map((column) => `"${column}"`);
+  return `INSERT INTO "till_events" (${columns.join(", ")}) VALUES (${columns.map(() => "?").join(", ")})`;
+}
 
 /**
  * @param eventUid the outbox event's own uid
@@ -36,10 +23,7 @@ export async function recordGuardMoment(
   const row = tillEventRow(moment, context);
   const event = tillEventOutbox(row, eventUid);
   await db.transaction(async (tx) => {
-    await tx.run(
-      INSERT_SQL,
-      COLUMNS.map((column) => row[column]),
-    );
+    await tx.run(insertStatement(row), Object.values(row));
     await tx.run(OUTBOX_INSERT_SQL, [
       event.uid,
       event.table_name,

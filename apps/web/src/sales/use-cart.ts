@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { logWarning } from "../common/log";
 import type { SqliteDriver } from "../local-db/sqlite-driver";
-import { emptyCart, type BurnRequest, type Cart, type CartCustomer, type CartLine } from "./cart";
+import { emptyCart, type BurnRequest, type Cart, type CartCustomer } from "./cart";
 import type { Coupon } from "./coupon";
 import type { Discount } from "./discount";
 import type { GuardMoment } from "./guard-moments";
@@ -304,8 +304,8 @@ export function useCart<P, S>(scope: SellingScope<P, S>) {
       if (approval.status === "waiting") return { status: "waiting", reason: approval.reason };
       const lineApprovers = approval.status === "approved" ? approval.lineApprovers : current.lines.map(() => null);
       const sale = await postSale({ saleUid, cart: current, plan: planOf(current), lineApprovers, payment });
-      // A posted sale leaves the cart without a "cart_cleared" moment.
-      apply((posted) => ({ cart: operations.clearCart(posted, money(0, currency)).cart, guards: [] }));
+      // A posted sale is not a cleared cart: at a total of zero no "cart_cleared" moment is made.
+      apply((posted) => operations.clearCart(posted, money(0, currency)));
       setCouponCode("");
       setLastSale(sale);
       setSaleUid(newUid());
@@ -321,7 +321,7 @@ export function useCart<P, S>(scope: SellingScope<P, S>) {
 
   return {
     cart,
-    lines: cart.lines as readonly CartLine[],
+    lines: cart.lines,
     selectedLineId: cart.selectedLineId,
     totals: plan,
     notice,
