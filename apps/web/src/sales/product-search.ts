@@ -52,7 +52,7 @@ export async function searchCatalogue(
     ]);
   const hits = (rows: readonly Row[], unit?: { uid: string; product_uid: string }) =>
     rows.map((product) => ({
-      product: product as CatalogueProduct,
+      product,
       matchedUnitUid: unit !== undefined && unit.product_uid === product.uid ? unit.uid : null,
     }));
 
@@ -70,7 +70,7 @@ export async function searchCatalogue(
     );
     if (byUnit.length > 0) {
       return byUnit.map(({ matched_unit_uid, ...product }) => ({
-        product: product as CatalogueProduct,
+        product,
         matchedUnitUid: matched_unit_uid,
       }));
     }

@@ -146,7 +146,8 @@ export function useCart<P, S>(scope: SellingScope<P, S>) {
     loadOpenCart(db, currency).then(
       (saved) => {
         if (!live) return;
-        if (saved) {
+        // Lines scanned while the saved cart was being read are not thrown away for it.
+        if (saved && cartRef.current.lines.length === 0) {
           cartRef.current = saved;
           setCart(saved);
           setNotice({ key: "cart.restored" });
