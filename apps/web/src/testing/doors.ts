@@ -2,13 +2,15 @@
 // one JSON request per line in, one JSON answer per line out, matched by id.
 import { spawn, type ChildProcessWithoutNullStreams } from "node:child_process";
 import { existsSync } from "node:fs";
+import { dirname, resolve } from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 
 export type DoorsAnswer = { ok: true; value: unknown } | { ok: false; error: unknown };
 
+// Resolved as a path, not a URL: DOM test environments replace the global URL with one Node cannot read.
 export const doorsPath =
-  process.env.WENDRILO_DOORS ?? fileURLToPath(new URL("../../../../build/wendrilo-doors", import.meta.url));
+  process.env.WENDRILO_DOORS ?? resolve(dirname(fileURLToPath(import.meta.url)), "../../../../build/wendrilo-doors");
 
 export class Doors {
   private readonly child: ChildProcessWithoutNullStreams;

@@ -1,0 +1,111 @@
+// The selling screen's reads and the open cart's place in meta, through the real doors.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { SqliteDriver } from "../local-db/sqlite-driver";
+import { DoorsReplicas, replicaDoorsReady } from "../local-db/testing/doors-driver";
+import { emptyCart } from "./cart";
+import { addQuickItem } from "./line-operations";
+import { money } from "./money";
+import { loadOpenCart, OPEN_CART_KEY, saveOpenCart } from "./open-cart-store";
+import {
+  loadCoupons,
+  loadPointsHeld,
+  loadProductUnits,
+  loadPromotionRules,
+  loadShopSettings,
+} from "./selling-reads";
+import { AT, insert, SHOP, shopDatabase } from "./testing/shop-database";
+
+const ready = await replicaDoorsReady();
+const OTHER_SHOP = "01JOTHERSHOP00000000000000";
+const DELETED = { deleted_at: AT };
+
+describe.skipIf(!ready)("selling reads", () => {
+  let replicas: DoorsReplicas;
+  let db: SqliteDriver;
+  beforeAll(async () => {
+    replicas = new DoorsReplicas();
+    db = await shopDatabase(replicas);
+  });
+  afterAll(() => replicas.close());
+
+  it("reads the shop's settings over its country's defaults, and nothing without a country", async () => {
+    expect(await loadShopSettings(db, SHOP, null)).toBeNull();
+    expect(await loadShopSettings(db, SHOP, "AE")).toBeNull();
+    await insert(db, "store_settings", [
+      { uid: "s1", key: "store.tax_inclusive", value: "TRUE" },
+      { uid: "s2", key: "loyalty.enabled", value: "1" },
+      { uid: "s3", key: "loyalty.point_value", value: "0" },
+      { uid: "s4", key: "store.tax_rate_percent", value: "5", ...DELETED },
+      { uid: "s5", key: "store.currency", value: "SAR", tenant_id: OTHER_SHOP },
+    ]);
+    expect(await loadShopSettings(db, SHOP, "EG")).toEqual({
+      country: "EG",
+      currency: "EGP",
+      tax: { ratePercent: 14, inclusive: true },
+      loyalty: { enabled: true, minorUnitsPerPoint: 100, pointValue: 1, minRedeemPoints: 0 },
+    });
+  });
+
+  it("reads a product's live units", async () => {
+    await insert(db, "product_units", [
+      { uid: "u-piece", product_uid: "tea", unit_name: "piece", price_retail: 500, is_base_unit: 1 },
+      { uid: "u-box", product_uid: "tea", unit_name: "box", conversion_factor: 0, price_retail: 5500, price_cost: 4000 },
+      { uid: "u-old", product_uid: "tea", unit_name: "old", ...DELETED },
+      { uid: "u-coffee", product_uid: "coffee", unit_name: "piece" },
+    ]);
+    const units = await loadProductUnits(db, SHOP, "tea", "EGP");
+    expect(units.map((u) => [u.uid, u.conversionFactor, u.priceCost?.amount ?? null])).toEqual([
+      ["u-box", 1, 4000],
+      ["u-piece", 1, null],
+    ]);
+  });
+
+  it("reads the live offers in uid order and every coupon not deleted", async () => {
+    const offer = { name_ar: "عرض", value: 1000 };
+    await insert(db, "discounts", [
+      { uid: "r2", ...offer },
+      { uid: "r1", ...offer, type: "fixed", applies_to: "product", target_uid: "tea" },
+      { uid: "r3", ...offer, is_active: 0 },
+      { uid: "r4", ...offer, ...DELETED },
+      { uid: "r5", ...offer, tenant_id: OTHER_SHOP },
+    ]);
+    await insert(db, "coupons", [
+      { uid: "c1", code: "SAVE10", value: 1000 },
+      { uid: "c2", code: "OLD", value: 1000, is_active: 0 },
+      { uid: "c3", code: "GONE", value: 1000, ...DELETED },
+    ]);
+    const rules = await loadPromotionRules(db, SHOP);
+    expect(rules.map((r) => [r.uid, r.type, r.appliesTo])).toEqual([
+      ["r1", "fixed", "product"],
+      ["r2", "percentage", "all"],
+    ]);
+    expect((await loadCoupons(db, SHOP)).map((c) => [c.code, c.isActive])).toEqual([
+      ["SAVE10", true],
+      ["OLD", false],
+    ]);
+  });
+
+  it("sums a customer's points from the ledger", async () => {
+    const entry = { reason: "sale" };
+    await insert(db, "loyalty_transactions", [
+      { uid: "l1", customer_uid: "sara", points_delta: 40, ...entry },
+      { uid: "l2", customer_uid: "sara", points_delta: -15, ...entry },
+      { uid: "l3", customer_uid: "omar", points_delta: 99, ...entry },
+      { uid: "l4", customer_uid: "sara", points_delta: 99, ...entry, tenant_id: OTHER_SHOP },
+    ]);
+    expect(await loadPointsHeld(db, SHOP, "sara")).toBe(25);
+    expect(await loadPointsHeld(db, SHOP, "nobody")).toBe(0);
+  });
+
+  it("keeps the open cart in meta and removes it when the cart empties", async () => {
+    const cart = addQuickItem(emptyCart("SAR"), "خدمة", money(700, "SAR")).cart;
+    await saveOpenCart(db, cart, AT);
+    await saveOpenCart(db, cart, AT);
+    expect((await loadOpenCart(db, "SAR"))?.lines.map((l) => [l.productName, l.unitPrice.amount])).toEqual([
+      ["خدمة", 700],
+    ]);
+    await saveOpenCart(db, emptyCart("SAR"), AT);
+    expect(await db.all(`SELECT * FROM "meta" WHERE "key" = ?`, [OPEN_CART_KEY])).toEqual([]);
+    expect(await loadOpenCart(db, "SAR")).toBeNull();
+  });
+});

@@ -1,0 +1,51 @@
+// @vitest-environment happy-dom
+// The search box asks the database once the typing pauses, with the latest text only.
+import { act, cleanup, renderHook, waitFor } from "@testing-library/react";
+import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import type { SqliteDriver } from "../local-db/sqlite-driver";
+import { DoorsReplicas, replicaDoorsReady } from "../local-db/testing/doors-driver";
+import { searchPasses } from "./search-text";
+import { insert, SHOP, shopDatabase } from "./testing/shop-database";
+import { SEARCH_PAUSE_MS, useProductSearch } from "./use-product-search";
+
+const ready = await replicaDoorsReady();
+
+describe.skipIf(!ready)("the search box", () => {
+  let replicas: DoorsReplicas;
+  let db: SqliteDriver;
+  const asked: unknown[] = [];
+  beforeAll(async () => {
+    replicas = new DoorsReplicas();
+    const real = await shopDatabase(replicas);
+    await insert(real, "products", [{ uid: "tea", name_ar: "شاي" }, { uid: "rice", name_ar: "أرز" }]);
+    db = {
+      exec: (sql) => real.exec(sql),
+      run: (sql, params) => real.run(sql, params),
+      get: (sql, params) => real.get(sql, params),
+      all: (sql, params) => {
+        asked.push(params?.[1]);
+        return real.all(sql, params);
+      },
+      transaction: (fn) => real.transaction(fn),
+    };
+  });
+  afterAll(() => replicas.close());
+  afterEach(() => {
+    cleanup();
+    vi.useRealTimers();
+  });
+
+  it("waits for the pause and searches the last text typed", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    const search = renderHook(({ text }) => useProductSearch(db, SHOP, text), { initialProps: { text: "ح" } });
+    search.rerender({ text: "حل" });
+    act(() => vi.advanceTimersByTime(SEARCH_PAUSE_MS - 1));
+    search.rerender({ text: "شاي" });
+    act(() => vi.advanceTimersByTime(SEARCH_PAUSE_MS - 1));
+    expect(asked).toEqual([]);
+    act(() => vi.advanceTimersByTime(1));
+    vi.useRealTimers();
+    await waitFor(() => expect(search.result.current.hits.map((hit) => hit.product.uid)).toEqual(["tea"]));
+    expect(new Set(asked)).toEqual(new Set(searchPasses("شاي")));
+  });
+});
