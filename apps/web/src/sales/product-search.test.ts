@@ -3,7 +3,8 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { SqliteDriver } from "../local-db/sqlite-driver";
 import { DoorsReplicas, replicaDoorsReady } from "../local-db/testing/doors-driver";
-import { findProducts, findScaleItem, searchCatalogue } from "./product-search";
+import { searchProducts } from "../local-db/repository/search";
+import { findProducts, findScaleItem } from "./product-search";
 import { insert, SHOP, shopDatabase } from "./testing/shop-database";
 
 const ready = await replicaDoorsReady();
@@ -51,7 +52,7 @@ describe.skipIf(!ready)("product search", () => {
   });
 
   it("asks the database with %, _ and \\ taken literally", async () => {
-    const hits = await searchCatalogue(db, SHOP, "50%_\\");
+    const hits = await searchProducts(db, SHOP, "50%_\\");
     expect(hits.map((hit) => hit.product.uid)).toEqual(["p-literal"]);
   });
 

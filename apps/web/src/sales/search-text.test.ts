@@ -1,7 +1,7 @@
 import sqlite3InitModule from "@sqlite.org/sqlite-wasm";
+import { containsPattern } from "../local-db/repository/search";
 import { describe, expect, it } from "vitest";
 import {
-  likeContains,
   mergePasses,
   normalizeSearchText,
   rankHits,
@@ -33,7 +33,7 @@ describe("search text", () => {
       for (const name of ["50%_\\ off", "500 off", "50x_\\ off", "a 50%_\\"])
         db.exec({ sql: 'INSERT INTO "t" VALUES (?)', bind: [name] });
       const found = db.selectValues(`SELECT "n" FROM "t" WHERE "n" LIKE ? ESCAPE '\\' ORDER BY "n"`, [
-        likeContains("50%_\\"),
+        containsPattern("50%_\\"),
       ]);
       expect(found).toEqual(["50%_\\ off", "a 50%_\\"]);
     } finally {

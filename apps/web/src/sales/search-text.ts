@@ -30,11 +30,6 @@ export function normalizeSearchText(text: string): string {
     .trim();
 }
 
-/** "%text%" for LIKE … ESCAPE '\', with the text's own %, _ and \ matched literally. */
-export function likeContains(text: string): string {
-  return `%${text.replace(/[\\%_]/g, "\\$&")}%`;
-}
-
 /** The letters whose spelling varies most; the database is asked for the stretch between them. */
 const VARIABLE_LETTERS = /[\u0627\u064A\u0647\u0643 ]+/;
 

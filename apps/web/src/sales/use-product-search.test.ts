@@ -23,7 +23,8 @@ describe.skipIf(!ready)("the search box", () => {
       run: (sql, params) => real.run(sql, params),
       get: (sql, params) => real.get(sql, params),
       all: (sql, params) => {
-        asked.push(params?.[1]);
+        // The searched text is the one parameter that is neither the shop nor a LIKE pattern.
+        asked.push(params?.find((p) => typeof p === "string" && p !== SHOP && !p.startsWith("%")));
         return real.all(sql, params);
       },
       transaction: (fn) => real.transaction(fn),
