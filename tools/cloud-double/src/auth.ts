@@ -50,7 +50,8 @@ function attestationProblem(double: Double, token: string, caller: Caller): stri
   const { claims } = reading;
   if (claims.typ !== "staff_attestation") return "malformed";
   if (claims.ten !== caller.ten) return "wrong_tenant";
-  if (claims.dev !== caller.dev) return "wrong_device";
+  // An attestation names a token without a device as null, the caller holds it as undefined.
+  if ((claims.dev ?? null) !== (caller.dev ?? null)) return "wrong_device";
   const tenant = double.tenant(claims.ten);
   const session = tenant?.staffSessions.find((s) => s.uid === claims.ses);
   if (!tenant || !session) return "session_unknown";
