@@ -84,4 +84,15 @@ describe("tokens and sign-in", () => {
     await h.call("POST", "/api/staff-auth/logout", { token, body: { sessionUid: signedIn.body.session.uid, reason: "logout" } });
     expect(await h.call("GET", "/api/staff-auth/settings", withStaff)).toEqual({ status: 403, body: { message: "staff_session_invalid", reason: "session_ended" } });
   });
+
+  it("accepts the attestation of a till whose token names no device", async () => {
+    const minted = await h.call("POST", "/__double/tokens", { body: { sub: h.demo.owner.uid, ten: h.demo.tenantUid } });
+    const token = minted.body.accessToken as string;
+    const cashier = h.demo.staff.find((s) => s.role === "cashier")!;
+    const signedIn = await h.call("POST", "/api/staff-auth/login", { token, body: { staffUid: cashier.uid, pin: cashier.pin } });
+    const headers = { "x-wendrilo-staff-session": signedIn.body.attestation as string };
+    expect((await h.call("GET", "/api/staff-auth/settings", { token, headers })).status).toBe(200);
+    const onTill = await h.tokenFor(TILL);
+    expect((await h.call("GET", "/api/staff-auth/settings", { token: onTill, headers })).body).toEqual({ message: "staff_session_invalid", reason: "wrong_device" });
+  });
 });

@@ -14,14 +14,19 @@ function optionalText(value: unknown): string | undefined {
   return typeof value === "string" && value !== "" ? value : undefined;
 }
 
+// The claims of a live access token of this stand-in; a staff attestation, signed with
+// the same secret but typed, is no access token.
+export function accessClaims(double: Double, token: string): Claims | null {
+  const reading = readToken(double.secret, token);
+  if (!("claims" in reading) || typeof reading.claims.sub !== "string" || reading.claims.typ !== undefined) return null;
+  return reading.claims;
+}
+
 export function bearer(ctx: Context): Caller | Answer {
   const authorization = header(ctx, "authorization");
   if (!authorization.startsWith("Bearer ")) return refuse(401, "missing_token");
-  const reading = readToken(ctx.double.secret, authorization.slice("Bearer ".length));
-  if (!("claims" in reading) || typeof reading.claims.sub !== "string" || reading.claims.typ !== undefined) {
-    return refuse(401, "invalid_token");
-  }
-  const { claims } = reading;
+  const claims = accessClaims(ctx.double, authorization.slice("Bearer ".length));
+  if (!claims) return refuse(401, "invalid_token");
   const caller = { claims, sub: claims.sub as string, ten: optionalText(claims.ten), dev: optionalText(claims.dev) };
   if (ctx.double.isRevoked(caller.ten, caller.dev)) return refuse(401, "device_revoked");
   const refusal = staffSessionRefusal(ctx, caller);
@@ -50,7 +55,8 @@ function attestationProblem(double: Double, token: string, caller: Caller): stri
   const { claims } = reading;
   if (claims.typ !== "staff_attestation") return "malformed";
   if (claims.ten !== caller.ten) return "wrong_tenant";
-  if (claims.dev !== caller.dev) return "wrong_device";
+  // An attestation names a token without a device as null, the caller holds it as undefined.
+  if ((claims.dev ?? null) !== (caller.dev ?? null)) return "wrong_device";
   const tenant = double.tenant(claims.ten);
   const session = tenant?.staffSessions.find((s) => s.uid === claims.ses);
   if (!tenant || !session) return "session_unknown";

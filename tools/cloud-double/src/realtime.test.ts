@@ -28,6 +28,12 @@ describe("the realtime channel", () => {
     return socket;
   }
 
+  async function staffAttestation(token: string): Promise<string> {
+    const cashier = h.demo.staff.find((s) => s.role === "cashier")!;
+    const signedIn = await h.call("POST", "/api/staff-auth/login", { token, body: { staffUid: cashier.uid, pin: cashier.pin } });
+    return signedIn.body.attestation as string;
+  }
+
   const ready = (socket: Socket) => new Promise<void>((resolve) => socket.once("realtime:ready", () => resolve()));
   const refusal = (socket: Socket) => new Promise<string>((resolve) => socket.once("connect_error", (e) => resolve(e.message)));
 
@@ -55,6 +61,7 @@ describe("the realtime channel", () => {
   it.each([
     ["a forged token", async () => "x.y.z", "invalid_token"],
     ["another shop's token", async () => h.tokenFor(TILL_A, { ten: "OTHER" }), "wrong_tenant"],
+    ["a staff attestation", async () => staffAttestation(await h.tokenFor(TILL_A)), "invalid_token"],
   ])("refuses %s", async (_name, token, message) => {
     expect(await refusal(open(await token(), TILL_A))).toBe(message);
   });

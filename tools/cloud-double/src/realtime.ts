@@ -1,7 +1,7 @@
 import type { Server as HttpServer } from "node:http";
 import { Server } from "socket.io";
+import { accessClaims } from "./auth.js";
 import type { Double, Realtime } from "./double.js";
-import { readToken } from "./tokens.js";
 
 export const CHANGED_EVENT = "sync:changed";
 
@@ -12,10 +12,10 @@ export function attachRealtime(server: HttpServer, double: Double): Server {
   io.use((socket, next) => {
     const { token, tenantId, deviceUid } = socket.handshake.auth as Record<string, unknown>;
     if (double.down) return next(new Error("unavailable"));
-    const reading = typeof token === "string" ? readToken(double.secret, token) : null;
-    if (!reading || !("claims" in reading)) return next(new Error("invalid_token"));
-    const device = typeof reading.claims.dev === "string" ? reading.claims.dev : deviceUid;
-    if (typeof tenantId !== "string" || reading.claims.ten !== tenantId) return next(new Error("wrong_tenant"));
+    const claims = typeof token === "string" ? accessClaims(double, token) : null;
+    if (!claims) return next(new Error("invalid_token"));
+    const device = typeof claims.dev === "string" ? claims.dev : deviceUid;
+    if (typeof tenantId !== "string" || claims.ten !== tenantId) return next(new Error("wrong_tenant"));
     if (double.isRevoked(tenantId, device)) return next(new Error("device_revoked"));
     socket.data.tenantUid = tenantId;
     socket.data.deviceUid = typeof device === "string" ? device : "";

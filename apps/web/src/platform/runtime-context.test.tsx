@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { act, render } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { currentHardwareId, reportHardwareId } from "../cloud/hardwareId";
 import { NO_CAPABILITIES } from "./capabilities";
 import type { HostRuntime } from "./host-runtime";
 import { HostRuntimeProvider, useHostRuntime, type HostRuntimeState } from "./runtime-context";
@@ -38,6 +39,20 @@ describe("HostRuntimeProvider", () => {
     expect(seen.at(-1)).toEqual({ runtime: null, capabilities: NO_CAPABILITIES });
     await act(async () => settle(runtime));
     expect(seen.at(-1)).toEqual({ runtime, capabilities: platform.capabilities });
+  });
+
+  it("hands the host's hardware id to the cloud client once it is read", async () => {
+    const platform = { ...createWebPlatform({ navigator: {} }), hardwareId: { get: async () => "HW-7" } };
+    const runtime: HostRuntime = {
+      kind: "desktop",
+      platform,
+      capabilities: platform.capabilities,
+      createSqliteDriver: () => Promise.reject(new Error("no database in this test")),
+    };
+    renderProvider(async () => runtime);
+    await act(async () => {});
+    expect(currentHardwareId()).toBe("HW-7");
+    reportHardwareId("");
   });
 
   it("logs a runtime that fails to resolve and keeps the page running", async () => {

@@ -1,4 +1,5 @@
 import { createContext, useContext, useEffect, useState, type ReactNode } from "react";
+import { reportHardwareId } from "../cloud/hardwareId";
 import { logWarning } from "../common/log";
 import { NO_CAPABILITIES, type Capabilities } from "./capabilities";
 import type { HostRuntime } from "./host-runtime";
@@ -20,6 +21,9 @@ export function HostRuntimeProvider(props: { children: ReactNode; resolve?: () =
     resolve().then(
       (resolved) => {
         if (live) setRuntime(resolved);
+        // Cloud calls carry the machine's fingerprint once the host has read it; a host that
+        // cannot read it leaves the header off.
+        resolved.platform.hardwareId?.get().then((id) => reportHardwareId(id ?? ""), () => {});
       },
       (error: unknown) => logWarning("host runtime failed to resolve", error),
     );
