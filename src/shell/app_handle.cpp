@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "shell/app_core.h"
+#include "shell/relaunch.h"
 
 namespace wendrilo::shell {
 
@@ -67,10 +68,9 @@ std::expected<std::filesystem::path, std::string> AppHandle::app_data_dir() cons
 }
 
 std::optional<std::filesystem::path> AppHandle::resource_dir() const {
-  std::error_code error;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return std::nullopt;
-  return exe.parent_path();
+  auto exe = own_executable();
+  if (!exe) return std::nullopt;
+  return exe->parent_path();
 }
 
 void AppHandle::route(Invoke call) const {

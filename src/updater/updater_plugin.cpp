@@ -9,6 +9,7 @@
 #include "common/runtime.h"
 #include "shell/app_handle.h"
 #include "shell/plugins/arguments.h"
+#include "shell/relaunch.h"
 #include "updater/executable_swap.h"
 #include "updater/http_client.h"
 #include "updater/url.h"
@@ -142,13 +143,12 @@ ordered_json update_answer(std::uint32_t rid, const UpdaterPlugin::Shared& share
 }  // namespace
 
 std::expected<UpdaterSettings, std::string> default_settings(const shell::Config& config) {
-  std::error_code error;
-  auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return std::unexpected("the program's own file cannot be found: " + error.message());
+  auto executable = shell::own_executable();
+  if (!executable) return std::unexpected(std::string("the program's own file cannot be found"));
   return UpdaterSettings{.endpoints = config.updater.endpoints,
                          .pubkey = config.updater.pubkey,
                          .current_version = config.version,
-                         .executable = std::move(executable)};
+                         .executable = std::move(*executable)};
 }
 
 std::expected<std::unique_ptr<UpdaterPlugin>, std::string> UpdaterPlugin::create(UpdaterSettings settings) {

@@ -114,26 +114,28 @@ bool FsPlugin::handle(const AppHandle& app, std::string_view command, Invoke& ca
     return true;
   }
 
-  std::optional<std::string> path;
+  std::optional<std::string> named;
   if (command == "write_file") {
-    if (auto header = call.headers.find("path"); header != call.headers.end()) path = percent_decoded(header->second);
+    if (auto header = call.headers.find("path"); header != call.headers.end()) named = percent_decoded(header->second);
   } else {
-    path = text_member(args, "path");
+    named = text_member(args, "path");
   }
-  if (!path || !picked_->contains(*path)) {
+  auto chosen = named ? picked_->find(*named) : std::nullopt;
+  if (!chosen) {
     refuse(call, name(), command, "only a file chosen in a dialog during this run can be used");
     return true;
   }
+  const std::string path = chosen->string();
 
   if (command == "read_file") {
-    common::spawn([path = *path, responder = std::move(call.responder)]() mutable { settle(responder, read_file(path)); });
+    common::spawn([path, responder = std::move(call.responder)]() mutable { settle(responder, read_file(path)); });
   } else if (command == "write_file") {
     auto* bytes = std::get_if<std::vector<std::uint8_t>>(&call.body);
     if (!bytes) {
       refuse(call, name(), command, "the file's bytes must be the request body");
       return true;
     }
-    common::spawn([path = *path, bytes = std::move(*bytes), responder = std::move(call.responder)]() mutable {
+    common::spawn([path, bytes = std::move(*bytes), responder = std::move(call.responder)]() mutable {
       int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
       if (fd < 0) return settle(responder, std::unexpected(os_error("cannot open", path)));
       OpenFile file(fd);
@@ -143,7 +145,7 @@ bool FsPlugin::handle(const AppHandle& app, std::string_view command, Invoke& ca
   } else {
     auto options = args.find("options");
     int flags = open_flags(options != args.end() && options->is_object() ? *options : ordered_json::object());
-    common::spawn([path = *path, flags, app, responder = std::move(call.responder)]() mutable {
+    common::spawn([path, flags, app, responder = std::move(call.responder)]() mutable {
       int fd = ::open(path.c_str(), flags, 0644);
       if (fd < 0) return settle(responder, std::unexpected(os_error("cannot open", path)));
       settle(responder, ordered_json(app.resources().add(std::make_shared<OpenFile>(fd))));

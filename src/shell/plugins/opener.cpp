@@ -65,12 +65,13 @@ bool OpenerPlugin::handle(const AppHandle& app, std::string_view command, Invoke
     }
     uri = *url;
   } else {
-    auto path = text_member(arguments(call), "path");
-    if (!path || !picked_->contains(*path)) {
+    auto named = text_member(arguments(call), "path");
+    auto chosen = named ? picked_->find(*named) : std::nullopt;
+    if (!chosen) {
       refuse(call, name(), command, "only a file chosen in a dialog can be shown");
       return true;
     }
-    uri = "file://" + std::filesystem::path(*path).parent_path().string();
+    uri = "file://" + chosen->parent_path().string();
   }
   if (auto opened = desktop->open_uri(uri); !opened) {
     refuse(call, name(), command, opened.error());

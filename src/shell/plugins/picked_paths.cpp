@@ -7,11 +7,13 @@ void PickedPaths::add(const std::filesystem::path& path) {
   paths_.insert(path.lexically_normal());
 }
 
-bool PickedPaths::contains(const std::filesystem::path& path) const {
+std::optional<std::filesystem::path> PickedPaths::find(const std::filesystem::path& path) const {
   // Only absolute paths: a relative one would resolve against a directory the user never saw.
-  if (!path.is_absolute()) return false;
+  if (!path.is_absolute()) return std::nullopt;
   std::lock_guard lock(mutex_);
-  return paths_.contains(path.lexically_normal());
+  auto it = paths_.find(path.lexically_normal());
+  if (it == paths_.end()) return std::nullopt;
+  return *it;
 }
 
 }  // namespace wendrilo::shell::plugins

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace wendrilo::shell::plugins {
@@ -11,7 +12,10 @@ namespace wendrilo::shell::plugins {
 class PickedPaths {
  public:
   void add(const std::filesystem::path& path);
-  bool contains(const std::filesystem::path& path) const;
+  // The chosen path that the page's spelling names; nothing when it names none.
+  // Callers use the answer, never the page's spelling: the system would resolve
+  // "link/../a" through the link, not as the lexical match that was checked.
+  std::optional<std::filesystem::path> find(const std::filesystem::path& path) const;
 
  private:
   mutable std::mutex mutex_;

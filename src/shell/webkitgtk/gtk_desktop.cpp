@@ -1,12 +1,9 @@
 #include "shell/webkitgtk/gtk_desktop.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <unistd.h>
+
+#include "shell/relaunch.h"
 
 namespace wendrilo::shell::webkitgtk {
 
@@ -44,23 +41,10 @@ GtkMessageType message_type(MessageDialog::Level level) {
   }
 }
 
-// The program's own arguments, as the kernel kept them.
-std::vector<std::string> own_arguments() {
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  std::string all(std::istreambuf_iterator<char>(in), {});
-  std::vector<std::string> args;
-  for (std::size_t start = 0; start < all.size();) {
-    auto end = all.find('\0', start);
-    if (end == std::string::npos) end = all.size();
-    args.push_back(all.substr(start, end - start));
-    start = end + 1;
-  }
-  return args;
-}
-
 }  // namespace
 
-GtkDesktop::GtkDesktop(GtkWindow* window, std::string title) : window_(window), title_(std::move(title)) {}
+GtkDesktop::GtkDesktop(GtkWindow* window, std::string title)
+    : window_(window), title_(std::move(title)), executable_(own_executable()) {}
 
 std::expected<void, std::string> GtkDesktop::open_uri(const std::string& uri) {
   GError* error = nullptr;
@@ -114,13 +98,8 @@ void GtkDesktop::exit(int code) {
 }
 
 std::string GtkDesktop::restart() {
-  auto args = own_arguments();
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  std::fflush(nullptr);
-  ::execv("/proc/self/exe", argv.data());
-  return std::string("cannot start the program again: ") + std::strerror(errno);
+  if (!executable_) return "cannot start the program again: its own file cannot be found";
+  return relaunch(*executable_);
 }
 
 }  // namespace wendrilo::shell::webkitgtk

@@ -21,6 +21,8 @@ class GtkDesktop : public Desktop {
  private:
   GtkWindow* window_;
   std::string title_;
+  // Where the program was started from; a restart runs what lies there then.
+  std::optional<std::filesystem::path> executable_;
 };
 
 }  // namespace wendrilo::shell::webkitgtk

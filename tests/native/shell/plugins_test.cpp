@@ -88,6 +88,26 @@ TEST_F(Plugins, FilesAreReachableOnlyOnceTheUserPickedThem) {
   EXPECT_TRUE(call("plugin:fs|read_file", {{"path", (dir_ / "." / "export.csv").string()}}).ok);
 }
 
+TEST_F(Plugins, ASpellingThroughALinkReachesOnlyThePickedFile) {
+  // "link/../export.csv" matches the pick lexically, but the system would walk
+  // the link and land on deep/export.csv.
+  const fs::path file = dir_ / "export.csv";
+  std::ofstream(file) << "ab";
+  fs::create_directories(dir_ / "deep" / "inner");
+  std::ofstream(dir_ / "deep" / "export.csv") << "secret";
+  fs::create_directory_symlink(dir_ / "deep" / "inner", dir_ / "link");
+  desktop_->choice = {file};
+  call("plugin:dialog|open", ordered_json::object());
+
+  const std::string through_link = (dir_ / "link" / ".." / "export.csv").string();
+  auto read = call("plugin:fs|read_file", {{"path", through_link}});
+  EXPECT_TRUE(read.ok);
+  EXPECT_EQ(read.value, (ordered_json{'a', 'b'}));
+  EXPECT_TRUE(write_file(dir_ / "link" / ".." / "export.csv", {'x'}).ok);
+  EXPECT_EQ(fs::file_size(file), 1u);
+  EXPECT_EQ(fs::file_size(dir_ / "deep" / "export.csv"), 6u);
+}
+
 TEST_F(Plugins, SavedFilesAreWrittenWholeOrByStream) {
   const fs::path whole = dir_ / "receipt.pdf";
   desktop_->choice = {whole};
