@@ -2,25 +2,10 @@
 // uid is the tenant id; they are stamped once per database.
 import type { SqliteDriver } from "./sqlite-driver";
 import { writeMeta } from "./meta";
+import { branchScopedTables } from "./schema/tables";
+import { quoteName } from "./sql-name";
 
 const STAMPED_KEY = "branch.legacy_rows_stamped";
-
-const BRANCH_TABLES = [
-  "stock_movements",
-  "stock_checkpoints",
-  "stocktakes",
-  "purchase_orders",
-  "purchase_receipts",
-  "supplier_returns",
-  "shifts",
-  "invoices",
-  "returns",
-  "vouchers",
-  "expenses",
-  "restaurant_tables",
-  "table_orders",
-  "quotations",
-] as const;
 
 export function stampLegacyBranchRows(driver: SqliteDriver): Promise<{ ranNow: boolean; rowsStamped: number }> {
   return driver.transaction(async (tx) => {
@@ -28,8 +13,8 @@ export function stampLegacyBranchRows(driver: SqliteDriver): Promise<{ ranNow: b
       return { ranNow: false, rowsStamped: 0 };
     }
     let rowsStamped = 0;
-    for (const table of BRANCH_TABLES) {
-      const { changes } = await tx.run(`UPDATE "${table}" SET "branch_uid" = "tenant_id" WHERE "branch_uid" IS NULL`);
+    for (const table of branchScopedTables) {
+      const { changes } = await tx.run(`UPDATE ${quoteName(table)} SET "branch_uid" = "tenant_id" WHERE "branch_uid" IS NULL`);
       rowsStamped += changes;
     }
     await writeMeta(tx, STAMPED_KEY, String(rowsStamped));

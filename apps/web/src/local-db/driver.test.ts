@@ -1,6 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { ReplicaDoors } from "../testing/replica-doors";
-import { replicaDoorsReady } from "./testing/doors-driver";
+import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { createDesktopSqliteDriver, DriverClosedError, DriverDestroyedError, type SqliteDriver } from "./driver";
 
 const ready = await replicaDoorsReady();

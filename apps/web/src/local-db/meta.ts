@@ -2,12 +2,12 @@
 import { META_SELECT_SQL, META_UPSERT_SQL } from "./replica-ddl.generated";
 import type { SqliteDriver } from "./sqlite-driver";
 
-export async function readMeta(driver: SqliteDriver, key: string): Promise<string | null> {
+export async function readMeta(driver: Pick<SqliteDriver, "get">, key: string): Promise<string | null> {
   const row = await driver.get<{ value: string | null }>(META_SELECT_SQL, [key]);
   return row?.value ?? null;
 }
 
-export async function writeMeta(driver: SqliteDriver, key: string, value: string): Promise<void> {
+export async function writeMeta(driver: Pick<SqliteDriver, "run">, key: string, value: string): Promise<void> {
   await driver.run(META_UPSERT_SQL, [key, value]);
 }
 

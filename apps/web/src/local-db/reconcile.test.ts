@@ -6,7 +6,7 @@ import { replicaStatements } from "./schema/statements";
 import { replicaTables } from "./schema/tables";
 import { quoteName } from "./sql-name";
 import type { SqliteDriver } from "./sqlite-driver";
-import { DoorsReplicas, replicaDoorsReady } from "./testing/doors-driver";
+import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 
 const NOW = "2024-01-01T00:00:00Z";
 
@@ -21,9 +21,9 @@ function oldTable(
 }
 
 describe.skipIf(!(await replicaDoorsReady()))("applySchema through the real doors", () => {
-  let replicas: DoorsReplicas;
+  let replicas: ReplicaDoors;
   beforeAll(() => {
-    replicas = new DoorsReplicas();
+    replicas = new ReplicaDoors();
   });
   afterAll(() => replicas.close());
   let files = 0;

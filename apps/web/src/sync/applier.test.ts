@@ -3,8 +3,9 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { quoteName } from "../local-db/sql-name";
 import type { SqliteDriver } from "../local-db/sqlite-driver";
+import { createTransactionRunner } from "../local-db/transaction";
 import { replicaStatements } from "../local-db/schema/statements";
-import { DoorsReplicas, replicaDoorsReady } from "../local-db/testing/doors-driver";
+import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { DesktopError } from "../platform/errors";
 import { createEventApplier, type ApplyEvent } from "./applier";
 import { readCursor, writeCursor, clearCursor } from "./cursor";
@@ -24,11 +25,11 @@ const ev = (tableName: string, rowUid: string, payload: Record<string, unknown>,
 const ready = await replicaDoorsReady();
 
 describe.skipIf(!ready)("applying pulled events", () => {
-  let replicas: DoorsReplicas;
+  let replicas: ReplicaDoors;
   let db: SqliteDriver;
   let file = 0;
   beforeAll(() => {
-    replicas = new DoorsReplicas();
+    replicas = new ReplicaDoors();
   });
   afterAll(() => replicas.close());
   beforeEach(async () => {
@@ -179,17 +180,8 @@ function failingAt(driver: SqliteDriver, n: number, error: Error): SqliteDriver 
     },
     all: (sql, params) => driver.all(sql, params),
     get: (sql, params) => driver.get(sql, params),
-    transaction: async (fn) => {
-      await driver.exec("BEGIN IMMEDIATE");
-      try {
-        const result = await fn(wrapped);
-        await driver.exec("COMMIT");
-        return result;
-      } catch (failure) {
-        await driver.exec("ROLLBACK").catch(() => undefined);
-        throw failure;
-      }
-    },
+    transaction: (fn) => runner(fn),
   };
+  const runner = createTransactionRunner(wrapped);
   return wrapped;
 }

@@ -1,5 +1,6 @@
 // Which columns a pulled event may change, which tables only grow, and which
 // columns are merged from both copies instead of overwritten.
+import { branchScopedTables } from "../local-db/schema/tables";
 import { laterUpdatedAt, mergeTableOrderItems } from "./table-order-merge";
 
 export type RowValues = Readonly<Record<string, unknown>>;
@@ -44,10 +45,7 @@ export const DEFAULT_MERGE_POLICY: MergePolicy = {
 };
 
 /** Tables whose rows belong to a branch; a pulled row without one belongs to the shop's main branch. */
-export const BRANCH_SCOPED_TABLES: ReadonlySet<string> = new Set([
-  "stock_movements", "stock_checkpoints", "stocktakes", "purchase_orders", "purchase_receipts", "supplier_returns",
-  "shifts", "invoices", "returns", "vouchers", "expenses", "restaurant_tables", "table_orders", "quotations",
-]);
+export const BRANCH_SCOPED_TABLES: ReadonlySet<string> = new Set(branchScopedTables);
 
 export function insertOnly(policy: MergePolicy, table: string): ReadonlySet<string> {
   return new Set([...policy.insertOnlyEverywhere, ...(policy.insertOnlyColumns[table] ?? [])]);

@@ -5,7 +5,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { quoteName } from "../local-db/sql-name";
 import type { SqliteDriver } from "../local-db/sqlite-driver";
 import { replicaStatements } from "../local-db/schema/statements";
-import { DoorsReplicas, replicaDoorsReady } from "../local-db/testing/doors-driver";
+import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { createEventApplier } from "./applier";
 import { readCursor, writeCursor } from "./cursor";
 import { pushEventFromOutboxRow, type OutboxRow } from "./outbox-events";
@@ -20,7 +20,7 @@ const ready = await replicaDoorsReady();
 
 describe.skipIf(!ready)("a change made on one till", () => {
   let h: Harness;
-  const tills: DoorsReplicas[] = [];
+  const tills: ReplicaDoors[] = [];
   beforeAll(async () => {
     h = await startHarness();
   });
@@ -30,7 +30,7 @@ describe.skipIf(!ready)("a change made on one till", () => {
   });
 
   async function till(deviceUid: string) {
-    const replicas = new DoorsReplicas();
+    const replicas = new ReplicaDoors();
     tills.push(replicas);
     const db = await replicas.open("shop.sqlite3");
     for (const statement of replicaStatements()) await db.exec(statement);

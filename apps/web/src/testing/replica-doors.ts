@@ -1,12 +1,14 @@
 // The real shop database commands for data-layer tests: one harness process
 // with its own application-data directory, reached through the bridge's own
-// command wrappers, with a record of every command it was asked to run.
-import { mkdtempSync, rmSync } from "node:fs";
+// command wrappers, with a record of every command it was asked to run. Every
+// statement goes through the real doors: the statement gate, the conversions, SQLite.
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { createDesktopSqliteDriver, type SqliteDriver } from "../local-db/driver";
 import { createDesktopCommands } from "../platform/desktop/commands";
 import { createInvokeCommand } from "../platform/desktop/invoke-command";
-import { Doors } from "./doors";
+import { Doors, doorsPath } from "./doors";
 
 export interface CommandCall {
   command: string;
@@ -30,6 +32,11 @@ export class ReplicaDoors {
     }),
   );
 
+  /** Opens (or creates) a database file by name with the desktop driver; opening another file closes this one. */
+  open(fileName: string): Promise<SqliteDriver> {
+    return createDesktopSqliteDriver(fileName, this.commands);
+  }
+
   /** Where the harness keeps a database file of this name. */
   filePath(fileName: string): string {
     return join(this.dataHome, "com.wendrilo.till", fileName);
@@ -40,8 +47,24 @@ export class ReplicaDoors {
     return this.calls.filter((call) => call.command === command).length;
   }
 
+  /** Whether this build of the harness has the shop database commands. */
+  async available(): Promise<boolean> {
+    return (await this.doors.call("wendrilo_db_close")).ok;
+  }
+
   async close(): Promise<void> {
     await this.doors.close();
     rmSync(this.dataHome, { recursive: true, force: true });
+  }
+}
+
+/** Whether the built harness exists and has the shop database commands (tests skip otherwise). */
+export async function replicaDoorsReady(): Promise<boolean> {
+  if (!existsSync(doorsPath)) return false;
+  const doors = new ReplicaDoors();
+  try {
+    return await doors.available();
+  } finally {
+    await doors.close();
   }
 }

@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { SqliteDriver } from "../sqlite-driver";
-import { DoorsReplicas, replicaDoorsReady } from "../testing/doors-driver";
+import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
 import { freshShopDatabase, insertRows, NOW } from "../testing/shop-fixture";
 import { createShopRepository, type ShopRepository } from "./shop-repository";
 
@@ -8,11 +8,11 @@ const SHOP = "shop-1";
 const GONE = { deleted_at: "2024-05-02T00:00:00Z" };
 
 describe.skipIf(!(await replicaDoorsReady()))("catalogue, sales and device-local reads through the real doors", () => {
-  let replicas: DoorsReplicas;
+  let replicas: ReplicaDoors;
   let db: SqliteDriver;
   let repo: ShopRepository;
   beforeAll(() => {
-    replicas = new DoorsReplicas();
+    replicas = new ReplicaDoors();
   });
   afterAll(() => replicas.close());
   beforeAll(async () => {

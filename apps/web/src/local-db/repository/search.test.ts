@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { replicaTables } from "../schema/tables";
 import type { SqliteDriver } from "../sqlite-driver";
-import { DoorsReplicas, replicaDoorsReady } from "../testing/doors-driver";
+import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
 import { freshShopDatabase, insertRows } from "../testing/shop-fixture";
 import { searchProducts, type SearchOptions } from "./search";
 
@@ -9,10 +9,10 @@ const SHOP = "shop-1";
 const GONE = { deleted_at: "2024-05-02T00:00:00Z" };
 
 describe.skipIf(!(await replicaDoorsReady()))("product search through the real doors", () => {
-  let replicas: DoorsReplicas;
+  let replicas: ReplicaDoors;
   let db: SqliteDriver;
   beforeAll(async () => {
-    replicas = new DoorsReplicas();
+    replicas = new ReplicaDoors();
     db = await freshShopDatabase(replicas);
     await insertRows(db, SHOP, "products", [
       { uid: "milk", name_ar: "milk", barcode: "6281000000011", sku: "MLK-1", plu: "101" },

@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Row, SqliteDriver } from "../sqlite-driver";
-import { DoorsReplicas, replicaDoorsReady } from "../testing/doors-driver";
+import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
 import { freshShopDatabase, insertRows } from "../testing/shop-fixture";
 import { BranchBindingRequiredError } from "./branch";
 import { createShopRepository } from "./shop-repository";
@@ -9,9 +9,9 @@ const SHOP = "shop-1";
 const DEVICE = "DEVICE0000000000000000000A";
 
 describe.skipIf(!(await replicaDoorsReady()))("stock on hand through the real doors", () => {
-  let replicas: DoorsReplicas;
+  let replicas: ReplicaDoors;
   beforeAll(() => {
-    replicas = new DoorsReplicas();
+    replicas = new ReplicaDoors();
   });
   afterAll(() => replicas.close());
 

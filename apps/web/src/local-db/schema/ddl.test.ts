@@ -3,10 +3,10 @@ import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { OUTBOX_INSERT_SQL, REPLICA_DDL, SYNCED_TABLES, ZATCA_DDL } from "../replica-ddl.generated";
 import type { SqliteDriver } from "../sqlite-driver";
-import { DoorsReplicas, replicaDoorsReady } from "../testing/doors-driver";
+import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
 import { GENERATED_MODULE_PATH, renderDdlModule } from "./render";
 import { replicaStatements } from "./statements";
-import { syncedTables } from "./tables";
+import { branchScopedTables, syncedTables } from "./tables";
 
 const kinds = (statements: string[]) => ({
   tables: statements.filter((s) => s.startsWith("CREATE TABLE IF NOT EXISTS ")).length,
@@ -68,14 +68,19 @@ describe("the generated schema module", () => {
       branch: has("branch_uid"),
       tenantIndexed,
     }).toEqual({ keyedByUid: 68, tenant: 68, createdAt: 68, updatedAt: 53, deletedAt: 51, branch: 21, tenantIndexed: 62 });
+    // The branch stamp and the applier's branch fill write this column in each of these tables.
+    const branchColumnMissing = branchScopedTables.filter(
+      (name) => !syncedTables.find((t) => t.name === name)?.columns.some((c) => c.name === "branch_uid"),
+    );
+    expect(branchColumnMissing).toEqual([]);
   });
 });
 
 describe.skipIf(!(await replicaDoorsReady()))("the schema on a real shop database", () => {
-  let replicas: DoorsReplicas;
+  let replicas: ReplicaDoors;
   let db: SqliteDriver;
   beforeAll(async () => {
-    replicas = new DoorsReplicas();
+    replicas = new ReplicaDoors();
     db = await replicas.open("wendrilo-schema-test.sqlite3");
     for (const statement of [...replicaStatements(), ...ZATCA_DDL]) await db.exec(statement);
   });

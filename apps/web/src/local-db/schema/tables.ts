@@ -485,6 +485,16 @@ export const zatcaTables: readonly TableDecl[] = [
   ], [ix("tenant_id", "status"), ix("invoice_uid")]),
 ];
 
+/**
+ * Tables whose rows belong to a branch. A row without one belongs to the shop's
+ * main branch, whose uid is the shop id: pulled rows are filled so, and rows
+ * written before branches existed are stamped so once.
+ */
+export const branchScopedTables: readonly string[] = [
+  "stock_movements", "stock_checkpoints", "stocktakes", "purchase_orders", "purchase_receipts", "supplier_returns",
+  "shifts", "invoices", "returns", "vouchers", "expenses", "restaurant_tables", "table_orders", "quotations",
+];
+
 /** Objects of earlier schemas: the barcode indexes that live-only unique indexes replaced, and the old roles table. */
 export const retiredObjects: readonly RetiredObject[] = [
   { kind: "INDEX", name: "product_units_tenant_id_barcode_index" },

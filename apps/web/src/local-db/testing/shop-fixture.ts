@@ -6,14 +6,14 @@ import { replicaStatements } from "../schema/statements";
 import { replicaTables } from "../schema/tables";
 import { quoteName } from "../sql-name";
 import type { Row, SqliteDriver, SqlValue } from "../sqlite-driver";
-import type { DoorsReplicas } from "./doors-driver";
+import type { ReplicaDoors } from "../../testing/replica-doors";
 
 export const NOW = "2024-05-01T10:00:00.000Z";
 
 let files = 0;
 
 /** A new database file with the shop schema applied. */
-export async function freshShopDatabase(replicas: DoorsReplicas): Promise<SqliteDriver> {
+export async function freshShopDatabase(replicas: ReplicaDoors): Promise<SqliteDriver> {
   const db = await replicas.open(`wendrilo-fixture-${++files}.sqlite3`);
   await db.transaction((tx) => applySchema(tx, replicaStatements(), { withheldColumns: SECRET_COLUMNS }));
   return db;
