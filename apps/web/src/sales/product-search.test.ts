@@ -2,7 +2,7 @@
 // normalised passes that find a name however its alef or teh marbuta was typed.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { SqliteDriver } from "../local-db/sqlite-driver";
-import { DoorsReplicas, replicaDoorsReady } from "../local-db/testing/doors-driver";
+import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { searchProducts } from "../local-db/repository/search";
 import { findProducts, findScaleItem } from "./product-search";
 import { insert, SHOP, shopDatabase } from "./testing/shop-database";
@@ -16,10 +16,10 @@ const product = (uid: string, name_ar: string, fields: Record<string, string | n
 });
 
 describe.skipIf(!ready)("product search", () => {
-  let replicas: DoorsReplicas;
+  let replicas: ReplicaDoors;
   let db: SqliteDriver;
   beforeAll(async () => {
-    replicas = new DoorsReplicas();
+    replicas = new ReplicaDoors();
     db = await shopDatabase(replicas);
     await insert(db, "products", [
       product("p-literal", "خصم 50%_\\ كامل"),

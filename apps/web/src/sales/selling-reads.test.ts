@@ -1,7 +1,7 @@
 // The selling screen's reads and the open cart's place in meta, through the real doors.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { SqliteDriver } from "../local-db/sqlite-driver";
-import { DoorsReplicas, replicaDoorsReady } from "../local-db/testing/doors-driver";
+import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { emptyCart } from "./cart";
 import { addQuickItem } from "./line-operations";
 import { money } from "./money";
@@ -20,10 +20,10 @@ const OTHER_SHOP = "01JOTHERSHOP00000000000000";
 const DELETED = { deleted_at: AT };
 
 describe.skipIf(!ready)("selling reads", () => {
-  let replicas: DoorsReplicas;
+  let replicas: ReplicaDoors;
   let db: SqliteDriver;
   beforeAll(async () => {
-    replicas = new DoorsReplicas();
+    replicas = new ReplicaDoors();
     db = await shopDatabase(replicas);
   });
   afterAll(() => replicas.close());

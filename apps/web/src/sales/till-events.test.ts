@@ -1,7 +1,7 @@
 // Guard moments through the real doors: the till_events row and its outbox event commit together or not at all.
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { SqliteDriver } from "../local-db/sqlite-driver";
-import { DoorsReplicas, replicaDoorsReady } from "../local-db/testing/doors-driver";
+import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { money } from "./money";
 import { recordGuardMoment } from "./till-events";
 import { AT, insert, SHOP, shopDatabase } from "./testing/shop-database";
@@ -19,10 +19,10 @@ const context = {
 const removal = { kind: "cart_line_removed", productUid: "tea", qty: 2, amount: money(1150, "SAR") } as const;
 
 describe.skipIf(!ready)("guard moments", () => {
-  let replicas: DoorsReplicas;
+  let replicas: ReplicaDoors;
   let db: SqliteDriver;
   beforeAll(() => {
-    replicas = new DoorsReplicas();
+    replicas = new ReplicaDoors();
   });
   afterAll(() => replicas.close());
   beforeEach(async () => {

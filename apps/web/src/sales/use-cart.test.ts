@@ -4,7 +4,7 @@
 import { act, cleanup, renderHook, waitFor } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { SqliteDriver } from "../local-db/sqlite-driver";
-import { DoorsReplicas, replicaDoorsReady } from "../local-db/testing/doors-driver";
+import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { emptyCart } from "./cart";
 import { addQuickItem } from "./line-operations";
 import { money } from "./money";
@@ -28,11 +28,11 @@ const TEA = "6281000000011";
 const CHEESE_LABEL = "200012301250" + eanCheckDigit("200012301250");
 
 describe.skipIf(!ready)("the selling hook", () => {
-  let replicas: DoorsReplicas;
+  let replicas: ReplicaDoors;
   let db: SqliteDriver;
   let uids = 0;
   beforeAll(() => {
-    replicas = new DoorsReplicas();
+    replicas = new ReplicaDoors();
   });
   afterAll(() => replicas.close());
   beforeEach(async () => {

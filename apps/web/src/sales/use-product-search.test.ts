@@ -3,7 +3,7 @@
 import { act, cleanup, renderHook, waitFor } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import type { SqliteDriver } from "../local-db/sqlite-driver";
-import { DoorsReplicas, replicaDoorsReady } from "../local-db/testing/doors-driver";
+import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { searchPasses } from "./search-text";
 import { insert, SHOP, shopDatabase } from "./testing/shop-database";
 import { SEARCH_PAUSE_MS, useProductSearch } from "./use-product-search";
@@ -11,11 +11,11 @@ import { SEARCH_PAUSE_MS, useProductSearch } from "./use-product-search";
 const ready = await replicaDoorsReady();
 
 describe.skipIf(!ready)("the search box", () => {
-  let replicas: DoorsReplicas;
+  let replicas: ReplicaDoors;
   let db: SqliteDriver;
   const asked: unknown[] = [];
   beforeAll(async () => {
-    replicas = new DoorsReplicas();
+    replicas = new ReplicaDoors();
     const real = await shopDatabase(replicas);
     await insert(real, "products", [{ uid: "tea", name_ar: "شاي" }, { uid: "rice", name_ar: "أرز" }]);
     db = {
