@@ -96,7 +96,11 @@ describe.skipIf(!ready)("the selling hook", () => {
     await rendered?.current.writesDone();
     cleanup();
     await rendered?.current.writesDone();
-    await Promise.allSettled([...inFlight]);
+    // A read may ask its next statement only once its last one is answered.
+    do {
+      await Promise.allSettled([...inFlight]);
+      await new Promise((settled) => setTimeout(settled));
+    } while (inFlight.size > 0);
     rendered = null;
     vi.restoreAllMocks();
   });
@@ -274,21 +278,23 @@ describe.skipIf(!ready)("the selling hook", () => {
       const announced = vi.fn();
       window.addEventListener(HELD_ORDERS_CHANGED, announced);
       const till = render();
-      const other = renderHook(() => useCart(scope())).result;
       await act(() => till.current.handleScan(TEA));
       act(() => till.current.selectCustomer({ uid: "c1", name: "سارة", phone: null, creditLimit: 0, balance: 0 }));
       await waitFor(async () => expect(await savedCart()).toBeDefined());
 
       expect(await act(() => till.current.holdCart())).toBe("held");
       expect(till.current.lines).toEqual([]);
+      await till.current.writesDone();
       expect(announced).toHaveBeenCalledTimes(1);
       expect((await heldValue()).orders).toEqual([
         foreign,
         expect.objectContaining({ customerName: "سارة", total: 450, heldAt: AT }),
       ]);
+      expect(await savedCart()).toBeUndefined();
+
+      const other = renderHook(() => useCart(scope())).result;
       await waitFor(() => expect(other.current.heldOrders.map((o) => o.customerName)).toEqual(["سارة"]));
       const { id } = other.current.heldOrders[0]!;
-      await waitFor(async () => expect(await savedCart()).toBeUndefined());
 
       expect(await act(() => other.current.resumeHeld(id))).toBe("resumed");
       expect(other.current.lines.map((l) => [l.productUid, l.qty])).toEqual([["tea", 1]]);

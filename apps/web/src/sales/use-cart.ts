@@ -4,6 +4,7 @@
 // it feeds is marked impaired.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { logWarning } from "../common/log";
+import { localToday } from "../local-db/repository/batches";
 import type { SqliteDriver } from "../local-db/sqlite-driver";
 import { emptyCart, type BurnRequest, type Cart, type CartCustomer } from "./cart";
 import type { Coupon } from "./coupon";
@@ -11,7 +12,6 @@ import type { Discount } from "./discount";
 import type { GuardMoment } from "./guard-moments";
 import * as operations from "./line-operations";
 import { money, type Money } from "./money";
-import { localToday } from "../local-db/repository/batches";
 import { announceHeldOrdersChanged } from "./held-orders-signal";
 import { dropHeldOrder, holdCart, resumeHeldOrder } from "./held-orders-store";
 import { loadOpenCart, saveOpenCart } from "./open-cart-store";
@@ -84,7 +84,7 @@ export type CompleteOutcome<S> =
   | { readonly status: "waiting"; readonly reason: "no_session" | "not_approver" | "offline_sign_in" };
 
 export type HoldOutcome = "held" | "empty" | "failed";
-/** "busy" when the till has a cart of its own: it is held first. "gone" when another window took it. */
+/** "busy": the till has a cart of its own, to be held first. "gone": another window took it. */
 export type ResumeOutcome = "resumed" | "busy" | "gone" | "failed";
 
 interface Offers {
@@ -234,10 +234,14 @@ export function useCart<P, S>(scope: SellingScope<P, S>) {
 
   const today = useCallback(() => localToday(now()), [now]);
   const stockWarnings = useStockWarnings(scope.stock, cart.lines, today);
-  const held = useHeldOrders(db, currency);
+  const notices = useMemo(
+    () => stockNotices(stockWarnings.shortfalls, stockWarnings.expiredWarnings, allowExpired),
+    [stockWarnings.shortfalls, stockWarnings.expiredWarnings, allowExpired],
+  );
+  const { orders: heldOrders, failed: heldUnread, reload: reloadHeld } = useHeldOrders(db, currency);
   const impaired: ReadonlySet<ImpairedPart> = useMemo(
-    () => new Set([...failedReads, ...stockWarnings.impaired, ...(held.failed ? ["heldOrders" as const] : [])]),
-    [failedReads, stockWarnings.impaired, held.failed],
+    () => new Set([...failedReads, ...stockWarnings.impaired, ...(heldUnread ? ["heldOrders" as const] : [])]),
+    [failedReads, stockWarnings.impaired, heldUnread],
   );
 
   /**
@@ -285,7 +289,7 @@ export function useCart<P, S>(scope: SellingScope<P, S>) {
       }
       if (resumed === null) {
         setNotice({ key: "held.gone" });
-        held.reload();
+        reloadHeld();
         return "gone";
       }
       // Lines scanned while the held cart was being taken stay, after its own.
@@ -293,14 +297,14 @@ export function useCart<P, S>(scope: SellingScope<P, S>) {
       announceHeldOrdersChanged();
       return "resumed";
     },
-    [db, currency, queued, startFresh, now, held.reload],
+    [db, currency, queued, startFresh, now, reloadHeld],
   );
 
   const dropHeld = useCallback(
     async (id: string): Promise<boolean> => {
       try {
         if (await queued(() => dropHeldOrder(db, id))) announceHeldOrdersChanged();
-        else held.reload();
+        else reloadHeld();
         return true;
       } catch (error) {
         logWarning("could not drop a held cart", error);
@@ -308,7 +312,7 @@ export function useCart<P, S>(scope: SellingScope<P, S>) {
         return false;
       }
     },
-    [db, queued, held.reload],
+    [db, queued, reloadHeld],
   );
 
   const unitsOf = useCallback(
@@ -407,8 +411,8 @@ export function useCart<P, S>(scope: SellingScope<P, S>) {
       const approval = approvePrices(current.lines, session, attested);
       if (approval.status === "waiting") return { status: "waiting", reason: approval.reason };
       const lineApprovers = approval.status === "approved" ? approval.lineApprovers : current.lines.map(() => null);
-      const plan = planOf(current);
-      const sale = await postSale({ saleUid, cart: current, plan, lineApprovers, allowExpired, payment });
+      const handoff = { saleUid, cart: current, plan: planOf(current), lineApprovers, allowExpired, payment };
+      const sale = await postSale(handoff);
       startFresh();
       setLastSale(sale);
       setSaleUid(newUid());
@@ -473,11 +477,8 @@ export function useCart<P, S>(scope: SellingScope<P, S>) {
     allowExpired,
     /** The manager's switch for this sale; the screen asks for the manager before turning it on. */
     setAllowExpired,
-    stockNotices: useMemo(
-      () => stockNotices(stockWarnings.shortfalls, stockWarnings.expiredWarnings, allowExpired),
-      [stockWarnings.shortfalls, stockWarnings.expiredWarnings, allowExpired],
-    ),
-    heldOrders: held.orders,
+    stockNotices: notices,
+    heldOrders,
     holdCart: holdCurrentCart,
     resumeHeld,
     dropHeld,
