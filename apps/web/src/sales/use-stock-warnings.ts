@@ -1,5 +1,5 @@
 // Stock and expired batches of the products in the cart, read again whenever the set of products changes.
-// A read that fails leaves its warnings out and marks its part impaired until a later read succeeds.
+// A read that fails keeps the last good answer and marks its part impaired until a later read succeeds.
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { logWarning } from "../common/log";
 import type { ExpiredBatch } from "../local-db/repository/batches";
