@@ -77,8 +77,19 @@ export function encodeOpenCart(cart: Cart, savedAt: string): string | null {
 export function decodeOpenCart(text: string | null, expectedCurrency: Cart["currency"]): Cart | null {
   if (text === null) return null;
   try {
-    const saved = savedSchema.parse(JSON.parse(text));
-    const cart: Cart = cartSchema.parse(JSON.parse(saved.cart));
+    return decodeCart(savedSchema.parse(JSON.parse(text)).cart, expectedCurrency);
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * A cart kept as JSON text, checked and given fresh line ids (line ids are only unique within a page), or
+ * null when it is damaged, empty or in another currency.
+ */
+export function decodeCart(text: string, expectedCurrency: Cart["currency"]): Cart | null {
+  try {
+    const cart: Cart = cartSchema.parse(JSON.parse(text));
     if (cart.currency !== expectedCurrency) return null;
     const ids = new Map(cart.lines.map((l) => [l.id, newLineId()]));
     return {

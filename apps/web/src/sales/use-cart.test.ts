@@ -1,11 +1,14 @@
 // @vitest-environment happy-dom
 // The selling hook over a shop database through the real doors: scans, weighed labels, the guard moments
-// and the open cart they write, and the hand-off of a finished cart.
+// and the open cart they write, the hand-off of a finished cart, stock warnings and held carts.
 import { act, cleanup, renderHook, waitFor } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { createShopRepository } from "../local-db/repository/shop-repository";
 import type { SqliteDriver } from "../local-db/sqlite-driver";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { emptyCart } from "./cart";
+import { HELD_ORDERS_KEY } from "./held-orders";
+import { HELD_ORDERS_CHANGED } from "./held-orders-signal";
 import { addQuickItem } from "./line-operations";
 import { money } from "./money";
 import { OPEN_CART_KEY, saveOpenCart } from "./open-cart-store";
@@ -31,12 +34,29 @@ describe.skipIf(!ready)("the selling hook", () => {
   let replicas: ReplicaDoors;
   let db: SqliteDriver;
   let uids = 0;
+  // Reads still running when a test ends would land in the next test's database: each test waits for them.
+  const inFlight = new Set<Promise<unknown>>();
+  const track = <T>(call: Promise<T>): Promise<T> => {
+    inFlight.add(call);
+    call.then(
+      () => inFlight.delete(call),
+      () => inFlight.delete(call),
+    );
+    return call;
+  };
+  const tracked = (inner: SqliteDriver): SqliteDriver => ({
+    exec: (sql) => track(inner.exec(sql)),
+    run: (sql, params) => track(inner.run(sql, params)),
+    get: (sql, params) => track(inner.get(sql, params)),
+    all: (sql, params) => track(inner.all(sql, params)),
+    transaction: (fn) => track(inner.transaction(fn)),
+  });
   beforeAll(() => {
     replicas = new ReplicaDoors();
   });
   afterAll(() => replicas.close());
   beforeEach(async () => {
-    db = await shopDatabase(replicas);
+    db = tracked(await shopDatabase(replicas));
     await insert(db, "products", [
       { uid: "tea", name_ar: "شاي", barcode: TEA, cost_price: 300 },
       { uid: "cheese", name_ar: "جبن", plu: "123" },
@@ -56,6 +76,7 @@ describe.skipIf(!ready)("the selling hook", () => {
     branchUid: "branch",
     deviceUid: "device",
     settings: SAUDI,
+    stock: createShopRepository(db, { tenantId: SHOP, deviceId: "device" }),
     language: "ar",
     session: { staffUid: "cashier", mayChangeProducts: false },
     attested: () => true,
@@ -75,11 +96,28 @@ describe.skipIf(!ready)("the selling hook", () => {
     await rendered?.current.writesDone();
     cleanup();
     await rendered?.current.writesDone();
+    // A read may ask its next statement only once its last one is answered.
+    do {
+      await Promise.allSettled([...inFlight]);
+      await new Promise((settled) => setTimeout(settled));
+    } while (inFlight.size > 0);
     rendered = null;
     vi.restoreAllMocks();
   });
   const tillEvents = () => db.all(`SELECT "kind", "product_uid", "qty", "amount_minor" FROM "till_events"`);
-  const savedCart = () => db.get<{ value: string }>(`SELECT "value" FROM "meta" WHERE "key" = ?`, [OPEN_CART_KEY]);
+  const metaValue = (key: string) => db.get<{ value: string }>(`SELECT "value" FROM "meta" WHERE "key" = ?`, [key]);
+  const savedCart = () => metaValue(OPEN_CART_KEY);
+  /** A driver over the shop database whose statements matching the test fail. */
+  const failingWhere = (fails: (sql: string) => boolean): SqliteDriver => {
+    const refuse = (sql: string) => (fails(sql) ? Promise.reject(new Error("disk")) : null);
+    return {
+      exec: (sql) => refuse(sql) ?? db.exec(sql),
+      run: (sql, params) => refuse(sql) ?? db.run(sql, params),
+      get: (sql, params) => refuse(sql) ?? db.get(sql, params),
+      all: (sql, params) => refuse(sql) ?? db.all(sql, params),
+      transaction: (fn) => refuse("BEGIN IMMEDIATE") ?? db.transaction(fn),
+    };
+  };
 
   it("merges two scans of one product, prices its offer, and keeps the cart in meta", async () => {
     const cart = render();
@@ -170,16 +208,135 @@ describe.skipIf(!ready)("the selling hook", () => {
 
   it("sells on without offers that cannot be read", async () => {
     vi.spyOn(console, "warn").mockImplementation(() => undefined);
-    const failing: SqliteDriver = {
-      exec: (sql) => db.exec(sql),
-      run: (sql, params) => db.run(sql, params),
-      get: (sql, params) => db.get(sql, params),
-      all: (sql, params) => (sql.includes(`FROM "discounts"`) ? Promise.reject(new Error("disk")) : db.all(sql, params)),
-      transaction: (fn) => db.transaction(fn),
-    };
-    const cart = render({ db: failing });
+    const cart = render({ db: failingWhere((sql) => sql.includes(`FROM "discounts"`)) });
     await waitFor(() => expect(cart.current.impaired).toEqual(new Set(["offers"])));
     await act(() => cart.current.handleScan(TEA));
     expect(cart.current.totals.totals.grandTotal).toEqual(sar(500));
+  });
+
+  describe("stock", () => {
+    beforeEach(async () => {
+      await insert(db, "product_batches", [
+        { uid: "old", product_uid: "cheese", batch_number: "B-1", expiry_date: "2024-04-30" },
+        { uid: "fresh", product_uid: "cheese", batch_number: "B-2", expiry_date: "2024-06-01" },
+      ]);
+      await insert(db, "stock_movements", [
+        { uid: "m1", product_uid: "tea", qty_delta: 1 },
+        { uid: "m2", product_uid: "cheese", qty_delta: 0.5, batch_uid: "old" },
+        { uid: "m3", product_uid: "cheese", qty_delta: 4, batch_uid: "fresh" },
+      ]);
+    });
+
+    it("warns of a shortfall and of expired batches until the manager allows them for this sale", async () => {
+      const postSale = vi.fn(async () => "sale-1");
+      const cart = render({ postSale });
+      await act(() => cart.current.handleScan(TEA));
+      await act(() => cart.current.handleScan(TEA));
+      await act(() => cart.current.handleScan(CHEESE_LABEL));
+      await waitFor(() =>
+        expect(cart.current.stockNotices).toEqual([
+          { key: "stock.oversell", values: { name: "شاي", onHand: 1, requested: 2 } },
+          { key: "stock.expiredNeedsManager", values: { name: "جبن", qty: 0.5 } },
+        ]),
+      );
+      expect(cart.current.expiredWarnings.map((w) => w.batches.map((b) => b.batchNumber))).toEqual([["B-1"]]);
+
+      act(() => cart.current.setAllowExpired(true));
+      expect(cart.current.stockNotices.map((n) => n.key)).toEqual(["stock.oversell"]);
+      await act(() => cart.current.completeSale("cash"));
+      expect(postSale).toHaveBeenCalledWith(expect.objectContaining({ allowExpired: true }));
+      // The leave was for that sale only.
+      expect(cart.current.allowExpired).toBe(false);
+    });
+
+    it.each([
+      ["on-hand stock", "getStockOnHandMany", "stock", ["stock.expiredNeedsManager"]],
+      ["expired batches", "getExpiredStockMany", "expiredStock", ["stock.oversell"]],
+    ] as const)("sells on without %s that cannot be read", async (_, read, part, notices) => {
+      vi.spyOn(console, "warn").mockImplementation(() => undefined);
+      const repository = createShopRepository(db, { tenantId: SHOP, deviceId: "device" });
+      const stock = { ...repository, [read]: () => Promise.reject(new Error("disk")) };
+      const cart = render({ stock });
+      await act(() => cart.current.handleScan(TEA));
+      await act(() => cart.current.handleScan(TEA));
+      await act(() => cart.current.handleScan(CHEESE_LABEL));
+      await waitFor(() => expect(cart.current.impaired).toEqual(new Set([part])));
+      await waitFor(() => expect(cart.current.stockNotices.map((n) => n.key)).toEqual(notices));
+      expect(cart.current.lines).toHaveLength(2);
+    });
+  });
+
+  describe("held carts", () => {
+    const heldValue = async () => JSON.parse((await metaValue(HELD_ORDERS_KEY))?.value ?? "null");
+    const holdInMeta = (orders: readonly unknown[]) =>
+      db.run(`INSERT INTO "meta" ("key", "value") VALUES (?, ?)`, [HELD_ORDERS_KEY, JSON.stringify({ orders })]);
+    // Written by another screen in a shape this till does not read: it must survive every change.
+    const foreign = { id: "table-7", tableLink: { orderUid: "o7" } };
+
+    it("puts the cart aside, lists it in every window, and lets only one window take it back", async () => {
+      await holdInMeta([foreign]);
+      const announced = vi.fn();
+      window.addEventListener(HELD_ORDERS_CHANGED, announced);
+      const till = render();
+      await act(() => till.current.handleScan(TEA));
+      act(() => till.current.selectCustomer({ uid: "c1", name: "سارة", phone: null, creditLimit: 0, balance: 0 }));
+      await waitFor(async () => expect(await savedCart()).toBeDefined());
+
+      expect(await act(() => till.current.holdCart())).toBe("held");
+      expect(till.current.lines).toEqual([]);
+      await till.current.writesDone();
+      expect(announced).toHaveBeenCalledTimes(1);
+      expect((await heldValue()).orders).toEqual([
+        foreign,
+        expect.objectContaining({ customerName: "سارة", total: 450, heldAt: AT }),
+      ]);
+      expect(await savedCart()).toBeUndefined();
+
+      const other = renderHook(() => useCart(scope())).result;
+      await waitFor(() => expect(other.current.heldOrders.map((o) => o.customerName)).toEqual(["سارة"]));
+      const { id } = other.current.heldOrders[0]!;
+
+      expect(await act(() => other.current.resumeHeld(id))).toBe("resumed");
+      expect(other.current.lines.map((l) => [l.productUid, l.qty])).toEqual([["tea", 1]]);
+      expect(other.current.customer?.name).toBe("سارة");
+      expect(await savedCart()).toBeDefined();
+      await waitFor(() => expect(till.current.heldOrders).toEqual([]));
+      expect((await heldValue()).orders).toEqual([foreign]);
+
+      expect(await act(() => till.current.resumeHeld(id))).toBe("gone");
+      expect(till.current.notice?.key).toBe("held.gone");
+      expect(await act(() => other.current.resumeHeld(id))).toBe("busy");
+      window.removeEventListener(HELD_ORDERS_CHANGED, announced);
+    });
+
+    it("reads the list again when another window announces a change, and drops a held cart", async () => {
+      const till = render();
+      const channel = new BroadcastChannel(HELD_ORDERS_CHANGED);
+      const entry = {
+        id: "h1",
+        heldAt: AT,
+        customerName: null,
+        total: 700,
+        cart: JSON.stringify(addQuickItem(emptyCart("SAR"), "خدمة", sar(700)).cart),
+      };
+      await holdInMeta([entry]);
+      channel.postMessage({ from: "another-window" });
+      await waitFor(() => expect(till.current.heldOrders.map((o) => [o.id, o.total])).toEqual([["h1", sar(700)]]));
+      channel.close();
+
+      expect(await act(() => till.current.dropHeld("h1"))).toBe(true);
+      await waitFor(() => expect(till.current.heldOrders).toEqual([]));
+      expect(await metaValue(HELD_ORDERS_KEY)).toBeUndefined();
+    });
+
+    it("gives the cart back when it cannot be put aside", async () => {
+      vi.spyOn(console, "warn").mockImplementation(() => undefined);
+      const cart = render({ db: failingWhere((sql) => sql === "BEGIN IMMEDIATE") });
+      await act(() => cart.current.handleScan(TEA));
+      expect(await act(() => cart.current.holdCart())).toBe("failed");
+      expect(cart.current.lines.map((l) => l.productUid)).toEqual(["tea"]);
+      expect(cart.current.notice?.key).toBe("errors.saveFailed");
+      await waitFor(async () => expect(await savedCart()).toBeDefined());
+    });
   });
 });

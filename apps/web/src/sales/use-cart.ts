@@ -1,8 +1,10 @@
 // The selling screen's hook: the cart and its figures, the scanner, the line operations, and the hand-off of
-// a finished cart to posting. Every change is kept in meta so a crash loses no sale; guard moments are
-// written as they happen. A read that fails never stops selling: the part it feeds is marked impaired.
+// a finished cart to posting, held carts, and the stock warnings. Every change is kept in meta so a crash
+// loses no sale; guard moments are written as they happen. A read that fails never stops selling: the part
+// it feeds is marked impaired.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { logWarning } from "../common/log";
+import { localToday } from "../local-db/repository/batches";
 import type { SqliteDriver } from "../local-db/sqlite-driver";
 import { emptyCart, type BurnRequest, type Cart, type CartCustomer } from "./cart";
 import type { Coupon } from "./coupon";
@@ -10,6 +12,8 @@ import type { Discount } from "./discount";
 import type { GuardMoment } from "./guard-moments";
 import * as operations from "./line-operations";
 import { money, type Money } from "./money";
+import { announceHeldOrdersChanged } from "./held-orders-signal";
+import { dropHeldOrder, holdCart, resumeHeldOrder } from "./held-orders-store";
 import { loadOpenCart, saveOpenCart } from "./open-cart-store";
 import { approvePrices, type ApprovalSession, type PriceApproval } from "./price-approval";
 import { findProducts, findScaleItem, type CatalogueProduct } from "./product-search";
@@ -19,9 +23,12 @@ import { COUNTRY_LAYOUTS, type ScaleLayout } from "./scale-label";
 import { interpretScan } from "./scan";
 import { loadCoupons, loadPointsHeld, loadProductUnits, loadPromotionRules } from "./selling-reads";
 import type { ShopSettings } from "./shop-settings";
+import { stockNotices } from "./stock-warnings";
 import { recordGuardMoment } from "./till-events";
 import { newUlid } from "./ulid";
 import type { PriceTier, ProductUnit } from "./units";
+import { useHeldOrders } from "./use-held-orders";
+import { useStockWarnings, type StockPart, type StockReads } from "./use-stock-warnings";
 
 export interface SaleHandoff<P> {
   readonly saleUid: string;
@@ -29,6 +36,8 @@ export interface SaleHandoff<P> {
   readonly plan: PlanResult;
   /** Who approved each line's typed price, in line order. */
   readonly lineApprovers: readonly (string | null)[];
+  /** A manager allowed selling from expired batches. */
+  readonly allowExpired: boolean;
   readonly payment: P;
 }
 
@@ -38,6 +47,7 @@ export interface SellingScope<P, S> {
   readonly branchUid: string;
   readonly deviceUid: string;
   readonly settings: ShopSettings;
+  readonly stock: StockReads;
   /** The shop's own scale layouts; its country's when none are stored. */
   readonly scaleLayouts?: readonly ScaleLayout[];
   readonly language: string;
@@ -57,7 +67,8 @@ export interface Notice {
 }
 
 /** Parts of the screen whose data could not be read; selling goes on without them. */
-export type ImpairedPart = "offers" | "coupons" | "loyalty";
+type ReadOncePart = "offers" | "coupons" | "loyalty";
+export type ImpairedPart = ReadOncePart | StockPart | "heldOrders";
 
 export interface AddOptions {
   readonly qty?: number;
@@ -71,6 +82,10 @@ export type CompleteOutcome<S> =
   | { readonly status: "posted"; readonly sale: S }
   | { readonly status: "empty" }
   | { readonly status: "waiting"; readonly reason: "no_session" | "not_approver" | "offline_sign_in" };
+
+export type HoldOutcome = "held" | "empty" | "failed";
+/** "busy": the till has a cart of its own, to be held first. "gone": another window took it. */
+export type ResumeOutcome = "resumed" | "busy" | "gone" | "failed";
 
 interface Offers {
   readonly rules: readonly PromotionRule[];
@@ -88,27 +103,36 @@ export function useCart<P, S>(scope: SellingScope<P, S>) {
   const [cart, setCart] = useState<Cart>(() => emptyCart(currency));
   const cartRef = useRef(cart);
   const [notice, setNotice] = useState<Notice | null>(null);
-  const [impaired, setImpaired] = useState<ReadonlySet<ImpairedPart>>(new Set());
+  const [failedReads, setFailedReads] = useState<ReadonlySet<ReadOncePart>>(new Set());
   const [offers, setOffers] = useState<Offers>({ rules: [], coupons: [] });
   const [pointsHeld, setPointsHeld] = useState(0);
   const [couponCode, setCouponCode] = useState("");
   const [saleUid, setSaleUid] = useState(() => newUid());
   const [lastSale, setLastSale] = useState<S | null>(null);
   const [restored, setRestored] = useState(false);
+  const [allowExpired, setAllowExpired] = useState(false);
   const units = useRef(new Map<string, readonly ProductUnit[]>());
   // Writes keep their order: a later save of the open cart never lands before an earlier one.
   const writes = useRef<Promise<void>>(Promise.resolve());
 
-  const write = useCallback((what: string, task: () => Promise<unknown>) => {
-    writes.current = writes.current.then(task).then(
+  const queued = useCallback(<T>(task: () => Promise<T>): Promise<T> => {
+    const result = writes.current.then(task);
+    writes.current = result.then(
       () => undefined,
-      (error: unknown) => logWarning(`could not write ${what}`, error),
+      () => undefined,
     );
+    return result;
   }, []);
+  const write = useCallback(
+    (what: string, task: () => Promise<unknown>) => {
+      void queued(() => task().then(undefined, (error: unknown) => logWarning(`could not write ${what}`, error)));
+    },
+    [queued],
+  );
 
-  const impair = useCallback((part: ImpairedPart, error: unknown) => {
+  const impair = useCallback((part: ReadOncePart, error: unknown) => {
     logWarning(`could not read ${part}`, error);
-    setImpaired((parts) => new Set(parts).add(part));
+    setFailedReads((parts) => new Set(parts).add(part));
   }, []);
 
   const recordGuards = useCallback(
@@ -208,6 +232,89 @@ export function useCart<P, S>(scope: SellingScope<P, S>) {
   );
   const plan = useMemo(() => planOf(cart), [planOf, cart]);
 
+  const today = useCallback(() => localToday(now()), [now]);
+  const stockWarnings = useStockWarnings(scope.stock, cart.lines, today);
+  const notices = useMemo(
+    () => stockNotices(stockWarnings.shortfalls, stockWarnings.expiredWarnings, allowExpired),
+    [stockWarnings.shortfalls, stockWarnings.expiredWarnings, allowExpired],
+  );
+  const { orders: heldOrders, failed: heldUnread, reload: reloadHeld } = useHeldOrders(db, currency);
+  const impaired: ReadonlySet<ImpairedPart> = useMemo(
+    () => new Set([...failedReads, ...stockWarnings.impaired, ...(heldUnread ? ["heldOrders" as const] : [])]),
+    [failedReads, stockWarnings.impaired, heldUnread],
+  );
+
+  /**
+   * Starts the next cart: an empty one keeping the tier, or the one given. The cart left behind was sold or
+   * put aside, so its going is no "cart_cleared" moment; the manager's leave for expired stock goes with it.
+   */
+  const startFresh = useCallback(
+    (next?: Cart) => {
+      apply((current) => (next ? { cart: next, guards: [] } : operations.clearCart(current, money(0, currency))));
+      setCouponCode(next?.couponCode ?? "");
+      setAllowExpired(false);
+    },
+    [apply, currency],
+  );
+
+  const holdCurrentCart = useCallback(async (): Promise<HoldOutcome> => {
+    const aside = cartRef.current;
+    if (aside.lines.length === 0) return "empty";
+    const request = { id: newUid(), at: now().toISOString(), cart: aside, total: planOf(aside).totals.grandTotal };
+    const holding = queued(() => holdCart(db, request));
+    // The next customer is served at once; the cart comes back if it could not be put aside.
+    startFresh();
+    try {
+      await holding;
+    } catch (error) {
+      logWarning("could not hold the cart", error);
+      startFresh({ ...aside, lines: [...aside.lines, ...cartRef.current.lines] });
+      setNotice({ key: "errors.saveFailed" });
+      return "failed";
+    }
+    announceHeldOrdersChanged();
+    return "held";
+  }, [db, queued, planOf, startFresh, now, newUid]);
+
+  const resumeHeld = useCallback(
+    async (id: string): Promise<ResumeOutcome> => {
+      if (cartRef.current.lines.length > 0) return "busy";
+      let resumed: Cart | null;
+      try {
+        resumed = await queued(() => resumeHeldOrder(db, id, currency, now().toISOString()));
+      } catch (error) {
+        logWarning("could not resume a held cart", error);
+        setNotice({ key: "errors.saveFailed" });
+        return "failed";
+      }
+      if (resumed === null) {
+        setNotice({ key: "held.gone" });
+        reloadHeld();
+        return "gone";
+      }
+      // Lines scanned while the held cart was being taken stay, after its own.
+      startFresh({ ...resumed, lines: [...resumed.lines, ...cartRef.current.lines] });
+      announceHeldOrdersChanged();
+      return "resumed";
+    },
+    [db, currency, queued, startFresh, now, reloadHeld],
+  );
+
+  const dropHeld = useCallback(
+    async (id: string): Promise<boolean> => {
+      try {
+        if (await queued(() => dropHeldOrder(db, id))) announceHeldOrdersChanged();
+        else reloadHeld();
+        return true;
+      } catch (error) {
+        logWarning("could not drop a held cart", error);
+        setNotice({ key: "errors.saveFailed" });
+        return false;
+      }
+    },
+    [db, queued, reloadHeld],
+  );
+
   const unitsOf = useCallback(
     async (productUid: string): Promise<readonly ProductUnit[] | null> => {
       const known = units.current.get(productUid);
@@ -304,15 +411,14 @@ export function useCart<P, S>(scope: SellingScope<P, S>) {
       const approval = approvePrices(current.lines, session, attested);
       if (approval.status === "waiting") return { status: "waiting", reason: approval.reason };
       const lineApprovers = approval.status === "approved" ? approval.lineApprovers : current.lines.map(() => null);
-      const sale = await postSale({ saleUid, cart: current, plan: planOf(current), lineApprovers, payment });
-      // A posted sale is not a cleared cart: at a total of zero no "cart_cleared" moment is made.
-      apply((posted) => operations.clearCart(posted, money(0, currency)));
-      setCouponCode("");
+      const handoff = { saleUid, cart: current, plan: planOf(current), lineApprovers, allowExpired, payment };
+      const sale = await postSale(handoff);
+      startFresh();
       setLastSale(sale);
       setSaleUid(newUid());
       return { status: "posted", sale };
     },
-    [saleUid, planOf, apply, currency, newUid],
+    [saleUid, planOf, allowExpired, startFresh, newUid],
   );
 
   const priceApproval: PriceApproval = useMemo(
@@ -346,6 +452,7 @@ export function useCart<P, S>(scope: SellingScope<P, S>) {
     clearCart: () => {
       apply((current) => operations.clearCart(current, planOf(current).totals.grandTotal));
       setCouponCode("");
+      setAllowExpired(false);
     },
     couponCode,
     setCouponCode,
@@ -365,6 +472,16 @@ export function useCart<P, S>(scope: SellingScope<P, S>) {
       apply((current) => ({ cart: { ...current, customer, burnRequest: null }, guards: [] })),
     multiplier: cart.multiplier,
     clearMultiplier: () => apply((current) => ({ cart: { ...current, multiplier: null }, guards: [] })),
+    shortfalls: stockWarnings.shortfalls,
+    expiredWarnings: stockWarnings.expiredWarnings,
+    allowExpired,
+    /** The manager's switch for this sale; the screen asks for the manager before turning it on. */
+    setAllowExpired,
+    stockNotices: notices,
+    heldOrders,
+    holdCart: holdCurrentCart,
+    resumeHeld,
+    dropHeld,
     priceApproval,
     completeSale,
     saleUid,

@@ -1,0 +1,79 @@
+// Holding and resuming carts. Each change is one transaction that also writes the open cart, so a crash
+// leaves the cart either held or open, never both and never neither; two windows cannot resume one cart.
+import { META_SELECT_SQL, META_UPSERT_SQL } from "../local-db/replica-ddl.generated";
+import type { SqliteDriver } from "../local-db/sqlite-driver";
+import { emptyCart, type Cart } from "./cart";
+import {
+  entryId,
+  HELD_ORDERS_KEY,
+  heldEntries,
+  heldEntriesText,
+  heldEntry,
+  readHeldEntry,
+  type HeldOrder,
+} from "./held-orders";
+import type { Money } from "./money";
+import { saveOpenCart } from "./open-cart-store";
+
+async function readEntries(db: SqliteDriver): Promise<unknown[]> {
+  const row = await db.get<{ value: string | null }>(META_SELECT_SQL, [HELD_ORDERS_KEY]);
+  return heldEntries(row?.value ?? null);
+}
+
+async function writeEntries(db: SqliteDriver, entries: readonly unknown[]): Promise<void> {
+  const text = heldEntriesText(entries);
+  if (text === null) await db.run(`DELETE FROM "meta" WHERE "key" = ?`, [HELD_ORDERS_KEY]);
+  else await db.run(META_UPSERT_SQL, [HELD_ORDERS_KEY, text]);
+}
+
+/** The held carts this till can resume, oldest first. */
+export async function loadHeldOrders(db: SqliteDriver, currency: Cart["currency"]): Promise<HeldOrder[]> {
+  return (await readEntries(db)).flatMap((entry) => readHeldEntry(entry, currency) ?? []);
+}
+
+export interface HoldRequest {
+  readonly id: string;
+  readonly at: string;
+  readonly cart: Cart;
+  readonly total: Money;
+}
+
+/** Puts the cart aside; the open cart is cleared with it. */
+export async function holdCart(db: SqliteDriver, { id, at, cart, total }: HoldRequest): Promise<void> {
+  await db.transaction(async (tx) => {
+    await writeEntries(tx, [...(await readEntries(tx)), heldEntry(id, at, cart, total)]);
+    await saveOpenCart(tx, emptyCart(cart.currency), at);
+  });
+}
+
+/**
+ * Takes the held cart out of the list and makes it the open cart. Null when it is no longer there (another
+ * window took it) or cannot be read here; nothing is written then.
+ */
+export async function resumeHeldOrder(
+  db: SqliteDriver,
+  id: string,
+  currency: Cart["currency"],
+  at: string,
+): Promise<Cart | null> {
+  return db.transaction(async (tx) => {
+    const entries = await readEntries(tx);
+    const index = entries.findIndex((entry) => entryId(entry) === id);
+    const cart = index < 0 ? null : (readHeldEntry(entries[index], currency)?.cart ?? null);
+    if (cart === null) return null;
+    await writeEntries(tx, entries.toSpliced(index, 1));
+    await saveOpenCart(tx, cart, at);
+    return cart;
+  });
+}
+
+/** Throws the held cart away; false when it was already gone. */
+export async function dropHeldOrder(db: SqliteDriver, id: string): Promise<boolean> {
+  return db.transaction(async (tx) => {
+    const entries = await readEntries(tx);
+    const kept = entries.filter((entry) => entryId(entry) !== id);
+    if (kept.length === entries.length) return false;
+    await writeEntries(tx, kept);
+    return true;
+  });
+}
