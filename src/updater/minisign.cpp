@@ -82,7 +82,7 @@ std::expected<PublicKey, std::string> parse_public_key(std::string_view encoded_
   return key;
 }
 
-std::expected<void, std::string> verify_signature(const PublicKey& key, std::span<const std::uint8_t> data,
+std::expected<std::string, std::string> verify_signature(const PublicKey& key, std::span<const std::uint8_t> data,
                                                   std::string_view encoded_signature) {
   auto file = decoded_text(encoded_signature);
   if (!file) return std::unexpected(std::string("the signature is not base64 text"));
@@ -125,7 +125,7 @@ std::expected<void, std::string> verify_signature(const PublicKey& key, std::spa
   if (!ed25519_verify(key, *global, comment_message)) {
     return std::unexpected(std::string("the signature's trusted comment does not verify"));
   }
-  return {};
+  return std::string(comment);
 }
 
 }  // namespace wendrilo::updater

@@ -25,8 +25,9 @@ std::expected<PublicKey, std::string> parse_public_key(std::string_view encoded_
 
 // Checks a signature file, base64-encoded the same way, over the data: made by
 // this key, over the data itself or (the pre-hashed form) over its
-// BLAKE2b-512 digest, and with its trusted comment signed too.
-std::expected<void, std::string> verify_signature(const PublicKey& key, std::span<const std::uint8_t> data,
+// BLAKE2b-512 digest, and with its trusted comment signed too. Gives back
+// that trusted comment, which only the key's holder can have written.
+std::expected<std::string, std::string> verify_signature(const PublicKey& key, std::span<const std::uint8_t> data,
                                                   std::string_view encoded_signature);
 
 }  // namespace wendrilo::updater

@@ -1,5 +1,7 @@
 #include "updater/release.h"
 
+#include <fmt/format.h>
+
 #include "common/json.h"
 
 namespace wendrilo::updater {
@@ -17,6 +19,8 @@ std::optional<std::string> text_at(const common::json& object, const char* key) 
   if (it == object.end() || !it->is_string()) return std::nullopt;
   return it->get<std::string>();
 }
+
+constexpr std::string_view kVersionToken = "version:";
 
 }  // namespace
 
@@ -64,6 +68,25 @@ std::expected<std::optional<Release>, std::string> parse_release(std::string_vie
   release.url = *url;
   release.signature = *signature;
   return release;
+}
+
+std::expected<void, std::string> check_signed_version(std::string_view trusted_comment, std::string_view offered) {
+  constexpr std::string_view kSpace = " \t";
+  bool named = false;
+  for (std::size_t at = trusted_comment.find_first_not_of(kSpace); at != std::string_view::npos;) {
+    const std::size_t end = trusted_comment.find_first_of(kSpace, at);
+    const std::string_view token = trusted_comment.substr(at, end - at);
+    at = trusted_comment.find_first_not_of(kSpace, end);
+    if (!token.starts_with(kVersionToken)) continue;
+    const std::string_view version = token.substr(kVersionToken.size());
+    if (version != offered) {
+      return std::unexpected(fmt::format("the signature's trusted comment names version \"{}\", not the offered \"{}\"",
+                                         version, offered));
+    }
+    named = true;
+  }
+  if (!named) return std::unexpected(std::string("the signature's trusted comment names no version"));
+  return {};
 }
 
 }  // namespace wendrilo::updater

@@ -33,4 +33,11 @@ struct Release {
 // build for this platform.
 std::expected<std::optional<Release>, std::string> parse_release(std::string_view answer, const Platform& platform);
 
+// The endpoint's JSON is not signed, so the version it offers is taken only
+// when the signature vouches for it too: a release's signed trusted comment
+// carries "version:<version>" among its whitespace-separated tokens, and no
+// other version token. Without this an endpoint could offer an old signed
+// program as a newer version and take the till back.
+std::expected<void, std::string> check_signed_version(std::string_view trusted_comment, std::string_view offered);
+
 }  // namespace wendrilo::updater

@@ -124,8 +124,10 @@ std::expected<Bytes, std::string> download(const UpdaterPlugin::Shared& shared, 
     return std::unexpected(fmt::format("the update file at {} answered status {}", release.url, head->status));
   }
   send(events, "Finished");
-  if (auto verified = verify_signature(shared.key, bytes, release.signature); !verified) {
-    return std::unexpected("the update was refused: " + verified.error());
+  auto trusted_comment = verify_signature(shared.key, bytes, release.signature);
+  if (!trusted_comment) return std::unexpected("the update was refused: " + trusted_comment.error());
+  if (auto bound = check_signed_version(*trusted_comment, release.version); !bound) {
+    return std::unexpected("the update was refused: " + bound.error());
   }
   return std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
 }

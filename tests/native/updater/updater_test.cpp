@@ -58,6 +58,8 @@ struct Signing {
   bool other_key = false;
   // Served instead of the signed bytes.
   std::optional<std::string> served;
+  // The trusted comment to sign; by default one naming the published version.
+  std::optional<std::string> signed_comment;
   // Replaces the signature's trusted comment after signing.
   std::optional<std::string> trusted_comment;
 };
@@ -133,8 +135,9 @@ class Updater : public ::testing::Test {
     const auto file = dir_ / "package";
     write_file(file, package);
     const auto key = dir_ / (signing.other_key ? "other.key" : "trusted.key");
-    ASSERT_EQ(std::system(fmt::format("minisign -S {} -s {} -m {} -x {}.minisig -t 'test release' >/dev/null",
-                                      signing.legacy ? "-l" : "", key.string(), file.string(), file.string())
+    const std::string comment = signing.signed_comment.value_or(fmt::format("test release version:{}", version));
+    ASSERT_EQ(std::system(fmt::format("minisign -S {} -s {} -m {} -x {}.minisig -t '{}' >/dev/null",
+                                      signing.legacy ? "-l" : "", key.string(), file.string(), file.string(), comment)
                               .c_str()),
               0);
     std::string signature = read_file(file.string() + ".minisig");
@@ -270,6 +273,14 @@ TEST_F(Updater, RefusedUpdatesReplaceNothing) {
       {"another key", program('o'), {.other_key = true}, "the update was refused: the update was signed by another key"},
       {"edited trusted comment", program('c'), {.trusted_comment = "test release, approved"},
        "the update was refused: the signature's trusted comment does not verify"},
+      {"an old signed release offered as newer", program('r'), {.signed_comment = "test release version:1.3.0"},
+       "the update was refused: the signature's trusted comment names version \"1.3.0\", not the offered \"1.5.0\""},
+      {"a trusted comment naming no version", program('n'), {.signed_comment = "test release"},
+       "the update was refused: the signature's trusted comment names no version"},
+      {"a version glued to other text", program('g'), {.signed_comment = "test release,version:1.5.0"},
+       "the update was refused: the signature's trusted comment names no version"},
+      {"a second, other version", program('s'), {.signed_comment = "version:1.5.0\tversion:1.3.0"},
+       "the update was refused: the signature's trusted comment names version \"1.3.0\", not the offered \"1.5.0\""},
       {"a Windows installer", "MZ windows setup", {},
        "the update package cannot be installed on Linux: it is a Windows program or installer, not a Linux program"},
   };
