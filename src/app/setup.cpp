@@ -1,14 +1,14 @@
 #include "app/setup.h"
 
+#include "app/commands.h"
 #include "app/compiled_config.h"
 #include "app/device_identity.h"
-#include "app/commands.h"
 #include "common/log.h"
+#include "replica/replica_state.h"
 #include "shell/plugins/dialog.h"
 #include "shell/plugins/fs.h"
 #include "shell/plugins/opener.h"
 #include "shell/plugins/process.h"
-#include "replica/replica_state.h"
 #include "updater/updater_plugin.h"
 
 namespace wendrilo::app {
