@@ -51,6 +51,9 @@ class Output {
 
 int main() {
   std::ios::sync_with_stdio(false);
+  // Reading a request would otherwise flush the answers' stream from this
+  // thread, outside the lock that the answering threads write under.
+  std::cin.tie(nullptr);
   wendrilo::shell::Builder builder;
   wendrilo::app::configure(builder);
   wendrilo::shell::headless::HeadlessShell shell(std::move(builder).build(wendrilo::app::shell_config()));

@@ -17,4 +17,14 @@ describe("the native command harness", () => {
     expect(await doors.call("nope")).toEqual({ ok: false, error: "Command nope not found" });
     expect(doors.unmatched).toEqual([{ ok: false, error: expect.stringMatching(/^bad request: invalid JSON/) }]);
   });
+
+  it("answers each of many requests sent at once exactly once", async () => {
+    // Answers are written while the next requests are still being read.
+    const busy = new Doors();
+    const ids = Array.from({ length: 400 }, (_, i) => i);
+    const answers = await Promise.all(ids.map(() => busy.call("wendrilo_db_close")));
+    await busy.close();
+    expect(answers.every((answer) => answer.ok && answer.value === null)).toBe(true);
+    expect(busy.unmatched).toEqual([]);
+  });
 });
