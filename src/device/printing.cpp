@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 
+#include "common/lossy_utf8.h"
 #include "device/unicode_text.h"
 
 namespace wendrilo::device {
@@ -70,7 +71,7 @@ std::expected<std::string, CommandError> choose_printer(Spooler& spooler,
   }
   auto fallback = spooler.default_printer();
   if (!fallback) return std::unexpected(errors::NoDefaultPrinter{});
-  std::string name = repair_utf8(*fallback);
+  std::string name = common::lossy_utf8(*fallback);
   name.erase(name.find_last_not_of('\0') + 1);
   std::string trimmed(trim_unicode_space(name));
   if (trimmed.empty()) return std::unexpected(errors::NoDefaultPrinter{});

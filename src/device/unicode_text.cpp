@@ -77,19 +77,4 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
-std::string repair_utf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  while (!text.empty()) {
-    if (auto front = decode_front(text)) {
-      out.append(text.substr(0, front->length));
-      text.remove_prefix(front->length);
-    } else {
-      out.append("\xEF\xBF\xBD");
-      text.remove_prefix(1);
-    }
-  }
-  return out;
-}
-
 }  // namespace wendrilo::device

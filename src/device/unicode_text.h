@@ -12,7 +12,4 @@ std::string_view trim_unicode_space(std::string_view text);
 
 bool is_valid_utf8(std::string_view text);
 
-// The text with every ill-formed sequence replaced by U+FFFD.
-std::string repair_utf8(std::string_view text);
-
 }  // namespace wendrilo::device

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "replica/database_path.h"
-#include "replica/lossy_utf8.h"
+#include "common/lossy_utf8.h"
 
 namespace wendrilo::replica {
 
@@ -16,13 +16,13 @@ std::expected<std::string, app::CommandError> open_database(ReplicaState& state,
   return state.with_slot([&](std::optional<Connection>& slot) -> std::expected<std::string, app::CommandError> {
     if (slot) {
       // The same file again keeps the connection, its pragmas and its cache.
-      if (same_database_file(slot->main_file(), *path)) return lossy_utf8(path->string());
+      if (same_database_file(slot->main_file(), *path)) return common::lossy_utf8(path->string());
       slot.reset();
     }
     auto opened = Connection::open(*path);
     if (!opened) return std::unexpected(opened.error());
     slot.emplace(std::move(*opened));
-    return lossy_utf8(path->string());
+    return common::lossy_utf8(path->string());
   });
 }
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "common/fatal.h"
-#include "replica/lossy_utf8.h"
+#include "common/lossy_utf8.h"
 
 namespace wendrilo::replica {
 
@@ -105,7 +105,7 @@ ordered_json column_json(sqlite3_stmt* statement, int column) {
           common::fatal("out of memory reading a text column");
         return "";
       }
-      return lossy_utf8({text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))});
+      return common::lossy_utf8({text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))});
     }
     case SQLITE_BLOB: {
       const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement, column));

@@ -1,8 +1,8 @@
-#include "replica/lossy_utf8.h"
+#include "common/lossy_utf8.h"
 
 #include <cstddef>
 
-namespace wendrilo::replica {
+namespace wendrilo::common {
 
 namespace {
 
@@ -61,4 +61,4 @@ std::string lossy_utf8(std::string_view bytes) {
   return out;
 }
 
-}  // namespace wendrilo::replica
+}  // namespace wendrilo::common
