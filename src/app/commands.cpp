@@ -3,6 +3,7 @@
 #include <array>
 
 #include "device/commands.h"
+#include "lan/client/commands.h"
 #include "replica/commands.h"
 
 namespace wendrilo::app {
@@ -20,6 +21,8 @@ std::span<const Command> command_table() {
       Command{"wendrilo_list_printers", device::list_printers_command},
       Command{"wendrilo_open_drawer", device::open_drawer_command},
       Command{"wendrilo_print_raw", device::print_raw_command},
+      Command{"wendrilo_lan_paired", lan::client::lan_paired_command},
+      Command{"wendrilo_lan_unpair", lan::client::lan_unpair_command},
   };
   return table;
 }

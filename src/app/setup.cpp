@@ -4,6 +4,8 @@
 #include "app/compiled_config.h"
 #include "app/device_identity.h"
 #include "common/log.h"
+#include "device/credential_sealer.h"
+#include "lan/client/lan_client.h"
 #include "replica/replica_state.h"
 #include "shell/plugins/dialog.h"
 #include "shell/plugins/fs.h"
@@ -61,11 +63,12 @@ void app_setup(const shell::AppHandle& app) {
   add_updater(app);
 
   const std::string device = device_id();
-  [[maybe_unused]] const std::optional<HubBoot> boot = hub_boot(app, device);
+  const std::optional<HubBoot> boot = hub_boot(app, device);
 
-  // The LAN states are registered here: HubControl with `boot` (starting the hub
-  // when its settings say enabled), then LanClient with the data directory
-  // (empty without one) and a sealer holding `device`.
+  // HubControl is registered here with `boot` (starting the hub when its
+  // settings say enabled), before LanClient.
+  app.manage(lan::client::LanClient(boot ? boot->data_dir : std::filesystem::path(),
+                                    std::make_unique<device::DeviceCredentialSealer>(device)));
 }
 
 shell::Config shell_config() { return compiled_config(); }

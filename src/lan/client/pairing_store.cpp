@@ -1,0 +1,126 @@
+#include "lan/client/pairing_store.h"
+
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <system_error>
+
+#include "common/atomic_file.h"
+#include "lan/client/pin_digits.h"
+
+namespace wendrilo::lan::client {
+
+namespace {
+
+using common::json;
+using common::ordered_json;
+
+constexpr std::string_view kFileName = "lan-client.json";
+
+std::optional<std::string> text_at(const json& entry, const char* key) {
+  auto found = entry.find(key);
+  if (found == entry.end() || !found->is_string()) return std::nullopt;
+  return found->get<std::string>();
+}
+
+std::optional<std::int64_t> integer_at(const json& entry, const char* key, std::int64_t low, std::int64_t high) {
+  auto found = entry.find(key);
+  if (found == entry.end() || !found->is_number_integer()) return std::nullopt;
+  if (found->is_number_unsigned()) {
+    const auto value = found->get<std::uint64_t>();
+    if (value > static_cast<std::uint64_t>(high)) return std::nullopt;
+    return static_cast<std::int64_t>(value);
+  }
+  const auto value = found->get<std::int64_t>();
+  if (value < low || value > high) return std::nullopt;
+  return value;
+}
+
+std::optional<Stored> read_entry(const json& entry) {
+  if (!entry.is_object()) return std::nullopt;
+  auto host = text_at(entry, "host");
+  auto port = integer_at(entry, "port", 0, std::numeric_limits<std::uint16_t>::max());
+  auto fingerprint = text_at(entry, "fingerprint");
+  auto hub_name = text_at(entry, "hubName");
+  auto device_uid = text_at(entry, "deviceUid");
+  auto sealed = text_at(entry, "sealed");
+  auto paired_at = integer_at(entry, "pairedAt", std::numeric_limits<std::int64_t>::min(),
+                              std::numeric_limits<std::int64_t>::max());
+  if (!host || !port || !fingerprint || !hub_name || !device_uid || !sealed || !paired_at) return std::nullopt;
+  return Stored{std::move(*host),       static_cast<std::uint16_t>(*port), std::move(*fingerprint),
+                std::move(*hub_name),   std::move(*device_uid),            std::move(*sealed),
+                *paired_at};
+}
+
+ordered_json entry_json(const Stored& stored) {
+  ordered_json out;
+  out["host"] = stored.host;
+  out["port"] = stored.port;
+  out["fingerprint"] = stored.fingerprint;
+  out["hubName"] = stored.hub_name;
+  out["deviceUid"] = stored.device_uid;
+  out["sealed"] = stored.sealed;
+  out["pairedAt"] = stored.paired_at;
+  return out;
+}
+
+}  // namespace
+
+std::vector<Stored> load_pairings(const std::filesystem::path& data_dir) {
+  std::ifstream in(data_dir / kFileName, std::ios::binary);
+  if (!in) return {};
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return {};
+  auto parsed = common::parse_json(text);
+  if (!parsed || !parsed->is_array()) return {};
+  std::vector<Stored> pairings;
+  pairings.reserve(parsed->size());
+  for (const auto& entry : *parsed) {
+    auto stored = read_entry(entry);
+    if (!stored) return {};
+    pairings.push_back(std::move(*stored));
+  }
+  return pairings;
+}
+
+std::expected<void, std::string> save_pairings(const std::filesystem::path& data_dir,
+                                               const std::vector<Stored>& pairings) {
+  if (!data_dir.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(data_dir, error);
+    if (error) return std::unexpected(error.message());
+  }
+  ordered_json list = ordered_json::array();
+  for (const auto& stored : pairings) list.push_back(entry_json(stored));
+  return common::write_json_atomic(data_dir / kFileName, common::dump_json(list));
+}
+
+bool forget_pairing(LanClient& client, const std::string& host, std::uint16_t port) {
+  return client.with_file([&] {
+    auto pairings = load_pairings(client.data_dir());
+    const auto removed = std::erase_if(pairings, [&](const Stored& s) { return s.host == host && s.port == port; });
+    // A failed rewrite is not reported: the answer says whether the address was paired.
+    if (removed > 0) (void)save_pairings(client.data_dir(), pairings);
+    return removed > 0;
+  });
+}
+
+PairedHub paired_hub_view(const Stored& stored) {
+  return PairedHub{stored.host,     stored.port,       stored.fingerprint, pin_digits(stored.fingerprint).value_or(""),
+                   stored.hub_name, stored.device_uid, stored.paired_at};
+}
+
+ordered_json paired_hub_json(const PairedHub& hub) {
+  ordered_json out;
+  out["host"] = hub.host;
+  out["port"] = hub.port;
+  out["fingerprint"] = hub.fingerprint;
+  out["pinDigits"] = hub.pin_digits;
+  out["hubName"] = hub.hub_name;
+  out["deviceUid"] = hub.device_uid;
+  out["pairedAt"] = hub.paired_at;
+  return out;
+}
+
+}  // namespace wendrilo::lan::client
