@@ -37,8 +37,10 @@ template <>
 struct Decode<std::uint16_t> {
   static std::expected<std::uint16_t, std::string> from(const common::ordered_json& v) {
     if (!v.is_number_integer()) return std::unexpected(describe_mismatch(v, "u16"));
-    if (v.is_number_unsigned() ? v.get<std::uint64_t>() > std::numeric_limits<std::uint16_t>::max()
-                               : v.get<std::int64_t>() < 0) {
+    constexpr auto kMax = std::numeric_limits<std::uint16_t>::max();
+    // Values built in code are signed even when positive, so both ends are checked.
+    if (v.is_number_unsigned() ? v.get<std::uint64_t>() > kMax
+                               : v.get<std::int64_t>() < 0 || v.get<std::int64_t>() > kMax) {
       return std::unexpected("invalid value: integer `" + v.dump() + "`, expected u16");
     }
     return v.get<std::uint16_t>();
