@@ -12,7 +12,9 @@ void lan_paired_command(app::Call call) {
   if (!client) return;
   auto hubs = client->with_file([&] {
     ordered_json list = ordered_json::array();
-    for (const auto& stored : load_pairings(client->data_dir())) list.push_back(paired_hub_json(paired_hub_view(stored)));
+    for (const auto& stored : load_pairings(client->data_dir())) {
+      list.push_back(paired_hub_json(paired_hub_view(stored)));
+    }
     return list;
   });
   call.settle(app::respond_json(std::move(hubs)));

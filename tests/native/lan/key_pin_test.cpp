@@ -1,5 +1,7 @@
 #include "lan/client/key_pin.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 

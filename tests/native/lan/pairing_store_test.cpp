@@ -27,8 +27,12 @@ void write_text(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-std::string entry(const std::string& host, const std::string& rest = R"("fingerprint":"ab:cd","hubName":"Front","deviceUid":"D1","sealed":"00ff","pairedAt":1700000000)",
-                  int port = 8443) {
+constexpr const char* kUsual =
+    R"("fingerprint":"ab:cd","hubName":"Front","deviceUid":"D1","sealed":"00ff","pairedAt":1700000000)";
+constexpr const char* kOther = R"("fingerprint":"x","hubName":"x","deviceUid":"x","sealed":"","pairedAt":0)";
+
+// One entry of the file as text, the address first.
+std::string entry(const std::string& host, const std::string& rest = kUsual, int port = 8443) {
   return R"({"host":")" + host + R"(","port":)" + std::to_string(port) + "," + rest + "}";
 }
 
@@ -75,7 +79,8 @@ TEST_F(PairingCommands, ADamagedFileReadsAsEmptyAndIsLeftAlone) {
       "[" + entry("hub", R"("fingerprint":"ab","hubName":"F","deviceUid":"D","sealed":"00","pairedAt":1)", 70000) + "]",
       "[" + entry("hub", R"("fingerprint":"ab","hubName":"F","deviceUid":"D","sealed":"00","pairedAt":1.5)") + "]",
       "[" + entry("hub", R"("fingerprint":"ab","hubName":7,"deviceUid":"D","sealed":"00","pairedAt":1)") + "]",
-      "[" + entry("hub", R"("fingerprint":"ab","hubName":"F","deviceUid":"D","sealed":"00","pairedAt":9223372036854775808)") + "]",
+      "[" + entry("hub", R"("fingerprint":"ab","hubName":"F","deviceUid":"D","sealed":"00","pairedAt":9223372036854775808)") +
+          "]",
       "[" + entry("hub") + "] x",
       "[" + entry("hub") + ",1]",
       entry("hub"),
@@ -92,20 +97,20 @@ TEST_F(PairingCommands, ADamagedFileReadsAsEmptyAndIsLeftAlone) {
 TEST_F(PairingCommands, ListsEveryPairingWithItsPinDigitsAndNoCredential) {
   std::string pin;
   for (int i = 0; i < 32; ++i) pin += i ? ":ff" : "ff";
-  write_text(file(), " [" + entry("hub.local", R"("fingerprint":")" + pin +
-                                                   R"(","hubName":"الرئيسي","deviceUid":"D1","sealed":"00ff","pairedAt":-1,"extra":[1])") +
-                         "," + entry("10.0.0.5") + "]\n");
+  // Unknown keys are skipped; white space around the array is allowed.
+  const std::string first = R"("fingerprint":")" + pin +
+                            R"(","hubName":"الرئيسي","deviceUid":"D1","sealed":"00ff","pairedAt":-1,"extra":[1])";
+  write_text(file(), " [" + entry("hub.local", first) + "," + entry("10.0.0.5") + "]\n");
   EXPECT_EQ(paired(), R"([{"host":"hub.local","port":8443,"fingerprint":")" + pin +
                           R"(","pinDigits":"2089 2581 9614 6291 7470 6175","hubName":"الرئيسي","deviceUid":"D1","pairedAt":-1},)"
                           R"({"host":"10.0.0.5","port":8443,"fingerprint":"ab:cd","pinDigits":"","hubName":"Front","deviceUid":"D1","pairedAt":1700000000}])");
 }
 
 TEST_F(PairingCommands, UnpairRemovesEveryEntryOfTheExactAddress) {
-  write_text(file(), "[" + entry("Hub") + "," + entry("hub") + "," + entry("hub", R"("fingerprint":"x","hubName":"x","deviceUid":"x","sealed":"","pairedAt":0)", 9000) + "," + entry("hub") + "]");
+  write_text(file(), "[" + entry("Hub") + "," + entry("hub") + "," + entry("hub", kOther, 9000) + "," + entry("hub") + "]");
   EXPECT_EQ(unpair("hub"), true);
   // Compact, one line, keys in record order.
-  EXPECT_EQ(read_text(file()),
-            "[" + entry("Hub") + "," + entry("hub", R"("fingerprint":"x","hubName":"x","deviceUid":"x","sealed":"","pairedAt":0)", 9000) + "]");
+  EXPECT_EQ(read_text(file()), "[" + entry("Hub") + "," + entry("hub", kOther, 9000) + "]");
   EXPECT_EQ(unpair("hub"), false);
   EXPECT_EQ(unpair("Hub"), true);
   EXPECT_EQ(unpair("hub", 9000), true);

@@ -47,29 +47,26 @@ inline Cert self_signed(EVP_PKEY* key, const CertShape& shape = {}) {
   X509_gmtime_adj(X509_getm_notBefore(cert.get()), shape.expired ? -30 * day : -day);
   X509_gmtime_adj(X509_getm_notAfter(cert.get()), shape.expired ? -day : 365 * day);
   X509_NAME* name = X509_get_subject_name(cert.get());
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(shape.name.c_str()),
-                             -1, -1, 0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(shape.name.c_str()), -1,
+                             -1, 0);
   X509_set_issuer_name(cert.get(), name);
   X509_set_pubkey(cert.get(), key);
   X509_sign(cert.get(), key, EVP_sha256());
   return cert;
 }
 
-inline std::vector<std::uint8_t> der_of(X509* cert) {
+// The DER encoding of an OpenSSL object by its i2d function.
+template <class T>
+std::vector<std::uint8_t> encoded(const T* object, int (*i2d)(const T*, unsigned char**)) {
   unsigned char* der = nullptr;
-  const int length = i2d_X509(cert, &der);
+  const int length = i2d(object, &der);
   std::vector<std::uint8_t> bytes(der, der + length);
   OPENSSL_free(der);
   return bytes;
 }
 
-inline std::vector<std::uint8_t> spki_der_of(EVP_PKEY* key) {
-  unsigned char* der = nullptr;
-  const int length = i2d_PUBKEY(key, &der);
-  std::vector<std::uint8_t> bytes(der, der + length);
-  OPENSSL_free(der);
-  return bytes;
-}
+inline std::vector<std::uint8_t> der_of(X509* cert) { return encoded<X509>(cert, i2d_X509); }
+inline std::vector<std::uint8_t> spki_der_of(EVP_PKEY* key) { return encoded<EVP_PKEY>(key, i2d_PUBKEY); }
 
 // What the server saw of the client.
 struct ServerView {
