@@ -48,9 +48,8 @@ std::optional<Stored> read_entry(const json& entry) {
   auto paired_at = integer_at(entry, "pairedAt", std::numeric_limits<std::int64_t>::min(),
                               std::numeric_limits<std::int64_t>::max());
   if (!host || !port || !fingerprint || !hub_name || !device_uid || !sealed || !paired_at) return std::nullopt;
-  return Stored{std::move(*host),       static_cast<std::uint16_t>(*port), std::move(*fingerprint),
-                std::move(*hub_name),   std::move(*device_uid),            std::move(*sealed),
-                *paired_at};
+  return Stored{std::move(*host), static_cast<std::uint16_t>(*port), std::move(*fingerprint),
+                std::move(*hub_name), std::move(*device_uid), std::move(*sealed), *paired_at};
 }
 
 ordered_json entry_json(const Stored& stored) {
