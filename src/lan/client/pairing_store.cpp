@@ -4,6 +4,7 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <set>
 #include <system_error>
 
 #include "common/atomic_file.h"
@@ -52,6 +53,28 @@ std::optional<Stored> read_entry(const json& entry) {
                 std::move(*hub_name), std::move(*device_uid), std::move(*sealed), *paired_at};
 }
 
+// The file's array; none when it is not one or when an entry names one of its
+// fields twice (the reader would otherwise keep only the last).
+std::optional<json> parse_entries(std::string_view text) {
+  static const std::set<std::string, std::less<>> kFields{"host",      "port",   "fingerprint", "hubName",
+                                                           "deviceUid", "sealed", "pairedAt"};
+  int depth = 0;
+  std::set<std::string, std::less<>> seen;
+  bool repeated = false;
+  auto watch = [&](int /*level*/, json::parse_event_t event, json& parsed) {
+    using enum json::parse_event_t;
+    if (event == object_start && ++depth == 1) seen.clear();
+    if (event == object_end) --depth;
+    if (event == key && depth == 1 && kFields.contains(parsed.get_ref<const std::string&>())) {
+      repeated |= !seen.insert(parsed.get<std::string>()).second;
+    }
+    return true;
+  };
+  json parsed = json::parse(text, watch, /*allow_exceptions=*/false);
+  if (parsed.is_discarded() || !parsed.is_array() || repeated) return std::nullopt;
+  return parsed;
+}
+
 ordered_json entry_json(const Stored& stored) {
   ordered_json out;
   out["host"] = stored.host;
@@ -71,8 +94,8 @@ std::vector<Stored> load_pairings(const std::filesystem::path& data_dir) {
   if (!in) return {};
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (in.bad()) return {};
-  auto parsed = common::parse_json(text);
-  if (!parsed || !parsed->is_array()) return {};
+  auto parsed = parse_entries(text);
+  if (!parsed) return {};
   std::vector<Stored> pairings;
   pairings.reserve(parsed->size());
   for (const auto& entry : *parsed) {

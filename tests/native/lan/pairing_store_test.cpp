@@ -81,6 +81,7 @@ TEST_F(PairingCommands, ADamagedFileReadsAsEmptyAndIsLeftAlone) {
       "[" + entry("hub", R"("fingerprint":"ab","hubName":7,"deviceUid":"D","sealed":"00","pairedAt":1)") + "]",
       "[" + entry("hub", R"("fingerprint":"ab","hubName":"F","deviceUid":"D","sealed":"00","pairedAt":9223372036854775808)") +
           "]",
+      "[" + entry("hub", std::string(kUsual) + R"(,"port":8443)") + "]",  // a field twice
       "[" + entry("hub") + "] x",
       "[" + entry("hub") + ",1]",
       entry("hub"),
