@@ -23,6 +23,8 @@ std::span<const Command> command_table() {
       Command{"wendrilo_print_raw", device::print_raw_command},
       Command{"wendrilo_lan_paired", lan::client::lan_paired_command},
       Command{"wendrilo_lan_unpair", lan::client::lan_unpair_command},
+      Command{"wendrilo_lan_probe", lan::client::lan_probe_command},
+      Command{"wendrilo_lan_pair", lan::client::lan_pair_command},
   };
   return table;
 }

@@ -1,7 +1,13 @@
 #include "lan/client/commands.h"
 
+#include "lan/client/hub_address.h"
+#include "lan/client/hub_exchange.h"
 #include "lan/client/lan_client.h"
+#include "lan/client/outcomes.h"
+#include "lan/client/pairing.h"
 #include "lan/client/pairing_store.h"
+#include "lan/client/pin_digits.h"
+#include "lan/client/runtime.h"
 
 namespace wendrilo::lan::client {
 
@@ -28,6 +34,46 @@ void lan_unpair_command(app::Call call) {
   auto port = call.required<std::uint16_t>("port");
   if (!port) return;
   call.settle(app::respond_json(ordered_json(forget_pairing(*client, *host, *port))));
+}
+
+namespace {
+
+ProbeOutcome probe(const std::string& host, std::uint16_t port) {
+  if (port == 0 || !is_valid_hub_host(host)) return lan_error(refusals::kHostInvalid, std::nullopt);
+  auto pin = run_on_lan_runtime(probe_hub(host, port));
+  if (!pin) return std::move(pin.error());
+  auto digits = pin_digits(*pin).value_or("");
+  return Probed{std::move(*pin), std::move(digits)};
+}
+
+}  // namespace
+
+void lan_probe_command(app::Call call) {
+  auto client = call.state<LanClient>("client");
+  if (!client) return;
+  auto host = call.required<std::string>("host");
+  if (!host) return;
+  auto port = call.required<std::uint16_t>("port");
+  if (!port) return;
+  call.settle(app::respond_json(outcome_json(probe(*host, *port))));
+}
+
+void lan_pair_command(app::Call call) {
+  auto client = call.state<LanClient>("client");
+  if (!client) return;
+  auto host = call.required<std::string>("host");
+  if (!host) return;
+  auto port = call.required<std::uint16_t>("port");
+  if (!port) return;
+  auto code = call.required<std::string>("code");
+  if (!code) return;
+  auto device_uid = call.required<std::string>("deviceUid");
+  if (!device_uid) return;
+  auto fingerprint = call.required<std::string>("fingerprint");
+  if (!fingerprint) return;
+  auto paired = pair_with_hub(*client, *host, *port, *code, *device_uid, *fingerprint);
+  const PairOutcome outcome = paired ? PairOutcome(Paired{std::move(*paired)}) : PairOutcome(std::move(paired.error()));
+  call.settle(app::respond_json(outcome_json(outcome)));
 }
 
 }  // namespace wendrilo::lan::client

@@ -21,6 +21,7 @@ class LanClient {
   LanClient(LanClient&& other) noexcept : data_dir_(std::move(other.data_dir_)), sealer_(std::move(other.sealer_)) {}
 
   const std::filesystem::path& data_dir() const { return data_dir_; }
+  const device::CredentialSealer& sealer() const { return *sealer_; }
 
   // Runs the work under the file lock; a caller waits for it on its own thread.
   template <class Work>
