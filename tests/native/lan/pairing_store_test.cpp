@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../device/scratch.h"
-#include "../support/settled.h"
-#include "app/setup.h"
+#include "lan_shell.h"
 
 namespace wendrilo::lan::client {
 namespace {
@@ -16,11 +14,7 @@ namespace {
 using common::ordered_json;
 using device::testing::ScopedEnv;
 using device::testing::ScratchDir;
-
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::read_text;
 
 void write_text(const std::filesystem::path& path, const std::string& text) {
   std::filesystem::create_directories(path.parent_path());
@@ -36,21 +30,8 @@ std::string entry(const std::string& host, const std::string& rest = kUsual, int
   return R"({"host":")" + host + R"(","port":)" + std::to_string(port) + "," + rest + "}";
 }
 
-// The two commands as the page calls them, with the data directory in a scratch folder.
-class PairingCommands : public ::testing::Test {
+class PairingCommands : public testing::LanCommands {
  protected:
-  PairingCommands() {
-    env_.set("XDG_DATA_HOME", scratch_.path().string());
-    shell::Builder builder;
-    app::configure(builder);
-    shell_.emplace(std::move(builder).build(app::shell_config()));
-  }
-
-  std::filesystem::path file() const { return scratch_ / "com.wendrilo.till/lan-client.json"; }
-
-  testing::Settled call(const std::string& command, ordered_json args = ordered_json::object()) {
-    return testing::call(*shell_, command, std::move(args));
-  }
   std::string paired() {
     auto settled = call("wendrilo_lan_paired");
     EXPECT_TRUE(settled.ok);
@@ -61,10 +42,6 @@ class PairingCommands : public ::testing::Test {
     EXPECT_TRUE(settled.ok) << settled.value.dump();
     return settled.value;
   }
-
-  ScratchDir scratch_;
-  ScopedEnv env_;
-  std::optional<shell::headless::HeadlessShell> shell_;
 };
 
 TEST_F(PairingCommands, NoFileListsNothingAndUnpairsNothing) {
