@@ -9,10 +9,9 @@ namespace wendrilo::lan::client {
 namespace {
 
 using testing::connect_to;
+using testing::pin_of;
 using testing::self_signed;
 using testing::TlsServer;
-
-std::string pin_of(EVP_PKEY* key) { return spki_pin(testing::spki_der_of(key)); }
 
 std::string upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

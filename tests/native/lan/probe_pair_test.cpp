@@ -15,9 +15,8 @@ namespace {
 
 using common::ordered_json;
 using testing::FakeHub;
+using testing::pin_of;
 using testing::read_text;
-
-std::string pin_of(EVP_PKEY* key) { return spki_pin(testing::spki_der_of(key)); }
 
 TEST(HubAddress, TakesOnlyShortAsciiNames) {
   const std::pair<std::string, bool> cases[] = {

@@ -19,6 +19,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include "lan/client/key_pin.h"
+
 namespace wendrilo::lan::client::testing {
 
 struct KeyFree {
@@ -67,6 +69,25 @@ std::vector<std::uint8_t> encoded(const T* object, int (*i2d)(const T*, unsigned
 
 inline std::vector<std::uint8_t> der_of(X509* cert) { return encoded<X509>(cert, i2d_X509); }
 inline std::vector<std::uint8_t> spki_der_of(EVP_PKEY* key) { return encoded<EVP_PKEY>(key, i2d_PUBKEY); }
+inline std::string pin_of(EVP_PKEY* key) { return spki_pin(spki_der_of(key)); }
+
+struct Listener {
+  int fd;
+  std::uint16_t port;
+};
+
+// A socket bound to a free port on 127.0.0.1, listening when the backlog is set.
+inline Listener loopback_listener(int backlog) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  if (backlog > 0) ::listen(fd, backlog);
+  socklen_t size = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  return {fd, ntohs(address.sin_port)};
+}
 
 // What the server saw of the client.
 struct ServerView {
@@ -93,15 +114,9 @@ class TlsServer {
     SSL_CTX_set_verify(ctx_, SSL_VERIFY_PEER, [](int, X509_STORE_CTX*) { return 1; });
     SSL_CTX_set_alpn_select_cb(ctx_, select_alpn, &view_);
 
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_, 1);
-    socklen_t size = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
+    const Listener listener = loopback_listener(1);
+    listener_ = listener.fd;
+    port_ = listener.port;
     thread_ = std::thread([this] { serve(); });
   }
   ~TlsServer() {
