@@ -36,9 +36,7 @@ class FakeHub {
     thread_ = std::thread([this] { serve(); });
   }
   ~FakeHub() {
-    stopping_ = true;
-    ::shutdown(listener_, SHUT_RDWR);
-    thread_.join();
+    stop();
     ::close(listener_);
     SSL_CTX_free(ctx_);
   }
@@ -46,7 +44,16 @@ class FakeHub {
   FakeHub& operator=(const FakeHub&) = delete;
 
   std::uint16_t port() const { return port_; }
+
+  // Lets the connection in hand end and takes no more.
+  void stop() {
+    stopping_ = true;
+    ::shutdown(listener_, SHUT_RDWR);
+    if (thread_.joinable()) thread_.join();
+  }
+  // Read only after stop(): the handshake may end on this side after the client is done.
   int handshakes() const { return handshakes_; }
+  // Recorded before the answer is sent.
   std::vector<Received> received() {
     std::lock_guard lock(mutex_);
     return received_;
@@ -63,15 +70,19 @@ class FakeHub {
         ++handshakes_;
         if (auto request = read_request(ssl)) {
           const std::string answer = answer_to(*request);
+          record(std::move(*request));
           SSL_write(ssl, answer.data(), static_cast<int>(answer.size()));
-          std::lock_guard lock(mutex_);
-          received_.push_back(std::move(*request));
         }
         SSL_shutdown(ssl);
       }
       SSL_free(ssl);
       ::close(fd);
     }
+  }
+
+  void record(Received request) {
+    std::lock_guard lock(mutex_);
+    received_.push_back(std::move(request));
   }
 
   static std::optional<Received> read_request(SSL* ssl) {

@@ -69,13 +69,17 @@ class ProbeAndPair : public testing::LanCommands {
 };
 
 TEST_F(ProbeAndPair, ProbeShowsTheKeysPinAndDigitsWithoutARequest) {
-  FakeHub hub(key_.get());
-  const auto answer = probe("127.0.0.1", hub.port());
-  EXPECT_EQ(answer["kind"], "probed");
-  EXPECT_EQ(answer["fingerprint"], pin_of(key_.get()));
-  EXPECT_EQ(answer["pinDigits"], *pin_digits(pin_of(key_.get())));
-  EXPECT_EQ(hub.handshakes(), 1);
-  EXPECT_TRUE(hub.received().empty());
+  // A name goes through the resolver, whose addresses are tried in turn.
+  for (const char* host : {"127.0.0.1", "localhost"}) {
+    FakeHub hub(key_.get());
+    const auto answer = probe(host, hub.port());
+    EXPECT_EQ(answer["kind"], "probed") << host << answer.dump();
+    EXPECT_EQ(answer["fingerprint"], pin_of(key_.get())) << host;
+    EXPECT_EQ(answer["pinDigits"], *pin_digits(pin_of(key_.get()))) << host;
+    hub.stop();
+    EXPECT_EQ(hub.handshakes(), 1) << host;
+    EXPECT_TRUE(hub.received().empty()) << host;
+  }
   EXPECT_FALSE(std::filesystem::exists(file()));
 }
 
