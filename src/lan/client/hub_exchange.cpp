@@ -37,14 +37,14 @@ constexpr std::string_view kUserAgent = "wendrilo-till";
 // The connection of one attempt with the TLS context it owns; the context
 // must outlive the stream.
 struct Connection {
-  explicit Connection(asio::any_io_executor executor, SslCtx ctx)
+  Connection(asio::any_io_executor executor, SslCtx ctx)
       : tls(ctx.release()), stream(std::move(executor), tls) {}
   asio::ssl::context tls;
   Stream stream;
 };
 
 // Resolution and every connection attempt share one deadline.
-asio::awaitable<bool> connect(Connection& connection, const std::string& host, std::uint16_t port,
+asio::awaitable<bool> connect(Connection& connection, const ServerName& host, std::uint16_t port,
                               Clock::time_point deadline) {
   auto executor = co_await asio::this_coro::executor;
   tcp::resolver resolver(executor);
@@ -53,9 +53,9 @@ asio::awaitable<bool> connect(Connection& connection, const std::string& host, s
     if (!error) resolver.cancel();
   });
   // Numeric hosts never reach the system resolver.
-  const auto flags = server_name(host)->is_ip ? tcp::resolver::numeric_host : tcp::resolver::flags();
-  auto [resolve_error, endpoints] =
-      co_await resolver.async_resolve(host, std::to_string(port), flags | tcp::resolver::numeric_service, kNoError);
+  const auto flags = host.is_ip ? tcp::resolver::numeric_host : tcp::resolver::flags();
+  auto [resolve_error, endpoints] = co_await resolver.async_resolve(
+      host.text, std::to_string(port), flags | tcp::resolver::numeric_service, kNoError);
   timer.cancel();
   if (resolve_error || endpoints.empty()) co_return false;
   auto& socket = beast::get_lowest_layer(connection.stream);
@@ -126,7 +126,7 @@ asio::awaitable<std::expected<std::string, LanError>> probe_hub(std::string host
   if (!name) co_return std::unexpected(lan_error(refusals::kHostInvalid, std::nullopt));
   auto config = pinned_client_config(std::nullopt);
   Connection connection(co_await asio::this_coro::executor, std::move(config.ctx));
-  if (!co_await connect(connection, host, port, Clock::now() + kConnectLimit)) co_return unreachable;
+  if (!co_await connect(connection, *name, port, Clock::now() + kConnectLimit)) co_return unreachable;
   if (!co_await handshake(connection, *name, Clock::now() + kHandshakeLimit)) co_return unreachable;
   // Closed without a close_notify: a probe sends nothing at all.
   beast::get_lowest_layer(connection.stream).close();
@@ -148,7 +148,7 @@ asio::awaitable<std::expected<HubResponse, LanError>> send_to_hub(HubRequest req
 
   Connection connection(co_await asio::this_coro::executor, std::move(config.ctx));
   // Connecting and the handshake share the first bound, the whole exchange the second.
-  if (!co_await connect(connection, request.host, request.port, start + kConnectLimit) ||
+  if (!co_await connect(connection, *name, request.port, start + kConnectLimit) ||
       !co_await handshake(connection, *name, start + kConnectLimit)) {
     co_return failed();
   }

@@ -18,8 +18,9 @@ struct Received {
 };
 
 // A stand-in hub on 127.0.0.1: HTTPS with a self-signed certificate, answering
-// GET /api/lan/status and POST /api/lan/pair as a hub would. One open pairing
-// window with `code`; the credential it grants is fixed.
+// POST /api/lan/pair as a hub would (with `grant_body` in place of its usual
+// grant when given) and refusing anything else. One open pairing window with
+// `code`; the credential it grants is fixed.
 class FakeHub {
  public:
   static constexpr const char* kCredential = "c2VjcmV0LWNyZWRlbnRpYWwtb2YtdGhlLXRpbGwtMDE";
@@ -109,10 +110,6 @@ class FakeHub {
   }
 
   std::string answer_to(const Received& request) const {
-    if (request.head.starts_with("GET /api/lan/status ")) {
-      return json_answer(200, R"({"hub":"wendrilo","port":)" + std::to_string(port_) +
-                                  R"(,"serviceType":"_wendrilo._tcp.local."})");
-    }
     const bool pairs = request.head.starts_with("POST /api/lan/pair ") &&
                        request.body.find(R"("code":")" + code_ + '"') != std::string::npos;
     if (!pairs) return json_answer(403, R"({"code":"lan_hub_pairing_refused","message":"refused"})");

@@ -108,6 +108,13 @@ TEST_F(ProbeAndPair, ProbeRefusals) {
   EXPECT_NE(unreachable["en"].get<std::string>().find("\"-\""), std::string::npos);
 }
 
+TEST_F(ProbeAndPair, ProbeGivesUpOnAServerThatNeverHandshakes) {
+  // The kernel completes the connection; nothing ever answers the hello.
+  const auto silent = testing::loopback_listener(1);
+  EXPECT_EQ(probe("127.0.0.1", silent.port)["code"], "lan_hub_unreachable");
+  ::close(silent.fd);
+}
+
 TEST_F(ProbeAndPair, PairingPostsTheCodeAndStoresTheCredentialSealed) {
   FakeHub hub(key_.get());
   const auto answer = pair(hub.port(), pin_of(key_.get()));
