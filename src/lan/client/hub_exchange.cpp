@@ -2,6 +2,7 @@
 #include "lan/client/hub_exchange.h"
 
 #include <chrono>
+#include <memory>
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -47,14 +48,15 @@ struct Connection {
 asio::awaitable<bool> connect(Connection& connection, const ServerName& host, std::uint16_t port,
                               Clock::time_point deadline) {
   auto executor = co_await asio::this_coro::executor;
-  tcp::resolver resolver(executor);
+  // Shared with the timer's handler, which may already be queued when the resolution ends.
+  auto resolver = std::make_shared<tcp::resolver>(executor);
   asio::steady_timer timer(executor, deadline);
-  timer.async_wait([&resolver](const boost::system::error_code& error) {
-    if (!error) resolver.cancel();
+  timer.async_wait([resolver](const boost::system::error_code& error) {
+    if (!error) resolver->cancel();
   });
   // Numeric hosts never reach the system resolver.
   const auto flags = host.is_ip ? tcp::resolver::numeric_host : tcp::resolver::flags();
-  auto [resolve_error, endpoints] = co_await resolver.async_resolve(
+  auto [resolve_error, endpoints] = co_await resolver->async_resolve(
       host.text, std::to_string(port), flags | tcp::resolver::numeric_service, kNoError);
   timer.cancel();
   if (resolve_error || endpoints.empty()) co_return false;
