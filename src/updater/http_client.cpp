@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 #include <openssl/ssl.h>
 
+#include "common/tls_policy.h"
 #include "updater/url.h"
 
 namespace wendrilo::updater {
@@ -34,14 +35,6 @@ constexpr auto kTimeout = std::chrono::seconds(30);
 constexpr int kMaxRedirects = 5;
 constexpr std::size_t kMaxText = 1 << 20;
 
-// Never left to the library's defaults: forward-secret key exchange on these
-// curves and authenticated ciphers only.
-constexpr const char* kGroups = "X25519:P-256:P-384";
-constexpr const char* kTls13Suites = "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256";
-constexpr const char* kTls12Suites =
-    "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:ECDHE-ECDSA-AES256-GCM-SHA384:"
-    "ECDHE-RSA-AES256-GCM-SHA384:ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305";
-
 // One exchange's end: the final response, or where a redirect points.
 struct Outcome {
   ResponseHead head;
@@ -58,13 +51,11 @@ std::unexpected<std::string> failed(const Url& url, std::string_view step, const
 }
 
 std::expected<void, std::string> configure_tls(ssl::context& context) {
-  SSL_CTX* native = context.native_handle();
   beast::error_code error;
   context.set_default_verify_paths(error);
   if (error) return std::unexpected("the system's trusted certificates cannot be loaded: " + error.message());
   context.set_verify_mode(ssl::verify_peer);
-  if (SSL_CTX_set_min_proto_version(native, TLS1_2_VERSION) != 1 || SSL_CTX_set1_groups_list(native, kGroups) != 1 ||
-      SSL_CTX_set_ciphersuites(native, kTls13Suites) != 1 || SSL_CTX_set_cipher_list(native, kTls12Suites) != 1) {
+  if (!common::apply_tls_policy(context.native_handle())) {
     return std::unexpected(std::string("the TLS settings were refused by OpenSSL"));
   }
   return {};

@@ -4,18 +4,13 @@
 #include <openssl/x509.h>
 
 #include "common/fatal.h"
+#include "common/tls_policy.h"
 
 namespace wendrilo::lan::client {
 
 namespace {
 
-// Never left to the library's defaults: forward-secret key exchange on these
-// curves, authenticated ciphers, and signature schemes without SHA-1.
-constexpr const char* kGroups = "X25519:P-256:P-384";
-constexpr const char* kTls13Suites = "TLS_AES_256_GCM_SHA384:TLS_AES_128_GCM_SHA256:TLS_CHACHA20_POLY1305_SHA256";
-constexpr const char* kTls12Suites =
-    "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-ECDSA-CHACHA20-POLY1305:"
-    "ECDHE-RSA-AES256-GCM-SHA384:ECDHE-RSA-AES128-GCM-SHA256:ECDHE-RSA-CHACHA20-POLY1305";
+// Beside the program's TLS policy: signature schemes without SHA-1.
 constexpr const char* kSignatureSchemes =
     "ecdsa_secp384r1_sha384:ecdsa_secp256r1_sha256:ed25519:rsa_pss_rsae_sha512:rsa_pss_rsae_sha384:"
     "rsa_pss_rsae_sha256:rsa_pkcs1_sha512:rsa_pkcs1_sha384:rsa_pkcs1_sha256";
@@ -60,14 +55,8 @@ ClientConfig pinned_client_config(std::optional<std::string> expected) {
   auto seen = std::make_shared<Seen>();
   SslCtx ctx(SSL_CTX_new(TLS_client_method()));
   require(ctx != nullptr, "cannot create a TLS client context");
-  require(SSL_CTX_set_min_proto_version(ctx.get(), TLS1_2_VERSION) == 1 &&
-              SSL_CTX_set_max_proto_version(ctx.get(), TLS1_3_VERSION) == 1,
-          "the default protocol versions are always valid");
-  require(SSL_CTX_set1_groups_list(ctx.get(), kGroups) == 1 &&
-              SSL_CTX_set_ciphersuites(ctx.get(), kTls13Suites) == 1 &&
-              SSL_CTX_set_cipher_list(ctx.get(), kTls12Suites) == 1 &&
-              SSL_CTX_set1_sigalgs_list(ctx.get(), kSignatureSchemes) == 1,
-          "the LAN client's TLS groups, suites and signature schemes are always valid");
+  require(common::apply_tls_policy(ctx.get()) && SSL_CTX_set1_sigalgs_list(ctx.get(), kSignatureSchemes) == 1,
+          "the LAN client's TLS versions, groups, suites and signature schemes are always valid");
   SSL_CTX_set_options(ctx.get(), SSL_OP_NO_RENEGOTIATION | SSL_OP_NO_COMPRESSION);
   // Zero means success here.
   require(SSL_CTX_set_alpn_protos(ctx.get(), kAlpn, sizeof kAlpn - 1) == 0, "ALPN \"http/1.1\" is always valid");
