@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { addAttestation, attestationFor, ATTESTATIONS_KEY, storedAttestations } from "./attestations";
-import { INSTALLATION_KEY, loadInstallationId, newInstallationId } from "./installationId";
+import { newUlid } from "../common/ulid";
+import { INSTALLATION_KEY, loadInstallationId } from "./installationId";
 import { blockedStorage, MemoryStorage } from "./testing";
 
 const DAY = 86_400_000;
@@ -18,8 +19,8 @@ describe("the installation id", () => {
   it("writes the time in base 32 first, then one character per random byte", () => {
     const random = Uint8Array.from({ length: 16 }, (_, i) => i * 17);
     // Bytes 0, 17, 34, 51, ... fall on 0, 17, 2, 19, ... of the alphabet.
-    expect(newInstallationId(0, random)).toBe("0000000000" + "0H2K4N6Q8SAVCXEZ");
-    expect(newInstallationId(32 ** 10 + 33, new Uint8Array(16)).slice(0, 10)).toBe("0000000011");
+    expect(newUlid(0, random)).toBe("0000000000" + "0H2K4N6Q8SAVCXEZ");
+    expect(newUlid(32 ** 10 + 33, new Uint8Array(16)).slice(0, 10)).toBe("0000000011");
   });
 
   it.each([

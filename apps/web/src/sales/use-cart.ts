@@ -25,7 +25,7 @@ import { loadCoupons, loadPointsHeld, loadProductUnits, loadPromotionRules } fro
 import type { ShopSettings } from "./shop-settings";
 import { stockNotices } from "./stock-warnings";
 import { recordGuardMoment } from "./till-events";
-import { newUlid } from "./ulid";
+import { newUlid } from "../common/ulid";
 import type { PriceTier, ProductUnit } from "./units";
 import { useHeldOrders } from "./use-held-orders";
 import { useStockWarnings, type StockPart, type StockReads } from "./use-stock-warnings";
