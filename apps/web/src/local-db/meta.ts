@@ -11,6 +11,16 @@ export async function writeMeta(driver: Pick<SqliteDriver, "run">, key: string, 
   await driver.run(META_UPSERT_SQL, [key, value]);
 }
 
+export async function deleteMeta(driver: Pick<SqliteDriver, "run">, key: string): Promise<void> {
+  await driver.run(`DELETE FROM "meta" WHERE "key" = ?`, [key]);
+}
+
+/** Writes the value, or removes the key when there is none. */
+export async function putMeta(driver: Pick<SqliteDriver, "run">, key: string, value: string | null): Promise<void> {
+  if (value === null) await deleteMeta(driver, key);
+  else await writeMeta(driver, key, value);
+}
+
 /** Reads a key of a file that may predate the meta table; such a file has no value yet. */
 export async function readMetaIfPresent(driver: SqliteDriver, key: string): Promise<string | null> {
   const table = await driver.get(`SELECT 1 AS "present" FROM "sqlite_master" WHERE "type" = 'table' AND "name" = 'meta'`);

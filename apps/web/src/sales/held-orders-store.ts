@@ -1,6 +1,6 @@
 // Holding and resuming carts. Each change is one transaction that also writes the open cart, so a crash
 // leaves the cart either held or open, never both and never neither; two windows cannot resume one cart.
-import { META_SELECT_SQL, META_UPSERT_SQL } from "../local-db/replica-ddl.generated";
+import { putMeta, readMeta } from "../local-db/meta";
 import type { SqliteDriver } from "../local-db/sqlite-driver";
 import { emptyCart, type Cart } from "./cart";
 import {
@@ -16,14 +16,11 @@ import type { Money } from "./money";
 import { saveOpenCart } from "./open-cart-store";
 
 async function readEntries(db: SqliteDriver): Promise<unknown[]> {
-  const row = await db.get<{ value: string | null }>(META_SELECT_SQL, [HELD_ORDERS_KEY]);
-  return heldEntries(row?.value ?? null);
+  return heldEntries(await readMeta(db, HELD_ORDERS_KEY));
 }
 
 async function writeEntries(db: SqliteDriver, entries: readonly unknown[]): Promise<void> {
-  const text = heldEntriesText(entries);
-  if (text === null) await db.run(`DELETE FROM "meta" WHERE "key" = ?`, [HELD_ORDERS_KEY]);
-  else await db.run(META_UPSERT_SQL, [HELD_ORDERS_KEY, text]);
+  await putMeta(db, HELD_ORDERS_KEY, heldEntriesText(entries));
 }
 
 /** The held carts this till can resume, oldest first. */

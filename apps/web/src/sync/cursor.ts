@@ -1,5 +1,5 @@
 // The pull cursor: the last cloud version applied, kept in the meta table.
-import { readMeta, writeMeta } from "../local-db/meta";
+import { deleteMeta, readMeta, writeMeta } from "../local-db/meta";
 import type { SqliteDriver } from "../local-db/sqlite-driver";
 
 type Statements = Pick<SqliteDriver, "run" | "get">;
@@ -17,5 +17,5 @@ export async function writeCursor(tx: Statements, version: number): Promise<void
 }
 
 export async function clearCursor(tx: Statements): Promise<void> {
-  await tx.run('DELETE FROM "meta" WHERE "key" = ?', [CURSOR_KEY]);
+  await deleteMeta(tx, CURSOR_KEY);
 }
