@@ -3,7 +3,7 @@ import { createServer as createHttpsServer } from "node:https";
 import type { AddressInfo } from "node:net";
 import { setTimeout as sleep } from "node:timers/promises";
 import { loopbackCertificate } from "./certificate.js";
-import { seedDemo, type DemoFacts } from "./demoSeed.js";
+import { seedDemo, type DemoFacts } from "./demo-seed.js";
 import { Double, type LoggedRequest } from "./double.js";
 import { match, type Answer, type Context, type Route } from "./http.js";
 import { checkBindAddress, LOOPBACK } from "./loopback.js";
@@ -11,7 +11,7 @@ import { attachRealtime } from "./realtime.js";
 import { accountRoutes } from "./routes/account.js";
 import { controlRoutes } from "./routes/control.js";
 import { serviceRoutes } from "./routes/service.js";
-import { staffAuthRoutes } from "./routes/staffAuth.js";
+import { staffAuthRoutes } from "./routes/staff-auth.js";
 import { syncRoutes } from "./routes/sync.js";
 import { emptyWorld, loadWorld } from "./world.js";
 

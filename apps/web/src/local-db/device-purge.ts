@@ -2,7 +2,7 @@
 // The offline sign-in vault, the LAN pairings and the e-invoicing drafts are not
 // kept on this build of the till: there is nothing of theirs to clear, and the
 // LAN port answers as unreachable, so no pairing count is claimed.
-import type { DevicePurge } from "../cloud/devicePurge";
+import type { DevicePurge } from "../cloud/device-purge";
 import type { PurgeOptions } from "./purge";
 import { shopReplicas } from "./replicas";
 import { startDevicePurge } from "./revoked-device";

@@ -2,7 +2,7 @@ import { createHash } from "node:crypto";
 import { copyFileSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { repairLostTables } from "../data/replicaRepair";
+import { repairLostTables } from "./replica-repair";
 import { MemoryStorage } from "../testing/memory-storage";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { stampLegacyBranchRows } from "./branch-stamp";

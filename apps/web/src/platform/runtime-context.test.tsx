@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { act, render } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { currentHardwareId, reportHardwareId } from "../cloud/hardwareId";
+import { currentHardwareId, reportHardwareId } from "../cloud/hardware-id";
 import { NO_CAPABILITIES } from "./capabilities";
 import type { HostRuntime } from "./host-runtime";
 import { HostRuntimeProvider, useHostRuntime, type HostRuntimeState } from "./runtime-context";

@@ -1,5 +1,5 @@
 import { createContext, useContext, useEffect, useState, type ReactNode } from "react";
-import { reportHardwareId } from "../cloud/hardwareId";
+import { reportHardwareId } from "../cloud/hardware-id";
 import { logWarning } from "../common/log";
 import { NO_CAPABILITIES, type Capabilities } from "./capabilities";
 import type { HostRuntime } from "./host-runtime";

@@ -1,6 +1,6 @@
 // The till's side of the sync exchanges: push, pull and the snapshot, against the
 // cloud, or through a paired LAN hub when the cloud cannot be reached.
-import { trimTrailingSlashes } from "../cloud/baseUrl";
+import { trimTrailingSlashes } from "../cloud/base-url";
 import type { FetchLike } from "../cloud/core";
 import { errorCode } from "../cloud/errors";
 import {

@@ -1,5 +1,5 @@
 import { z } from "zod";
-import { seedDemo } from "../demoSeed.js";
+import { seedDemo } from "../demo-seed.js";
 import { faultSchema } from "../faults.js";
 import { ok, refuse, type Context, type Handler, type Route } from "../http.js";
 import { digest, randomToken } from "../secrets.js";

@@ -1,6 +1,6 @@
 import { shopBearer } from "../auth.js";
 import { field, header, isAnswer, ok, refuse, type Context, type Route } from "../http.js";
-import { appendEvents, latestVersion, manifest, pullAfter, snapshotPage } from "../syncLog.js";
+import { appendEvents, latestVersion, manifest, pullAfter, snapshotPage } from "../sync-log.js";
 
 const MAX_PAGE = 1000;
 const DEFAULT_PAGE = 500;

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { ATTESTATIONS_KEY } from "../attestations";
-import type { DevicePurge, EraseState } from "../devicePurge";
+import type { DevicePurge, EraseState } from "../device-purge";
 import type { CloudTokens } from "../schemas";
 import { MemoryStorage, cloudDoubleForFile } from "../testing";
 import { createSessionController } from "./controller";
@@ -135,7 +135,7 @@ describe("the session against the cloud stand-in", () => {
   });
 
   it("sends the fingerprint once the host has reported one", async () => {
-    const { reportHardwareId } = await import("../hardwareId");
+    const { reportHardwareId } = await import("../hardware-id");
     const s = session();
     await s.controller.client.auth.methods();
     reportHardwareId("  HW-123  ");

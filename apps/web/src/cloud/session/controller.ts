@@ -1,13 +1,13 @@
 import { addAttestation, ATTESTATIONS_KEY, attestationFor } from "../attestations";
-import { cloudBaseUrl } from "../baseUrl";
+import { cloudBaseUrl } from "../base-url";
 import { readAccessClaims } from "../claims";
 import { createApiClient, type ApiClient } from "../client";
 import type { FetchLike } from "../core";
-import type { DevicePurge, EraseState } from "../devicePurge";
+import type { DevicePurge, EraseState } from "../device-purge";
 import type { ApiError } from "../errors";
-import { watchMessage, withHeader } from "../fetchWatchers";
-import { currentHardwareId } from "../hardwareId";
-import { installationId } from "../installationId";
+import { watchMessage, withHeader } from "../fetch-watchers";
+import { currentHardwareId } from "../hardware-id";
+import { installationId } from "../installation-id";
 import type { CloudTokens } from "../schemas";
 import { removeKey, type SessionStores } from "../storage";
 import type { SessionAction, StaffRecord } from "./state";

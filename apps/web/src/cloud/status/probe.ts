@@ -1,4 +1,4 @@
-import { cloudBaseUrl } from "../baseUrl";
+import { cloudBaseUrl } from "../base-url";
 
 const PERIOD_MS = 60_000;
 const TIMEOUT_MS = 8000;

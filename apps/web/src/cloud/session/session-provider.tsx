@@ -1,9 +1,9 @@
 import { createContext, useContext, useEffect, useMemo, useReducer, useRef, useState, type ReactNode } from "react";
 import type { ApiClient } from "../client";
 import { dataLayerPurge } from "../../local-db/device-purge";
-import type { DevicePurge, EraseState } from "../devicePurge";
+import type { DevicePurge, EraseState } from "../device-purge";
 import type { AuthMethods } from "../schemas";
-import { refreshShopFacts } from "../shopFacts";
+import { refreshShopFacts } from "../shop-facts";
 import { browserStores, type SessionStores } from "../storage";
 import { createSessionController, type SessionController } from "./controller";
 import { LOADING, sessionReducer, type SessionState } from "./state";

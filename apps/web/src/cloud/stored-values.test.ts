@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { addAttestation, attestationFor, ATTESTATIONS_KEY, storedAttestations } from "./attestations";
 import { newUlid } from "../common/ulid";
-import { INSTALLATION_KEY, loadInstallationId } from "./installationId";
+import { INSTALLATION_KEY, loadInstallationId } from "./installation-id";
 import { blockedStorage, MemoryStorage } from "./testing";
 
 const DAY = 86_400_000;

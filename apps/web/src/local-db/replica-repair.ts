@@ -1,11 +1,11 @@
 // Rebuilds a shop database whose tables went missing under the running app
 // (a browser evicting storage, a file replaced behind its back), then lets sync
 // download the shop's data again.
-import type { SqliteDriver } from "../local-db/driver";
-import type { ReplicaFailure } from "../local-db/failure";
-import { parseCreateTable } from "../local-db/parse-create-table";
-import { prepareReplica } from "../local-db/prepare";
-import { replicaStatements } from "../local-db/schema/statements";
+import type { SqliteDriver } from "./driver";
+import type { ReplicaFailure } from "./failure";
+import { parseCreateTable } from "./parse-create-table";
+import { prepareReplica } from "./prepare";
+import { replicaStatements } from "./schema/statements";
 
 export interface RepairRequest {
   driver: SqliteDriver;

@@ -1,5 +1,5 @@
 import { startCloudDouble, type CloudDouble } from "./server.js";
-import type { DemoFacts } from "./demoSeed.js";
+import type { DemoFacts } from "./demo-seed.js";
 
 // A freshly seeded stand-in on a port chosen by the system, with a plain JSON caller.
 export interface Harness {

@@ -1,6 +1,6 @@
 import { newUid } from "./ids.js";
 import { hashSecret } from "./secrets.js";
-import { appendEvents } from "./syncLog.js";
+import { appendEvents } from "./sync-log.js";
 import { DEFAULT_STAFF_AUTH_SETTINGS, type Tenant, type World } from "./world.js";
 
 // The device id under which the cloud's own rows enter a shop's log.

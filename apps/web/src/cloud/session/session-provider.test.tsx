@@ -1,9 +1,9 @@
 // @vitest-environment happy-dom
 import { render, screen, waitFor } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
-import { SHOP_FACTS_KEY } from "../shopFacts";
+import { SHOP_FACTS_KEY } from "../shop-facts";
 import { MemoryStorage, cloudDoubleForFile } from "../testing";
-import { SessionProvider, useSession } from "./SessionProvider";
+import { SessionProvider, useSession } from "./session-provider";
 import { STAFF_KEY, TOKENS_KEY } from "./stored";
 
 function Status() {
