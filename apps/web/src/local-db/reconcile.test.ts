@@ -5,7 +5,7 @@ import { columnSql } from "./schema/render";
 import { replicaStatements } from "./schema/statements";
 import { replicaTables } from "./schema/tables";
 import { quoteName } from "./sql-name";
-import type { SqliteDriver } from "./sqlite-driver";
+import type { StatementDriver } from "./statement-driver";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 
 const NOW = "2024-01-01T00:00:00Z";
@@ -29,22 +29,22 @@ describe.skipIf(!(await replicaDoorsReady()))("applySchema through the real door
   let files = 0;
 
   /** A fresh database file holding the given old-build statements. */
-  async function oldFile(...statements: string[]): Promise<SqliteDriver> {
+  async function oldFile(...statements: string[]): Promise<StatementDriver> {
     const db = await replicas.open(`wendrilo-reconcile-${++files}.sqlite3`);
     for (const statement of statements) await db.exec(statement);
     return db;
   }
 
   // Every prepare runs the apply inside one transaction, with the secret columns withheld.
-  const prepare = (db: SqliteDriver, statements = replicaStatements()) =>
+  const prepare = (db: StatementDriver, statements = replicaStatements()) =>
     db.transaction((tx) => applySchema(tx, statements, { withheldColumns: SECRET_COLUMNS }));
 
-  const columnsOf = async (db: SqliteDriver, table: string) =>
+  const columnsOf = async (db: StatementDriver, table: string) =>
     Object.fromEntries(
       (await db.all<{ name: string; notnull: number }>(`PRAGMA table_info("${table}")`)).map((c) => [c.name, c.notnull]),
     );
 
-  const namesOf = async (db: SqliteDriver, type: string, table: string) =>
+  const namesOf = async (db: StatementDriver, type: string, table: string) =>
     (
       await db.all<{ name: string }>(
         `SELECT "name" FROM "sqlite_master" WHERE "type" = ? AND "tbl_name" = ? AND "sql" IS NOT NULL ORDER BY "name"`,
@@ -149,7 +149,7 @@ describe.skipIf(!(await replicaDoorsReady()))("applySchema through the real door
 
   const staff = (uid: string, pin: string | null) =>
     `INSERT INTO "staff_users" ("uid", "tenant_id", "name", "created_at", "updated_at", "pin_hash") VALUES ('${uid}', 't1', 'سارة', '${NOW}', '${NOW}', ${pin === null ? "NULL" : `'${pin}'`})`;
-  const addStaff = (db: SqliteDriver) =>
+  const addStaff = (db: StatementDriver) =>
     db.run(`INSERT INTO "staff_users" ("uid", "tenant_id", "name", "created_at", "updated_at") VALUES (?, ?, ?, ?, ?)`, [
       "s9",
       "t1",

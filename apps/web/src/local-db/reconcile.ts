@@ -4,7 +4,7 @@
 // no numbered migrations; this runs at every prepare, inside its transaction.
 import { type ParsedColumn, type ParsedTable, CREATE_TABLE, parseCreateTable } from "./parse-create-table";
 import { quoteName } from "./sql-name";
-import type { SqliteDriver } from "./sqlite-driver";
+import type { StatementDriver } from "./statement-driver";
 
 export type ReconcileNotice =
   | { kind: "column_added"; table: string; column: string; sql: string }
@@ -32,19 +32,19 @@ export type LiveColumn = {
 
 const REBUILD_SUFFIX = "__wn_rebuild";
 
-const tableInfo = (driver: SqliteDriver, table: string) =>
+const tableInfo = (driver: StatementDriver, table: string) =>
   driver.all<LiveColumn>(`PRAGMA table_info(${quoteName(table)})`);
 
 const clause = (...parts: (string | false)[]) => parts.filter(Boolean).join(" ");
 
-async function countNonNull(driver: SqliteDriver, table: string, column: string): Promise<number> {
+async function countNonNull(driver: StatementDriver, table: string, column: string): Promise<number> {
   const row = await driver.get<{ n: number }>(
     `SELECT COUNT(*) AS n FROM ${quoteName(table)} WHERE ${quoteName(column)} IS NOT NULL`,
   );
   return row?.n ?? 0;
 }
 
-async function addColumn(driver: SqliteDriver, table: string, column: ParsedColumn, notify: Notify): Promise<void> {
+async function addColumn(driver: StatementDriver, table: string, column: ParsedColumn, notify: Notify): Promise<void> {
   const hasDefault = column.defaultExpression !== null;
   // Existing rows need a value, so NOT NULL is kept only where a default supplies one.
   const sql = `ALTER TABLE ${quoteName(table)} ADD COLUMN ${clause(
@@ -66,7 +66,7 @@ async function addColumn(driver: SqliteDriver, table: string, column: ParsedColu
  * erase could not empty it, and the open would fail).
  */
 export async function relaxNotNull(
-  driver: SqliteDriver,
+  driver: StatementDriver,
   table: ParsedTable,
   liveColumns: LiveColumn[],
   notify: Notify,
@@ -124,7 +124,7 @@ export async function relaxNotNull(
 
 /** Adds the missing declared columns of every table that exists, then relaxes its NOT NULL marks. */
 export async function reconcileColumns(
-  driver: SqliteDriver,
+  driver: StatementDriver,
   statements: readonly string[],
   notify: Notify,
   withheld: readonly WithheldColumn[] = [],
@@ -145,7 +145,7 @@ export async function reconcileColumns(
   }
 }
 
-async function eraseWithheld(driver: SqliteDriver, withheld: readonly WithheldColumn[], notify: Notify) {
+async function eraseWithheld(driver: StatementDriver, withheld: readonly WithheldColumn[], notify: Notify) {
   for (const { table, column } of withheld) {
     const live = await tableInfo(driver, table);
     if (!live.some((l) => l.name === column)) continue;
@@ -170,7 +170,7 @@ export interface ApplyOptions {
  * caller's transaction then leaves the database as it was.
  */
 export async function applySchema(
-  driver: SqliteDriver,
+  driver: StatementDriver,
   statements: readonly string[],
   { withheldColumns = [], onNotice }: ApplyOptions = {},
 ): Promise<ReconcileNotice[]> {

@@ -1,6 +1,6 @@
 // Stock per batch, first expiring first: the order in which sales draw on batches.
 import { roundQty } from "../../sales/quantity";
-import type { SqliteDriver } from "../sqlite-driver";
+import type { StatementDriver } from "../statement-driver";
 import { countedLedger } from "./ledger";
 
 export interface BatchBalance {
@@ -30,7 +30,7 @@ interface BalanceRow {
 
 /** Each listed product's live batches with their ledger quantity in the branch; a product without batches is absent. */
 export async function batchBalancesMany(
-  driver: SqliteDriver,
+  driver: StatementDriver,
   tenantId: string,
   branch: string,
   productUids: readonly string[],

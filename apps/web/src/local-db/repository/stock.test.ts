@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { Row, SqliteDriver } from "../sqlite-driver";
+import type { Row, StatementDriver } from "../statement-driver";
 import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
 import { freshShopDatabase, insertRows } from "../testing/shop-fixture";
 import { BranchBindingRequiredError } from "./branch";
@@ -15,12 +15,12 @@ describe.skipIf(!(await replicaDoorsReady()))("stock on hand through the real do
   });
   afterAll(() => replicas.close());
 
-  async function shop(tables: Record<string, Row[]>): Promise<SqliteDriver> {
+  async function shop(tables: Record<string, Row[]>): Promise<StatementDriver> {
     const db = await freshShopDatabase(replicas);
     for (const [table, rows] of Object.entries(tables)) await insertRows(db, SHOP, table, rows);
     return db;
   }
-  const repoOver = (db: SqliteDriver) => createShopRepository(db, { tenantId: SHOP, deviceId: DEVICE });
+  const repoOver = (db: StatementDriver) => createShopRepository(db, { tenantId: SHOP, deviceId: DEVICE });
   let seq = 0;
   const move = (product: string, qty: number, more: Row = {}): Row => ({
     uid: `m${++seq}`,
@@ -104,7 +104,7 @@ describe.skipIf(!(await replicaDoorsReady()))("stock on hand through the real do
   it("reads many products' stock in as many statements as one product's", async () => {
     const db = await shop({ stock_movements: ["a", "b", "c", "d", "e"].map((uid) => move(uid, 1)) });
     let statements = 0;
-    const counting: SqliteDriver = {
+    const counting: StatementDriver = {
       exec: (sql) => (statements++, db.exec(sql)),
       run: (sql, params) => (statements++, db.run(sql, params)),
       all: (sql, params) => (statements++, db.all(sql, params)),

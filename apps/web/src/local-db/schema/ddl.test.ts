@@ -2,7 +2,7 @@ import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { OUTBOX_INSERT_SQL, REPLICA_DDL, SYNCED_TABLES, ZATCA_DDL } from "../replica-ddl.generated";
-import type { SqliteDriver } from "../sqlite-driver";
+import type { StatementDriver } from "../statement-driver";
 import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
 import { GENERATED_MODULE_PATH, renderDdlModule } from "./render";
 import { replicaStatements } from "./statements";
@@ -78,7 +78,7 @@ describe("the generated schema module", () => {
 
 describe.skipIf(!(await replicaDoorsReady()))("the schema on a real shop database", () => {
   let replicas: ReplicaDoors;
-  let db: SqliteDriver;
+  let db: StatementDriver;
   beforeAll(async () => {
     replicas = new ReplicaDoors();
     db = await replicas.open("wendrilo-schema-test.sqlite3");
