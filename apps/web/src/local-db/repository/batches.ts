@@ -1,5 +1,5 @@
 // Stock per batch, first expiring first: the order in which sales draw on batches.
-import { roundQty } from "../../sales/quantity";
+import { roundQuantity } from "../../common/quantity";
 import type { StatementDriver } from "../statement-driver";
 import { countedLedger } from "./ledger";
 
@@ -55,7 +55,7 @@ export async function batchBalancesMany(
       batchNumber: row.batch_number,
       expiryDate: row.expiry_date,
       receivedAt: row.received_at,
-      qty: roundQty(row.qty),
+      qty: roundQuantity(row.qty),
     });
     balances.set(row.product_uid, list);
   }
@@ -87,8 +87,5 @@ function calendarDate(text: string): string {
   return text;
 }
 
-/** The device's local calendar date. */
-export function localToday(now = new Date()): string {
-  const pad = (n: number) => String(n).padStart(2, "0");
-  return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
-}
+/** The selling code's old name of the local date; it goes once sales/ reads common/local-date.ts. */
+export { localDate as localToday } from "../../common/local-date";

@@ -3,7 +3,8 @@
 // its device-local state. Every read is scoped to the shop and skips soft-deleted rows.
 import { readMeta, writeMeta } from "../meta";
 import type { Row, StatementDriver } from "../statement-driver";
-import { batchBalancesMany, type BatchBalance, type ExpiredBatch, expiredBatches, localToday } from "./batches";
+import { batchBalancesMany, type BatchBalance, type ExpiredBatch, expiredBatches } from "./batches";
+import { localDate } from "../../common/local-date";
 import { resolveDeviceBranch } from "./branch";
 import { compositeUids, getProduct, listCategories, listProductUnits } from "./catalogue";
 import { listInvoiceLines, listRecentInvoices, recountCouponRedemptions } from "./invoices";
@@ -71,7 +72,7 @@ export function createShopRepository(
       const balances = await batchBalancesMany(driver, tenantId, branch ?? (await deviceBranch()), [productUid]);
       return balances.get(productUid) ?? [];
     },
-    async getExpiredStockMany(productUids, today = localToday()) {
+    async getExpiredStockMany(productUids, today = localDate()) {
       return expiredBatches(await batchBalancesMany(driver, tenantId, await deviceBranch(), productUids), today);
     },
     listRecentInvoices: (limit) => listRecentInvoices(driver, tenantId, limit),

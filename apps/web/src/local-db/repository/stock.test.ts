@@ -287,6 +287,16 @@ describe.skipIf(!(await replicaDoorsReady()))("stock on hand through the real do
       expect(compact).toEqual(expired);
     });
 
+    it("rounds a batch's quantity by its magnitude, as stock on hand rounds the same movements", async () => {
+      const db = await shop({
+        product_batches: [batch("b", null, "2024-01-01T00:00:00Z", { product_uid: "r" })],
+        stock_movements: [move("r", 0.25, { batch_uid: "b" }), move("r", 0.2505, { batch_uid: "b" })],
+      });
+      const repo = repoOver(db);
+      expect(await repo.getStockOnHand("r")).toBe(0.5);
+      expect((await repo.getBatchBalances("r")).map((b) => b.qty)).toEqual([0.5]);
+    });
+
     it("refuses a day that is not a calendar date", async () => {
       const repo = repoOver(await batched());
       for (const day of ["2024-02-30", "2024-3-01", "01/03/2024"]) {
