@@ -95,7 +95,7 @@ describe.skipIf(!ready)("a change made on one till", () => {
       await writeCursor(tx, Math.max(since, ...pulled.events.map((e) => e.version)));
       return outcome;
     });
-    expect(result).toEqual({ applied: 4, skipped: 0, failed: 0, lastError: null });
+    expect(result).toEqual({ applied: 4, skipped: 0, kept: 0, failed: 0, lastError: null });
     expect(await readCursor(b.db)).toBe(pulled.latestVersion);
 
     for (const table of ["products", "invoices", "stock_movements"]) {
