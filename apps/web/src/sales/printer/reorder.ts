@@ -1,0 +1,100 @@
+// Puts right-to-left runs into the left-to-right order in which a printer lays out its bytes.
+import {
+  clusterDirection,
+  clustersOf,
+  codePointsOf,
+  mirrored,
+  textOf,
+  type Cluster,
+  type Direction,
+} from "./char-classes";
+
+/** "paragraph": a whole right-to-left paragraph; "grid": columns stay put; "cell": one table cell. */
+export type VisualOrder = "paragraph" | "grid" | "cell";
+export type TextDirection = "rtl" | "ltr";
+
+const SIGNS = new Set(["-", "+", "\u2212"].map((sign) => sign.codePointAt(0) as number));
+const isAsciiDigit = (cluster: Cluster): boolean => (cluster[0] as number) >= 0x30 && (cluster[0] as number) <= 0x39;
+const isSign = (cluster: Cluster | undefined): boolean =>
+  cluster !== undefined && cluster.length === 1 && SIGNS.has(cluster[0] as number);
+
+const mirrorCluster = (cluster: Cluster): Cluster => cluster.map(mirrored);
+
+// From a cluster of the run's direction, the run extends over clusters of that direction and
+// neutral ones and ends just after the last of its direction. Gives the index just past the run.
+function runEnd(clusters: readonly Cluster[], start: number, direction: Direction): number {
+  let end = start + 1;
+  for (let i = start + 1; i < clusters.length; i++) {
+    const d = clusterDirection(clusters[i] as Cluster);
+    if (d === direction) end = i + 1;
+    else if (d !== "neutral") break;
+  }
+  return end;
+}
+
+function paragraph(clusters: readonly Cluster[]): Cluster[] {
+  const visual = [...clusters].reverse();
+  const out: Cluster[] = [];
+  for (let i = 0; i < visual.length; ) {
+    if (clusterDirection(visual[i] as Cluster) !== "ltr") {
+      out.push(visual[i] as Cluster);
+      i++;
+      continue;
+    }
+    let end = runEnd(visual, i, "ltr");
+    // A sign written before a number stays before it.
+    if (isAsciiDigit(visual[end - 1] as Cluster) && isSign(visual[end])) end++;
+    out.push(...visual.slice(i, end).reverse());
+    i = end;
+  }
+  return out.map(mirrorCluster);
+}
+
+function grid(clusters: readonly Cluster[]): Cluster[] {
+  const out: Cluster[] = [];
+  for (let i = 0; i < clusters.length; ) {
+    if (clusterDirection(clusters[i] as Cluster) !== "rtl") {
+      out.push(clusters[i] as Cluster);
+      i++;
+      continue;
+    }
+    const end = runEnd(clusters, i, "rtl");
+    out.push(...clusters.slice(i, end).reverse().map(mirrorCluster));
+    i = end;
+  }
+  return out;
+}
+
+const joinClusters = (clusters: readonly Cluster[]): string => textOf(clusters.flat());
+
+function paragraphText(text: string, direction: TextDirection): string {
+  if (direction === "ltr" || text === "") return text;
+  return joinClusters(paragraph(clustersOf(codePointsOf(text))));
+}
+
+const isSpace = (codePoint: number): boolean => /\s/u.test(String.fromCodePoint(codePoint));
+
+// Leading and trailing white space keep their places; only the cell's core is reordered.
+function cell(text: string, direction: TextDirection): string {
+  const codePoints = codePointsOf(text);
+  let start = 0;
+  while (start < codePoints.length && isSpace(codePoints[start] as number)) start++;
+  let end = codePoints.length;
+  while (end > start && isSpace(codePoints[end - 1] as number)) end--;
+  const core = codePoints.slice(start, end);
+  if (!core.some((codePoint) => clusterDirection([codePoint]) === "rtl")) return text;
+  return (
+    textOf(codePoints.slice(0, start)) + paragraphText(textOf(core), direction) + textOf(codePoints.slice(end))
+  );
+}
+
+export function reorder(text: string, order: VisualOrder, direction: TextDirection): string {
+  switch (order) {
+    case "paragraph":
+      return paragraphText(text, direction);
+    case "grid":
+      return joinClusters(grid(clustersOf(codePointsOf(text))));
+    case "cell":
+      return cell(text, direction);
+  }
+}
