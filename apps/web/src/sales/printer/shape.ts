@@ -66,7 +66,9 @@ export function shape(text: string, { ligatures = true, stripHarakat = true }: S
   const after = typesBefore([...types].reverse()).reverse();
   const shaped = codePoints.map((codePoint, i) => {
     const type = types[i] as JoiningType;
-    const group = type === "U" || type === "T" ? undefined : formGroupOf(codePoint);
+    // A non-joining letter (hamza) still takes its one presentation form: a page with presentation
+    // forms may hold only that form.
+    const group = type === "T" ? undefined : formGroupOf(codePoint);
     if (!group) return codePoint;
     const joinsBefore = causesJoin(before[i] as JoiningType) && acceptsJoin(type);
     const joinsAfter = causesJoin(type) && acceptsJoin(after[i] as JoiningType);
