@@ -118,6 +118,26 @@ describe("job bytes", () => {
   });
 });
 
+describe("texts from outside", () => {
+  it("print control characters as ?, so a drawer kick or a cut inside a name or note is only text", () => {
+    const job = EscPosBuilder.create()
+      .line("Cola \u001bp\u0000\u0019")
+      .lineCells(["\u001dV\u0000", " 1"])
+      .line("ملاحظة \u001bt\u0010")
+      .build();
+    expect(Array.from(job)).toEqual([
+      ...INIT_80,
+      ...ascii("Cola ?p??"),
+      0x0a,
+      ...ascii("?V? 1"),
+      0x0a,
+      ...ascii("?t? "),
+      ...[0xc9, 0xd9, 0xcd, 0xc7, 0xe1, 0xe3],
+      0x0a,
+    ]);
+  });
+});
+
 describe("values out of range fail the job with their message", () => {
   it.each<[string, () => EscPosBuilder]>([
     ["lines must be an integer 0..255, got 256", () => bare().feed(256)],
