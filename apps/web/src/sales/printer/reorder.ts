@@ -32,38 +32,39 @@ function runEnd(clusters: readonly Cluster[], start: number, direction: Directio
   return end;
 }
 
-function paragraph(clusters: readonly Cluster[]): Cluster[] {
-  const visual = [...clusters].reverse();
-  const out: Cluster[] = [];
-  for (let i = 0; i < visual.length; ) {
-    if (clusterDirection(visual[i] as Cluster) !== "ltr") {
-      out.push(visual[i] as Cluster);
-      i++;
-      continue;
-    }
-    let end = runEnd(visual, i, "ltr");
-    // A sign written before a number stays before it.
-    if (isAsciiDigit(visual[end - 1] as Cluster) && isSign(visual[end])) end++;
-    out.push(...visual.slice(i, end).reverse());
-    i = end;
-  }
-  return out.map(mirrorCluster);
-}
-
-function grid(clusters: readonly Cluster[]): Cluster[] {
+// Reverses every run of the given direction in place; the clusters between runs stay where they are.
+function reverseRuns(
+  clusters: readonly Cluster[],
+  direction: Direction,
+  extend: (end: number) => number,
+  inRun: (cluster: Cluster) => Cluster,
+): Cluster[] {
   const out: Cluster[] = [];
   for (let i = 0; i < clusters.length; ) {
-    if (clusterDirection(clusters[i] as Cluster) !== "rtl") {
+    if (clusterDirection(clusters[i] as Cluster) !== direction) {
       out.push(clusters[i] as Cluster);
       i++;
       continue;
     }
-    const end = runEnd(clusters, i, "rtl");
-    out.push(...clusters.slice(i, end).reverse().map(mirrorCluster));
+    const end = extend(runEnd(clusters, i, direction));
+    out.push(...clusters.slice(i, end).reverse().map(inRun));
     i = end;
   }
   return out;
 }
+
+const same = (cluster: Cluster): Cluster => cluster;
+
+function paragraph(clusters: readonly Cluster[]): Cluster[] {
+  const visual = [...clusters].reverse();
+  // A sign written before a number stays before it.
+  const withSign = (end: number): number =>
+    isAsciiDigit(visual[end - 1] as Cluster) && isSign(visual[end]) ? end + 1 : end;
+  return reverseRuns(visual, "ltr", withSign, same).map(mirrorCluster);
+}
+
+const grid = (clusters: readonly Cluster[]): Cluster[] =>
+  reverseRuns(clusters, "rtl", (end) => end, mirrorCluster);
 
 const joinClusters = (clusters: readonly Cluster[]): string => textOf(clusters.flat());
 
