@@ -3,8 +3,10 @@
 
 type Range = readonly [number, number];
 
-const inRanges = (codePoint: number, ranges: readonly Range[]): boolean =>
-  ranges.some(([low, high]) => codePoint >= low && codePoint <= high);
+function inRanges(codePoint: number, ranges: readonly Range[]): boolean {
+  for (const [low, high] of ranges) if (codePoint >= low && codePoint <= high) return true;
+  return false;
+}
 
 // Harakat and Quranic marks, and the zero-width space, joiners and direction marks.
 const TRANSPARENT: readonly Range[] = [
@@ -58,11 +60,22 @@ export function directionOf(codePoint: number): Direction {
 }
 
 /** The code points of a text; a lone surrogate is one code point of its own. */
-export const codePointsOf = (text: string): number[] => Array.from(text, (char) => char.codePointAt(0) as number);
+export function codePointsOf(text: string): number[] {
+  const codePoints: number[] = [];
+  for (let i = 0; i < text.length; ) {
+    const codePoint = text.codePointAt(i) as number;
+    codePoints.push(codePoint);
+    i += codePoint > 0xffff ? 2 : 1;
+  }
+  return codePoints;
+}
 
-// One at a time: spreading a long text into one call would overflow the stack.
-export const textOf = (codePoints: readonly number[]): string =>
-  codePoints.map((codePoint) => String.fromCodePoint(codePoint)).join("");
+// In slices: spreading a long text into one call would overflow the stack.
+export function textOf(codePoints: readonly number[]): string {
+  let text = "";
+  for (let i = 0; i < codePoints.length; i += 4096) text += String.fromCodePoint(...codePoints.slice(i, i + 4096));
+  return text;
+}
 
 /** A character with the transparent characters that follow it. */
 export type Cluster = readonly number[];

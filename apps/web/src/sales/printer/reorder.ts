@@ -3,6 +3,7 @@ import {
   clusterDirection,
   clustersOf,
   codePointsOf,
+  directionOf,
   mirrored,
   textOf,
   type Cluster,
@@ -47,7 +48,7 @@ function reverseRuns(
       continue;
     }
     const end = extend(runEnd(clusters, i, direction));
-    out.push(...clusters.slice(i, end).reverse().map(inRun));
+    for (let j = end - 1; j >= i; j--) out.push(inRun(clusters[j] as Cluster));
     i = end;
   }
   return out;
@@ -83,7 +84,7 @@ function cell(text: string, direction: TextDirection): string {
   let end = codePoints.length;
   while (end > start && isSpace(codePoints[end - 1] as number)) end--;
   const core = codePoints.slice(start, end);
-  if (!core.some((codePoint) => clusterDirection([codePoint]) === "rtl")) return text;
+  if (!core.some((codePoint) => directionOf(codePoint) === "rtl")) return text;
   return (
     textOf(codePoints.slice(0, start)) + paragraphText(textOf(core), direction) + textOf(codePoints.slice(end))
   );
