@@ -19,7 +19,9 @@ export function readCodePageFromIconv(charset: string): (number | null)[] {
     // "[]" then the next "[" (or the end) is an unmapped byte; anything else is the byte's code point.
     const empty = out[i + 1] === CLOSE && (i + 2 === out.length || out[i + 2] === OPEN);
     table.push(empty ? null : (out[i + 1] as number));
-    if (!empty && out[i + 2] !== CLOSE) throw new Error(`iconv ${charset}: byte ${table.length - 1} is not one code point`);
+    if (!empty && out[i + 2] !== CLOSE) {
+      throw new Error(`iconv ${charset}: byte ${table.length - 1} is not one code point`);
+    }
     i += empty ? 2 : 3;
   }
   if (table.length !== 256) throw new Error(`iconv ${charset}: read ${table.length} bytes, expected 256`);

@@ -32,7 +32,7 @@ describe("job bytes", () => {
     ["bold on and off", () => bare().bold().bold(false), [0x1b, 0x45, 0x01, 0x1b, 0x45, 0x00]],
     ["alignments", () => bare().align("left").align("center").align("right"), [0x1b, 0x61, 0, 0x1b, 0x61, 1, 0x1b, 0x61, 2]],
     ["feed", () => bare().feed().feed(3), [0x1b, 0x64, 1, 0x1b, 0x64, 3]],
-    ["init and raw bytes", () => bare().init().raw([0x10, 0x04, 0x01]), [0x1b, 0x40, 0x10, 0x04, 0x01]],
+    ["init and raw bytes", () => bare().init().raw(Uint8Array.of(0x10, 0x04, 0x01)), [0x1b, 0x40, 0x10, 0x04, 0x01]],
     ["text without and with a line feed", () => bare().text("ab").line("c").line(), [0x61, 0x62, 0x63, 0x0a, 0x0a]],
     [
       "cells side by side, each in cell order",

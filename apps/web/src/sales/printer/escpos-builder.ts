@@ -140,7 +140,7 @@ export class EscPosBuilder {
   }
 
   /** Bytes sent as they are; the builder keeps its own copy. */
-  raw(bytes: Uint8Array | readonly number[]): EscPosBuilder {
+  raw(bytes: Uint8Array): EscPosBuilder {
     return this.with({ kind: "raw", bytes: Uint8Array.from(bytes) });
   }
 
@@ -211,7 +211,8 @@ export class EscPosBuilder {
   // size whose symbol and quiet zone fit the line.
   private qrBytes(data: string, options: QrSymbol): number[] {
     const bytes = utf8.encode(data);
-    const fit = fitQr(bytes.length, options.errorCorrection, qrModuleSize(options.moduleSize), this.profile.dotsPerLine);
+    const asked = qrModuleSize(options.moduleSize);
+    const fit = fitQr(bytes.length, options.errorCorrection, asked, this.profile.dotsPerLine);
     return qrSequence(bytes, fit ? { ...options, moduleSize: fit.moduleSize } : options);
   }
 }

@@ -6,7 +6,10 @@ describe("the printer profile registry", () => {
   it("holds the seven built-in profiles in order, as the table gives them", () => {
     const rows = createProfileRegistry()
       .list()
-      .map((p) => [p.id, p.paperWidthMm, p.columns, p.dotsPerLine, p.raster?.bandHeight, p.codePage, p.codePageCommand, p.cutter, p.drawer]);
+      .map((p) => [
+        ...[p.id, p.paperWidthMm, p.columns, p.dotsPerLine, p.raster?.bandHeight],
+        ...[p.codePage, p.codePageCommand, p.cutter, p.drawer],
+      ]);
     const partial = { mode: "partial", feedBeforeCut: 4 };
     const drawer = { pin: 2, onTimeMs: 50, offTimeMs: 500 };
     expect(rows).toEqual([
@@ -35,6 +38,6 @@ describe("the printer profile registry", () => {
     const registered = registry.register({ ...GENERIC_80, id: "shop-80", cutter });
     cutter.feedBeforeCut = 9;
     expect(registered.cutter?.feedBeforeCut).toBe(3);
-    expect(Object.isFrozen(registered) && Object.isFrozen(registered.cutter) && Object.isFrozen(registered.drawer)).toBe(true);
+    expect([registered, registered.cutter, registered.drawer].every((part) => Object.isFrozen(part))).toBe(true);
   });
 });
