@@ -1,8 +1,7 @@
 // Rewrites the printer code-page tables from the system's iconv (glibc's IBM437, WINDOWS-1256, IBM864).
 import { writeFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
-import { ICONV_CHARSETS } from "../src/sales/printer/iconv-charsets";
-import { readCodePageFromIconv } from "./iconv-code-page";
+import { ICONV_CHARSETS, readCodePageFromIconv } from "./iconv-code-page";
 
 const hex = (codePoint: number | null): string =>
   codePoint === null ? "null" : `0x${codePoint.toString(16).toUpperCase().padStart(4, "0")}`;

@@ -3,6 +3,13 @@
 // set leaves unmapped. Brackets are the same bytes in every set read here.
 import { spawnSync } from "node:child_process";
 
+/** The iconv charset each printer code page is read from. */
+export const ICONV_CHARSETS = {
+  cp437: "IBM437",
+  cp1256: "WINDOWS-1256",
+  cp864: "IBM864",
+} as const;
+
 const OPEN = 0x5b;
 const CLOSE = 0x5d;
 

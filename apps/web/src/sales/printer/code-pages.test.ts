@@ -1,7 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { readCodePageFromIconv } from "../../../scripts/iconv-code-page";
+import { ICONV_CHARSETS, readCodePageFromIconv } from "../../../scripts/iconv-code-page";
 import { CODE_PAGE_IDS, codePage, reverseMap } from "./code-pages";
-import { ICONV_CHARSETS } from "./iconv-charsets";
 
 describe("code page tables", () => {
   it.each(CODE_PAGE_IDS)("%s agrees with the system's iconv on all 256 bytes", (id) => {
