@@ -74,6 +74,15 @@ describe("job bytes", () => {
     ]);
   });
 
+  it("sends the other symbologies' characters as they are, with the symbology's m", () => {
+    expect(bytesOf(bare().barcode("4006381333931", { symbology: "EAN13" })).slice(12)).toEqual([
+      ...[0x1d, 0x6b, 67, 13, ...ascii("4006381333931")],
+    ]);
+    expect(() => bare().barcode("é", { symbology: "CODE39" }).build()).toThrow(
+      new RangeError('CODE39 cannot encode "é"'),
+    );
+  });
+
   it("sends a QR's model, size, level, store with its length, and print", () => {
     const data = "x".repeat(300);
     expect(bytesOf(bare().qr(data))).toEqual([

@@ -70,7 +70,7 @@ function printableCodes(text: string, refusal: (char: string) => string): number
 }
 
 /** A text in CODE128 code set B form: "{B", then each character, with "{" written twice. */
-export function code128B(text: string): number[] {
+function code128B(text: string): number[] {
   const codes = printableCodes(text, (char) => `CODE128-B cannot encode ${JSON.stringify(char)}`);
   return [LEFT_BRACE, 0x42, ...codes.flatMap((code) => (code === LEFT_BRACE ? [code, code] : [code]))];
 }
