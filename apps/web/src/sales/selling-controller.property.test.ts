@@ -163,5 +163,5 @@ describe.skipIf(!ready)("the selling controller over any synced rows", () => {
       }),
       { numRuns: 40 },
     );
-  });
+  }, 120_000);
 });

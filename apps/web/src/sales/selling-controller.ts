@@ -4,8 +4,8 @@
 // written as they happen. A read that fails never stops selling: the part it feeds is marked impaired.
 import { logWarning } from "../common/log";
 import { newUlid } from "../common/ulid";
+import { localDate } from "../common/local-date";
 import type { ExpiredBatch } from "../local-db/repository/batches";
-import { localToday } from "../local-db/repository/batches";
 import type { ShopRepository } from "../local-db/repository/shop-repository";
 import type { Row, SqliteDriver } from "../local-db/sqlite-driver";
 import { staffRights } from "../staff/rights";
@@ -21,7 +21,7 @@ import { money, type Money } from "./money";
 import type { Notice } from "./notice";
 import { loadOpenCart } from "./open-cart-store";
 import { approvePrices, type PriceApproval } from "./price-approval";
-import { PricingError } from "./pricing-error";
+import { isPricingRefusal } from "./pricing-error";
 import { findProducts, findScaleItem } from "./product-search";
 import type { PromotionRule } from "./promotion-rules";
 import { planPromotions, type PlanResult } from "./promotions";
@@ -248,7 +248,7 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
     try {
       plan = planOf(cart, state.pointsHeld);
     } catch (error) {
-      if (!(error instanceof PricingError)) throw error;
+      if (!isPricingRefusal(error)) throw error;
       logWarning("a cart change could not be priced and was refused", error);
       show({ key: "price.invalid" });
       return false;
@@ -267,7 +267,7 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
     try {
       change = step(state.cart);
     } catch (error) {
-      if (!(error instanceof PricingError)) throw error;
+      if (!isPricingRefusal(error)) throw error;
       logWarning("a cart change was refused", error);
       show({ key: "price.invalid" });
       return;
@@ -282,7 +282,7 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
     try {
       update({ plan: planOf(state.cart, state.pointsHeld) });
     } catch (error) {
-      if (!(error instanceof PricingError)) throw error;
+      if (!isPricingRefusal(error)) throw error;
       logWarning("the cart could not be priced with the shop's offers", error);
       show({ key: "price.invalid" });
     }
@@ -305,7 +305,7 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
       (error: unknown) => onHandRead === latest.stock && !disposed && impair("stock", error),
     );
     const expiredRead = ++latest.expired;
-    deps.stock.getExpiredStockMany(uids, localToday(now())).then(
+    deps.stock.getExpiredStockMany(uids, localDate(now())).then(
       (values) => {
         if (disposed || expiredRead !== latest.expired) return;
         expired = values;
