@@ -347,14 +347,13 @@ describe.skipIf(!ready)("the selling controller", () => {
   });
 
   describe("guard moments that cannot be written", () => {
-    it("keeps them, shows them as unsaved, and writes them once the database answers again", async () => {
+    it.each([
+      ["when asked to", 60_000, (till: Awaited<ReturnType<typeof open>>) => till.retryWrites()],
+      ["by itself after a while", 30, () => undefined],
+    ])("keeps them, shows them as unsaved, and writes them again %s", async (_, retryDelayMs, retry) => {
       quiet();
       let broken = true;
-      const till = await open({
-        db: failingWhere((sql) => broken && sql === "BEGIN IMMEDIATE"),
-        staff: MANAGER,
-        retryDelayMs: 60_000,
-      });
+      const till = await open({ db: failingWhere((sql) => broken && sql === "BEGIN IMMEDIATE"), staff: MANAGER, retryDelayMs });
       await till.handleScan(TEA);
       till.setInvoiceDiscount({ kind: "fixed", amount: sar(100) });
       await till.writesDone();
@@ -363,26 +362,9 @@ describe.skipIf(!ready)("the selling controller", () => {
       expect(await tillEvents()).toEqual([]);
 
       broken = false;
-      till.retryWrites();
-      await till.writesDone();
-      expect(till.getState().unsavedGuardMoments).toBe(0);
-      expect(till.getState().impaired).not.toContain("guardEvents");
-      expect((await tillEvents()).map((e) => e.kind)).toEqual(["discount_applied"]);
-    });
-
-    it("tries them again by itself after a while", async () => {
-      quiet();
-      let broken = true;
-      const till = await open({
-        db: failingWhere((sql) => broken && sql === "BEGIN IMMEDIATE"),
-        staff: MANAGER,
-        retryDelayMs: 30,
-      });
-      await till.handleScan(TEA);
-      till.setInvoiceDiscount({ kind: "fixed", amount: sar(100) });
-      await till.writesDone();
-      broken = false;
+      retry(till);
       await until(() => till.getState().unsavedGuardMoments, (count) => count === 0);
+      expect(till.getState().impaired).not.toContain("guardEvents");
       expect((await tillEvents()).map((e) => e.kind)).toEqual(["discount_applied"]);
     });
   });

@@ -25,7 +25,7 @@ import { isPricingRefusal } from "./pricing-error";
 import { findProducts, findScaleItem } from "./product-search";
 import type { PromotionRule } from "./promotion-rules";
 import { planPromotions, type PlanResult } from "./promotions";
-import type { ImpairedRow } from "./row-reading";
+import type { ImpairedRow, Readings } from "./row-reading";
 import { COUNTRY_LAYOUTS, type ScaleLayout } from "./scale-label";
 import { interpretScan } from "./scan";
 import { readSellable } from "./sellable-product";
@@ -120,8 +120,7 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
   let loyaltyCustomer: string | null = null;
   let disposed = false;
   let unsubscribeHeld: (() => void) | null = null;
-  // Each read answers only when it is still the latest of its kind.
-  const latest = { stock: 0, expired: 0, loyalty: 0, held: 0 };
+  const reads = new Map<ImpairedPart, number>();
 
   const writes = createSellingWrites({
     db,
@@ -288,65 +287,72 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
     }
   }
 
+  /**
+   * Reads one part of the screen; only the latest read of each part is taken, and its failure marks the part
+   * impaired until a later read succeeds.
+   */
+  function readLatest<T>(part: ImpairedPart, read: () => Promise<T>, take: (value: T) => void): void {
+    const ticket = (reads.get(part) ?? 0) + 1;
+    reads.set(part, ticket);
+    const current = () => !disposed && reads.get(part) === ticket;
+    read().then(
+      (value) => {
+        if (!current()) return;
+        recover(part);
+        take(value);
+        update({});
+      },
+      (error: unknown) => current() && impair(part, error),
+    );
+  }
+
   function followStock(): void {
     const uids = [...new Set(state.cart.lines.flatMap((l) => (l.productUid === null ? [] : [l.productUid])))].sort();
     const key = uids.join("\n");
     if (key === stockKey) return;
     stockKey = key;
     if (uids.length === 0) return;
-    const onHandRead = ++latest.stock;
-    deps.stock.getStockOnHandMany(uids).then(
-      (values) => {
-        if (disposed || onHandRead !== latest.stock) return;
-        onHand = values;
-        recover("stock");
-        update({});
-      },
-      (error: unknown) => onHandRead === latest.stock && !disposed && impair("stock", error),
-    );
-    const expiredRead = ++latest.expired;
-    deps.stock.getExpiredStockMany(uids, localDate(now())).then(
-      (values) => {
-        if (disposed || expiredRead !== latest.expired) return;
-        expired = values;
-        recover("expiredStock");
-        update({});
-      },
-      (error: unknown) => expiredRead === latest.expired && !disposed && impair("expiredStock", error),
-    );
+    readLatest("stock", () => deps.stock.getStockOnHandMany(uids), (values) => (onHand = values));
+    readLatest("expiredStock", () => deps.stock.getExpiredStockMany(uids, localDate(now())), (values) => (expired = values));
   }
 
   function followLoyalty(): void {
     const customer = settings.loyalty.enabled ? (state.cart.customer?.uid ?? null) : null;
     if (customer === loyaltyCustomer) return;
     loyaltyCustomer = customer;
-    const read = ++latest.loyalty;
     update({ pointsHeld: 0 });
     reprice();
-    if (customer === null) return;
-    loadPointsHeld(db, tenantId, customer).then(
-      ({ points, impaired }) => {
-        if (disposed || read !== latest.loyalty) return;
-        setAside(impaired);
-        if (points === null) return impair("loyalty", new Error("a loyalty entry is not a whole number"));
-        recover("loyalty");
-        update({ pointsHeld: points });
-        reprice();
-      },
-      (error: unknown) => read === latest.loyalty && !disposed && impair("loyalty", error),
-    );
+    const points = async () => {
+      if (customer === null) return 0;
+      const read = await loadPointsHeld(db, tenantId, customer);
+      setAside(read.impaired);
+      if (read.points === null) throw new Error("a loyalty entry is not a whole number");
+      return read.points;
+    };
+    readLatest("loyalty", points, (pointsHeld) => {
+      update({ pointsHeld });
+      reprice();
+    });
   }
 
   function reloadHeld(): void {
-    const read = ++latest.held;
-    loadHeldOrders(db, currency, ids).then(
-      (orders) => {
-        if (disposed || read !== latest.held) return;
-        recover("heldOrders");
-        update({ heldOrders: orders });
-      },
-      (error: unknown) => read === latest.held && !disposed && impair("heldOrders", error),
-    );
+    readLatest("heldOrders", () => loadHeldOrders(db, currency, ids), (heldOrders) => update({ heldOrders }));
+  }
+
+  /** Reads the offers or the coupons once; the rows that cannot be priced are set aside. */
+  async function readOffers<K extends keyof Offers>(
+    part: ImpairedPart,
+    key: K,
+    load: () => Promise<Readings<Offers[K][number]>>,
+  ): Promise<void> {
+    try {
+      const { values, impaired } = await load();
+      offers = { ...offers, [key]: values };
+      setAside(impaired);
+      reprice();
+    } catch (error) {
+      impair(part, error);
+    }
   }
 
   async function readStaffRoles(): Promise<void> {
@@ -554,23 +560,9 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
     async start(): Promise<void> {
       unsubscribeHeld = signal.subscribe(reloadHeld);
       reloadHeld();
-      const reads = [
-        loadPromotionRules(db, tenantId).then(
-          ({ values, impaired }) => {
-            offers = { ...offers, rules: values };
-            setAside(impaired);
-            reprice();
-          },
-          (error: unknown) => impair("offers", error),
-        ),
-        loadCoupons(db, tenantId).then(
-          ({ values, impaired }) => {
-            offers = { ...offers, coupons: values };
-            setAside(impaired);
-            reprice();
-          },
-          (error: unknown) => impair("coupons", error),
-        ),
+      const loads = [
+        readOffers("offers", "rules", () => loadPromotionRules(db, tenantId)),
+        readOffers("coupons", "coupons", () => loadCoupons(db, tenantId)),
         readStaffRoles(),
       ];
       let saved: Cart | null = null;
@@ -579,7 +571,7 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
       } catch (error) {
         logWarning("could not read the open cart", error);
       }
-      await Promise.all(reads);
+      await Promise.all(loads);
       if (disposed) return;
       update({ ready: true });
       if (saved) {
