@@ -9,6 +9,7 @@ import type { ExpiredBatch } from "../local-db/repository/batches";
 import type { ShopRepository } from "../local-db/repository/shop-repository";
 import type { Row, SqliteDriver } from "../local-db/sqlite-driver";
 import { staffRights } from "../staff/rights";
+import { createCatalogueEntry, type Entry } from "./catalogue-entry";
 import { emptyCart, type BurnRequest, type Cart, type CartCustomer } from "./cart";
 import type { Coupon } from "./coupon";
 import type { Discount } from "./discount";
@@ -22,17 +23,13 @@ import type { Notice } from "./notice";
 import { loadOpenCart } from "./open-cart-store";
 import { approvePrices, type PriceApproval } from "./price-approval";
 import { isPricingRefusal } from "./pricing-error";
-import { findProducts, findScaleItem } from "./product-search";
 import type { PromotionRule } from "./promotion-rules";
 import { planPromotions, type PlanResult } from "./promotions";
 import type { ImpairedRow, Readings } from "./row-reading";
 import { COUNTRY_LAYOUTS, type ScaleLayout } from "./scale-label";
-import { interpretScan } from "./scan";
-import { readSellable } from "./sellable-product";
 import {
   loadCoupons,
   loadPointsHeld,
-  loadProductUnits,
   loadPromotionRules,
   loadStaffRoles,
 } from "./selling-reads";
@@ -51,7 +48,7 @@ import type {
 import { createSellingWrites, type WriteStatus } from "./selling-writes";
 import type { ShopSettings } from "./shop-settings";
 import { expiredWarnings, stockNotices, stockShortfalls } from "./stock-warnings";
-import type { PriceTier, ProductUnit } from "./units";
+import type { PriceTier } from "./units";
 
 /** The two stock reads of the shop repository that selling needs. */
 export type StockReads = Pick<ShopRepository, "getStockOnHandMany" | "getExpiredStockMany">;
@@ -106,7 +103,6 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
   const signal = deps.heldOrdersSignal ?? WINDOW_HELD_ORDERS_SIGNAL;
   const ids: LineIds = createLineIds();
   const listeners = new Set<() => void>();
-  const units = new Map<string, readonly ProductUnit[]>();
 
   let staff = deps.staff;
   let language = deps.language;
@@ -377,73 +373,25 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
   /** Adds the lines to the cart as it is now, after its own; a cart change in between is kept. */
   const withLinesOf = (base: Cart, others: Cart): Cart => ({ ...base, lines: [...base.lines, ...others.lines] });
 
-  async function unitsOf(productUid: string): Promise<readonly ProductUnit[] | null> {
-    const known = units.get(productUid);
-    if (known) return known;
-    try {
-      const read = await loadProductUnits(db, tenantId, productUid, currency);
-      setAside(read.impaired);
-      if (read.values.length === 0 && read.impaired.length > 0) {
-        show({ key: "impaired.row", values: { ...read.impaired[0]! } });
-        return null;
-      }
-      units.set(productUid, read.values);
-      return read.values;
-    } catch (error) {
-      logWarning("could not read a product's units", error);
-      show({ key: "errors.loadFailed" });
-      return null;
-    }
-  }
+  const catalogue = createCatalogueEntry({
+    db,
+    tenantId,
+    currency,
+    layouts: deps.scaleLayouts ?? COUNTRY_LAYOUTS[settings.country],
+    onImpaired: setAside,
+  });
 
-  async function addProduct(product: Row, unitUid: string | null = null, options: AddOptions = {}): Promise<void> {
-    const sellable = readSellable(product, currency);
-    if (!sellable.ok) {
-      setAside([sellable.impaired]);
-      return show({ key: "impaired.row", values: { ...sellable.impaired } });
-    }
-    const productUnits = await unitsOf(sellable.value.uid);
-    if (productUnits === null) return;
-    apply((cart) =>
-      operations.addProduct(cart, { product: sellable.value, units: productUnits, unitUid, language, ...options }, ids),
-    );
-  }
-
-  async function handleScan(text: string): Promise<void> {
-    const layouts = deps.scaleLayouts ?? COUNTRY_LAYOUTS[settings.country];
-    const intent = interpretScan(text, layouts, currency);
-    try {
-      switch (intent.kind) {
-        case "multiplier":
-          return apply((cart) => ({ cart: { ...cart, multiplier: intent.value }, guards: [] }));
-        case "scale_label_refused": {
-          const { ok: _, ...values } = intent.refusal;
-          return show({ key: "scan.badLabel", values });
-        }
-        case "scale_label": {
-          const { label } = intent;
-          const product = await findScaleItem(db, tenantId, label.itemCode);
-          if (product === null) return show({ key: "scan.notFound", values: { code: text } });
-          const options: AddOptions =
-            label.value === "weight"
-              ? { qty: label.qty, weighed: true, scanned: true }
-              : { unitPrice: label.price, scanned: true };
-          return await addProduct(product, null, options);
-        }
-        case "search": {
-          const code = text.trim();
-          const hits = await findProducts(db, tenantId, code);
-          const exact = hits.find(
-            ({ product, matchedUnitUid }) =>
-              matchedUnitUid !== null || [product.barcode, product.sku, product.plu].includes(code),
-          );
-          if (!exact) return show({ key: "scan.notFound", values: { code } });
-          return await addProduct(exact.product, exact.matchedUnitUid, { scanned: true });
-        }
+  /** Puts what was scanned or picked into the cart, or tells why not. */
+  function enter(entry: Entry): void {
+    switch (entry.kind) {
+      case "refused":
+        return show(entry.notice);
+      case "multiplier":
+        return apply((cart) => ({ cart: { ...cart, multiplier: entry.value }, guards: [] }));
+      case "product": {
+        const { product, units, unitUid, options } = entry;
+        return apply((cart) => operations.addProduct(cart, { product, units, unitUid, language, ...options }, ids));
       }
-    } catch (error) {
-      logWarning("could not look up a scanned code", error);
-      show({ key: "errors.loadFailed" });
     }
   }
 
@@ -599,9 +547,12 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
     },
     dismissNotice: () => update({ notice: null }),
 
-    addProduct,
+    /** Adds a products row found by a search, in the unit asked for or its default one. */
+    addProduct: async (product: Row, unitUid: string | null = null, options: AddOptions = {}) =>
+      enter(await catalogue.product(product, unitUid, options)),
     addQuickItem: (name: string, price: Money) => apply((cart) => operations.addQuickItem(cart, name, price, ids)),
-    handleScan,
+    /** A scanned or typed code: a product, a scale label or a quantity for the next product. */
+    handleScan: async (text: string) => enter(await catalogue.scan(text)),
     selectLine: (lineId: string) =>
       cartStep((cart) => (cart.lines.some((l) => l.id === lineId) ? { ...cart, selectedLineId: lineId } : cart)),
     setLineQty: (lineId: string, qty: number) => apply((cart) => operations.setLineQty(cart, lineId, qty)),
