@@ -3,8 +3,8 @@
 // to posting. Every change is priced here, once, and kept in meta so a crash loses no sale; guard moments are
 // written as they happen. A read that fails never stops selling: the part it feeds is marked impaired.
 import { logWarning } from "../common/log";
-import { newUlid } from "../common/ulid";
 import { localDate } from "../common/local-date";
+import { newUlid } from "../common/ulid";
 import type { ExpiredBatch } from "../local-db/repository/batches";
 import type { ShopRepository } from "../local-db/repository/shop-repository";
 import type { Row, SqliteDriver } from "../local-db/sqlite-driver";
@@ -14,7 +14,7 @@ import { emptyCart, type BurnRequest, type Cart, type CartCustomer } from "./car
 import type { Coupon } from "./coupon";
 import type { Discount } from "./discount";
 import type { GuardMoment } from "./guard-moments";
-import { announceHeldOrdersChanged, onHeldOrdersChanged } from "./held-orders-signal";
+import { WINDOW_HELD_ORDERS_SIGNAL, type HeldOrdersSignal } from "./held-orders-signal";
 import { dropHeldOrder, holdCart, loadHeldOrders, resumeHeldOrder } from "./held-orders-store";
 import { createLineIds, type LineIds } from "./line-ids";
 import * as operations from "./line-operations";
@@ -27,12 +27,7 @@ import type { PromotionRule } from "./promotion-rules";
 import { planPromotions, type PlanResult } from "./promotions";
 import type { ImpairedRow, Readings } from "./row-reading";
 import { COUNTRY_LAYOUTS, type ScaleLayout } from "./scale-label";
-import {
-  loadCoupons,
-  loadPointsHeld,
-  loadPromotionRules,
-  loadStaffRoles,
-} from "./selling-reads";
+import { loadCoupons, loadPointsHeld, loadPromotionRules, loadStaffRoles } from "./selling-reads";
 import type {
   AddOptions,
   CompleteOutcome,
@@ -52,18 +47,6 @@ import type { PriceTier } from "./units";
 
 /** The two stock reads of the shop repository that selling needs. */
 export type StockReads = Pick<ShopRepository, "getStockOnHandMany" | "getExpiredStockMany">;
-
-/** How windows tell each other that the held carts changed. */
-export interface HeldOrdersSignal {
-  announce(): void;
-  /** Answers the unsubscribe. */
-  subscribe(listener: () => void): () => void;
-}
-
-export const WINDOW_HELD_ORDERS_SIGNAL: HeldOrdersSignal = {
-  announce: announceHeldOrdersChanged,
-  subscribe: onHeldOrdersChanged,
-};
 
 export interface SellingDeps<S> {
   readonly db: SqliteDriver;
