@@ -1,12 +1,12 @@
 // The cart's line operations as pure steps: each answers the next cart, the guard moments it caused and,
 // when it refused, the notice to show.
+import { roundQuantity } from "../common/quantity";
 import type { Cart, CartLine } from "./cart";
 import { NO_DISCOUNT, discountAmount, type Discount } from "./discount";
 import { assertSameCurrency, sumMoney, zero, type Money } from "./money";
 import type { GuardMoment } from "./guard-moments";
 import type { LineIds } from "./line-ids";
 import type { Notice } from "./notice";
-import { roundQuantity } from "../common/quantity";
 import { MAX_LINE_QTY } from "./quantity-limit";
 import { productDisplayName, type SellableProduct } from "./sellable-product";
 import { lineFigures } from "./totals";

@@ -413,6 +413,27 @@ describe.skipIf(!ready)("the selling controller", () => {
     expect(till.getState().posting).toBe(false);
   });
 
+  it("keeps what is scanned while a sale is being posted for the next sale, and neither holds nor posts twice", async () => {
+    let release!: () => void;
+    const posted = new Promise<void>((resolve) => (release = resolve));
+    const postSale = vi.fn<PostSale<string>>(async () => {
+      await posted;
+      return { status: "posted", sale: "sale-1" };
+    });
+    const till = await open({ postSale });
+    await till.handleScan(TEA);
+    const completing = till.completeSale(CASH);
+    await until(() => postSale.mock.calls.length, (calls) => calls === 1);
+    expect(till.getState().posting).toBe(true);
+    expect(await till.completeSale(CASH)).toEqual({ status: "busy" });
+    expect(await till.holdCart()).toBe("busy");
+    await till.handleScan(CHEESE_LABEL);
+    release();
+    expect(await completing).toEqual({ status: "posted", sale: "sale-1" });
+    expect(till.getState().cart.lines.map((l) => l.productUid)).toEqual(["cheese"]);
+    expect(postSale).toHaveBeenCalledTimes(1);
+  });
+
   it("refuses an empty cart", async () => {
     const till = await open();
     expect(await till.completeSale(CASH)).toEqual({ status: "refused", notice: { key: "errors.emptyCart" } });

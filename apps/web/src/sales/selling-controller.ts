@@ -427,6 +427,7 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
 
   async function holdCurrentCart(): Promise<HoldOutcome> {
     const aside = state.cart;
+    if (state.posting) return "busy";
     if (aside.lines.length === 0) return "empty";
     const request = { id: newUid(), at: now().toISOString(), cart: aside, total: state.plan.totals.grandTotal };
     const holding = writes.serial(() => holdCart(db, request));

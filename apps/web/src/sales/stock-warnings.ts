@@ -1,8 +1,8 @@
 // Selling more than the shelf holds only warns: the count may be behind the shelf, and a sale is never lost.
 // Expired batches on the shelf are only sold from once a manager allows it for the sale.
+import { roundQuantity } from "../common/quantity";
 import type { ExpiredBatch } from "../local-db/repository/batches";
 import type { CartLine } from "./cart";
-import { roundQuantity } from "../common/quantity";
 
 export interface StockShortfall {
   readonly productUid: string;

@@ -1,3 +1,4 @@
+import { roundQuantity } from "../common/quantity";
 import { allocate } from "./allocate";
 import { discountAmount, type Discount } from "./discount";
 import {
@@ -13,7 +14,6 @@ import {
   type Money,
 } from "./money";
 import { PricingError } from "./pricing-error";
-import { roundQuantity } from "../common/quantity";
 
 /** What the totals need of a cart line. */
 export interface PricedLine {
