@@ -7,7 +7,9 @@ import type { Row, SqliteDriver } from "../sqlite-driver";
 
 export const SAR = (amount: number): Money => ({ amount, currency: "SAR" });
 
-export function saleLine(more: Partial<SaleLineRequest> & { qty: number; unitPrice: number }): SaleLineRequest {
+export function saleLine(
+  more: Partial<Omit<SaleLineRequest, "unitPrice">> & { qty: number; unitPrice: number },
+): SaleLineRequest {
   const { unitPrice, ...rest } = more;
   return {
     productUid: null,
