@@ -379,7 +379,7 @@ describe.skipIf(!(await replicaDoorsReady()))("recording a sale through the real
         expected: "AB12-240501-0001",
       },
     ])("$label", async ({ device, tables, expected }) => {
-      const db = await shop(tables);
+      const db = await shop(tables as Record<string, Row[]>);
       expect((await sell(db, device)).invoiceNumber).toBe(expected);
       expect(await db.get(`SELECT "value" FROM "meta" WHERE "key" = 'sales:last_invoice_number'`)).toEqual({ value: expected });
     });
