@@ -60,13 +60,13 @@ export async function snapshot(db: SqliteDriver): Promise<Record<string, Row[]>>
 }
 
 /**
- * Each row of the posted tables has exactly one "insert" event whose payload is the row as stored (columns
- * the payload leaves out are NULL), and no other insert event was added. Rows in the snapshot before are not
- * the posting's.
+ * Each row of the posted tables has exactly one "insert" event, and its newest event (by seq) carries the
+ * row as it is now (columns the payload leaves out are NULL); no other insert event was added. Rows in the
+ * snapshot before are not the posting's.
  */
 export async function expectEventsCarryRows(db: SqliteDriver, before?: Record<string, Row[]>): Promise<void> {
   const events = await db.all<{ table_name: string; action: string; row_uid: string; payload: string }>(
-    `SELECT "table_name", "action", "row_uid", "payload" FROM "outbox"`,
+    `SELECT "table_name", "action", "row_uid", "payload" FROM "outbox" ORDER BY "seq"`,
   );
   let rows = 0;
   for (const table of POSTED_TABLES) {
@@ -74,13 +74,10 @@ export async function expectEventsCarryRows(db: SqliteDriver, before?: Record<st
     for (const row of await db.all(`SELECT * FROM "${table}"`)) {
       if (earlier.has(row.uid)) continue;
       rows += 1;
-      const inserts = events.filter((e) => e.table_name === table && e.row_uid === row.uid && e.action === "insert");
-      expect(inserts, `${table} ${String(row.uid)}`).toHaveLength(1);
-      const payload = JSON.parse(inserts[0]!.payload) as Row;
-      for (const [column, value] of Object.entries(row)) {
-        if (column === "status" && table === "invoices") continue;
-        expect(payload[column] ?? null, `${table}.${column}`).toEqual(value);
-      }
+      const own = events.filter((e) => e.table_name === table && e.row_uid === row.uid);
+      expect(own.filter((e) => e.action === "insert"), `${table} ${String(row.uid)}`).toHaveLength(1);
+      const payload = JSON.parse(own.at(-1)!.payload) as Row;
+      for (const [column, value] of Object.entries(row)) expect(payload[column] ?? null, `${table}.${column}`).toEqual(value);
     }
   }
   expect(events.filter((e) => e.action === "insert")).toHaveLength(rows + (before?.outbox?.length ?? 0));
