@@ -3,9 +3,9 @@
 // event. Any failure inside rolls everything back, the invoice number included.
 import { newUlid } from "../../common/ulid";
 import { assertSameCurrency, multiplyMoney, roundHalfAwayFromZero, type Money } from "../../sales/money";
-import { roundQty } from "../../sales/quantity";
-import { OPEN_CART_KEY } from "../../sales/open-cart-store";
-import type { SqliteDriver } from "../sqlite-driver";
+import { roundQuantity } from "../../common/quantity";
+
+import type { StatementDriver } from "../statement-driver";
 import { batchBalancesMany, localToday } from "./batches";
 import { resolveDeviceBranch } from "./branch";
 import { drawFirstExpiring, shelfOf, type Draw, type ShelfBatch } from "./fefo";
@@ -15,6 +15,9 @@ import { LAST_INVOICE_NUMBER_KEY, nextInvoiceNumber } from "./sale-numbers";
 import { readCatalogueFacts, readHolders, holderKey, type CatalogueFacts, type RecipeLine } from "./sale-reads";
 import type { SaleLineResult, SaleRequest, SaleResult } from "./sale-request";
 import { WriteList, type RowValues } from "./write-list";
+
+/** Where the till keeps the cart being sold; the posting removes it with the sale, so it cannot come back. */
+export const OPEN_CART_KEY = "sales:open_cart";
 
 export interface PostingContext {
   readonly tenantId: string;
@@ -133,7 +136,7 @@ function saleDate(text: string): Date {
   return at;
 }
 
-export async function recordSale(driver: SqliteDriver, context: PostingContext, request: SaleRequest): Promise<SaleResult> {
+export async function recordSale(driver: StatementDriver, context: PostingContext, request: SaleRequest): Promise<SaleResult> {
   const { tenantId, deviceId } = context;
   const newId = context.newId ?? (() => newUlid());
   if (request.lines.length === 0) throw new SaleRequestError("a sale needs at least one line");
@@ -150,8 +153,8 @@ export async function recordSale(driver: SqliteDriver, context: PostingContext, 
   const currency = request.currency;
 
   const lineFigures: LineFigures[] = request.lines.map((line) => ({
-    total: multiplyMoney(line.unitPrice, roundQty(line.qty)).amount - line.discount.amount,
-    grossQty: roundQty(line.qty),
+    total: multiplyMoney(line.unitPrice, roundQuantity(line.qty)).amount - line.discount.amount,
+    grossQty: roundQuantity(line.qty),
   }));
   const subtotal = lineFigures.reduce((sum, f) => sum + f.total, 0);
   const total = subtotal - request.discount.amount + request.tax.amount;
@@ -175,7 +178,7 @@ export async function recordSale(driver: SqliteDriver, context: PostingContext, 
       const composite = line.productUid !== null && facts.kinds.get(line.productUid) === "composite";
       const recipe = composite ? checkedRecipe(facts, line.productUid!) : null;
       const qty = lineFigures[index]!.grossQty;
-      const baseQtyDelta = line.productUid === null || composite ? 0 : roundQty(-qty * factor);
+      const baseQtyDelta = line.productUid === null || composite ? 0 : roundQuantity(-qty * factor);
       const costPrice = recipe ? { amount: compositeUnitCost(recipe, factor), currency } : line.costPrice;
       return { line, factor, recipe, qty, baseQtyDelta, costPrice, total: lineFigures[index]!.total };
     });
@@ -268,7 +271,7 @@ export async function recordSale(driver: SqliteDriver, context: PostingContext, 
       };
       if (plan.recipe) {
         for (const component of plan.recipe) {
-          const need = roundQty(plan.qty * plan.factor * component.qtyPerUnit);
+          const need = roundQuantity(plan.qty * plan.factor * component.qtyPerUnit);
           const notes = `recipe:${line.productUid}`;
           if (need < 0) movements.push(movement(component.componentUid, null, -need, null, notes));
           else if (need > 0) {
@@ -294,7 +297,7 @@ export async function recordSale(driver: SqliteDriver, context: PostingContext, 
         profit: lineProfit,
         baseQtyDelta: plan.baseQtyDelta,
         expired: draws.flatMap((d) => d.expired),
-        soldFromExpiredQty: roundQty(draws.reduce((sum, d) => sum + d.fromExpiredQty, 0)),
+        soldFromExpiredQty: roundQuantity(draws.reduce((sum, d) => sum + d.fromExpiredQty, 0)),
       });
     }
 
@@ -414,7 +417,7 @@ export async function recordSale(driver: SqliteDriver, context: PostingContext, 
       }
     }
     if (request.invoiceNumber === undefined) writes.meta(LAST_INVOICE_NUMBER_KEY, invoiceNumber);
-    // The sold cart must not come back after a crash to be posted twice.
+    // A crash just after the commit must not bring the sold cart back to be posted twice.
     writes.meta(OPEN_CART_KEY, null);
     await writes.send(tx);
 

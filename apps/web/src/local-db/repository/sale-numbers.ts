@@ -1,7 +1,7 @@
 // Invoice and return numbers, made on the till offline: "{PREFIX}-{YYMMDD}-{NNNN}". They are made inside the
 // posting transaction, after BEGIN IMMEDIATE, so no other writer can take the same number meanwhile.
 import { readMeta } from "../meta";
-import type { SqliteDriver } from "../sqlite-driver";
+import type { StatementDriver } from "../statement-driver";
 
 export const LAST_INVOICE_NUMBER_KEY = "sales:last_invoice_number";
 
@@ -39,7 +39,7 @@ export function parseSaleNumber(text: string): { prefix: string; date: string; c
  * date; deleted rows count too, for the unique index keeps their numbers.
  */
 async function largestCounter(
-  tx: SqliteDriver,
+  tx: StatementDriver,
   table: "invoices" | "returns",
   column: "invoice_number" | "return_number",
   tenantId: string,
@@ -69,7 +69,7 @@ function counterOf(value: unknown): number {
  * write nor a file rebuilt from a snapshot reissues a number. The posting stores it in meta in the same
  * transaction.
  */
-export async function nextInvoiceNumber(tx: SqliteDriver, tenantId: string, deviceUid: string, at: Date): Promise<string> {
+export async function nextInvoiceNumber(tx: StatementDriver, tenantId: string, deviceUid: string, at: Date): Promise<string> {
   const prefix = devicePrefix(deviceUid);
   const date = numberDate(at);
   const last = parseSaleNumber((await readMeta(tx, LAST_INVOICE_NUMBER_KEY)) ?? "");
@@ -79,7 +79,7 @@ export async function nextInvoiceNumber(tx: SqliteDriver, tenantId: string, devi
 }
 
 /** The next return number: the largest existing one of this prefix and date plus one; a new date starts at 0001. */
-export async function nextReturnNumber(tx: SqliteDriver, tenantId: string, deviceUid: string, at: Date): Promise<string> {
+export async function nextReturnNumber(tx: StatementDriver, tenantId: string, deviceUid: string, at: Date): Promise<string> {
   const prefix = returnPrefix(deviceUid);
   const date = numberDate(at);
   const largest = await largestCounter(tx, "returns", "return_number", tenantId, `${prefix}-${date}-`);

@@ -1,6 +1,6 @@
 // What a posting reads before it writes: unit factors, product kinds and costs, recipes, and what the
 // stored-value holders hold. Every value read back is checked here, before any rule sees it.
-import type { Row, SqliteDriver } from "../sqlite-driver";
+import type { Row, StatementDriver } from "../statement-driver";
 import { placeholders } from "./sql";
 
 export interface RecipeLine {
@@ -33,7 +33,7 @@ function textOrNull(row: Row, column: string): string | null {
 }
 
 export async function readCatalogueFacts(
-  tx: SqliteDriver,
+  tx: StatementDriver,
   tenantId: string,
   productUids: readonly string[],
   unitUids: readonly string[],
@@ -94,7 +94,7 @@ export const holderKey = (kind: string, uid: string): string => `${kind}\u0000${
 
 /** Balances and cards of the named holders, in one statement. */
 export async function readHolders(
-  tx: SqliteDriver,
+  tx: StatementDriver,
   tenantId: string,
   currency: string,
   holders: readonly { holderKind: string; holderUid: string }[],

@@ -2,7 +2,7 @@
 // row of a synced table goes with exactly one outbox event that carries the row as inserted.
 import { META_UPSERT_SQL, OUTBOX_INSERT_SQL } from "../replica-ddl.generated";
 import { quoteName } from "../sql-name";
-import type { SqliteDriver, SqlValue } from "../sqlite-driver";
+import type { StatementDriver, SqlValue } from "../statement-driver";
 
 export interface Statement {
   readonly sql: string;
@@ -67,7 +67,7 @@ export class WriteList {
     });
   }
 
-  async send(tx: SqliteDriver): Promise<void> {
+  async send(tx: StatementDriver): Promise<void> {
     for (const { sql, params } of this.statements) await tx.run(sql, params);
   }
 }

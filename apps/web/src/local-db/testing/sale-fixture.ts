@@ -3,7 +3,7 @@
 import { expect } from "vitest";
 import type { Money } from "../../sales/money";
 import type { SaleLineRequest, SaleRequest } from "../repository/sale-request";
-import type { Row, SqliteDriver } from "../sqlite-driver";
+import type { Row, StatementDriver } from "../statement-driver";
 
 export const SAR = (amount: number): Money => ({ amount, currency: "SAR" });
 
@@ -51,7 +51,7 @@ export const POSTED_TABLES = [
 ] as const;
 
 /** Every row of the posted tables and meta, and every outbox event: what a failed posting must leave as it was. */
-export async function snapshot(db: SqliteDriver): Promise<Record<string, Row[]>> {
+export async function snapshot(db: StatementDriver): Promise<Record<string, Row[]>> {
   const tables: Record<string, Row[]> = {};
   for (const table of [...POSTED_TABLES, "outbox", "meta", "coupons"]) {
     tables[table] = await db.all(`SELECT * FROM "${table}" ORDER BY 1`);
@@ -64,7 +64,7 @@ export async function snapshot(db: SqliteDriver): Promise<Record<string, Row[]>>
  * row as it is now (columns the payload leaves out are NULL); no other insert event was added. Rows in the
  * snapshot before are not the posting's.
  */
-export async function expectEventsCarryRows(db: SqliteDriver, before?: Record<string, Row[]>): Promise<void> {
+export async function expectEventsCarryRows(db: StatementDriver, before?: Record<string, Row[]>): Promise<void> {
   const events = await db.all<{ table_name: string; action: string; row_uid: string; payload: string }>(
     `SELECT "table_name", "action", "row_uid", "payload" FROM "outbox" ORDER BY "seq"`,
   );

@@ -2,10 +2,10 @@
 import { newUlid } from "../../common/ulid";
 import { selectColumns } from "../../local-db/repository/sql";
 import { WriteList, type RowValues } from "../../local-db/repository/write-list";
-import type { SqliteDriver } from "../../local-db/sqlite-driver";
+import type { StatementDriver } from "../../local-db/statement-driver";
 
 export async function linkConvertedInvoice(
-  db: SqliteDriver,
+  db: StatementDriver,
   tenantId: string,
   table: "quotations" | "appointments",
   uid: string,

@@ -4,7 +4,7 @@
 import { logWarning } from "../../common/log";
 import { ApiError, ApiHttpError } from "../../cloud/errors";
 import { readMeta, writeMeta } from "../../local-db/meta";
-import type { SqliteDriver } from "../../local-db/sqlite-driver";
+import type { StatementDriver } from "../../local-db/statement-driver";
 
 export const PENDING_LINKS_KEY = "orders.pending_links";
 
@@ -50,7 +50,7 @@ function parseLinks(text: string | null): Record<string, string> {
 }
 
 export function createOnlineOrderLinks(options: {
-  db: SqliteDriver;
+  db: StatementDriver;
   /** The orders API's "sold" call. */
   sold: (orderUid: string, invoiceUid: string) => Promise<unknown>;
 }): OnlineOrderLinks {

@@ -6,17 +6,28 @@ import { freshShopDatabase, insertRows } from "../../local-db/testing/shop-fixtu
 import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
 import { emptyCart, type Cart } from "../cart";
 import { NO_DISCOUNT } from "../discount";
+import { createLineIds } from "../line-ids";
 import { addProduct, addQuickItem } from "../line-operations";
 import { money } from "../money";
 import { planPromotions } from "../promotions";
 import type { TaxRule } from "../totals";
-import { createPostSale, type PaidCart, type PostingScope } from "./post-sale";
-import type { SalePayment } from "./sale-request-of";
+import { OPEN_CART_KEY } from "../open-cart-store";
+import { createSellingController } from "../selling-controller";
+import type { SaleHandoff, SalePayment } from "../selling-state";
+import type { ShopSettings } from "../shop-settings";
+import { createPostSale, type PostingScope } from "./post-sale";
 
 const SHOP = "shop-1";
 const SAR = (amount: number) => money(amount, "SAR");
 const INCLUSIVE: TaxRule = { ratePercent: 15, inclusive: true };
+const SAUDI: ShopSettings = {
+  country: "SA",
+  currency: "SAR",
+  tax: INCLUSIVE,
+  loyalty: { enabled: false, minorUnitsPerPoint: 100, pointValue: 1, minRedeemPoints: 0 },
+};
 const NOW = new Date("2024-05-01T10:00:00.000Z");
+const ids = createLineIds();
 
 describe.skipIf(!(await replicaDoorsReady()))("posting a paid cart through the real doors", () => {
   let replicas: ReplicaDoors;
@@ -38,19 +49,32 @@ describe.skipIf(!(await replicaDoorsReady()))("posting a paid cart through the r
   }
 
   const milkUnit = { uid: "m1", unitName: "علبة", conversionFactor: 1, priceRetail: SAR(1150), priceWholesale: null, priceHalfWholesale: null, priceCost: SAR(500), isBaseUnit: true, isDefault: true };
-  function paid(cart: Cart, payment: SalePayment, allowExpired = false): PaidCart {
+  function paid(cart: Cart, payment: SalePayment, allowExpired = false): SaleHandoff {
     const plan = planPromotions({ currency: "SAR", lines: cart.lines, rules: [], now: NOW, tax: INCLUSIVE, manualInvoiceDiscount: NO_DISCOUNT, coupon: null, loyalty: null });
-    return { saleUid: "01JSALE00000000000000000000", cart, plan, lineApprovers: cart.lines.map(() => null), allowExpired, payment };
+    return {
+      ...payment,
+      saleUid: "01JSALE00000000000000000000",
+      cart,
+      plan,
+      settings: SAUDI,
+      lineApprovers: cart.lines.map(() => null),
+      staffUid: "staff-1",
+      allowExpired,
+    };
   }
+  const posted = async (outcome: Promise<Awaited<ReturnType<ReturnType<typeof createPostSale>>>>) => {
+    const settled = await outcome;
+    if (settled.status !== "posted") throw new Error(`refused: ${settled.notice.key}`);
+    return settled.sale;
+  };
   const milkCart = (qty: number) =>
-    addProduct(emptyCart("SAR"), { product: { uid: "milk", nameAr: "حليب", nameEn: null, categoryUid: null, baseCost: SAR(500) }, units: [milkUnit], language: "ar", qty }).cart;
+    addProduct(emptyCart("SAR"), { product: { uid: "milk", nameAr: "حليب", nameEn: null, categoryUid: null, baseCost: SAR(500) }, units: [milkUnit], language: "ar", qty }, ids).cart;
   const cash = (amount: number): SalePayment => ({ tenders: [{ method: "cash", amount: SAR(amount) }], donation: null });
   const scope = (db: SqliteDriver, more: Partial<PostingScope> = {}): PostingScope => ({
     db,
     repository: createShopRepository(db, { tenantId: SHOP, deviceId: "dev-ab12" }),
-    tax: INCLUSIVE,
-    staffUid: () => "staff-1",
     shiftUid: () => "shift-1",
+    donationPartner: () => ({ partnerName: "جمعية", partnerId: "charity-1" }),
     now: () => NOW,
     ...more,
   });
@@ -58,7 +82,7 @@ describe.skipIf(!(await replicaDoorsReady()))("posting a paid cart through the r
   it("posts an inclusive sale without header tax, gives change, names what came from expired stock, links the quotation", async () => {
     const db = await shop();
     const before = await snapshot(db);
-    const record = await createPostSale(scope(db))(paid(milkCart(2.5), { ...cash(5000), links: { quotationUid: "q1" } }, true));
+    const record = await posted(createPostSale(scope(db))(paid(milkCart(2.5), { ...cash(5000), links: { quotationUid: "q1" } }, true)));
     expect(record.receipt).toMatchObject({ invoiceNumber: "AB12-240501-0001", total: 2875, tax: 0 });
     expect(record.changeDue).toEqual(SAR(2125));
     expect(record.notices).toEqual([{ key: "stock.expiredSold", values: { name: "حليب", qty: "2.500" } }]);
@@ -72,8 +96,10 @@ describe.skipIf(!(await replicaDoorsReady()))("posting a paid cart through the r
   it("lets the sale stand when a link fails, with a notice for each", async () => {
     vi.spyOn(console, "warn").mockImplementation(() => undefined);
     const db = await shop();
-    const record = await createPostSale(scope(db))(
-      paid(milkCart(1), { ...cash(1150), links: { appointmentUid: "nobody", tableOrder: { orderUid: "t1", label: "T4" } } }),
+    const record = await posted(
+      createPostSale(scope(db))(
+        paid(milkCart(1), { ...cash(1150), links: { appointmentUid: "nobody", tableOrder: { orderUid: "t1", label: "T4" } } }),
+      ),
     );
     expect(record.notices.map((n) => n.key)).toEqual(["errors.tableSettleFailed", "errors.appointmentLinkFailed"]);
     expect(await db.get(`SELECT "notes", "table_order_uid" FROM "invoices"`)).toEqual({ notes: "T4", table_order_uid: "t1" });
@@ -82,14 +108,16 @@ describe.skipIf(!(await replicaDoorsReady()))("posting a paid cart through the r
 
   it("redeems store credit named by the tender's reference", async () => {
     const db = await shop();
-    const cart = addQuickItem(emptyCart("SAR"), "gift", SAR(800)).cart;
-    const record = await createPostSale(scope(db))(
-      paid(cart, { tenders: [{ method: "store_credit", amount: SAR(800), refNumber: "sv:gift_card:g1:1234" }], donation: null }),
+    const cart = addQuickItem(emptyCart("SAR"), "gift", SAR(800), ids).cart;
+    const record = await posted(
+      createPostSale(scope(db))(
+        paid(cart, { tenders: [{ method: "store_credit", amount: SAR(800), refNumber: "sv:gift_card:g1:1234" }], donation: null }),
+      ),
     );
     expect(record.receipt.storedValue).toEqual([expect.objectContaining({ holderUid: "g1", amount: 800, balanceAfter: 200 })]);
   });
 
-  const giftCart = () => addQuickItem(emptyCart("SAR"), "gift", SAR(1000)).cart;
+  const giftCart = () => addQuickItem(emptyCart("SAR"), "gift", SAR(1000), ids).cart;
   it.each([
     { label: "too little paid", payment: cash(999), key: "payment.errors.insufficientPayment" },
     {
@@ -102,7 +130,7 @@ describe.skipIf(!(await replicaDoorsReady()))("posting a paid cart through the r
       label: "a donation beside an amount on account",
       payment: {
         tenders: [{ method: "deferred" as const, amount: SAR(1100) }],
-        donation: { amount: SAR(100), partnerName: "x", partnerId: null },
+        donation: SAR(100),
       },
       key: "errors.settlementFailed",
       customer: true,
@@ -117,7 +145,7 @@ describe.skipIf(!(await replicaDoorsReady()))("posting a paid cart through the r
     if (card) await db.run(`UPDATE "stored_value_ledger" SET "amount_delta" = 999`);
     const before = await snapshot(db);
     const cart = customer ? { ...giftCart(), customer: { uid: "c", name: "c", phone: null, creditLimit: 5000, balance: 0 } } : giftCart();
-    await expect(createPostSale(scope(db))(paid(cart, payment))).rejects.toMatchObject({ name: "SalePostError", key });
+    expect(await createPostSale(scope(db))(paid(cart, payment))).toEqual({ status: "refused", notice: { key } });
     expect(await snapshot(db)).toEqual(before);
   });
 
@@ -133,9 +161,40 @@ describe.skipIf(!(await replicaDoorsReady()))("posting a paid cart through the r
       !blocked && String(args?.sql).startsWith('INSERT INTO "invoice_payments"') ? { code: "SQLITE_FULL", message: "disk full" } : undefined;
     const post = createPostSale(scope(db));
     const payment = { tenders: [{ method: "store_credit" as const, amount: SAR(1000), refNumber: "sv:gift_card:g1:1234" }], donation: null };
-    await expect(post(paid(giftCart(), payment))).rejects.toMatchObject({ key });
+    expect(await post(paid(giftCart(), payment))).toEqual({ status: "refused", notice: { key } });
     replicas.intercept = undefined;
     expect(await snapshot(db)).toEqual(before);
     vi.restoreAllMocks();
+  });
+
+  it("is the selling session's posting step: the cart sells, the saved cart goes with it, the donation is booked", async () => {
+    const db = await shop();
+    const post = createPostSale(scope(db));
+    const till = createSellingController({
+      db,
+      tenantId: SHOP,
+      branchUid: SHOP,
+      deviceUid: "dev-ab12",
+      settings: SAUDI,
+      stock: createShopRepository(db, { tenantId: SHOP, deviceId: "dev-ab12" }),
+      language: "ar",
+      staff: { uid: "staff-1", role: "cashier" },
+      attested: () => true,
+      postSale: post,
+      heldOrdersSignal: { announce: () => undefined, subscribe: () => () => undefined },
+      now: () => NOW,
+    });
+    await till.start();
+    till.addQuickItem("شاي", SAR(470));
+    await till.writesDone();
+    expect(await db.get(`SELECT 1 AS "saved" FROM "meta" WHERE "key" = ?`, [OPEN_CART_KEY])).toEqual({ saved: 1 });
+    const outcome = await till.completeSale({ tenders: [{ method: "cash", amount: SAR(1000) }], donation: SAR(30) });
+    expect(outcome.status).toBe("posted");
+    expect(till.getState().cart.lines).toEqual([]);
+    expect(till.getState().lastSale?.changeDue).toEqual(SAR(500));
+    await till.writesDone();
+    expect(await db.get(`SELECT 1 AS "saved" FROM "meta" WHERE "key" = ?`, [OPEN_CART_KEY])).toBeUndefined();
+    expect(await db.all(`SELECT "party_name", "party_uid", "amount" FROM "vouchers"`)).toEqual([{ party_name: "جمعية", party_uid: "charity-1", amount: 30 }]);
+    till.dispose();
   });
 });

@@ -4,28 +4,24 @@ import { logWarning } from "../../common/log";
 import type { ShopRepository } from "../../local-db/repository/shop-repository";
 import { StoredValueSaleError } from "../../local-db/repository/sale-errors";
 import type { SaleResult } from "../../local-db/repository/sale-request";
-import type { SqliteDriver } from "../../local-db/sqlite-driver";
-import type { Cart, CartLine } from "../cart";
-import { money, type Money } from "../money";
-import type { PlanResult } from "../promotions";
-import type { CartTotals, TaxRule } from "../totals";
+import type { StatementDriver } from "../../local-db/statement-driver";
+import type { CartLine } from "../cart";
+import type { Money } from "../money";
+import type { Notice } from "../notice";
+import type { PostSale } from "../selling-state";
+import type { Tender } from "../settlement";
+import type { CartTotals } from "../totals";
 import { linkConvertedInvoice } from "./convert-link";
 import type { OnlineOrderLinks } from "./online-order-links";
-import { SalePostError } from "./sale-post-error";
-import { saleRequestOf, type PostedTender, type SalePayment } from "./sale-request-of";
+import { saleRequestOf, type DonationPartner } from "./sale-request-of";
 import { settleSale } from "./settle-sale";
-
-export interface Notice {
-  readonly key: string;
-  readonly values?: Readonly<Record<string, unknown>>;
-}
 
 /** The sale as the screen shows it once posted. */
 export interface SaleRecord {
   readonly receipt: SaleResult;
   readonly changeDue: Money;
   readonly deferredAmount: Money;
-  readonly tenders: readonly PostedTender[];
+  readonly tenders: readonly Tender[];
   readonly lines: readonly CartLine[];
   readonly totals: CartTotals;
   readonly customerName: string | null;
@@ -35,22 +31,12 @@ export interface SaleRecord {
   readonly notices: readonly Notice[];
 }
 
-/** The selling screen's hand-off of a paid cart. */
-export interface PaidCart {
-  readonly saleUid: string;
-  readonly cart: Cart;
-  readonly plan: PlanResult;
-  readonly lineApprovers: readonly (string | null)[];
-  readonly allowExpired: boolean;
-  readonly payment: SalePayment;
-}
-
 export interface PostingScope {
-  readonly db: SqliteDriver;
+  readonly db: StatementDriver;
   readonly repository: Pick<ShopRepository, "tenantId" | "recordSale">;
-  readonly tax: TaxRule;
-  readonly staffUid: () => string | null;
   readonly shiftUid: () => string | null;
+  /** The charity of the round-up donation, named in the interface language; null when none is set. */
+  readonly donationPartner: () => DonationPartner | null;
   readonly onlineOrders?: OnlineOrderLinks;
   /** The restaurant's settling of the sold parts off the table order. */
   readonly settleTableOrder?: (request: { orderUid: string; invoiceUid: string; parts?: unknown }) => Promise<unknown>;
@@ -70,33 +56,26 @@ async function noticeOnFailure(key: string, what: string, step: () => Promise<un
   }
 }
 
-export function createPostSale(scope: PostingScope): (paid: PaidCart) => Promise<SaleRecord> {
-  return async (paid) => {
-    const { cart, plan, payment } = paid;
+/** The posting step of the selling session: nothing is written when it answers "refused". */
+export function createPostSale(scope: PostingScope): PostSale<SaleRecord> {
+  return async (handoff) => {
+    const { cart, plan } = handoff;
     const tenantId = scope.repository.tenantId;
-    const settled = await settleSale(scope.db, tenantId, cart, plan.totals.grandTotal, payment);
-    if (!settled.ok) throw new SalePostError(settled.key);
+    const settled = await settleSale(scope.db, tenantId, cart, plan.totals.grandTotal, handoff);
+    if (!settled.ok) return { status: "refused", notice: { key: settled.key } };
     const soldAt = (scope.now ?? (() => new Date()))().toISOString();
-    const request = saleRequestOf({
-      ...paid,
-      tax: scope.tax,
-      staffUid: scope.staffUid(),
-      shiftUid: scope.shiftUid(),
-      soldAt,
-    });
+    const request = saleRequestOf(handoff, { shiftUid: scope.shiftUid(), soldAt, partner: scope.donationPartner() });
 
     let receipt: SaleResult;
     try {
       receipt = await scope.repository.recordSale(request);
     } catch (error) {
       logWarning("a sale could not be posted", error);
-      throw new SalePostError(error instanceof StoredValueSaleError ? "errors.storedValueRefused" : "errors.saveFailed", {
-        cause: error,
-      });
+      return { status: "refused", notice: { key: error instanceof StoredValueSaleError ? "errors.storedValueRefused" : "errors.saveFailed" } };
     }
 
     const invoiceUid = receipt.invoiceUid;
-    const links = payment.links ?? {};
+    const links = handoff.links ?? {};
     const notices: Notice[] = [];
     const table = links.tableOrder;
     if (table) {
@@ -128,17 +107,18 @@ export function createPostSale(scope: PostingScope): (paid: PaidCart) => Promise
       }
     });
 
-    return {
+    const sale: SaleRecord = {
       receipt,
       changeDue: settled.settlement.changeDue,
       deferredAmount: settled.settlement.deferredAmount,
-      tenders: payment.tenders,
+      tenders: handoff.tenders,
       lines: cart.lines,
       totals: plan.totals,
       customerName: cart.customer?.name ?? null,
       soldAt,
-      donation: payment.donation ? money(payment.donation.amount.amount, cart.currency) : null,
+      donation: request.donation?.amount ?? null,
       notices,
     };
+    return { status: "posted", sale };
   };
 }

@@ -1,16 +1,16 @@
 // Settling the tenders of a sale before it is posted, with the store credit its references can vouch for.
 import { readHolders } from "../../local-db/repository/sale-reads";
-import type { SqliteDriver } from "../../local-db/sqlite-driver";
+import type { StatementDriver } from "../../local-db/statement-driver";
 import type { Cart } from "../cart";
 import { addMoney, money, type Money } from "../money";
 import { SETTLEMENT_ERROR_KEYS, settleTenders, type Settlement } from "../settlement";
-import type { SalePayment } from "./sale-request-of";
+import type { SalePayment } from "../selling-state";
 import { redemptionsOf } from "./store-credit";
 
 export type SettleOutcome = { readonly ok: true; readonly settlement: Settlement } | { readonly ok: false; readonly key: string };
 
 /** What the holders named by the store-credit tenders hold, or null when a tender names none. */
-async function storeCreditAvailable(db: SqliteDriver, tenantId: string, payment: SalePayment, total: Money): Promise<Money | null> {
+async function storeCreditAvailable(db: StatementDriver, tenantId: string, payment: SalePayment, total: Money): Promise<Money | null> {
   const redemptions = redemptionsOf(payment.tenders);
   if (redemptions === null) return null;
   if (redemptions.length === 0) return money(0, total.currency);
@@ -25,13 +25,13 @@ async function storeCreditAvailable(db: SqliteDriver, tenantId: string, payment:
  * order is not paid.
  */
 export async function settleSale(
-  db: SqliteDriver,
+  db: StatementDriver,
   tenantId: string,
   cart: Cart,
   grandTotal: Money,
   payment: SalePayment,
 ): Promise<SettleOutcome> {
-  const donation = payment.donation?.amount ?? money(0, cart.currency);
+  const donation = payment.donation ?? money(0, cart.currency);
   const total = addMoney(grandTotal, donation);
   const customer = cart.customer
     ? { creditLimit: money(cart.customer.creditLimit, cart.currency), balance: money(cart.customer.balance, cart.currency) }
