@@ -1,6 +1,7 @@
 // The recordSale request of a paid cart: what the selling screen priced, as the shop repository records it.
 import type { SaleRequest } from "../../local-db/repository/sale-request";
 import type { CartLine } from "../cart";
+import type { DonationSettings } from "../donation";
 import { money, type Money } from "../money";
 import type { SaleHandoff } from "../selling-state";
 import type { Tender } from "../settlement";
@@ -14,6 +15,12 @@ export interface PostedTender extends Tender {
 export interface DonationPartner {
   readonly partnerName: string;
   readonly partnerId: string | null;
+}
+
+/** The charity of the shop's round-up settings, named in the interface language. */
+export function donationPartnerOf(settings: DonationSettings | null, language: string): DonationPartner | null {
+  if (settings === null) return null;
+  return { partnerName: language === "ar" ? settings.name.nameAr : settings.name.nameEn, partnerId: settings.partnerId };
 }
 
 function lineOf(line: CartLine, discount: Money, approver: string | null) {
