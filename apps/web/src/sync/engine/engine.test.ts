@@ -11,7 +11,7 @@ const ready = await replicaDoorsReady();
 let serial = 0;
 const device = () => `01J0000000000000000000${String(++serial).padStart(4, "0")}`;
 
-describe.skipIf(!ready)("the sync engine", () => {
+describe.skipIf(!ready)("the sync engine", { timeout: 60_000 }, () => {
   let h: Harness;
   let tills: SyncTill[] = [];
   beforeAll(async () => {

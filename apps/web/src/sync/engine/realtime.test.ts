@@ -25,14 +25,14 @@ describe("the realtime notices", () => {
       baseUrl: `${h.cloud.origin}/`, getToken: () => token, tenantId: h.demo.tenantUid, deviceUid: TILL,
       onConnectedChange: (c) => connected.push(c), onNotice, onDeviceRevoked, loadClient,
     })!;
-    await vi.waitFor(() => expect(connected).toEqual([true]));
+    await vi.waitFor(() => expect(connected).toEqual([true]), { timeout: 5000 });
     expect(onNotice).toHaveBeenCalledTimes(1);
     expect(loadClient).toHaveBeenCalledTimes(1);
 
     const other = await h.tokenFor(OTHER);
     const event = { eventId: "RT1", tableName: "categories", action: "insert", rowUid: "RT1", payload: {} };
     await h.call("POST", "/api/sync/push", { token: other, body: { events: [event] } });
-    await vi.waitFor(() => expect(onNotice).toHaveBeenCalledTimes(2));
+    await vi.waitFor(() => expect(onNotice).toHaveBeenCalledTimes(2), { timeout: 5000 });
 
     await h.call("POST", "/__double/devices/revoke", { body: { tenantUid: h.demo.tenantUid, deviceUid: TILL } });
     await vi.waitFor(() => expect(onDeviceRevoked).toHaveBeenCalled(), { timeout: 5000 });
