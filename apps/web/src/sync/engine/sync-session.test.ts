@@ -2,7 +2,9 @@
 import { startHarness, type Harness } from "@wendrilo/cloud-double/testing";
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { classifyReplicaFailure, type ReplicaFailure } from "../../local-db/failure";
+import { readMeta } from "../../local-db/meta";
 import { prepareReplica } from "../../local-db/prepare";
+import { LEDGER_RUN_KEY } from "../maintenance/maintenance";
 import { FakeClock } from "../../testing/fake-clock";
 import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
 import { countRows } from "../../testing/sync-till";
@@ -36,6 +38,8 @@ describe.skipIf(!ready)("a sync session", { timeout: 60_000 }, () => {
     });
     await session.engine.whenIdle();
     expect(await countRows(db, "products")).toBe(6);
+    // The ledger's maintenance follows a good cycle.
+    await vi.waitFor(async () => expect(await readMeta(db, LEDGER_RUN_KEY)).toBe(String(clock.now)), { timeout: 5000 });
 
     await db.exec(`DROP TABLE "products"`);
     const failure = classifyReplicaFailure(new Error('no such table: "products"')) as ReplicaFailure;

@@ -12,6 +12,7 @@ import { SyncEngine, realScheduler, type Scheduler } from "./engine";
 import { connectRealtime, type RealtimeConnection } from "./realtime";
 import { createSyncStore } from "./sync-store";
 import { installTriggers, type TriggerEnvironment } from "./triggers";
+import { createMaintenance } from "../maintenance/maintenance";
 import type { SettleTicket } from "../maintenance/tickets";
 
 export const REPAIR_EVERY_MS = 60_000;
@@ -30,8 +31,8 @@ export interface SyncSessionOptions {
   realtime: boolean;
   hub?: () => Promise<HubRoute | null>;
   settleTicket?: SettleTicket;
-  /** Maintenance after a good cycle, built over the same database. */
-  maintenance?: () => Promise<unknown>;
+  /** The lockout minutes of the offline sign-in policy cached on this device; without it old attempts stay. */
+  readLockoutMinutes?: () => Promise<number | null>;
   /** Browser events and visibility; absent outside a page. */
   events?: TriggerEnvironment["events"];
   isHidden?: () => boolean;
@@ -76,7 +77,12 @@ export function startSyncSession(options: SyncSessionOptions): SyncSession {
     scheduler,
     random: options.random,
     isOnline,
-    maintenance: options.maintenance,
+    maintenance: createMaintenance({
+      db: driver,
+      tenantId,
+      readLockoutMinutes: options.readLockoutMinutes ?? (async () => null),
+      now,
+    }).run,
     log,
   });
   const removeTriggers = installTriggers(engine, { events: options.events, isHidden: options.isHidden, isOnline, now, scheduler });

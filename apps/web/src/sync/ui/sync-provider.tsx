@@ -16,6 +16,8 @@ export interface SyncProviderProps {
   /** The open database of the signed-in shop, or null while there is none. */
   shop: { tenantId: string; handle: ReplicaHandle } | null;
   realtime?: boolean;
+  /** The lockout minutes of the cached offline sign-in policy, for the sweep of old sign-in attempts. */
+  readLockoutMinutes?: () => Promise<number | null>;
   /** Test seam: how a session is started. */
   start?: (options: SyncSessionOptions) => SyncSession;
   children: ReactNode;
@@ -23,7 +25,7 @@ export interface SyncProviderProps {
 
 const platformFetch: SyncSessionOptions["fetch"] = (input, init) => globalThis.fetch(input, init);
 
-export function SyncProvider({ shop, realtime = true, start = startSyncSession, children }: SyncProviderProps) {
+export function SyncProvider({ shop, realtime = true, readLockoutMinutes, start = startSyncSession, children }: SyncProviderProps) {
   const { state, client, reportDeviceRevoked } = useSession();
   const online = useBrowserOnline();
   const [session, setSession] = useState<SyncSession | null>(null);
@@ -52,6 +54,7 @@ export function SyncProvider({ shop, realtime = true, start = startSyncSession, 
       attestationTokens: () => storedAttestations(stores.local),
       onDeviceRevoked: () => void reportDeviceRevoked(),
       realtime,
+      readLockoutMinutes,
       events: window,
       isHidden: () => document.visibilityState === "hidden",
     });
@@ -67,7 +70,7 @@ export function SyncProvider({ shop, realtime = true, start = startSyncSession, 
       setStatus(null);
       setRealtimeConnected(false);
     };
-  }, [driver, tenantId, deviceUid, realtime, start, client, reportDeviceRevoked, stores]);
+  }, [driver, tenantId, deviceUid, realtime, readLockoutMinutes, start, client, reportDeviceRevoked, stores]);
 
   // A new access token lifts a block set by a refused session.
   useEffect(() => {
