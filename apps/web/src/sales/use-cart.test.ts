@@ -61,7 +61,10 @@ describe.skipIf(!ready)("the selling hook", () => {
   it("shows the session's snapshot as it changes, also as the page mounts it (twice, in strict mode)", async () => {
     await saveOpenCart(db, addQuickItem(emptyCart("SAR"), "خدمة", money(700, "SAR"), createLineIds()).cart, AT);
     const settings = deps();
-    const { result } = renderHook(() => useCart(settings), { wrapper: StrictMode });
+    // The page may hand over its staff member as a new object on every render.
+    const { result } = renderHook(() => useCart({ ...settings, staff: { uid: "cashier", role: "cashier" } }), {
+      wrapper: StrictMode,
+    });
     await waitFor(() => expect(result.current?.ready).toBe(true));
     await act(() => result.current!.controller.handleScan(TEA));
     expect(result.current!.cart.lines.map((l) => l.productName)).toEqual(["خدمة", "شاي"]);
