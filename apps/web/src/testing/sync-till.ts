@@ -1,6 +1,7 @@
 // A till for sync tests: its own harness process and shop database, a sync
 // transport to the cloud stand-in, and an engine on a fake clock.
-import type { Harness } from "@wendrilo/cloud-double/testing";
+import { startHarness, type Harness } from "@wendrilo/cloud-double/testing";
+import { afterAll, afterEach, beforeAll, beforeEach } from "vitest";
 import type { SqliteDriver } from "../local-db/sqlite-driver";
 import { prepareReplica } from "../local-db/prepare";
 import { SyncEngine, type SyncEngineOptions } from "../sync/engine/engine";
@@ -91,3 +92,30 @@ export async function writeOutboxRows(db: SqliteDriver, rows: readonly { uid: st
 
 export const countRows = async (db: SqliteDriver, table: string): Promise<number> =>
   Number((await db.get<{ n: number }>(`SELECT COUNT(*) AS "n" FROM "${table}"`))?.n ?? -1);
+
+/**
+ * One stand-in for a test file, reset to a fresh demo shop before each test, and
+ * the tills a test opens, closed after it. Each till gets a device id of its own.
+ */
+export function syncTillsForFile(): { harness: () => Harness; till: (options?: SyncTillOptions) => Promise<SyncTill> } {
+  let h: Harness | undefined;
+  let tills: SyncTill[] = [];
+  let serial = 0;
+  beforeAll(async () => {
+    h = await startHarness();
+  });
+  afterAll(() => h?.cloud.close());
+  beforeEach(() => h!.reset());
+  afterEach(async () => {
+    for (const till of tills) await till.close();
+    tills = [];
+  });
+  return {
+    harness: () => h!,
+    async till(options = {}) {
+      const opened = await openSyncTill(h!, `01J${String(process.pid).padStart(8, "0")}${String(++serial).padStart(15, "0")}`, options);
+      tills.push(opened);
+      return opened;
+    },
+  };
+}

@@ -1,34 +1,21 @@
 // The engine against the cloud stand-in, on real shop databases through the doors.
-import { startHarness, type Harness } from "@wendrilo/cloud-double/testing";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import type { Harness } from "@wendrilo/cloud-double/testing";
+import { beforeEach, describe, expect, it } from "vitest";
 import { readMeta } from "../../local-db/meta";
 import { replicaDoorsReady } from "../../testing/replica-doors";
-import { countRows, openSyncTill, writeCategories, type SyncTill, type SyncTillOptions } from "../../testing/sync-till";
+import { countRows, syncTillsForFile, writeCategories } from "../../testing/sync-till";
 import { SNAPSHOT_PROGRESS_KEY } from "./sync-store";
 import type { SyncStatus } from "./status";
 
 const ready = await replicaDoorsReady();
-let serial = 0;
-const device = () => `01J0000000000000000000${String(++serial).padStart(4, "0")}`;
 
 describe.skipIf(!ready)("the sync engine", { timeout: 60_000 }, () => {
+  const tills = syncTillsForFile();
   let h: Harness;
-  let tills: SyncTill[] = [];
-  beforeAll(async () => {
-    h = await startHarness();
+  beforeEach(() => {
+    h = tills.harness();
   });
-  afterAll(() => h.cloud.close());
-  beforeEach(() => h.reset());
-  afterEach(async () => {
-    for (const till of tills) await till.close();
-    tills = [];
-  });
-
-  async function till(options: SyncTillOptions = {}) {
-    const opened = await openSyncTill(h, device(), options);
-    tills.push(opened);
-    return opened;
-  }
+  const till = tills.till;
 
   const requests = async (prefix: string): Promise<string[]> =>
     ((await h.call("GET", "/__double/requests")).body.requests as { path: string }[])
