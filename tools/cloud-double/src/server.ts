@@ -10,6 +10,7 @@ import { checkBindAddress, LOOPBACK } from "./loopback.js";
 import { attachRealtime } from "./realtime.js";
 import { accountRoutes } from "./routes/account.js";
 import { controlRoutes } from "./routes/control.js";
+import { orderRoutes } from "./routes/orders.js";
 import { serviceRoutes } from "./routes/service.js";
 import { staffAuthRoutes } from "./routes/staff-auth.js";
 import { syncRoutes } from "./routes/sync.js";
@@ -32,7 +33,7 @@ export interface CloudDouble {
   close(): Promise<void>;
 }
 
-const ROUTES: Route[] = [...accountRoutes, ...staffAuthRoutes, ...syncRoutes, ...serviceRoutes, ...controlRoutes];
+const ROUTES: Route[] = [...accountRoutes, ...staffAuthRoutes, ...syncRoutes, ...serviceRoutes, ...orderRoutes, ...controlRoutes];
 const MAX_BODY = 5 * 1024 * 1024;
 const CONTROL_PREFIX = "/__double/";
 const TOO_LARGE = Symbol("too large");

@@ -1,7 +1,7 @@
 import { createContext, useContext, useEffect, useMemo, useReducer, useRef, useState, type ReactNode } from "react";
 import type { ApiClient } from "../client";
-import { dataLayerPurge } from "../../local-db/device-purge";
-import type { DevicePurge, EraseState } from "../device-purge";
+import type { DevicePurge, EraseState } from "../../local-db/purge";
+import type { HardwareIdCell } from "../hardware-id";
 import type { AuthMethods } from "../schemas";
 import { refreshShopFacts } from "../shop-facts";
 import { browserStores, type SessionStores } from "../storage";
@@ -23,10 +23,12 @@ export interface SessionProviderProps {
   children: ReactNode;
   storage?: SessionStores;
   client?: ApiClient;
-  purge?: DevicePurge;
+  purge: DevicePurge;
+  /** The machine's fingerprint, as the host runtime reports it. */
+  hardwareId?: Pick<HardwareIdCell, "current">;
 }
 
-export function SessionProvider({ children, storage, client, purge }: SessionProviderProps) {
+export function SessionProvider({ children, storage, client, purge, hardwareId }: SessionProviderProps) {
   const [state, dispatch] = useReducer(sessionReducer, LOADING);
   const [phoneGate, setPhoneGate] = useState(false);
   const [eraseState, setEraseState] = useState<EraseState>("idle");
@@ -35,11 +37,12 @@ export function SessionProvider({ children, storage, client, purge }: SessionPro
   const [controller] = useState(() =>
     createSessionController({
       stores,
-      purge: purge ?? dataLayerPurge,
+      purge,
       dispatch,
       onPhoneGate: setPhoneGate,
       onEraseState: setEraseState,
       client,
+      hardwareId,
     }),
   );
 
