@@ -2,7 +2,7 @@
 // transport to the cloud stand-in, and an engine on a fake clock.
 import { startHarness, type Harness } from "@wendrilo/cloud-double/testing";
 import { afterAll, afterEach, beforeAll, beforeEach } from "vitest";
-import type { SqliteDriver } from "../local-db/sqlite-driver";
+import type { StatementDriver } from "../local-db/statement-driver";
 import { prepareReplica } from "../local-db/prepare";
 import { SyncEngine, type SyncEngineOptions } from "../sync/engine/engine";
 import { createSyncStore } from "../sync/engine/sync-store";
@@ -12,7 +12,7 @@ import { FakeClock } from "./fake-clock";
 import { ReplicaDoors } from "./replica-doors";
 
 export interface SyncTill {
-  db: SqliteDriver;
+  db: StatementDriver;
   store: SyncStore;
   transport: SyncTransport;
   engine: SyncEngine;
@@ -68,7 +68,7 @@ const OUTBOX_INSERT =
   `VALUES (?, ?, ?, ?, ?, ?, (SELECT COALESCE(MAX("seq"), 0) + 1 FROM "outbox"))`;
 
 /** Categories written locally with their outbox rows, as the till's writers store them: one transaction. */
-export async function writeCategories(db: SqliteDriver, tenantId: string, uids: readonly string[], at = "2025-05-01T10:00:00.000Z") {
+export async function writeCategories(db: StatementDriver, tenantId: string, uids: readonly string[], at = "2025-05-01T10:00:00.000Z") {
   await db.transaction(async (tx) => {
     for (const uid of uids) {
       const row = { uid, tenant_id: tenantId, name_ar: `صنف ${uid}`, created_at: at, updated_at: at };
@@ -82,7 +82,7 @@ export async function writeCategories(db: SqliteDriver, tenantId: string, uids: 
 }
 
 /** Outbox rows as they are, for rows a writer got wrong. */
-export async function writeOutboxRows(db: SqliteDriver, rows: readonly { uid: string; action?: string; payload: string }[]) {
+export async function writeOutboxRows(db: StatementDriver, rows: readonly { uid: string; action?: string; payload: string }[]) {
   await db.transaction(async (tx) => {
     for (const row of rows) {
       await tx.run(OUTBOX_INSERT, [row.uid, "categories", row.action ?? "insert", `R-${row.uid}`, row.payload, "2025-05-01T10:00:00.000Z"]);
@@ -90,7 +90,7 @@ export async function writeOutboxRows(db: SqliteDriver, rows: readonly { uid: st
   });
 }
 
-export const countRows = async (db: SqliteDriver, table: string): Promise<number> =>
+export const countRows = async (db: StatementDriver, table: string): Promise<number> =>
   Number((await db.get<{ n: number }>(`SELECT COUNT(*) AS "n" FROM "${table}"`))?.n ?? -1);
 
 /**

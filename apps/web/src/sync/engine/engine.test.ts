@@ -150,4 +150,32 @@ describe.skipIf(!ready)("the sync engine", { timeout: 60_000 }, () => {
     expect(a.engine.getStatus().lastErrorDetail).toMatch(/^categories\/B1: .*NOT NULL/);
     expect(await a.store.readCursor()).toBe(cursor + 2);
   });
+
+  it("lists the key clashes and the kept updates the applier leaves, until a clash is dismissed", async () => {
+    const a = await till();
+    await a.engine.sync("start");
+    await a.db.run(
+      `INSERT INTO "products" ("uid", "tenant_id", "name_ar", "barcode", "created_at", "updated_at") VALUES ('LOCAL', ?, 'محلي', '999', ?, ?)`,
+      [h.demo.tenantUid, "2025-01-01T00:00:00Z", "2025-01-01T00:00:00Z"],
+    );
+    const other = await h.tokenFor("01J0000000000000000000OTHR");
+    const at = "2025-02-01T00:00:00Z";
+    await h.call("POST", "/api/sync/push", {
+      token: other,
+      body: {
+        events: [
+          { eventId: "P1", tableName: "products", action: "insert", rowUid: "PULLED", payload: { tenant_id: h.demo.tenantUid, name_ar: "مسحوب", barcode: "999", created_at: at, updated_at: at } },
+          { eventId: "U1", tableName: "products", action: "update", rowUid: "NOT-HERE", payload: { cost_price: 5, updated_at: at } },
+        ],
+      },
+    });
+    await a.engine.sync("realtime");
+    const status = a.engine.getStatus();
+    expect(status.clashes).toEqual([expect.objectContaining({ table: "products", column: "barcode", value: "999", keptUid: "PULLED", yieldedUid: "LOCAL" })]);
+    expect(status.unheldUpdates).toEqual([{ tableName: "products", rowUid: "NOT-HERE", keptAt: expect.any(String) }]);
+    await a.engine.dismissClash(status.clashes[0]!.id);
+    expect(a.engine.getStatus().clashes).toEqual([]);
+    await a.engine.sync("poll");
+    expect(a.engine.getStatus().clashes).toEqual([]);
+  });
 });

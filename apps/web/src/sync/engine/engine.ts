@@ -199,6 +199,7 @@ export class SyncEngine {
         nextRetryAt: null,
         revision: this.#status.revision + (changed || pulled.resynced ? 1 : 0),
         bootstrapped: true,
+        ...(await this.#listings()),
       });
       this.#runMaintenance();
       return { ok: true, pushed: pushed.pushed, pulled: pulled.pulled, bootstrapped, error: null, more: pushed.more || pulled.more };
@@ -246,6 +247,22 @@ export class SyncEngine {
       this.#update({ ...common, phase: online ? "error" : "offline", attempt, nextRetryAt: this.#now() + delay });
     }
     return kind;
+  }
+
+  /** Forgets a clash once someone has seen to it. */
+  async dismissClash(id: string): Promise<void> {
+    await this.#store.dismissClash(id);
+    this.#update(await this.#listings());
+  }
+
+  // What the applier kept for people to see; a failed read keeps the previous lists.
+  async #listings(): Promise<Partial<Pick<SyncStatus, "clashes" | "unheldUpdates">>> {
+    try {
+      const [clashes, unheld] = await Promise.all([this.#store.listClashes(), this.#store.listUnheldUpdates()]);
+      return { clashes, unheldUpdates: unheld.map(({ tableName, rowUid, keptAt }) => ({ tableName, rowUid, keptAt })) };
+    } catch {
+      return {};
+    }
   }
 
   #runMaintenance(): void {

@@ -3,7 +3,7 @@
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { storedAttestations } from "../../cloud/attestations";
 import { cloudBaseUrl } from "../../cloud/base-url";
-import { installationId } from "../../cloud/installation-id";
+import { loadInstallationId } from "../../cloud/installation-id";
 import { useSession } from "../../cloud/session/session-provider";
 import { browserStores } from "../../cloud/storage";
 import type { ReplicaHandle } from "../../local-db/shop-replicas";
@@ -39,7 +39,8 @@ export function SyncProvider({ shop, realtime = true, readLockoutMinutes, start 
   const tenantId = signedIn && shop && shop.tenantId === state.tenantId ? shop.tenantId : null;
   const driver = tenantId ? shop!.handle.driver : null;
   const stores = useMemo(() => browserStores(), []);
-  const deviceUid = state.deviceId ?? installationId(stores.local);
+  const installation = useMemo(() => loadInstallationId(stores.local), [stores]);
+  const deviceUid = state.deviceId ?? installation;
 
   useEffect(() => {
     if (!driver || !tenantId) return;
@@ -100,6 +101,9 @@ export function SyncProvider({ shop, realtime = true, readLockoutMinutes, start 
         void session.engine.refreshPending().then(() => session.engine.sync("local"));
       },
       reportReplicaFailure: (failure) => session?.reportReplicaFailure(failure),
+      dismissClash: (id) => {
+        session?.engine.dismissClash(id).catch((error: unknown) => console.error("[wendrilo] a clash could not be dismissed:", error));
+      },
     }),
     [session],
   );
