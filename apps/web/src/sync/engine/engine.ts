@@ -7,7 +7,7 @@ import type { SyncTransport } from "../transport";
 import { DEFAULT_BACKOFF, retryDelay, type BackoffPolicy } from "./backoff";
 import type { CycleContext } from "./cycle-context";
 import { pullChanges } from "./pull";
-import { PUSH_BATCH, freshPushLimit } from "./push-limit";
+import { BAD_FORGOTTEN_AFTER_MS, PUSH_BATCH, freshPushLimit } from "./push-limit";
 import { pushOutbox } from "./push";
 import { SNAPSHOT_PAGE, loadSnapshot } from "./snapshot";
 import {
@@ -43,6 +43,7 @@ export interface SyncEngineOptions {
   isOnline?: () => boolean;
   backoff?: BackoffPolicy;
   pushBatchSize?: number;
+  pushLimitRecoveryMs?: number;
   pullBatchSize?: number;
   snapshotPageSize?: number;
   maxBatchesPerCycle?: number;
@@ -99,6 +100,7 @@ export class SyncEngine {
       attestations: options.attestations ?? (() => []),
       now: this.#now,
       pushBatchSize: options.pushBatchSize ?? PUSH_BATCH,
+      pushLimitRecoveryMs: options.pushLimitRecoveryMs ?? BAD_FORGOTTEN_AFTER_MS,
       pullBatchSize: options.pullBatchSize ?? 500,
       snapshotPageSize: options.snapshotPageSize ?? SNAPSHOT_PAGE,
       maxBatchesPerCycle: options.maxBatchesPerCycle ?? 20,
