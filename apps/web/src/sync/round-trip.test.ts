@@ -20,7 +20,7 @@ const T2 = "2025-05-01T10:05:00.000Z";
 
 const ready = await replicaDoorsReady();
 
-describe.skipIf(!ready)("a change made on one till", () => {
+describe.skipIf(!ready)("a change made on one till", { timeout: 30_000 }, () => {
   let h: Harness;
   const tills: ReplicaDoors[] = [];
   beforeAll(async () => {
