@@ -25,7 +25,7 @@ function settle<T>(request: IDBRequest<T>): Promise<T> {
  * under that name; without one, keys are given explicitly.
  */
 export function createIdbStore(factory: IDBFactory | undefined, name: string, keyPath?: string): KeyValueStore {
-  async function run<T>(mode: IDBTransactionMode, step: (store: IDBObjectStore) => IDBRequest<T>): Promise<T> {
+  async function run<T>(mode: IDBTransactionMode, step: (store: IDBObjectStore) => Promise<T>): Promise<T> {
     if (!factory) throw new Error(NO_INDEXEDDB);
     const opening = factory.open(name, 1);
     opening.onupgradeneeded = () => {
@@ -34,33 +34,32 @@ export function createIdbStore(factory: IDBFactory | undefined, name: string, ke
     const db = await settle(opening);
     try {
       const tx = db.transaction(STORE, mode);
-      const result = await settle(step(tx.objectStore(STORE)));
-      await new Promise<void>((resolve, reject) => {
+      const done = new Promise<void>((resolve, reject) => {
         tx.oncomplete = () => resolve();
         tx.onerror = tx.onabort = () => reject(tx.error ?? new Error("an IndexedDB transaction failed"));
       });
+      const [result] = await Promise.all([step(tx.objectStore(STORE)), done]);
       return result;
     } finally {
       db.close();
     }
   }
-  const range = (prefix: string) => IDBKeyRange.bound(prefix, `${prefix}\uffff`);
   return {
-    get: (key) => run("readonly", (store) => store.get(key)),
+    get: (key) => run("readonly", (store) => settle(store.get(key))),
     async put(key, value) {
       await run("readwrite", (store) =>
-        keyPath ? store.put({ ...(value as object), [keyPath]: key }) : store.put(value, key),
+        settle(keyPath ? store.put({ ...(value as object), [keyPath]: key }) : store.put(value, key)),
       );
     },
     async delete(key) {
-      await run("readwrite", (store) => store.delete(key));
+      await run("readwrite", (store) => settle(store.delete(key)));
     },
+    // Keys and values read in one transaction, so the two lists line up.
     async entries(prefix) {
-      const [keys, values] = [
-        await run("readonly", (store) => store.getAllKeys(range(prefix))),
-        await run("readonly", (store) => store.getAll(range(prefix))),
-      ];
-      return keys.map((key, i) => [String(key), values[i]]);
+      const [keys, values] = await run("readonly", (store) => Promise.all([settle(store.getAllKeys()), settle(store.getAll())]));
+      return keys.flatMap((key, i): Array<[string, unknown]> =>
+        typeof key === "string" && key.startsWith(prefix) ? [[key, values[i]]] : [],
+      );
     },
   };
 }
