@@ -19,6 +19,9 @@ export interface OfflineSession {
   /** ISO-8601 UTC. */
   openedAt: string;
   attempts: number;
+  /** Set when the session ended before it could be written. */
+  endedAt?: string;
+  endedReason?: string;
 }
 
 /** Facts of the shop database that can withdraw a verifier the vault still holds. */
@@ -256,7 +259,9 @@ function readSession(value: unknown): OfflineSession | null {
   if (!isObject(value)) return null;
   const { uid, tenantUid, staffUid, method, openedAt, attempts } = value;
   const texts = [uid, tenantUid, staffUid, method, openedAt].every((text) => typeof text === "string" && text !== "");
-  return texts && typeof attempts === "number"
-    ? { uid, tenantUid, staffUid, method, openedAt, attempts } as OfflineSession
-    : null;
+  if (!texts || typeof attempts !== "number") return null;
+  const session = { uid, tenantUid, staffUid, method, openedAt, attempts } as OfflineSession;
+  return typeof value.endedAt === "string" && typeof value.endedReason === "string"
+    ? { ...session, endedAt: value.endedAt, endedReason: value.endedReason }
+    : session;
 }
