@@ -51,7 +51,8 @@ export function seedDemo(world: World): DemoFacts {
     country: "SA",
     businessType: "retail",
     status: "active",
-    staffAuthSettings: { ...DEFAULT_STAFF_AUTH_SETTINGS },
+    // The demo PINs have four digits, and so does the shop's PIN length.
+    staffAuthSettings: { ...DEFAULT_STAFF_AUTH_SETTINGS, pinLength: 4, sessionIdleMinutes: 15 },
     staff: DEMO_STAFF.map((s) => ({ uid: newUid(), name: s.name, role: s.role, pinHash: hashSecret(s.pin), isActive: true })),
     staffSessions: [],
     revokedDevices: [],

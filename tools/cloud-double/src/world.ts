@@ -117,11 +117,17 @@ export function emptyWorld(): World {
 }
 
 export const DEFAULT_STAFF_AUTH_SETTINGS: Record<string, unknown> = {
-  pinMinLength: 4,
-  sessionIdleMinutes: 15,
-  lockOnIdle: true,
-  requireStaffSignIn: true,
-  offlinePolicy: { allowed: true, maxOfflineHours: 72 },
+  enabledMethods: ["pin"],
+  defaultMethod: "pin",
+  pinLength: 6,
+  requireStrongPin: false,
+  sessionIdleMinutes: 0,
+  allowFastUserSwitch: true,
+  requireSecondStep: false,
+  offlineUnlockEnabled: true,
+  offlineGraceHours: 72,
+  maxFailedAttempts: 5,
+  lockoutMinutes: 5,
 };
 
 export function loadWorld(path: string): World | null {

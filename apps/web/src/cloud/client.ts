@@ -1,6 +1,7 @@
 import { z, type ZodType } from "zod";
 import { lazily } from "../platform/lazy";
 import { createRequestCore, type RequestCoreOptions } from "./core";
+import { setStaffCredentials, type StaffCredentialChange } from "./staff-credentials";
 import {
   authMethodsSchema,
   cloudTokensSchema,
@@ -72,6 +73,8 @@ export function createApiClient(options: RequestCoreOptions) {
     staffAuth: {
       settings: get("/api/staff-auth/settings", staffAuthSettingsSchema),
       saveSettings: call("PUT", "/api/staff-auth/settings", staffAuthSettingsSchema),
+      setCredentials: (change: StaffCredentialChange, options?: { staffSession?: string | null; signal?: AbortSignal }) =>
+        setStaffCredentials(core, change, options),
       login: call("POST", "/api/staff-auth/login", staffSignInSchema),
       loginSecondStep: call("POST", "/api/staff-auth/login/second-step", staffSignInSchema),
       loginOwner: call("POST", "/api/staff-auth/login/owner", staffSignInSchema),

@@ -1,13 +1,29 @@
 import { shopBearer, type Caller } from "../auth.js";
+import { CLOUD_DEVICE } from "../demo-seed.js";
 import { field, isAnswer, ok, refuse, stringField, type Context, type Route } from "../http.js";
 import { newUid } from "../ids.js";
-import { secretMatches } from "../secrets.js";
+import { hashSecret, secretMatches } from "../secrets.js";
+import { appendEvents } from "../sync-log.js";
 import { signToken } from "../tokens.js";
 import type { StaffMember, Tenant } from "../world.js";
 
 const ATTESTATION_SECONDS = 12 * 3600;
+const PIN = /^[0-9]+$/;
 
-function signIn(ctx: Context, caller: Caller & { tenant: Tenant }, staff: StaffMember, method: string) {
+const numberSetting = (tenant: Tenant, key: string, fallback: number) => {
+  const value = tenant.staffAuthSettings[key];
+  return typeof value === "number" ? value : fallback;
+};
+
+// The offline policy of a sign-in, as the shop's settings hold it.
+const offlinePolicy = (tenant: Tenant) => ({
+  enabled: tenant.staffAuthSettings.offlineUnlockEnabled !== false,
+  graceHours: numberSetting(tenant, "offlineGraceHours", 72),
+  maxFailedAttempts: numberSetting(tenant, "maxFailedAttempts", 5),
+  lockoutMinutes: numberSetting(tenant, "lockoutMinutes", 5),
+});
+
+function signIn(ctx: Context, caller: Caller & { tenant: Tenant }, staff: StaffMember, method: string, pin: string) {
   const now = new Date();
   const session = { uid: newUid(now.getTime()), staffUid: staff.uid, deviceUid: caller.dev ?? null, startedAt: now.toISOString(), endedAt: null };
   caller.tenant.staffSessions.push(session);
@@ -21,16 +37,15 @@ function signIn(ctx: Context, caller: Caller & { tenant: Tenant }, staff: StaffM
     iat,
     exp: iat + ATTESTATION_SECONDS,
   });
-  const settings = caller.tenant.staffAuthSettings;
   return ok({
     staffUid: staff.uid,
     staffName: staff.name,
     role: staff.role,
     method,
     session: { uid: session.uid, startedAt: session.startedAt },
-    sessionIdleMinutes: settings.sessionIdleMinutes,
-    offlinePolicy: settings.offlinePolicy,
-    pinBelowMinimum: false,
+    sessionIdleMinutes: numberSetting(caller.tenant, "sessionIdleMinutes", 0),
+    offlinePolicy: offlinePolicy(caller.tenant),
+    pinBelowMinimum: pin.length < numberSetting(caller.tenant, "pinLength", 6),
     attestation,
   });
 }
@@ -38,12 +53,30 @@ function signIn(ctx: Context, caller: Caller & { tenant: Tenant }, staff: StaffM
 const wrongPin = () =>
   refuse(401, "invalid_pin", { messageEn: "The PIN is not right.", messageAr: "الرمز السري غير صحيح." });
 
+// A failed attempt enters the shop's log, so every till's offline lockout counts it too.
+function journalFailure(ctx: Context, caller: Caller & { tenant: Tenant }, subject: string, staffUid: string | null) {
+  const uid = newUid();
+  const row = {
+    uid, tenant_id: caller.tenant.uid, staff_uid: staffUid, method: "pin", identifier: subject, device_uid: caller.dev ?? null,
+    success: 0, ip: null, offline: 0, created_at: new Date().toISOString(),
+  };
+  const outcome = appendEvents(caller.tenant, CLOUD_DEVICE, [
+    { eventId: newUid(), tableName: "staff_login_attempts", action: "insert", rowUid: uid, payload: row },
+  ]);
+  if (outcome.applied > 0) ctx.double.realtime.announce(caller.tenant.uid, CLOUD_DEVICE, outcome.latestVersion);
+}
+
 function login(ctx: Context) {
   const caller = shopBearer(ctx);
   if (isAnswer(caller)) return caller;
-  const staff = caller.tenant.staff.find((s) => s.uid === stringField(ctx.body, "staffUid") && s.isActive);
-  if (!staff || !secretMatches(stringField(ctx.body, "pin"), staff.pinHash)) return wrongPin();
-  return signIn(ctx, caller, staff, "pin");
+  const staffUid = stringField(ctx.body, "staffUid");
+  const pin = stringField(ctx.body, "pin");
+  const staff = caller.tenant.staff.find((s) => s.uid === staffUid && s.isActive);
+  if (!staff || !secretMatches(pin, staff.pinHash)) {
+    journalFailure(ctx, caller, staffUid, staff ? staff.uid : null);
+    return wrongPin();
+  }
+  return signIn(ctx, caller, staff, "pin", pin);
 }
 
 function ownerLogin(ctx: Context) {
@@ -51,7 +84,21 @@ function ownerLogin(ctx: Context) {
   if (isAnswer(caller)) return caller;
   const pin = stringField(ctx.body, "pin");
   const staff = caller.tenant.staff.find((s) => s.role === "owner" && s.isActive && secretMatches(pin, s.pinHash));
-  return staff ? signIn(ctx, caller, staff, "owner_pin") : wrongPin();
+  return staff ? signIn(ctx, caller, staff, "owner_pin", pin) : wrongPin();
+}
+
+// Sets a staff member's PIN: digits only, at least the shop's PIN length.
+function setCredentials(ctx: Context) {
+  const caller = shopBearer(ctx);
+  if (isAnswer(caller)) return caller;
+  const staff = caller.tenant.staff.find((s) => s.uid === stringField(ctx.body, "staffUid"));
+  if (!staff) return refuse(404, "staff_not_found");
+  if (stringField(ctx.body, "method") !== "pin") return refuse(400, "method_not_supported");
+  const pin = stringField(ctx.body, "secret");
+  if (!PIN.test(pin) || pin.length > 32) return refuse(400, "invalid_pin_format");
+  if (pin.length < numberSetting(caller.tenant, "pinLength", 6)) return refuse(400, "pin_too_short");
+  staff.pinHash = hashSecret(pin);
+  return ok({ ok: true });
 }
 
 function logout(ctx: Context) {
@@ -89,6 +136,7 @@ function writeSettings(ctx: Context) {
 export const staffAuthRoutes: Route[] = [
   { method: "GET", path: "/api/staff-auth/settings", handler: readSettings },
   { method: "PUT", path: "/api/staff-auth/settings", handler: writeSettings },
+  { method: "PUT", path: "/api/staff-auth/credentials", handler: setCredentials },
   { method: "POST", path: "/api/staff-auth/login", handler: login },
   { method: "POST", path: "/api/staff-auth/login/owner", handler: ownerLogin },
   { method: "POST", path: "/api/staff-auth/logout", handler: logout },
