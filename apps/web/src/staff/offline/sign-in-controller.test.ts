@@ -1,0 +1,89 @@
+import { IDBFactory } from "fake-indexeddb";
+import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
+import { ApiNetworkError } from "../../cloud/errors";
+import type { StaffSignIn } from "../../cloud/schemas";
+import { freshShopDatabase, insertRows } from "../../local-db/testing/shop-fixture";
+import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
+import { createOfflineLock } from "./offline-lock";
+import { refreshSignInSettings } from "./settings-cache";
+import { createStaffSignInController } from "./sign-in-controller";
+import { createWebDeviceKeys } from "./web-device-keys";
+
+const SHOP = "SHOP-A";
+const CASHIER = "STAFF-CASHIER";
+const PIN = "2468";
+const T0 = Date.parse("2026-03-01T08:00:00.000Z");
+const HOUR = 3_600_000;
+
+const ready = await replicaDoorsReady();
+
+describe.runIf(ready)("the lock screen's sign-in", () => {
+  let replicas: ReplicaDoors;
+  beforeAll(() => {
+    replicas = new ReplicaDoors();
+  });
+  afterAll(() => replicas.close());
+
+  async function lockScreen() {
+    const indexedDB = new IDBFactory();
+    const clock = { now: T0 };
+    const db = await freshShopDatabase(replicas);
+    await insertRows(db, SHOP, "staff_users", [{ uid: CASHIER, name: "كاشير", role: "cashier" }]);
+    const lock = createOfflineLock({ indexedDB, makeKeys: () => createWebDeviceKeys({ indexedDB }), now: () => clock.now });
+    const server = { up: true, settings: { offlineUnlockEnabled: true, sessionIdleMinutes: 10 } as Record<string, unknown> };
+    const login = vi.fn(async ({ staffUid, pin }: { staffUid: string; pin: string }): Promise<StaffSignIn> => {
+      if (!server.up) throw new ApiNetworkError(new TypeError("down"));
+      if (pin !== PIN) throw new Error("wrong");
+      return {
+        staffUid, staffName: "كاشير", role: "cashier", method: "pin", session: { uid: "ONLINE" }, sessionIdleMinutes: 10,
+        offlinePolicy: { enabled: true, graceHours: 72, maxFailedAttempts: 5, lockoutMinutes: 5 }, pinBelowMinimum: false, attestation: "ATTESTATION",
+      };
+    });
+    const adopt = vi.fn();
+    const controller = createStaffSignInController({ lock, replica: () => db, tenantUid: SHOP, deviceUid: "DEVICE", login, adopt, now: () => clock.now });
+    const settings = () => refreshSignInSettings(async () => {
+      if (!server.up) throw new ApiNetworkError(new TypeError("down"));
+      return server.settings;
+    }, { lock, replica: db, tenantUid: SHOP });
+    return { controller, adopt, server, clock, settings, lock };
+  }
+
+  it("signs in online, then offline with the cached idle minutes, and shows the exact lockout end", async () => {
+    const s = await lockScreen();
+    await s.settings();
+    const online = await s.controller.submitPin(CASHIER, PIN);
+    expect(online).toMatchObject({ kind: "signed_in", offline: false, idleMinutes: 10 });
+    expect(s.adopt).toHaveBeenLastCalledWith({ uid: CASHIER, name: "كاشير", role: "cashier", sessionUid: "ONLINE", attestation: "ATTESTATION" });
+    await (online.kind === "signed_in" ? online.remembered : null);
+    s.server.up = false;
+    expect(await s.controller.submitPin(CASHIER, PIN)).toMatchObject({ kind: "signed_in", offline: true, idleMinutes: 10 });
+    expect(s.adopt).toHaveBeenLastCalledWith(expect.objectContaining({ uid: CASHIER, attestation: null }));
+    const views = [];
+    for (let i = 0; i < 6; i++) {
+      s.clock.now = T0 + i * 1000;
+      views.push(await s.controller.submitPin(CASHIER, "0000"));
+    }
+    expect(views.at(4)).toEqual({
+      kind: "pad",
+      view: { notice: { key: "auth:errors.staff_invalid_credentials", values: { attemptsRemaining: 0 } }, attemptsRemaining: 0, lockedUntilMs: null },
+    });
+    expect(views.at(5)).toMatchObject({ kind: "pad", view: { attemptsRemaining: null, lockedUntilMs: T0 + 5 * 60_000 } });
+  });
+
+  it("renews the grace time and follows the policy whenever the settings arrive", async () => {
+    const s = await lockScreen();
+    const online = await s.controller.submitPin(CASHIER, PIN);
+    await (online.kind === "signed_in" ? online.remembered : null);
+    s.clock.now = T0 + 70 * HOUR;
+    expect(await s.settings()).toEqual(s.server.settings);
+    s.server.up = false;
+    s.clock.now = T0 + 100 * HOUR;
+    expect(await s.settings()).toBeNull();
+    expect(await s.controller.submitPin(CASHIER, PIN)).toMatchObject({ kind: "signed_in", offline: true });
+    s.server.up = true;
+    s.server.settings = { offlineUnlockEnabled: false };
+    await s.settings();
+    s.server.up = false;
+    expect(await s.controller.submitPin(CASHIER, PIN)).toMatchObject({ kind: "pad", view: { notice: { key: "offlineLock:disabled" } } });
+  });
+});

@@ -1,0 +1,80 @@
+// The lock screen's sign-in, outside React: one PIN in, either a signed-in staff member (online or
+// offline) or what the PIN pad should show next.
+import type { StaffSignInRecord } from "../../cloud/session/controller";
+import type { StaffSignIn } from "../../cloud/schemas";
+import type { StatementDriver } from "../../local-db/statement-driver";
+import type { Notice } from "./notices";
+import type { OfflineLock } from "./offline-lock";
+import { signInStaff } from "./sign-in-staff";
+
+export interface PadView {
+  notice: Notice | null;
+  attemptsRemaining: number | null;
+  lockedUntilMs: number | null;
+}
+
+export type PinSubmitResult =
+  /** `remembered` settles once an online sign-in is kept for offline use. */
+  | { kind: "signed_in"; offline: boolean; idleMinutes: number; remembered: Promise<void> }
+  | { kind: "second_step" | "refused"; error: unknown }
+  | { kind: "pad"; view: PadView };
+
+export interface StaffSignInControllerDeps {
+  lock: OfflineLock;
+  replica: () => StatementDriver | null;
+  tenantUid: string;
+  deviceUid: string | null;
+  login: (body: { staffUid: string; pin: string }) => Promise<StaffSignIn>;
+  /** Makes the staff member the signed-in one. */
+  adopt: (record: StaffSignInRecord) => void;
+  now?: () => number;
+}
+
+const MINUTE_MS = 60_000;
+
+export function createStaffSignInController(deps: StaffSignInControllerDeps) {
+  const clock = deps.now ?? Date.now;
+
+  async function lockedUntil(staffUid: string, retryAfterMinutes: number): Promise<number> {
+    const replica = deps.replica();
+    const status = replica ? await deps.lock.vault(replica, deps.tenantUid)?.status(staffUid).catch(() => null) : null;
+    return status?.lockedUntilMs ?? clock() + retryAfterMinutes * MINUTE_MS;
+  }
+
+  return {
+    async submitPin(staffUid: string, pin: string): Promise<PinSubmitResult> {
+      const result = await signInStaff(
+        { lock: deps.lock, replica: deps.replica(), tenantUid: deps.tenantUid, deviceUid: deps.deviceUid, now: clock },
+        { method: "pin", staffUid, subject: staffUid, secret: pin, ask: () => deps.login({ staffUid, pin }) },
+      );
+      switch (result.kind) {
+        case "online": {
+          const { answer } = result;
+          deps.adopt({ uid: answer.staffUid, name: answer.staffName, role: answer.role, sessionUid: answer.session.uid, attestation: answer.attestation });
+          return { kind: "signed_in", offline: false, idleMinutes: answer.sessionIdleMinutes, remembered: result.remembered };
+        }
+        case "offline": {
+          const { staff } = result;
+          deps.adopt({ uid: staff.uid, name: staff.name, role: staff.role, sessionUid: staff.sessionUid, attestation: null });
+          return { kind: "signed_in", offline: true, idleMinutes: staff.sessionIdleMinutes, remembered: Promise.resolve() };
+        }
+        case "second_step":
+        case "refused":
+          return { kind: result.kind, error: result.error };
+        case "notice": {
+          const { outcome, notice } = result;
+          return {
+            kind: "pad",
+            view: {
+              notice,
+              attemptsRemaining: outcome?.kind === "invalid" ? outcome.attemptsRemaining : null,
+              lockedUntilMs: outcome?.kind === "locked_out" ? await lockedUntil(staffUid, outcome.retryAfterMinutes) : null,
+            },
+          };
+        }
+      }
+    },
+  };
+}
+
+export type StaffSignInController = ReturnType<typeof createStaffSignInController>;
