@@ -2,6 +2,7 @@
 import { putMeta, readMeta } from "../local-db/meta";
 import type { SqliteDriver } from "../local-db/sqlite-driver";
 import type { Cart } from "./cart";
+import type { LineIds } from "./line-ids";
 import { decodeOpenCart, encodeOpenCart } from "./open-cart";
 
 export const OPEN_CART_KEY = "sales:open_cart";
@@ -11,6 +12,6 @@ export async function saveOpenCart(db: SqliteDriver, cart: Cart, savedAt: string
 }
 
 /** The cart left open by the last run, or null when there is none or it cannot be trusted. */
-export async function loadOpenCart(db: SqliteDriver, currency: Cart["currency"]): Promise<Cart | null> {
-  return decodeOpenCart(await readMeta(db, OPEN_CART_KEY), currency);
+export async function loadOpenCart(db: SqliteDriver, currency: Cart["currency"], ids: LineIds): Promise<Cart | null> {
+  return decodeOpenCart(await readMeta(db, OPEN_CART_KEY), currency, ids);
 }

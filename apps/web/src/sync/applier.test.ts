@@ -2,7 +2,7 @@
 // statement gate and SQLite, on a shop database with the full schema.
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { quoteName } from "../local-db/sql-name";
-import type { SqliteDriver } from "../local-db/sqlite-driver";
+import type { StatementDriver } from "../local-db/statement-driver";
 import { createTransactionRunner } from "../local-db/transaction";
 import { replicaStatements } from "../local-db/schema/statements";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
@@ -26,7 +26,7 @@ const ready = await replicaDoorsReady();
 
 describe.skipIf(!ready)("applying pulled events", () => {
   let replicas: ReplicaDoors;
-  let db: SqliteDriver;
+  let db: StatementDriver;
   let file = 0;
   beforeAll(() => {
     replicas = new ReplicaDoors();
@@ -169,9 +169,9 @@ describe.skipIf(!ready)("applying pulled events", () => {
 });
 
 /** The driver with its n-th write statement (counting from 1) failing as given. */
-function failingAt(driver: SqliteDriver, n: number, error: Error): SqliteDriver {
+function failingAt(driver: StatementDriver, n: number, error: Error): StatementDriver {
   let writes = 0;
-  const wrapped: SqliteDriver = {
+  const wrapped: StatementDriver = {
     exec: (sql) => driver.exec(sql),
     run: async (sql, params) => {
       writes += 1;

@@ -2,13 +2,13 @@
 // the transaction the sync engine opened for the page.
 import { SYNCED_TABLES } from "../local-db/replica-ddl.generated";
 import { quoteName } from "../local-db/sql-name";
-import type { SqliteDriver, SqlValue } from "../local-db/sqlite-driver";
+import type { StatementDriver, SqlValue } from "../local-db/statement-driver";
 import { columnValue } from "./column-values";
 import type { Payload, SyncAction } from "./events";
 import { BRANCH_SCOPED_TABLES, DEFAULT_MERGE_POLICY, insertOnly, type MergePolicy } from "./merge-policy";
 import { isIncomingNewer, isStaleCopy } from "./newer-wins";
 
-type Statements = Pick<SqliteDriver, "run" | "all" | "get">;
+type Statements = Pick<StatementDriver, "run" | "all" | "get">;
 
 export interface ApplyEvent {
   tableName: string;

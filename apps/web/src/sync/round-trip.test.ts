@@ -3,12 +3,13 @@
 import { startHarness, type Harness } from "@wendrilo/cloud-double/testing";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { quoteName } from "../local-db/sql-name";
-import type { SqliteDriver } from "../local-db/sqlite-driver";
+import type { StatementDriver } from "../local-db/statement-driver";
 import { replicaStatements } from "../local-db/schema/statements";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { createEventApplier } from "./applier";
 import { readCursor, writeCursor } from "./cursor";
-import { pushEventFromOutboxRow, type OutboxRow } from "./outbox-events";
+import type { OutboxRow } from "../local-db/repository/rows";
+import { pushEventFromOutboxRow } from "./outbox-events";
 import { createSyncTransport } from "./transport";
 
 const TILL_A = "01J00000000000000000000AAA";
@@ -43,7 +44,7 @@ describe.skipIf(!ready)("a change made on one till", () => {
   }
 
   // A local write and its outbox row, as the till's writers store them together.
-  async function write(db: SqliteDriver, uid: string, table: string, action: string, row: Record<string, unknown>, payload = row) {
+  async function write(db: StatementDriver, uid: string, table: string, action: string, row: Record<string, unknown>, payload = row) {
     await db.transaction(async (tx) => {
       if (action === "insert") {
         const names = Object.keys(row);
@@ -98,7 +99,7 @@ describe.skipIf(!ready)("a change made on one till", () => {
     expect(await readCursor(b.db)).toBe(pulled.latestVersion);
 
     for (const table of ["products", "invoices", "stock_movements"]) {
-      const rows = (db: SqliteDriver) => db.all(`SELECT * FROM ${quoteName(table)} ORDER BY "uid"`);
+      const rows = (db: StatementDriver) => db.all(`SELECT * FROM ${quoteName(table)} ORDER BY "uid"`);
       expect(await rows(b.db)).toEqual(await rows(a.db));
     }
     expect(await b.db.get('SELECT "name_ar" FROM "products" WHERE "uid" = ?', ["P1"])).toEqual({ name_ar: "شاي أخضر" });

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { ATTESTATIONS_KEY } from "../attestations";
-import type { DevicePurge, EraseState } from "../device-purge";
+import type { DevicePurge, EraseState } from "../../local-db/purge";
 import type { CloudTokens } from "../schemas";
 import { MemoryStorage, cloudDoubleForFile } from "../testing";
 import { createSessionController } from "./controller";

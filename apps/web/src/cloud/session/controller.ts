@@ -3,7 +3,7 @@ import { cloudBaseUrl } from "../base-url";
 import { readAccessClaims } from "../claims";
 import { createApiClient, type ApiClient } from "../client";
 import type { FetchLike } from "../core";
-import type { DevicePurge, EraseState } from "../device-purge";
+import type { DevicePurge, EraseState } from "../../local-db/purge";
 import type { ApiError } from "../errors";
 import { watchMessage, withHeader } from "../fetch-watchers";
 import { currentHardwareId } from "../hardware-id";

@@ -20,6 +20,12 @@ describe("the session provider", () => {
     vi.restoreAllMocks();
   });
 
+  const nothingOwed = {
+    purgeRevokedDevice: async () => ({ replicaErasure: "no_shop" }),
+    recordOwedErase: () => undefined,
+    settleOwedErasures: async () => undefined,
+  };
+
   it("restores the stored session, drops another shop's staff member and caches the shop's facts", async () => {
     const local = new MemoryStorage();
     const session = new MemoryStorage();
@@ -28,7 +34,7 @@ describe("the session provider", () => {
     session.setItem(STAFF_KEY, JSON.stringify({ uid: "S", name: "ليلى", role: "cashier", sessionUid: "x", tenantUid: "another-shop" }));
 
     render(
-      <SessionProvider storage={{ local, session }}>
+      <SessionProvider storage={{ local, session }} purge={nothingOwed}>
         <Status />
       </SessionProvider>,
     );

@@ -1,7 +1,6 @@
 import { createContext, useContext, useEffect, useMemo, useReducer, useRef, useState, type ReactNode } from "react";
 import type { ApiClient } from "../client";
-import { dataLayerPurge } from "../../local-db/device-purge";
-import type { DevicePurge, EraseState } from "../device-purge";
+import type { DevicePurge, EraseState } from "../../local-db/purge";
 import type { AuthMethods } from "../schemas";
 import { refreshShopFacts } from "../shop-facts";
 import { browserStores, type SessionStores } from "../storage";
@@ -23,7 +22,7 @@ export interface SessionProviderProps {
   children: ReactNode;
   storage?: SessionStores;
   client?: ApiClient;
-  purge?: DevicePurge;
+  purge: DevicePurge;
 }
 
 export function SessionProvider({ children, storage, client, purge }: SessionProviderProps) {
@@ -35,7 +34,7 @@ export function SessionProvider({ children, storage, client, purge }: SessionPro
   const [controller] = useState(() =>
     createSessionController({
       stores,
-      purge: purge ?? dataLayerPurge,
+      purge,
       dispatch,
       onPhoneGate: setPhoneGate,
       onEraseState: setEraseState,

@@ -1,8 +1,8 @@
 // Recent sales and the coupon counts derived from them.
-import type { Row, SqliteDriver } from "../sqlite-driver";
+import type { Row, StatementDriver } from "../statement-driver";
 import { placeholders, selectColumns } from "./sql";
 
-export async function listRecentInvoices(driver: SqliteDriver, tenantId: string, limit = 50): Promise<Row[]> {
+export async function listRecentInvoices(driver: StatementDriver, tenantId: string, limit = 50): Promise<Row[]> {
   return driver.all(
     `SELECT ${selectColumns("invoices")} FROM "invoices" WHERE "tenant_id" = ? AND "deleted_at" IS NULL ` +
       `ORDER BY "sold_at" DESC, "uid" DESC LIMIT ?`,
@@ -12,7 +12,7 @@ export async function listRecentInvoices(driver: SqliteDriver, tenantId: string,
 
 /** The invoice's live items or payments, by uid. */
 export async function listInvoiceLines(
-  driver: SqliteDriver,
+  driver: StatementDriver,
   tenantId: string,
   table: "invoice_items" | "invoice_payments",
   invoiceUid: string,
@@ -30,7 +30,7 @@ export async function listInvoiceLines(
  * from the invoices it holds, so the correction writes no outbox event.
  */
 export async function recountCouponRedemptions(
-  driver: SqliteDriver,
+  driver: StatementDriver,
   tenantId: string,
   couponUids?: readonly string[],
 ): Promise<number> {

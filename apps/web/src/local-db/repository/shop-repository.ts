@@ -2,15 +2,16 @@
 // device, through which the till reads its catalogue, stock and sales and keeps
 // its device-local state. Every read is scoped to the shop and skips soft-deleted rows.
 import { readMeta, writeMeta } from "../meta";
-import type { Row, SqliteDriver } from "../sqlite-driver";
-import { batchBalancesMany, type BatchBalance, type ExpiredBatch, expiredBatches, localToday } from "./batches";
+import type { Row, StatementDriver } from "../statement-driver";
+import { batchBalancesMany, type BatchBalance, type ExpiredBatch, expiredBatches } from "./batches";
+import { localDate } from "../../common/local-date";
 import { resolveDeviceBranch } from "./branch";
 import { compositeUids, getProduct, listCategories, listProductUnits } from "./catalogue";
 import { listInvoiceLines, listRecentInvoices, recountCouponRedemptions } from "./invoices";
 import { clearOutbox, countOutbox, listOutbox } from "./outbox";
 import { composableQtyMany } from "./recipe";
 import type { OutboxRow, ProductRow } from "./rows";
-import { searchProducts, type SearchHit, type SearchOptions } from "./search";
+import { searchProducts, type ProductMatch, type SearchOptions } from "./search";
 import { ledgerStockMany } from "./stock";
 
 export interface ShopRepository {
@@ -19,7 +20,7 @@ export interface ShopRepository {
   listCategories(options?: { includeInactive?: boolean }): Promise<Row[]>;
   getProduct(uid: string): Promise<ProductRow | null>;
   listProductUnits(productUid: string): Promise<Row[]>;
-  searchProducts(text: string, options?: SearchOptions): Promise<SearchHit[]>;
+  searchProducts(text: string, options?: SearchOptions): Promise<ProductMatch[]>;
   /** The branch this device reads stock from and sells from. */
   deviceBranch(): Promise<string>;
   /** The product's own ledger in this device's branch, 0 without entries; a composite answers its own ledger too. */
@@ -41,7 +42,7 @@ export interface ShopRepository {
 }
 
 export function createShopRepository(
-  driver: SqliteDriver,
+  driver: StatementDriver,
   { tenantId, deviceId }: { tenantId: string; deviceId: string },
 ): ShopRepository {
   const deviceBranch = () => resolveDeviceBranch(driver, tenantId, deviceId);
@@ -71,7 +72,7 @@ export function createShopRepository(
       const balances = await batchBalancesMany(driver, tenantId, branch ?? (await deviceBranch()), [productUid]);
       return balances.get(productUid) ?? [];
     },
-    async getExpiredStockMany(productUids, today = localToday()) {
+    async getExpiredStockMany(productUids, today = localDate()) {
       return expiredBatches(await batchBalancesMany(driver, tenantId, await deviceBranch(), productUids), today);
     },
     listRecentInvoices: (limit) => listRecentInvoices(driver, tenantId, limit),
