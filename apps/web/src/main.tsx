@@ -11,8 +11,10 @@ import { startUpdateWatch } from "./app/update-watch";
 import { SessionProvider } from "./cloud/session/session-provider";
 import { createLanguageController } from "./i18n/language-controller";
 import { LanguageProvider } from "./i18n/language-provider";
-import { shopReplicas } from "./local-db/replicas";
+import { createDevicePurge } from "./local-db/purge";
+import { createShopReplicas } from "./local-db/shop-replicas";
 import { detectHost } from "./platform/host";
+import { resolveHostRuntime } from "./platform/resolve-runtime";
 import { HostRuntimeProvider } from "./platform/runtime-context";
 import { SCREENS } from "./screens/screens";
 
@@ -39,6 +41,9 @@ if (desktop) {
 if ("serviceWorker" in navigator) {
   startUpdateWatch({ container: navigator.serviceWorker, document, reload: () => window.location.reload() });
 }
+// The page's shop databases, opened through the host runtime; owed erases are kept in local storage.
+const replicas = createShopReplicas({ resolveHost: () => resolveHostRuntime(), storage: () => globalThis.localStorage });
+const purge = createDevicePurge(replicas);
 const languages = createLanguageController({ store: localStore, root: document.documentElement });
 const languageReady = languages.start();
 
@@ -64,8 +69,8 @@ function Painted() {
 const page = isDisplayPath(window.location.pathname) ? (
   <main id="wn-display" />
 ) : (
-  <SessionProvider>
-    <App services={{ languages, replicas: shopReplicas, screens: SCREENS, desktop, boot }} />
+  <SessionProvider purge={purge}>
+    <App services={{ languages, replicas, screens: SCREENS, desktop, boot }} />
   </SessionProvider>
 );
 
