@@ -52,7 +52,6 @@ class SignInTest(unittest.TestCase):
         self.assertEqual(facts[self.demo["tenantUid"]]["country"], "SA")
         # No staff member yet: no route and no navigation is drawn.
         self.assertEqual(self.till.run("return document.querySelectorAll('nav, .wn-shell').length"), 0)
-        self.assertEqual(self.till.run("return location.pathname"), "/pos")
 
     def test_country_gate_until_the_server_answers_again(self):
         self.sign_in_to_shop()

@@ -18,7 +18,7 @@ from window_test import Driver
 REPO = Path(__file__).resolve().parents[2]
 PROGRAM = Path(os.environ["WENDRILO_PROGRAM"]).resolve()
 ORIGIN = os.environ.get("WENDRILO_CLOUD_ORIGIN", "http://127.0.0.1:8787")
-ELEMENT = "element-6066-11e4-a52f-4f735466cecf"
+ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
 ENTER = "\ue007"
 
 
@@ -86,33 +86,33 @@ class TillWindow:
     def wait(self, condition, *args, timeout=30):
         deadline = time.time() + timeout
         while time.time() < deadline:
-            if self.driver.run(f"return !!({condition})", *args):
-                return
+            try:
+                if self.driver.run(f"return !!({condition})", *args):
+                    return
+            except urllib.error.HTTPError:
+                pass  # the page is between documents, or not built far enough for the condition yet
             time.sleep(0.1)
-        body = self.driver.run("return document.body.innerText")
+        body = self.driver.run("return document.body && document.body.innerText")
         raise AssertionError(f"never true: {condition}\npage:\n{body}")
 
     def wait_text(self, text, timeout=30):
         self.wait("document.body.innerText.includes(arguments[0])", text, timeout=timeout)
 
-    def element(self, css):
-        return self.driver.command("POST", "/element", {"using": "css selector", "value": css})[ELEMENT]
+    def found(self, script, *args, timeout=30):
+        """Waits for the script to find an element, and answers its WebDriver reference."""
+        self.wait(f"({script})", *args, timeout=timeout)
+        return self.driver.run(f"return {script}", *args)[ELEMENT]
 
     def button(self, name, timeout=30):
-        """Waits for a button whose text is the name, and clicks it."""
-        find = "[...document.querySelectorAll('button, a')].find((b) => b.textContent.trim() === arguments[0] && !b.disabled)"
-        self.wait(find, name, timeout=timeout)
-        self.driver.run(f"{find}.setAttribute('data-wn-test', 'target')", name)
-        target = self.element("[data-wn-test='target']")
-        self.driver.run("document.querySelector(\"[data-wn-test='target']\").removeAttribute('data-wn-test')")
+        """Waits for an enabled button or link whose text is the name, and clicks it."""
+        target = self.found("[...document.querySelectorAll('button, a')].find((b) => b.textContent.trim() === arguments[0] && !b.disabled)",
+                            name, timeout=timeout)
         self.driver.command("POST", f"/element/{target}/click", {})
 
     def field(self, label):
         """The input labelled so."""
-        find = "[...document.querySelectorAll('label')].find((l) => l.textContent.trim() === arguments[0])"
-        self.wait(find, label)
-        field_id = self.driver.run(f"return {find}.htmlFor", label)
-        return self.element(f"#{field_id.replace(':', chr(92) + ':')}")
+        return self.found("[...document.querySelectorAll('label')].find((l) => l.textContent.trim() === arguments[0])?.control",
+                          label)
 
     def type_into(self, element, text):
         self.driver.command("POST", f"/element/{element}/value", {"text": text})
