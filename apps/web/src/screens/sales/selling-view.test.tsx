@@ -80,7 +80,7 @@ describe.skipIf(!ready)("the selling screen", () => {
   const figure = (name: string) => document.querySelector(`[data-figure="${name}"] dd, [data-figure="${name}"] bdi`)?.textContent;
 
   it("scans two items, takes 10.00 cash by keyboard and gives 5.50 change", async () => {
-    const postSale = vi.fn(async (): Promise<PostOutcome<string>> => ({ status: "posted", sale: "NKL-260101-0001" }));
+    const postSale = vi.fn(async (_handoff: SaleHandoff): Promise<PostOutcome<string>> => ({ status: "posted", sale: "NKL-260101-0001" }));
     show(postSale);
     await waitFor(() => expect(focused().id).toBe("wn-scan-input"));
     typeFocused(WATER);
@@ -98,7 +98,7 @@ describe.skipIf(!ready)("the selling screen", () => {
     fireEvent.submit(focused().form!);
 
     await waitFor(() => expect(postSale).toHaveBeenCalledTimes(1));
-    const handoff = postSale.mock.calls[0]![0] as SaleHandoff;
+    const handoff = postSale.mock.calls[0]![0];
     expect(handoff.tenders).toEqual([{ method: "cash", amount: money(1000, "SAR") }]);
     expect(handoff.cart.lines.map((l) => l.productUid)).toEqual(["water", "juice"]);
     expect(await screen.findByText("NKL-260101-0001")).toBeTruthy();
