@@ -1,7 +1,7 @@
 import { useEffect, useMemo, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { useSession } from "../cloud/session/session-provider";
-import { installationId } from "../cloud/installation-id";
+import { loadInstallationId } from "../cloud/installation-id";
 import { readShopFacts } from "../cloud/shop-facts";
 import { StatusBanner } from "../cloud/status/status-banner";
 import { browserStores } from "../cloud/storage";
@@ -50,7 +50,7 @@ export function App({ services }: { services: AppServices }) {
       ) : session.phoneGate ? (
         <PhoneGate />
       ) : (
-        <ShopGate replicas={services.replicas} tenantId={shopId} deviceId={state.deviceId ?? installationId(stores.local)} boot={services.boot}>
+        <ShopGate replicas={services.replicas} tenantId={shopId} deviceId={state.deviceId ?? loadInstallationId(stores.local)} boot={services.boot}>
           <BranchGate boot={services.boot}>
             <StaffGate services={services} />
           </BranchGate>

@@ -1,11 +1,12 @@
 // The open cart's place in meta: written after every change, removed when the cart empties.
 import { putMeta, readMeta } from "../local-db/meta";
+import { OPEN_CART_KEY } from "../local-db/repository/record-sale";
 import type { SqliteDriver } from "../local-db/sqlite-driver";
 import type { Cart } from "./cart";
 import type { LineIds } from "./line-ids";
 import { decodeOpenCart, encodeOpenCart } from "./open-cart";
 
-export const OPEN_CART_KEY = "sales:open_cart";
+export { OPEN_CART_KEY };
 
 export async function saveOpenCart(db: SqliteDriver, cart: Cart, savedAt: string): Promise<void> {
   await putMeta(db, OPEN_CART_KEY, encodeOpenCart(cart, savedAt));

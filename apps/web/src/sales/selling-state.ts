@@ -4,6 +4,7 @@ import type { Cart } from "./cart";
 import type { HeldOrder } from "./held-orders";
 import type { Money } from "./money";
 import type { Notice } from "./notice";
+import type { SaleLinks } from "./posting/sale-links";
 import type { PriceApproval } from "./price-approval";
 import type { PlanResult } from "./promotions";
 import type { ImpairedRow } from "./row-reading";
@@ -73,6 +74,8 @@ export interface SalePayment {
   readonly tenders: readonly Tender[];
   /** The round-up donation, or null. */
   readonly donation: Money | null;
+  /** The table order, online order, quotation or appointment the cart came from. */
+  readonly links?: SaleLinks;
 }
 
 /** What posting gets from the selling session for one sale. */
@@ -116,6 +119,7 @@ export interface AddOptions {
   readonly scanned?: boolean;
 }
 
-export type HoldOutcome = "held" | "empty" | "failed";
+/** "busy": the cart is being posted as a sale. */
+export type HoldOutcome = "held" | "empty" | "busy" | "failed";
 /** "busy": the till has a cart of its own, to be held first. "gone": another window took it. */
 export type ResumeOutcome = "resumed" | "busy" | "gone" | "failed";

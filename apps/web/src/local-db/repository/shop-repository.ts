@@ -10,6 +10,8 @@ import { compositeUids, getProduct, listCategories, listProductUnits } from "./c
 import { listInvoiceLines, listRecentInvoices, recountCouponRedemptions } from "./invoices";
 import { clearOutbox, countOutbox, listOutbox } from "./outbox";
 import { composableQtyMany } from "./recipe";
+import { recordSale } from "./record-sale";
+import type { SaleRequest, SaleResult } from "./sale-request";
 import type { OutboxRow, ProductRow } from "./rows";
 import { searchProducts, type ProductMatch, type SearchOptions } from "./search";
 import { ledgerStockMany } from "./stock";
@@ -30,6 +32,8 @@ export interface ShopRepository {
   /** The product's live batches with their stock, first expiring first; the device's branch unless one is named. */
   getBatchBalances(productUid: string, branch?: string): Promise<BatchBalance[]>;
   getExpiredStockMany(productUids: readonly string[], today?: string): Promise<Map<string, ExpiredBatch[]>>;
+  /** Posts a paid sale in one transaction: the invoice, its items, stock, payments and extras, each with its event. */
+  recordSale(sale: SaleRequest): Promise<SaleResult>;
   listRecentInvoices(limit?: number): Promise<Row[]>;
   listInvoiceItems(invoiceUid: string): Promise<Row[]>;
   listInvoicePayments(invoiceUid: string): Promise<Row[]>;
@@ -75,6 +79,7 @@ export function createShopRepository(
     async getExpiredStockMany(productUids, today = localDate()) {
       return expiredBatches(await batchBalancesMany(driver, tenantId, await deviceBranch(), productUids), today);
     },
+    recordSale: (sale) => recordSale(driver, { tenantId, deviceId }, sale),
     listRecentInvoices: (limit) => listRecentInvoices(driver, tenantId, limit),
     listInvoiceItems: (invoiceUid) => listInvoiceLines(driver, tenantId, "invoice_items", invoiceUid),
     listInvoicePayments: (invoiceUid) => listInvoiceLines(driver, tenantId, "invoice_payments", invoiceUid),
