@@ -4,6 +4,7 @@ import { useSession } from "../cloud/session/session-provider";
 import { loadInstallationId } from "../cloud/installation-id";
 import { readShopFacts } from "../cloud/shop-facts";
 import { StatusBanner } from "../cloud/status/status-banner";
+import { SyncBadge } from "../sync/ui/sync-badge";
 import { browserStores } from "../cloud/storage";
 import { useCashierLanguage } from "../i18n/language-provider";
 import { readMeta, writeMeta } from "../local-db/meta";
@@ -92,6 +93,7 @@ function StaffGate({ services }: { services: AppServices }) {
       shopName={readShopFacts(browserStores().local, tenantId)?.name ?? null}
       screens={services.screens}
       banner={banner}
+      syncBadge={<SyncBadge />}
       onLock={() => void signOutStaff()}
     />
   );

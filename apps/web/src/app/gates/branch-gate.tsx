@@ -5,9 +5,7 @@ import { bindDeviceBranch, liveBranches, mustChooseBranch, type BranchChoice } f
 import { useShop } from "../shop/shop-context";
 import type { BootMarks } from "../boot-marks";
 import { FullScreen } from "./full-screen";
-
-// Branches arrive with the shop's data; until then the question is asked again at this pace.
-const RECHECK_MS = 2000;
+import { useSyncRevision } from "../../sync/ui/sync-context";
 
 // A device not bound to a branch of a shop with several live ones chooses its branch first.
 export function BranchGate({ boot, children }: { boot: BootMarks; children: ReactNode }) {
@@ -16,11 +14,12 @@ export function BranchGate({ boot, children }: { boot: BootMarks; children: Reac
   const { handle, tenantId, deviceId } = useShop();
   const [choices, setChoices] = useState<BranchChoice[] | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
-  const [revision, setRevision] = useState(0);
+  const [bound, setBound] = useState(0);
+  // Branches arrive with the shop's data: the question is asked again whenever sync applied something.
+  const revision = useSyncRevision();
 
   useEffect(() => {
     let live = true;
-    let timer: ReturnType<typeof setTimeout> | undefined;
     const check = async () => {
       try {
         const must = await mustChooseBranch(handle.driver, tenantId, deviceId);
@@ -30,19 +29,17 @@ export function BranchGate({ boot, children }: { boot: BootMarks; children: Reac
       } catch (error) {
         if (live) setFailure(error instanceof Error ? error.message : String(error));
       }
-      if (live && !state.staff) timer = setTimeout(() => void check(), RECHECK_MS);
     };
     void check();
     return () => {
       live = false;
-      clearTimeout(timer);
     };
-  }, [handle, tenantId, deviceId, boot, state.staff, revision]);
+  }, [handle, tenantId, deviceId, boot, revision, bound]);
 
   if (!choices) return <>{children}</>;
   const bind = (branchUid: string) =>
     bindDeviceBranch(handle.driver, { tenantId, deviceId, branchUid, accountUid: state.accountUid }).then(
-      () => setRevision((r) => r + 1),
+      () => setBound((n) => n + 1),
       (error: unknown) => setFailure(error instanceof Error ? error.message : String(error)),
     );
   const english = i18n.language === "en";

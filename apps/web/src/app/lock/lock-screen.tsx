@@ -5,17 +5,18 @@ import { useCashierLanguage } from "../../i18n/language-provider";
 import { Field } from "../onboarding/field";
 import { useCloudAction } from "../onboarding/use-cloud-action";
 import { useShop } from "../shop/shop-context";
+import { SnapshotLoading } from "../../sync/ui/snapshot-loading";
+import { useSyncRevision } from "../../sync/ui/sync-context";
 import { activeStaff, type StaffChoice } from "./active-staff";
 import { CashierLanguagePicker } from "./language-picker";
 
-// Until the first snapshot brings the staff list, it is read again at this pace.
-const EMPTY_RETRY_MS = 1000;
-
 // No staff member is signed in: pick one, type the PIN, sign in online.
-export function LockScreen({ banner, progress }: { banner: ReactNode; progress?: ReactNode }) {
+export function LockScreen({ banner }: { banner: ReactNode }) {
   const { t } = useTranslation();
   const { client, signInStaff, signOutCloud } = useSession();
   const { handle, tenantId } = useShop();
+  // Staff arrive and change with the shop's data: read them again whenever sync applied something.
+  const revision = useSyncRevision();
   const cashier = useCashierLanguage();
   const [staff, setStaff] = useState<StaffChoice[] | null>(null);
   const [picked, setPicked] = useState<StaffChoice | null>(null);
@@ -24,22 +25,14 @@ export function LockScreen({ banner, progress }: { banner: ReactNode; progress?:
 
   useEffect(() => {
     let live = true;
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    const read = () =>
-      activeStaff(handle.driver, tenantId).then(
-        (found) => {
-          if (!live) return;
-          setStaff(found);
-          if (found.length === 0) timer = setTimeout(read, EMPTY_RETRY_MS);
-        },
-        () => live && setStaff([]),
-      );
-    void read();
+    activeStaff(handle.driver, tenantId).then(
+      (found) => live && setStaff(found),
+      () => live && setStaff([]),
+    );
     return () => {
       live = false;
-      clearTimeout(timer);
     };
-  }, [handle, tenantId]);
+  }, [handle, tenantId, revision]);
 
   const pick = (choice: StaffChoice) => {
     setPicked(choice);
@@ -67,7 +60,7 @@ export function LockScreen({ banner, progress }: { banner: ReactNode; progress?:
       <main className="wn-gate" id="wn-main">
         <section className="wn-card" aria-labelledby="wn-lock-title">
           <h1 id="wn-lock-title">{t("lock.title")}</h1>
-          {progress}
+          <SnapshotLoading />
           {staff === null ? <p role="status">{t("app.loading")}</p> : null}
           {staff?.length === 0 ? <p role="status">{t("lock.noStaff")}</p> : null}
           <ul className="wn-choices">

@@ -1,6 +1,7 @@
 import { useEffect, useMemo, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { useReplicaHandle } from "../../local-db/hooks";
+import { SyncProvider } from "../../sync/ui/sync-provider";
 import type { ShopReplicas } from "../../local-db/shop-replicas";
 import type { BootMarks } from "../boot-marks";
 import { FullScreen } from "../gates/full-screen";
@@ -15,7 +16,8 @@ interface ShopGateProps {
   children: ReactNode;
 }
 
-// Opens the signed-in shop's database; the screens behind it read and write through it.
+// Opens the signed-in shop's database and keeps it in step with the cloud; the screens behind it
+// read and write through it.
 export function ShopGate({ replicas, tenantId, deviceId, boot, children }: ShopGateProps) {
   const { t } = useTranslation();
   const { handle, error } = useReplicaHandle(tenantId, deviceId, replicas);
@@ -35,5 +37,9 @@ export function ShopGate({ replicas, tenantId, deviceId, boot, children }: ShopG
     );
   }
   if (!shop) return <LoadingScreen />;
-  return <ShopContext.Provider value={shop}>{children}</ShopContext.Provider>;
+  return (
+    <ShopContext.Provider value={shop}>
+      <SyncProvider shop={shop}>{children}</SyncProvider>
+    </ShopContext.Provider>
+  );
 }
