@@ -1,4 +1,4 @@
-import { useEffect, useMemo, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { useSession } from "../cloud/session/session-provider";
 import { loadInstallationId } from "../cloud/installation-id";
@@ -61,9 +61,15 @@ export function App({ services }: { services: AppServices }) {
   );
 }
 
-function StaffGate({ services }: { services: AppServices }) {
+// The cloud's own default, for a staff member signed in before this page was loaded.
+const DEFAULT_IDLE_MINUTES = 15;
+
+export function StaffGate({ services }: { services: AppServices }) {
+  const [idleMinutes, setIdleMinutes] = useState(DEFAULT_IDLE_MINUTES);
   const { i18n } = useTranslation();
   const { state, signOutStaff } = useSession();
+  // Stable, so the idle watch is not started again on every drawing of the shell.
+  const lock = useCallback(() => void signOutStaff(), [signOutStaff]);
   const { handle, tenantId } = useShop();
   const { route, tab } = useRoute();
   const cashier = useCashierLanguage();
@@ -83,7 +89,7 @@ function StaffGate({ services }: { services: AppServices }) {
 
   if (!state.staff) {
     if (handle.storage.mode === "memory") return <StorageStopPanel storage={handle.storage} onReload={() => window.location.reload()} />;
-    return <LockScreen banner={banner} />;
+    return <LockScreen banner={banner} onSignedIn={setIdleMinutes} />;
   }
   return (
     <Shell
@@ -94,7 +100,8 @@ function StaffGate({ services }: { services: AppServices }) {
       screens={services.screens}
       banner={banner}
       syncBadge={<SyncBadge />}
-      onLock={() => void signOutStaff()}
+      idleMinutes={idleMinutes}
+      onLock={lock}
     />
   );
 }

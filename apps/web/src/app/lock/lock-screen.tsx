@@ -11,7 +11,7 @@ import { activeStaff, type StaffChoice } from "./active-staff";
 import { CashierLanguagePicker } from "./language-picker";
 
 // No staff member is signed in: pick one, type the PIN, sign in online.
-export function LockScreen({ banner }: { banner: ReactNode }) {
+export function LockScreen({ banner, onSignedIn }: { banner: ReactNode; onSignedIn: (idleMinutes: number) => void }) {
   const { t } = useTranslation();
   const { client, signInStaff, signOutCloud } = useSession();
   const { handle, tenantId } = useShop();
@@ -47,6 +47,7 @@ export function LockScreen({ banner }: { banner: ReactNode }) {
       try {
         const answer = await client.staffAuth.login({ staffUid: picked.uid, pin });
         signInStaff({ uid: answer.staffUid, name: answer.staffName, role: answer.role, sessionUid: answer.session.uid, attestation: answer.attestation });
+        onSignedIn(answer.sessionIdleMinutes);
         await cashier.rememberAtSignIn(answer.staffUid);
       } finally {
         setPin("");

@@ -6,6 +6,7 @@ import { RouteScreen } from "../routes/route-screen";
 import { FULL_SCREEN, type RouteName } from "../routes/route-table";
 import type { ScreenComponent } from "../services";
 import { Header } from "./header";
+import { watchIdle } from "./idle-lock";
 import { Navigation } from "./navigation";
 
 interface ShellProps {
@@ -16,14 +17,16 @@ interface ShellProps {
   screens: Partial<Record<RouteName, ScreenComponent>>;
   banner: ReactNode;
   syncBadge?: ReactNode;
+  idleMinutes: number;
   onLock: () => void;
 }
 
 // The frame around every screen once a staff member is signed in.
-export function Shell({ route, tab, staff, shopName, screens, banner, syncBadge, onLock }: ShellProps) {
+export function Shell({ route, tab, staff, shopName, screens, banner, syncBadge, idleMinutes, onLock }: ShellProps) {
   const { t } = useTranslation();
   const rights = useStaffRights();
   const title = t(`routes.${route}`);
+  useEffect(() => watchIdle(window, idleMinutes, onLock), [idleMinutes, onLock]);
   useEffect(() => {
     document.title = `${title} — ${t("app.productName")}`;
   }, [title, t]);
