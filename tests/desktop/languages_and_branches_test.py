@@ -6,37 +6,17 @@ which one it sells from."""
 
 import unittest
 
-from till_window import ENTER, StandIn, TillWindow
-
-LOCK_TITLE = "من يعمل الآن؟"
+from till_window import ENTER, LOCK_TITLE, TillTestCase
 
 
-class LanguagesAndBranchesTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.cloud = StandIn()
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.cloud.close()
-
-    def setUp(self):
-        self.demo = self.cloud.demo()
-        self.till = TillWindow()
-        self.addCleanup(self.till.close)
-
+class LanguagesAndBranchesTest(TillTestCase):
     def root(self):
         return self.till.run("return [document.documentElement.lang, document.documentElement.dir]")
 
-    def to_lock_screen(self):
-        owner = self.demo["owner"]
-        self.till.sign_in(owner["email"], owner["password"])
-        self.till.button("بقالة النخيل")
-        self.till.wait_text(LOCK_TITLE)
-
-    def staff_sign_in(self, name, pin, pin_label="الرقم السري"):
+    def staff_sign_in(self, name, pin):
         self.till.button(name, timeout=60)
-        self.till.type_into(self.till.field(pin_label), pin + ENTER)
+        self.till.type_into(self.till.field("الرقم السري"), pin + ENTER)
         self.till.wait("document.querySelector('nav.wn-nav')")
 
     def test_english_survives_a_reload(self):

@@ -3,32 +3,17 @@
 signed in, the cashier at the lock screen, two items scanned by a keyboard-wedge
 scanner, cash taken by keyboard, the invoice listed, its events at the stand-in."""
 
-import re
 import time
 import unittest
 
-from till_window import ENTER, StandIn, TillWindow
+from till_window import ENTER, LOCK_TITLE, TillTestCase
 
 F2 = "\ue032"
-LOCK_TITLE = "من يعمل الآن؟"
 WATER = "6281001000017"
 JUICE = "6281001000024"
 
 
-class SaleJourneyTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.cloud = StandIn()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.cloud.close()
-
-    def setUp(self):
-        self.demo = self.cloud.demo()
-        self.till = TillWindow()
-        self.addCleanup(self.till.close)
-
+class SaleJourneyTest(TillTestCase):
     def rows(self):
         return self.till.run("return document.querySelectorAll('table.wn-cart tbody tr').length")
 
@@ -36,10 +21,7 @@ class SaleJourneyTest(unittest.TestCase):
         return self.till.run("return document.querySelector(`[data-figure='${arguments[0]}'] bdi`)?.textContent", name)
 
     def sign_in_cashier(self):
-        owner = self.demo["owner"]
-        self.till.sign_in(owner["email"], owner["password"])
-        self.till.button("بقالة النخيل")
-        self.till.wait_text(LOCK_TITLE)
+        self.to_lock_screen()
         # The staff list comes with the shop's first snapshot.
         self.till.button("كاشير", timeout=60)
         pin = self.till.field("الرقم السري")

@@ -5,33 +5,13 @@ lock screen, and what they see when the cloud refuses or cannot be reached."""
 import json
 import unittest
 
-from till_window import StandIn, TillWindow
+from till_window import LOCK_TITLE, TillTestCase
 
 TOKENS_KEY = "wendrilo.session.tokens.v1"
 FACTS_KEY = "wendrilo.tenant.facts.v1"
-LOCK_TITLE = "من يعمل الآن؟"
 
 
-class SignInTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.cloud = StandIn()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.cloud.close()
-
-    def setUp(self):
-        self.demo = self.cloud.demo()
-        self.till = TillWindow()
-        self.addCleanup(self.till.close)
-
-    def sign_in_to_shop(self):
-        owner = self.demo["owner"]
-        self.till.sign_in(owner["email"], owner["password"])
-        self.till.button("بقالة النخيل")
-        self.till.wait_text(LOCK_TITLE)
-
+class SignInTest(TillTestCase):
     def test_the_cloud_down_at_sign_in_says_so_and_stores_nothing(self):
         self.cloud.call("POST", "/__double/outage", {"down": True})
         self.addCleanup(self.cloud.call, "POST", "/__double/outage", {"down": False})
@@ -47,14 +27,14 @@ class SignInTest(unittest.TestCase):
         self.assertIsNone(self.till.local_item(TOKENS_KEY))
 
     def test_sign_in_reaches_the_lock_screen_with_the_shop_known(self):
-        self.sign_in_to_shop()
+        self.to_lock_screen()
         facts = json.loads(self.till.local_item(FACTS_KEY))
         self.assertEqual(facts[self.demo["tenantUid"]]["country"], "SA")
         # No staff member yet: no route and no navigation is drawn.
         self.assertEqual(self.till.run("return document.querySelectorAll('nav, .wn-shell').length"), 0)
 
     def test_country_gate_until_the_server_answers_again(self):
-        self.sign_in_to_shop()
+        self.to_lock_screen()
         self.till.run("localStorage.removeItem(arguments[0])", FACTS_KEY)
         self.cloud.call("POST", "/__double/faults", {"path": "/api/auth/me", "status": 503, "times": 20})
         self.till.reload()
@@ -70,7 +50,7 @@ class SignInTest(unittest.TestCase):
             "uid": "inc-1", "component": "sync", "impact": "degraded",
             "messageAr": "المزامنة بطيئة الآن.", "messageEn": "Sync is slow right now."}]})
         self.addCleanup(self.cloud.call, "PUT", "/__double/incidents", {"incidents": []})
-        self.sign_in_to_shop()
+        self.to_lock_screen()
         self.till.reload()
         self.till.wait_text("المزامنة بطيئة الآن.")
         self.assertNotIn("Sync is slow", self.till.run("return document.body.innerText"))

@@ -8,6 +8,7 @@ import shutil
 import subprocess
 import tempfile
 import time
+import unittest
 import urllib.error
 import urllib.parse
 import urllib.request
@@ -132,3 +133,29 @@ class TillWindow:
         self.type_into(self.field("البريد الإلكتروني أو الجوال"), email)
         self.type_into(self.field("كلمة المرور"), password)
         self.button("دخول")
+
+
+LOCK_TITLE = "من يعمل الآن؟"
+
+
+class TillTestCase(unittest.TestCase):
+    """One stand-in for the file; a fresh demo shop and a fresh till for each test."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.cloud = StandIn()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.cloud.close()
+
+    def setUp(self):
+        self.demo = self.cloud.demo()
+        self.till = TillWindow()
+        self.addCleanup(self.till.close)
+
+    def to_lock_screen(self):
+        owner = self.demo["owner"]
+        self.till.sign_in(owner["email"], owner["password"])
+        self.till.button("بقالة النخيل")
+        self.till.wait_text(LOCK_TITLE)

@@ -1,19 +1,12 @@
 import { z } from "zod";
 import { CLOUD_DEVICE } from "../demo-seed.js";
-import { ok, refuse, type Context, type Handler, type Route } from "../http.js";
+import { ok, refuse, type Route } from "../http.js";
+import { parsed } from "./parsed.js";
 import { newUid } from "../ids.js";
 import { appendEvents } from "../sync-log.js";
 
 // The tests' handle on accounts: read the codes the stand-in "sent", turn account
 // flags, give a shop a page address or another branch. Nothing here exists on the real cloud.
-function parsed<T extends z.ZodType>(schema: T, handler: (input: z.infer<T>, ctx: Context) => ReturnType<Handler>): Handler {
-  return (ctx) => {
-    const result = schema.safeParse(ctx.body ?? {});
-    if (!result.success) return refuse(400, "invalid_control_request", { issues: result.error.issues.map((i) => i.message) });
-    return handler(result.data, ctx);
-  };
-}
-
 const flagsSchema = z.object({
   email: z.string(),
   secondFactor: z.boolean().optional(),

@@ -6,6 +6,7 @@ import { useShop } from "../shop/shop-context";
 import type { BootMarks } from "../boot-marks";
 import { FullScreen } from "./full-screen";
 import { useSyncRevision } from "../../sync/ui/sync-context";
+import { FailureLine } from "../failure-line";
 
 // A device not bound to a branch of a shop with several live ones chooses its branch first.
 export function BranchGate({ boot, children }: { boot: BootMarks; children: ReactNode }) {
@@ -55,11 +56,7 @@ export function BranchGate({ boot, children }: { boot: BootMarks; children: Reac
           </li>
         ))}
       </ul>
-      {failure ? (
-        <p className="wn-error" role="alert">
-          {failure}
-        </p>
-      ) : null}
+      <FailureLine text={failure} />
     </FullScreen>
   );
 }

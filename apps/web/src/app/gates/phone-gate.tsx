@@ -4,6 +4,7 @@ import { useSession } from "../../cloud/session/session-provider";
 import { Field } from "../onboarding/field";
 import { useCloudAction } from "../onboarding/use-cloud-action";
 import { FullScreen } from "./full-screen";
+import { FailureLine } from "../failure-line";
 
 // The cloud wants the account's phone confirmed: a code goes to it and comes back here.
 export function PhoneGate() {
@@ -32,11 +33,7 @@ export function PhoneGate() {
       <form className="wn-form" onSubmit={submit}>
         <Field label={t("gates.phone")} type="tel" dir="ltr" value={phone} onChange={(e) => setPhone(e.target.value)} disabled={sent} autoFocus required />
         {sent ? <Field label={t("gates.code")} dir="ltr" inputMode="numeric" autoComplete="one-time-code" value={code} onChange={(e) => setCode(e.target.value)} autoFocus required /> : null}
-        {failure ? (
-          <p className="wn-error" role="alert">
-            {failure}
-          </p>
-        ) : null}
+        <FailureLine text={failure} />
         <button type="submit" className="wn-button wn-primary" disabled={busy}>
           {sent ? t("gates.confirm") : t("gates.sendCode")}
         </button>

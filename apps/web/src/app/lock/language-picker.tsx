@@ -1,6 +1,7 @@
 import { useTranslation } from "react-i18next";
 import { useCashierLanguage } from "../../i18n/language-provider";
 import { language, LANGUAGES, normaliseLanguage } from "../../i18n/languages";
+import { FailureLine } from "../failure-line";
 
 // One button per language, each written in its own language and direction.
 export function CashierLanguagePicker({ staffUid }: { staffUid: string | null }) {
@@ -23,11 +24,7 @@ export function CashierLanguagePicker({ staffUid }: { staffUid: string | null })
         </button>
       ))}
       {language(current).review === "draft" ? <p className="wn-notice">{t("lock.draftNotice")}</p> : null}
-      {cashier.loadFailed ? (
-        <p className="wn-error" role="alert">
-          {t("lock.loadFailed")}
-        </p>
-      ) : null}
+      <FailureLine text={cashier.loadFailed ? t("lock.loadFailed") : null} />
     </div>
   );
 }

@@ -9,6 +9,7 @@ import { SnapshotLoading } from "../../sync/ui/snapshot-loading";
 import { useSyncRevision } from "../../sync/ui/sync-context";
 import { activeStaff, type StaffChoice } from "./active-staff";
 import { CashierLanguagePicker } from "./language-picker";
+import { FailureLine } from "../failure-line";
 
 // No staff member is signed in: pick one, type the PIN, sign in online.
 export function LockScreen({ banner, onSignedIn }: { banner: ReactNode; onSignedIn: (idleMinutes: number) => void }) {
@@ -87,11 +88,7 @@ export function LockScreen({ banner, onSignedIn }: { banner: ReactNode; onSigned
                 autoFocus
                 required
               />
-              {failure ? (
-                <p className="wn-error" role="alert">
-                  {failure}
-                </p>
-              ) : null}
+              <FailureLine text={failure} />
               <div className="wn-actions">
                 <button type="submit" className="wn-button wn-primary" disabled={busy || pin === ""}>
                   {t("lock.signIn")}

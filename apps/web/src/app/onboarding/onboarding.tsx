@@ -6,6 +6,7 @@ import { FullScreen } from "../gates/full-screen";
 import { Field } from "./field";
 import { ShopChoice } from "./shop-choice";
 import { useCloudAction } from "./use-cloud-action";
+import { FailureLine } from "../failure-line";
 
 type Step =
   | { kind: "password" }
@@ -109,11 +110,7 @@ function SignIn({ reason, methods }: { reason: "expired" | "revoked" | null; met
             required
           />
         ) : null}
-        {failure ? (
-          <p className="wn-error" role="alert">
-            {failure}
-          </p>
-        ) : null}
+        <FailureLine text={failure} />
         <button type="submit" className="wn-button wn-primary" disabled={busy}>
           {busy ? t("signIn.busy") : step.kind === "otp" && !step.sent ? t("signIn.sendCode") : step.kind === "register" ? t("signIn.register") : step.kind === "password" ? t("signIn.submit") : t("signIn.verify")}
         </button>

@@ -5,6 +5,7 @@ import { useSession } from "../../cloud/session/session-provider";
 import { storeShopFacts } from "../../cloud/shop-facts";
 import { browserStores } from "../../cloud/storage";
 import { FullScreen } from "../gates/full-screen";
+import { FailureLine } from "../failure-line";
 import { Field } from "./field";
 import { useCloudAction } from "./use-cloud-action";
 
@@ -74,11 +75,7 @@ export function ShopChoice() {
           {t("signIn.newShop")}
         </button>
       )}
-      {listing.failure || choosing.failure ? (
-        <p className="wn-error" role="alert">
-          {choosing.failure ?? listing.failure}
-        </p>
-      ) : null}
+      <FailureLine text={choosing.failure ?? listing.failure} />
       <button type="button" className="wn-link" onClick={() => void signOutCloud()}>
         {t("signIn.signOut")}
       </button>

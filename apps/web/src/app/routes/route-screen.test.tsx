@@ -11,7 +11,7 @@ import type { RouteName } from "./route-table";
 afterEach(cleanup);
 
 const screens = {
-  sales: lazyScreen(() => Promise.reject(new TypeError("Failed to fetch dynamically imported module"))),
+  sales: lazyScreen<object>(() => Promise.reject(new TypeError("Failed to fetch dynamically imported module"))),
   invoices: () => {
     throw new Error("a screen that throws while drawing");
   },

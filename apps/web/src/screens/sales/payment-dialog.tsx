@@ -6,6 +6,7 @@ import { SETTLEMENT_ERROR_KEYS, type TenderMethod } from "../../sales/settlement
 import { formatMinor } from "../../i18n/number-format";
 import { MoneyText } from "./money-text";
 import { quickCash, readPayment, TENDER_METHODS, textOfMinor, type PaymentReading, type TenderDraft } from "./payment-model";
+import { FailureLine } from "../../app/failure-line";
 
 interface PaymentDialogProps {
   total: Money;
@@ -116,11 +117,7 @@ export function PaymentDialog({ total, customer, busy, refusal, onComplete, onCa
             ))}
           </ul>
         ) : null}
-        {refusal ? (
-          <p className="wn-error" role="alert">
-            {refusal}
-          </p>
-        ) : null}
+        <FailureLine text={refusal} />
         <div className="wn-actions">
           <button type="submit" className="wn-button wn-primary" disabled={!ready || busy}>
             {t("payment.complete")}
