@@ -1,27 +1,29 @@
 // The engine's store over one shop database: every write in one transaction of
 // the database's runner; the change applier is loaded on first use.
 import { putMeta, readMeta } from "../../local-db/meta";
-import type { SqliteDriver } from "../../local-db/sqlite-driver";
+import type { StatementDriver } from "../../local-db/statement-driver";
 import type { EventApplier } from "../applier";
+import { dismissClash, listClashes } from "../clashes";
 import { clearCursor, readCursor, writeCursor } from "../cursor";
 import { recountCouponRedemptions } from "../maintenance/coupons";
 import { holdRefusedReceipts, repairLostReceipts } from "../maintenance/refused-receipts";
 import { settleTicketsOfPulledSales, type SettleTicket } from "../maintenance/tickets";
-import type { OutboxEventSource as OutboxRow } from "../outbox-events";
+import type { OutboxEventSource } from "../outbox-events";
+import { listUnheldUpdates } from "../unheld-updates";
 import { readSnapshotProgressText } from "./snapshot-progress";
 import type { SyncStore } from "./store";
 
 export const SNAPSHOT_PROGRESS_KEY = "sync.snapshot_progress";
 
 export interface SyncStoreOptions {
-  db: SqliteDriver;
+  db: StatementDriver;
   tenantId: string;
   now?: () => number;
   settleTicket?: SettleTicket;
 }
 
 // A row read back whose fields are not text cannot be an event; it stays, skipped as unsendable.
-const outboxRow = (row: Record<string, unknown>): OutboxRow => ({
+const outboxRow = (row: Record<string, unknown>): OutboxEventSource => ({
   uid: String(row.uid),
   table_name: typeof row.table_name === "string" ? row.table_name : "",
   action: typeof row.action === "string" ? row.action : "",
@@ -76,5 +78,8 @@ export function createSyncStore(options: SyncStoreOptions): SyncStore {
     settleTicketsOfPulledSales: () => settleTicketsOfPulledSales(db, tenantId, options.settleTicket),
     holdRefusedReceipts: (receiptUids) => holdRefusedReceipts(db, receiptUids, now()),
     repairLostReceipts: () => repairLostReceipts(db, tenantId, now()),
+    listClashes: () => listClashes(db),
+    dismissClash: (id) => db.transaction((tx) => dismissClash(tx, id)),
+    listUnheldUpdates: () => listUnheldUpdates(db),
   };
 }

@@ -14,6 +14,12 @@ import { SyncProvider } from "./sync-provider";
 
 afterEach(cleanup);
 
+const nothingOwed = {
+  purgeRevokedDevice: async () => ({ replicaErasure: "no_shop" }),
+  recordOwedErase: () => undefined,
+  settleOwedErasures: async () => undefined,
+};
+
 const handle = (mode: "native" | "memory" = "native") => ({ driver: {} as SqliteDriver, storage: { mode, attempts: [] } }) as unknown as ReplicaHandle;
 
 // Sessions that record how they were started and whether they were stopped; their engines never reach a database.
@@ -59,6 +65,11 @@ describe("the sync provider", () => {
     const token = await h().tokenFor("01J00000000000000000000AAA");
     local.setItem(TOKENS_KEY, JSON.stringify({ accessToken: token, refreshToken: "r", expiresIn: 900 }));
     let switchShop: (shop: { tenantId: string; handle: ReplicaHandle } | null) => void = () => {};
+    const nothingOwed = {
+      purgeRevokedDevice: async () => ({ replicaErasure: "no_shop" as const }),
+      recordOwedErase: () => undefined,
+      settleOwedErasures: async () => undefined,
+    };
     function Shell() {
       const [shop, setShop] = useState<{ tenantId: string; handle: ReplicaHandle } | null>({ tenantId: h().demo.tenantUid, handle: handle() });
       switchShop = setShop;
@@ -69,7 +80,7 @@ describe("the sync provider", () => {
       );
     }
     render(
-      <SessionProvider storage={{ local, session: new MemoryStorage() }} purge={{ purgeRevokedDevice: async () => ({ replicaErasure: "no_shop" }), recordOwedErase: () => undefined, settleOwedErasures: async () => undefined }}>
+      <SessionProvider storage={{ local, session: new MemoryStorage() }} purge={nothingOwed}>
         <Shell />
       </SessionProvider>,
     );
