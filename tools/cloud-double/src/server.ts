@@ -85,6 +85,7 @@ async function serve(double: Double, req: IncomingMessage, res: ServerResponse):
   const control = url.pathname.startsWith(CONTROL_PREFIX);
   const body = await readBody(req);
   let entry: LoggedRequest | null = null;
+  let dropAfter = false;
   if (!control) {
     const headers = Object.fromEntries(Object.entries(req.headers).map(([k, v]) => [k, String(v)]));
     entry = { at: new Date().toISOString(), method, path: url.pathname + url.search, headers, body, status: null };
@@ -94,6 +95,7 @@ async function serve(double: Double, req: IncomingMessage, res: ServerResponse):
     if (fault) {
       if (fault.delayMs > 0) await sleep(fault.delayMs);
       if (fault.drop) return void req.socket.destroy();
+      dropAfter = fault.dropAfter;
       if (fault.status !== undefined) {
         entry.status = fault.status;
         return send(res, { status: fault.status, body: fault.body, text: fault.text });
@@ -109,8 +111,9 @@ async function serve(double: Double, req: IncomingMessage, res: ServerResponse):
     answer = await route.handler(ctx);
   }
   if (entry) entry.status = answer.status;
-  send(res, answer);
   if (method !== "GET" && answer.status < 400) double.save();
+  if (dropAfter) return void req.socket.destroy();
+  send(res, answer);
 }
 
 export async function startCloudDouble(options: CloudDoubleOptions = {}): Promise<CloudDouble> {

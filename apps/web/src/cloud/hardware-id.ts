@@ -1,11 +1,16 @@
-// The host runtime hands over the machine's fingerprint once it has read it; until
-// then, or when it is empty, calls go without it.
-let hardwareId = "";
-
-export function reportHardwareId(id: string): void {
-  hardwareId = id.trim();
+// The machine's fingerprint for cloud calls. The host runtime hands it over once it
+// has read it; until then, or when it is empty, calls go without it.
+export interface HardwareIdCell {
+  report(id: string): void;
+  current(): string;
 }
 
-export function currentHardwareId(): string {
-  return hardwareId;
+export function createHardwareIdCell(): HardwareIdCell {
+  let hardwareId = "";
+  return {
+    report: (id) => {
+      hardwareId = id.trim();
+    },
+    current: () => hardwareId,
+  };
 }

@@ -16,10 +16,3 @@ export function loadInstallationId(store: StorageLike | null, now = Date.now()):
     return fresh();
   }
 }
-
-let cached: string | null = null;
-
-export function installationId(store: StorageLike | null): string {
-  cached ??= loadInstallationId(store);
-  return cached;
-}

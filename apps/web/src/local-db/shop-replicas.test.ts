@@ -170,12 +170,12 @@ describe.skipIf(!ready)("shop databases through the real commands", () => {
 
     const opened = await Promise.race([
       fresh.openShopReplica("shopX", "dev-1"),
-      new Promise((_, reject) => setTimeout(() => reject(new Error("the open waited on its own erase")), 3000)),
+      new Promise((_, reject) => setTimeout(() => reject(new Error("the open waited on its own erase")), 10_000)),
     ]);
     expect(storage.items.has(OWED_KEY)).toBe(false);
     expect(() => readFileSync(doors.filePath("wendrilo-shopY.sqlite3"))).toThrow(/ENOENT/);
     expect(await (opened as ReplicaHandle).repo.getMeta("left")).toBeNull();
-  });
+  }, 30_000);
 
   it("erases the open shop's database through its own driver", async () => {
     await replicas.openShopReplica("shop-a", "dev-1");

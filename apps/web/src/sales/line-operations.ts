@@ -1,12 +1,12 @@
 // The cart's line operations as pure steps: each answers the next cart, the guard moments it caused and,
 // when it refused, the notice to show.
+import { roundQuantity } from "../common/quantity";
 import type { Cart, CartLine } from "./cart";
 import { NO_DISCOUNT, discountAmount, type Discount } from "./discount";
 import { assertSameCurrency, sumMoney, zero, type Money } from "./money";
 import type { GuardMoment } from "./guard-moments";
 import type { LineIds } from "./line-ids";
 import type { Notice } from "./notice";
-import { roundQty } from "./quantity";
 import { MAX_LINE_QTY } from "./quantity-limit";
 import { productDisplayName, type SellableProduct } from "./sellable-product";
 import { lineFigures } from "./totals";
@@ -47,7 +47,7 @@ const denied = (right: "overridePrice" | "discount"): Notice => ({ key: "rights.
 /** A quantity asked for at entry: finite, above zero, and within the line limit once rounded. */
 function entryQty(value: number): number | Notice {
   if (!Number.isFinite(value)) return { key: "qty.invalid" };
-  const qty = roundQty(value);
+  const qty = roundQuantity(value);
   if (qty <= 0) return { key: "qty.invalid" };
   return qty > MAX_LINE_QTY ? QTY_LIMIT_NOTICE : qty;
 }
@@ -74,7 +74,7 @@ export function addProduct(cart: Cart, request: AddProductRequest, ids: LineIds)
 
   const existing = cart.lines.find(mergesWith);
   if (existing) {
-    const sum = roundQty(existing.qty + qty);
+    const sum = roundQuantity(existing.qty + qty);
     if (sum > MAX_LINE_QTY) return unchanged(cart, QTY_LIMIT_NOTICE);
     const merged = { ...existing, qty: sum, addedByScan: existing.addedByScan || scanned };
     return {
@@ -163,7 +163,7 @@ export function setLineQty(cart: Cart, lineId: string, value: number): CartChang
   if (!line) return unchanged(cart);
   if (!Number.isFinite(value) || value <= 0) return removeLine(cart, lineId);
   if (value > MAX_LINE_QTY) return unchanged(cart, QTY_LIMIT_NOTICE);
-  const qty = roundQty(value);
+  const qty = roundQuantity(value);
   if (qty <= 0) return removeLine(cart, lineId);
   return { cart: replaceLine(cart, { ...line, qty }), guards: [] };
 }

@@ -11,7 +11,9 @@ export interface ImpairedRow {
   readonly reason: string;
 }
 
-export type RowReading<T> = { readonly ok: true; readonly value: T } | { readonly ok: false; readonly impaired: ImpairedRow };
+export type RowReading<T> =
+  | { readonly ok: true; readonly value: T }
+  | { readonly ok: false; readonly impaired: ImpairedRow };
 
 /** The values read, and the rows that were set aside. */
 export interface Readings<T> {
@@ -51,7 +53,8 @@ export function readRow<T>(kind: RowKind, row: Row, read: (fields: Fields) => T)
     },
     optionalText: (column) => {
       const value = row[column];
-      return value === null || value === undefined ? null : typeof value === "string" ? value : refuse(column, "text", null);
+      if (value === null || value === undefined) return null;
+      return typeof value === "string" ? value : refuse(column, "text", null);
     },
     whole: (column, minimum = Number.MIN_SAFE_INTEGER) => {
       const value = row[column];

@@ -12,7 +12,8 @@ import { addQuickItem } from "./line-operations";
 import { money } from "./money";
 import { OPEN_CART_KEY, saveOpenCart } from "./open-cart-store";
 import { eanCheckDigit } from "./scale-label";
-import { createSellingController, type HeldOrdersSignal, type SellingDeps } from "./selling-controller";
+import type { HeldOrdersSignal } from "./held-orders-signal";
+import { createSellingController, type SellingDeps } from "./selling-controller";
 import type { PostSale, SellingStaff } from "./selling-state";
 import type { ShopSettings } from "./shop-settings";
 import { AT, insert, SHOP, shopDatabase } from "./testing/shop-database";
@@ -347,14 +348,13 @@ describe.skipIf(!ready)("the selling controller", () => {
   });
 
   describe("guard moments that cannot be written", () => {
-    it("keeps them, shows them as unsaved, and writes them once the database answers again", async () => {
+    it.each([
+      ["when asked to", 60_000, (till: Awaited<ReturnType<typeof open>>) => till.retryWrites()],
+      ["by itself after a while", 30, () => undefined],
+    ])("keeps them, shows them as unsaved, and writes them again %s", async (_, retryDelayMs, retry) => {
       quiet();
       let broken = true;
-      const till = await open({
-        db: failingWhere((sql) => broken && sql === "BEGIN IMMEDIATE"),
-        staff: MANAGER,
-        retryDelayMs: 60_000,
-      });
+      const till = await open({ db: failingWhere((sql) => broken && sql === "BEGIN IMMEDIATE"), staff: MANAGER, retryDelayMs });
       await till.handleScan(TEA);
       till.setInvoiceDiscount({ kind: "fixed", amount: sar(100) });
       await till.writesDone();
@@ -363,26 +363,9 @@ describe.skipIf(!ready)("the selling controller", () => {
       expect(await tillEvents()).toEqual([]);
 
       broken = false;
-      till.retryWrites();
-      await till.writesDone();
-      expect(till.getState().unsavedGuardMoments).toBe(0);
-      expect(till.getState().impaired).not.toContain("guardEvents");
-      expect((await tillEvents()).map((e) => e.kind)).toEqual(["discount_applied"]);
-    });
-
-    it("tries them again by itself after a while", async () => {
-      quiet();
-      let broken = true;
-      const till = await open({
-        db: failingWhere((sql) => broken && sql === "BEGIN IMMEDIATE"),
-        staff: MANAGER,
-        retryDelayMs: 30,
-      });
-      await till.handleScan(TEA);
-      till.setInvoiceDiscount({ kind: "fixed", amount: sar(100) });
-      await till.writesDone();
-      broken = false;
+      retry(till);
       await until(() => till.getState().unsavedGuardMoments, (count) => count === 0);
+      expect(till.getState().impaired).not.toContain("guardEvents");
       expect((await tillEvents()).map((e) => e.kind)).toEqual(["discount_applied"]);
     });
   });
@@ -428,6 +411,27 @@ describe.skipIf(!ready)("the selling controller", () => {
     expect(outcome).toEqual({ status: "refused", notice: { key } });
     expect(till.getState().cart.lines).toHaveLength(1);
     expect(till.getState().posting).toBe(false);
+  });
+
+  it("keeps what is scanned while a sale is being posted for the next sale, and neither holds nor posts twice", async () => {
+    let release!: () => void;
+    const posted = new Promise<void>((resolve) => (release = resolve));
+    const postSale = vi.fn<PostSale<string>>(async () => {
+      await posted;
+      return { status: "posted", sale: "sale-1" };
+    });
+    const till = await open({ postSale });
+    await till.handleScan(TEA);
+    const completing = till.completeSale(CASH);
+    await until(() => postSale.mock.calls.length, (calls) => calls === 1);
+    expect(till.getState().posting).toBe(true);
+    expect(await till.completeSale(CASH)).toEqual({ status: "busy" });
+    expect(await till.holdCart()).toBe("busy");
+    await till.handleScan(CHEESE_LABEL);
+    release();
+    expect(await completing).toEqual({ status: "posted", sale: "sale-1" });
+    expect(till.getState().cart.lines.map((l) => l.productUid)).toEqual(["cheese"]);
+    expect(postSale).toHaveBeenCalledTimes(1);
   });
 
   it("refuses an empty cart", async () => {

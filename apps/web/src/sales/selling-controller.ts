@@ -3,17 +3,18 @@
 // to posting. Every change is priced here, once, and kept in meta so a crash loses no sale; guard moments are
 // written as they happen. A read that fails never stops selling: the part it feeds is marked impaired.
 import { logWarning } from "../common/log";
+import { localDate } from "../common/local-date";
 import { newUlid } from "../common/ulid";
 import type { ExpiredBatch } from "../local-db/repository/batches";
-import { localToday } from "../local-db/repository/batches";
 import type { ShopRepository } from "../local-db/repository/shop-repository";
 import type { Row, SqliteDriver } from "../local-db/sqlite-driver";
 import { staffRights } from "../staff/rights";
+import { createCatalogueEntry, type Entry } from "./catalogue-entry";
 import { emptyCart, type BurnRequest, type Cart, type CartCustomer } from "./cart";
 import type { Coupon } from "./coupon";
 import type { Discount } from "./discount";
 import type { GuardMoment } from "./guard-moments";
-import { announceHeldOrdersChanged, onHeldOrdersChanged } from "./held-orders-signal";
+import { WINDOW_HELD_ORDERS_SIGNAL, type HeldOrdersSignal } from "./held-orders-signal";
 import { dropHeldOrder, holdCart, loadHeldOrders, resumeHeldOrder } from "./held-orders-store";
 import { createLineIds, type LineIds } from "./line-ids";
 import * as operations from "./line-operations";
@@ -21,21 +22,12 @@ import { money, type Money } from "./money";
 import type { Notice } from "./notice";
 import { loadOpenCart } from "./open-cart-store";
 import { approvePrices, type PriceApproval } from "./price-approval";
-import { PricingError } from "./pricing-error";
-import { findProducts, findScaleItem } from "./product-search";
+import { isPricingRefusal } from "./pricing-error";
 import type { PromotionRule } from "./promotion-rules";
 import { planPromotions, type PlanResult } from "./promotions";
-import type { ImpairedRow } from "./row-reading";
+import type { ImpairedRow, Readings } from "./row-reading";
 import { COUNTRY_LAYOUTS, type ScaleLayout } from "./scale-label";
-import { interpretScan } from "./scan";
-import { readSellable } from "./sellable-product";
-import {
-  loadCoupons,
-  loadPointsHeld,
-  loadProductUnits,
-  loadPromotionRules,
-  loadStaffRoles,
-} from "./selling-reads";
+import { loadCoupons, loadPointsHeld, loadPromotionRules, loadStaffRoles } from "./selling-reads";
 import type {
   AddOptions,
   CompleteOutcome,
@@ -51,22 +43,10 @@ import type {
 import { createSellingWrites, type WriteStatus } from "./selling-writes";
 import type { ShopSettings } from "./shop-settings";
 import { expiredWarnings, stockNotices, stockShortfalls } from "./stock-warnings";
-import type { PriceTier, ProductUnit } from "./units";
+import type { PriceTier } from "./units";
 
 /** The two stock reads of the shop repository that selling needs. */
 export type StockReads = Pick<ShopRepository, "getStockOnHandMany" | "getExpiredStockMany">;
-
-/** How windows tell each other that the held carts changed. */
-export interface HeldOrdersSignal {
-  announce(): void;
-  /** Answers the unsubscribe. */
-  subscribe(listener: () => void): () => void;
-}
-
-export const WINDOW_HELD_ORDERS_SIGNAL: HeldOrdersSignal = {
-  announce: announceHeldOrdersChanged,
-  subscribe: onHeldOrdersChanged,
-};
 
 export interface SellingDeps<S> {
   readonly db: SqliteDriver;
@@ -106,7 +86,6 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
   const signal = deps.heldOrdersSignal ?? WINDOW_HELD_ORDERS_SIGNAL;
   const ids: LineIds = createLineIds();
   const listeners = new Set<() => void>();
-  const units = new Map<string, readonly ProductUnit[]>();
 
   let staff = deps.staff;
   let language = deps.language;
@@ -120,8 +99,7 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
   let loyaltyCustomer: string | null = null;
   let disposed = false;
   let unsubscribeHeld: (() => void) | null = null;
-  // Each read answers only when it is still the latest of its kind.
-  const latest = { stock: 0, expired: 0, loyalty: 0, held: 0 };
+  const reads = new Map<ImpairedPart, number>();
 
   const writes = createSellingWrites({
     db,
@@ -248,7 +226,7 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
     try {
       plan = planOf(cart, state.pointsHeld);
     } catch (error) {
-      if (!(error instanceof PricingError)) throw error;
+      if (!isPricingRefusal(error)) throw error;
       logWarning("a cart change could not be priced and was refused", error);
       show({ key: "price.invalid" });
       return false;
@@ -267,7 +245,7 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
     try {
       change = step(state.cart);
     } catch (error) {
-      if (!(error instanceof PricingError)) throw error;
+      if (!isPricingRefusal(error)) throw error;
       logWarning("a cart change was refused", error);
       show({ key: "price.invalid" });
       return;
@@ -282,10 +260,29 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
     try {
       update({ plan: planOf(state.cart, state.pointsHeld) });
     } catch (error) {
-      if (!(error instanceof PricingError)) throw error;
+      if (!isPricingRefusal(error)) throw error;
       logWarning("the cart could not be priced with the shop's offers", error);
       show({ key: "price.invalid" });
     }
+  }
+
+  /**
+   * Reads one part of the screen; only the latest read of each part is taken, and its failure marks the part
+   * impaired until a later read succeeds.
+   */
+  function readLatest<T>(part: ImpairedPart, read: () => Promise<T>, take: (value: T) => void): void {
+    const ticket = (reads.get(part) ?? 0) + 1;
+    reads.set(part, ticket);
+    const current = () => !disposed && reads.get(part) === ticket;
+    read().then(
+      (value) => {
+        if (!current()) return;
+        recover(part);
+        take(value);
+        update({});
+      },
+      (error: unknown) => current() && impair(part, error),
+    );
   }
 
   function followStock(): void {
@@ -294,59 +291,47 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
     if (key === stockKey) return;
     stockKey = key;
     if (uids.length === 0) return;
-    const onHandRead = ++latest.stock;
-    deps.stock.getStockOnHandMany(uids).then(
-      (values) => {
-        if (disposed || onHandRead !== latest.stock) return;
-        onHand = values;
-        recover("stock");
-        update({});
-      },
-      (error: unknown) => onHandRead === latest.stock && !disposed && impair("stock", error),
-    );
-    const expiredRead = ++latest.expired;
-    deps.stock.getExpiredStockMany(uids, localToday(now())).then(
-      (values) => {
-        if (disposed || expiredRead !== latest.expired) return;
-        expired = values;
-        recover("expiredStock");
-        update({});
-      },
-      (error: unknown) => expiredRead === latest.expired && !disposed && impair("expiredStock", error),
-    );
+    readLatest("stock", () => deps.stock.getStockOnHandMany(uids), (values) => (onHand = values));
+    readLatest("expiredStock", () => deps.stock.getExpiredStockMany(uids, localDate(now())), (values) => (expired = values));
   }
 
   function followLoyalty(): void {
     const customer = settings.loyalty.enabled ? (state.cart.customer?.uid ?? null) : null;
     if (customer === loyaltyCustomer) return;
     loyaltyCustomer = customer;
-    const read = ++latest.loyalty;
     update({ pointsHeld: 0 });
     reprice();
-    if (customer === null) return;
-    loadPointsHeld(db, tenantId, customer).then(
-      ({ points, impaired }) => {
-        if (disposed || read !== latest.loyalty) return;
-        setAside(impaired);
-        if (points === null) return impair("loyalty", new Error("a loyalty entry is not a whole number"));
-        recover("loyalty");
-        update({ pointsHeld: points });
-        reprice();
-      },
-      (error: unknown) => read === latest.loyalty && !disposed && impair("loyalty", error),
-    );
+    const points = async () => {
+      if (customer === null) return 0;
+      const read = await loadPointsHeld(db, tenantId, customer);
+      setAside(read.impaired);
+      if (read.points === null) throw new Error("a loyalty entry is not a whole number");
+      return read.points;
+    };
+    readLatest("loyalty", points, (pointsHeld) => {
+      update({ pointsHeld });
+      reprice();
+    });
   }
 
   function reloadHeld(): void {
-    const read = ++latest.held;
-    loadHeldOrders(db, currency, ids).then(
-      (orders) => {
-        if (disposed || read !== latest.held) return;
-        recover("heldOrders");
-        update({ heldOrders: orders });
-      },
-      (error: unknown) => read === latest.held && !disposed && impair("heldOrders", error),
-    );
+    readLatest("heldOrders", () => loadHeldOrders(db, currency, ids), (heldOrders) => update({ heldOrders }));
+  }
+
+  /** Reads the offers or the coupons once; the rows that cannot be priced are set aside. */
+  async function readOffers<K extends keyof Offers>(
+    part: ImpairedPart,
+    key: K,
+    load: () => Promise<Readings<Offers[K][number]>>,
+  ): Promise<void> {
+    try {
+      const { values, impaired } = await load();
+      offers = { ...offers, [key]: values };
+      setAside(impaired);
+      reprice();
+    } catch (error) {
+      impair(part, error);
+    }
   }
 
   async function readStaffRoles(): Promise<void> {
@@ -371,73 +356,25 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
   /** Adds the lines to the cart as it is now, after its own; a cart change in between is kept. */
   const withLinesOf = (base: Cart, others: Cart): Cart => ({ ...base, lines: [...base.lines, ...others.lines] });
 
-  async function unitsOf(productUid: string): Promise<readonly ProductUnit[] | null> {
-    const known = units.get(productUid);
-    if (known) return known;
-    try {
-      const read = await loadProductUnits(db, tenantId, productUid, currency);
-      setAside(read.impaired);
-      if (read.values.length === 0 && read.impaired.length > 0) {
-        show({ key: "impaired.row", values: { ...read.impaired[0]! } });
-        return null;
-      }
-      units.set(productUid, read.values);
-      return read.values;
-    } catch (error) {
-      logWarning("could not read a product's units", error);
-      show({ key: "errors.loadFailed" });
-      return null;
-    }
-  }
+  const catalogue = createCatalogueEntry({
+    db,
+    tenantId,
+    currency,
+    layouts: deps.scaleLayouts ?? COUNTRY_LAYOUTS[settings.country],
+    onImpaired: setAside,
+  });
 
-  async function addProduct(product: Row, unitUid: string | null = null, options: AddOptions = {}): Promise<void> {
-    const sellable = readSellable(product, currency);
-    if (!sellable.ok) {
-      setAside([sellable.impaired]);
-      return show({ key: "impaired.row", values: { ...sellable.impaired } });
-    }
-    const productUnits = await unitsOf(sellable.value.uid);
-    if (productUnits === null) return;
-    apply((cart) =>
-      operations.addProduct(cart, { product: sellable.value, units: productUnits, unitUid, language, ...options }, ids),
-    );
-  }
-
-  async function handleScan(text: string): Promise<void> {
-    const layouts = deps.scaleLayouts ?? COUNTRY_LAYOUTS[settings.country];
-    const intent = interpretScan(text, layouts, currency);
-    try {
-      switch (intent.kind) {
-        case "multiplier":
-          return apply((cart) => ({ cart: { ...cart, multiplier: intent.value }, guards: [] }));
-        case "scale_label_refused": {
-          const { ok: _, ...values } = intent.refusal;
-          return show({ key: "scan.badLabel", values });
-        }
-        case "scale_label": {
-          const { label } = intent;
-          const product = await findScaleItem(db, tenantId, label.itemCode);
-          if (product === null) return show({ key: "scan.notFound", values: { code: text } });
-          const options: AddOptions =
-            label.value === "weight"
-              ? { qty: label.qty, weighed: true, scanned: true }
-              : { unitPrice: label.price, scanned: true };
-          return await addProduct(product, null, options);
-        }
-        case "search": {
-          const code = text.trim();
-          const hits = await findProducts(db, tenantId, code);
-          const exact = hits.find(
-            ({ product, matchedUnitUid }) =>
-              matchedUnitUid !== null || [product.barcode, product.sku, product.plu].includes(code),
-          );
-          if (!exact) return show({ key: "scan.notFound", values: { code } });
-          return await addProduct(exact.product, exact.matchedUnitUid, { scanned: true });
-        }
+  /** Puts what was scanned or picked into the cart, or tells why not. */
+  function enter(entry: Entry): void {
+    switch (entry.kind) {
+      case "refused":
+        return show(entry.notice);
+      case "multiplier":
+        return apply((cart) => ({ cart: { ...cart, multiplier: entry.value }, guards: [] }));
+      case "product": {
+        const { product, units, unitUid, options } = entry;
+        return apply((cart) => operations.addProduct(cart, { product, units, unitUid, language, ...options }, ids));
       }
-    } catch (error) {
-      logWarning("could not look up a scanned code", error);
-      show({ key: "errors.loadFailed" });
     }
   }
 
@@ -490,6 +427,7 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
 
   async function holdCurrentCart(): Promise<HoldOutcome> {
     const aside = state.cart;
+    if (state.posting) return "busy";
     if (aside.lines.length === 0) return "empty";
     const request = { id: newUid(), at: now().toISOString(), cart: aside, total: state.plan.totals.grandTotal };
     const holding = writes.serial(() => holdCart(db, request));
@@ -554,23 +492,9 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
     async start(): Promise<void> {
       unsubscribeHeld = signal.subscribe(reloadHeld);
       reloadHeld();
-      const reads = [
-        loadPromotionRules(db, tenantId).then(
-          ({ values, impaired }) => {
-            offers = { ...offers, rules: values };
-            setAside(impaired);
-            reprice();
-          },
-          (error: unknown) => impair("offers", error),
-        ),
-        loadCoupons(db, tenantId).then(
-          ({ values, impaired }) => {
-            offers = { ...offers, coupons: values };
-            setAside(impaired);
-            reprice();
-          },
-          (error: unknown) => impair("coupons", error),
-        ),
+      const loads = [
+        readOffers("offers", "rules", () => loadPromotionRules(db, tenantId)),
+        readOffers("coupons", "coupons", () => loadCoupons(db, tenantId)),
         readStaffRoles(),
       ];
       let saved: Cart | null = null;
@@ -579,7 +503,7 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
       } catch (error) {
         logWarning("could not read the open cart", error);
       }
-      await Promise.all(reads);
+      await Promise.all(loads);
       if (disposed) return;
       update({ ready: true });
       if (saved) {
@@ -607,9 +531,12 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
     },
     dismissNotice: () => update({ notice: null }),
 
-    addProduct,
+    /** Adds a products row found by a search, in the unit asked for or its default one. */
+    addProduct: async (product: Row, unitUid: string | null = null, options: AddOptions = {}) =>
+      enter(await catalogue.product(product, unitUid, options)),
     addQuickItem: (name: string, price: Money) => apply((cart) => operations.addQuickItem(cart, name, price, ids)),
-    handleScan,
+    /** A scanned or typed code: a product, a scale label or a quantity for the next product. */
+    handleScan: async (text: string) => enter(await catalogue.scan(text)),
     selectLine: (lineId: string) =>
       cartStep((cart) => (cart.lines.some((l) => l.id === lineId) ? { ...cart, selectedLineId: lineId } : cart)),
     setLineQty: (lineId: string, qty: number) => apply((cart) => operations.setLineQty(cart, lineId, qty)),

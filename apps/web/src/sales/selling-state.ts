@@ -119,6 +119,7 @@ export interface AddOptions {
   readonly scanned?: boolean;
 }
 
-export type HoldOutcome = "held" | "empty" | "failed";
+/** "busy": the cart is being posted as a sale. */
+export type HoldOutcome = "held" | "empty" | "busy" | "failed";
 /** "busy": the till has a cart of its own, to be held first. "gone": another window took it. */
 export type ResumeOutcome = "resumed" | "busy" | "gone" | "failed";

@@ -1,6 +1,7 @@
 import { createContext, useContext, useEffect, useMemo, useReducer, useRef, useState, type ReactNode } from "react";
 import type { ApiClient } from "../client";
 import type { DevicePurge, EraseState } from "../../local-db/purge";
+import type { HardwareIdCell } from "../hardware-id";
 import type { AuthMethods } from "../schemas";
 import { refreshShopFacts } from "../shop-facts";
 import { browserStores, type SessionStores } from "../storage";
@@ -23,9 +24,11 @@ export interface SessionProviderProps {
   storage?: SessionStores;
   client?: ApiClient;
   purge: DevicePurge;
+  /** The machine's fingerprint, as the host runtime reports it. */
+  hardwareId?: Pick<HardwareIdCell, "current">;
 }
 
-export function SessionProvider({ children, storage, client, purge }: SessionProviderProps) {
+export function SessionProvider({ children, storage, client, purge, hardwareId }: SessionProviderProps) {
   const [state, dispatch] = useReducer(sessionReducer, LOADING);
   const [phoneGate, setPhoneGate] = useState(false);
   const [eraseState, setEraseState] = useState<EraseState>("idle");
@@ -39,6 +42,7 @@ export function SessionProvider({ children, storage, client, purge }: SessionPro
       onPhoneGate: setPhoneGate,
       onEraseState: setEraseState,
       client,
+      hardwareId,
     }),
   );
 
