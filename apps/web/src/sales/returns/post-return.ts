@@ -8,7 +8,7 @@ import { placeholders, selectColumns } from "../../local-db/repository/sql";
 import { WriteList, type RowValues } from "../../local-db/repository/write-list";
 import type { Row, SqliteDriver } from "../../local-db/sqlite-driver";
 import { money, netOfInclusive, scaledRound, type Currency } from "../money";
-import { roundQty } from "../quantity";
+import { roundQuantity as roundQty } from "../../common/quantity";
 import type { TaxRule } from "../totals";
 import { ReturnPostError, type ReturnLineCode } from "./return-errors";
 import { lineRefund, payableShares, statusAfter } from "./return-shares";

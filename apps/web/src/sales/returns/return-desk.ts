@@ -3,7 +3,7 @@
 import { logWarning } from "../../common/log";
 import { newUlid } from "../../common/ulid";
 import type { StatementDriver } from "../../local-db/statement-driver";
-import { roundQty } from "../quantity";
+import { roundQuantity as roundQty } from "../../common/quantity";
 import type { TaxRule } from "../totals";
 import { postReturn, type ReturnRequest, type ReturnResult } from "./post-return";
 import { ReturnPostError, type ReturnCode, type ReturnLineCode } from "./return-errors";

@@ -2,7 +2,7 @@
 // quantity returned, so that returning everything, in any number of returns, refunds exactly the payable.
 import { allocate } from "../allocate";
 import { scaledRound } from "../money";
-import { roundQty } from "../quantity";
+import { roundQuantity as roundQty } from "../../common/quantity";
 
 /** The invoice total over the items' totals by largest remainder; a negative total weighs nothing. */
 export const payableShares = (invoiceTotal: number, itemTotals: readonly number[]): number[] =>
