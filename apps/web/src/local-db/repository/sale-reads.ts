@@ -19,7 +19,8 @@ export interface CatalogueFacts {
   readonly recipes: ReadonlyMap<string, readonly RecipeLine[]>;
 }
 
-function finite(row: Row, column: string, what: string): number {
+/** A column read back that must hold a finite number; what names the row in the error. */
+export function finite(row: Row, column: string, what: string): number {
   const value = row[column];
   if (typeof value !== "number" || !Number.isFinite(value)) {
     throw new RangeError(`${what}: "${column}" is not a finite number (${JSON.stringify(value)})`);
@@ -27,7 +28,7 @@ function finite(row: Row, column: string, what: string): number {
   return value;
 }
 
-function textOrNull(row: Row, column: string): string | null {
+export function textOrNull(row: Row, column: string): string | null {
   const value = row[column];
   return typeof value === "string" ? value : null;
 }

@@ -4,6 +4,7 @@ import { logWarning } from "../../common/log";
 import { newUlid } from "../../common/ulid";
 import type { StatementDriver } from "../../local-db/statement-driver";
 import { roundQuantity as roundQty } from "../../common/quantity";
+import { finite } from "../../local-db/repository/sale-reads";
 import type { TaxRule } from "../totals";
 import { postReturn, type ReturnRequest, type ReturnResult } from "./post-return";
 import { ReturnPostError, type ReturnCode, type ReturnLineCode } from "./return-errors";
@@ -37,7 +38,6 @@ export type ReturnOutcome =
       readonly lines: readonly { invoiceItemUid: string; code: ReturnLineCode }[];
     };
 
-const finite = (value: unknown): number => (typeof value === "number" && Number.isFinite(value) ? value : 0);
 
 export function createReturnDesk(scope: {
   readonly db: StatementDriver;
@@ -73,13 +73,13 @@ export function createReturnDesk(scope: {
         status: String(invoice.status),
         customerUid: typeof invoice.customer_uid === "string" ? invoice.customer_uid : null,
         lines: rows.map((row) => {
-          const sold = roundQty(finite(row.qty));
+          const sold = roundQty(finite(row, "qty", `invoice item ${String(row.uid)}`));
           return {
             itemUid: String(row.uid),
             productName: String(row.product_name ?? ""),
             unitName: typeof row.unit_name === "string" ? row.unit_name : null,
             sold,
-            left: Math.max(0, roundQty(sold - finite(row.returned))),
+            left: Math.max(0, roundQty(sold - finite(row, "returned", `invoice item ${String(row.uid)}`))),
           };
         }),
       };
