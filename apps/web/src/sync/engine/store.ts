@@ -1,7 +1,7 @@
 // What the engine needs of the shop database. Each write is one transaction of
 // the database's runner, so a page is applied with its cursor or not at all.
 import type { ApplyEvent, ApplyResult } from "../applier";
-import type { OutboxRow } from "../outbox-events";
+import type { OutboxEventSource } from "../outbox-events";
 import type { SnapshotProgress } from "./snapshot-progress";
 
 export interface SyncStore {
@@ -12,7 +12,7 @@ export interface SyncStore {
   /** Null clears it. */
   writeSnapshotProgress(progress: SnapshotProgress | null): Promise<void>;
   /** Rows in `seq`, then `uid` order. */
-  listOutbox(limit: number): Promise<OutboxRow[]>;
+  listOutbox(limit: number): Promise<OutboxEventSource[]>;
   clearOutbox(eventIds: readonly string[]): Promise<void>;
   countOutbox(): Promise<number>;
   /** Applies the events and, when a cursor is given, moves it, in one transaction. */

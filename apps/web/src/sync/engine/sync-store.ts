@@ -7,7 +7,7 @@ import { clearCursor, readCursor, writeCursor } from "../cursor";
 import { recountCouponRedemptions } from "../maintenance/coupons";
 import { holdRefusedReceipts, repairLostReceipts } from "../maintenance/refused-receipts";
 import { settleTicketsOfPulledSales, type SettleTicket } from "../maintenance/tickets";
-import type { OutboxRow } from "../outbox-events";
+import type { OutboxEventSource } from "../outbox-events";
 import { readSnapshotProgressText } from "./snapshot-progress";
 import type { SyncStore } from "./store";
 
@@ -21,7 +21,7 @@ export interface SyncStoreOptions {
 }
 
 // A row read back whose fields are not text cannot be an event; it stays, skipped as unsendable.
-const outboxRow = (row: Record<string, unknown>): OutboxRow => ({
+const outboxRow = (row: Record<string, unknown>): OutboxEventSource => ({
   uid: String(row.uid),
   table_name: typeof row.table_name === "string" ? row.table_name : "",
   action: typeof row.action === "string" ? row.action : "",

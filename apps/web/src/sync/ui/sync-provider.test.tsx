@@ -59,6 +59,11 @@ describe("the sync provider", () => {
     const token = await h().tokenFor("01J00000000000000000000AAA");
     local.setItem(TOKENS_KEY, JSON.stringify({ accessToken: token, refreshToken: "r", expiresIn: 900 }));
     let switchShop: (shop: { tenantId: string; handle: ReplicaHandle } | null) => void = () => {};
+    const nothingOwed = {
+      purgeRevokedDevice: async () => ({ replicaErasure: "no_shop" as const }),
+      recordOwedErase: () => undefined,
+      settleOwedErasures: async () => undefined,
+    };
     function Shell() {
       const [shop, setShop] = useState<{ tenantId: string; handle: ReplicaHandle } | null>({ tenantId: h().demo.tenantUid, handle: handle() });
       switchShop = setShop;
@@ -69,7 +74,7 @@ describe("the sync provider", () => {
       );
     }
     render(
-      <SessionProvider storage={{ local, session: new MemoryStorage() }}>
+      <SessionProvider storage={{ local, session: new MemoryStorage() }} purge={nothingOwed}>
         <Shell />
       </SessionProvider>,
     );

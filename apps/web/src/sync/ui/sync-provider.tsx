@@ -3,7 +3,7 @@
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { storedAttestations } from "../../cloud/attestations";
 import { cloudBaseUrl } from "../../cloud/base-url";
-import { installationId } from "../../cloud/installation-id";
+import { loadInstallationId } from "../../cloud/installation-id";
 import { useSession } from "../../cloud/session/session-provider";
 import { browserStores } from "../../cloud/storage";
 import type { ReplicaHandle } from "../../local-db/shop-replicas";
@@ -39,7 +39,7 @@ export function SyncProvider({ shop, realtime = true, readLockoutMinutes, start 
   const tenantId = signedIn && shop && shop.tenantId === state.tenantId ? shop.tenantId : null;
   const driver = tenantId ? shop!.handle.driver : null;
   const stores = useMemo(() => browserStores(), []);
-  const deviceUid = state.deviceId ?? installationId(stores.local);
+  const deviceUid = state.deviceId ?? loadInstallationId(stores.local);
 
   useEffect(() => {
     if (!driver || !tenantId) return;
