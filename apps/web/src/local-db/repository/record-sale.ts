@@ -74,12 +74,16 @@ export async function recordSale(driver: StatementDriver, context: PostingContex
   checkDonation(request, total);
 
   return driver.transaction(async (tx) => {
-    // Reads.
-    const branch = await resolveDeviceBranch(tx, tenantId, deviceId);
-    const invoiceNumber = request.invoiceNumber ?? (await nextInvoiceNumber(tx, tenantId, deviceId, soldOn));
+    // Reads: those that need nothing but the request go together; the batches need the recipes.
     const productUids = [...new Set(request.lines.flatMap((l) => (l.productUid === null ? [] : [l.productUid])))];
     const unitUids = [...new Set(request.lines.flatMap((l) => (l.unitUid === null ? [] : [l.unitUid])))];
-    const facts = await readCatalogueFacts(tx, tenantId, productUids, unitUids);
+    const redemptions = request.storedValue ?? [];
+    const [branch, invoiceNumber, facts, holders] = await Promise.all([
+      resolveDeviceBranch(tx, tenantId, deviceId),
+      request.invoiceNumber ?? nextInvoiceNumber(tx, tenantId, deviceId, soldOn),
+      readCatalogueFacts(tx, tenantId, productUids, unitUids),
+      readHolders(tx, tenantId, currency, redemptions),
+    ]);
     const factorOf = (unitUid: string | null): number => {
       if (unitUid === null) return 1;
       const factor = facts.factors.get(unitUid);
@@ -100,8 +104,6 @@ export async function recordSale(driver: StatementDriver, context: PostingContex
     );
     const balances = await batchBalancesMany(tx, tenantId, branch, stocked);
     const shelves = new Map<string, ShelfBatch[]>([...balances].map(([uid, batches]) => [uid, shelfOf(batches)]));
-    const redemptions = request.storedValue ?? [];
-    const holders = await readHolders(tx, tenantId, currency, redemptions);
 
     // Stored value that the database must vouch for.
     const taken = new Map<string, number>();
