@@ -7,13 +7,14 @@ import { multiplyMoney, roundHalfAwayFromZero } from "../../sales/money";
 import type { StatementDriver } from "../statement-driver";
 import { batchBalancesMany, localToday } from "./batches";
 import { resolveDeviceBranch } from "./branch";
-import { drawFirstExpiring, shelfOf, type Draw, type ShelfBatch } from "./fefo";
+import { shelfOf, type ShelfBatch } from "./fefo";
 import { couponRecount } from "./invoices";
 import { checkDonation, checkLoyalty, checkMoney, checkRedemptions, donationParts } from "./sale-checks";
 import { RecipeSaleError, SaleRequestError, StoredValueSaleError } from "./sale-errors";
 import { LAST_INVOICE_NUMBER_KEY, nextInvoiceNumber } from "./sale-numbers";
 import { readCatalogueFacts, readHolders, holderKey, type CatalogueFacts, type RecipeLine } from "./sale-reads";
 import type { SaleLineResult, SaleRequest, SaleResult } from "./sale-request";
+import { lineStock } from "./sale-stock";
 import { WriteList, type RowValues } from "./write-list";
 
 /** Where the till keeps the cart being sold; the posting removes it with the sale, so it cannot come back. */
@@ -130,8 +131,8 @@ export async function recordSale(driver: StatementDriver, context: PostingContex
     const staffUid = request.staffUid ?? null;
     const lineResults: SaleLineResult[] = [];
     let profit = -request.discount.amount;
-    const itemRows: RowValues[] = [];
-    const movementRows: RowValues[][] = [];
+    const itemRows: (RowValues & { uid: string })[] = [];
+    const movementRows: (RowValues & { uid: string })[][] = [];
     for (const plan of plans) {
       const { line } = plan;
       const cost = multiplyMoney(plan.costPrice, plan.qty).amount;
@@ -161,49 +162,27 @@ export async function recordSale(driver: StatementDriver, context: PostingContex
         updated_at: createdAt,
         deleted_at: null,
       });
-      const movement = (productUid: string, unitUid: string | null, qtyDelta: number, batchUid: string | null, notes: string | null) => ({
-        uid: newId(),
-        tenant_id: tenantId,
-        product_uid: productUid,
-        unit_uid: unitUid,
-        qty_delta: qtyDelta,
-        reason: "sale",
-        ref_type: "invoice",
-        ref_uid: invoiceUid,
-        device_uid: deviceId,
-        staff_uid: staffUid,
-        notes,
-        batch_uid: batchUid,
-        created_at: createdAt,
-        branch_uid: branch,
+      const { movements, draws } = lineStock(plan, {
+        shelves,
+        saleDay,
+        allowExpired: request.allowExpired === true,
+        movement: (productUid, unitUid, qtyDelta, batchUid, notes) => ({
+          uid: newId(),
+          tenant_id: tenantId,
+          product_uid: productUid,
+          unit_uid: unitUid,
+          qty_delta: qtyDelta,
+          reason: "sale",
+          ref_type: "invoice",
+          ref_uid: invoiceUid,
+          device_uid: deviceId,
+          staff_uid: staffUid,
+          notes,
+          batch_uid: batchUid,
+          created_at: createdAt,
+          branch_uid: branch,
+        }),
       });
-      const draws: Draw[] = [];
-      const movements: RowValues[] = [];
-      const draw = (productUid: string, need: number) => {
-        const taken = drawFirstExpiring(shelves.get(productUid) ?? [], need, saleDay, request.allowExpired === true);
-        draws.push(taken);
-        return taken;
-      };
-      if (plan.recipe) {
-        for (const component of plan.recipe) {
-          const need = roundQuantity(plan.qty * plan.factor * component.qtyPerUnit);
-          const notes = `recipe:${line.productUid}`;
-          if (need < 0) movements.push(movement(component.componentUid, null, -need, null, notes));
-          else if (need > 0) {
-            for (const slice of draw(component.componentUid, need).slices) {
-              movements.push(movement(component.componentUid, null, -slice.qty, slice.batchUid, notes));
-            }
-          }
-        }
-      } else if (plan.baseQtyDelta > 0) {
-        movements.push(movement(line.productUid!, line.unitUid, plan.baseQtyDelta, null, null));
-      } else if (plan.baseQtyDelta < 0) {
-        const { slices } = draw(line.productUid!, -plan.baseQtyDelta);
-        const only = slices.length === 1 && slices[0]!.batchUid === null;
-        for (const slice of slices) {
-          movements.push(movement(line.productUid!, line.unitUid, only ? plan.baseQtyDelta : -slice.qty, slice.batchUid, null));
-        }
-      }
       movementRows.push(movements);
       lineResults.push({
         uid: itemUid,
@@ -255,8 +234,8 @@ export async function recordSale(driver: StatementDriver, context: PostingContex
       branch_uid: branch,
     });
     itemRows.forEach((item, index) => {
-      writes.insert("invoice_items", item as RowValues & { uid: string });
-      for (const row of movementRows[index]!) writes.insert("stock_movements", row as RowValues & { uid: string });
+      writes.insert("invoice_items", item);
+      for (const row of movementRows[index]!) writes.insert("stock_movements", row);
     });
     for (const payment of request.payments) {
       writes.insert("invoice_payments", {
