@@ -5,7 +5,8 @@ import { newUlid } from "../../common/ulid";
 import { roundQuantity } from "../../common/quantity";
 import { multiplyMoney, roundHalfAwayFromZero } from "../../sales/money";
 import type { StatementDriver } from "../statement-driver";
-import { batchBalancesMany, localToday } from "./batches";
+import { localDate } from "../../common/local-date";
+import { batchBalancesMany } from "./batches";
 import { resolveDeviceBranch } from "./branch";
 import { shelfOf, type ShelfBatch } from "./fefo";
 import { couponRecount } from "./invoices";
@@ -62,7 +63,7 @@ export async function recordSale(driver: StatementDriver, context: PostingContex
   const createdAt = now.toISOString();
   const soldAt = request.soldAt ?? createdAt;
   const soldOn = saleDate(soldAt);
-  const saleDay = localToday(soldOn);
+  const saleDay = localDate(soldOn);
   const invoiceUid = request.uid ?? newId();
   const currency = request.currency;
 
