@@ -6,7 +6,8 @@ import { assertSameCurrency, multiplyMoney, roundHalfAwayFromZero, type Money } 
 import { roundQuantity } from "../../common/quantity";
 
 import type { StatementDriver } from "../statement-driver";
-import { batchBalancesMany, localToday } from "./batches";
+import { localDate } from "../../common/local-date";
+import { batchBalancesMany } from "./batches";
 import { resolveDeviceBranch } from "./branch";
 import { drawFirstExpiring, shelfOf, type Draw, type ShelfBatch } from "./fefo";
 import { couponRecount } from "./invoices";
@@ -148,7 +149,7 @@ export async function recordSale(driver: StatementDriver, context: PostingContex
   const createdAt = now.toISOString();
   const soldAt = request.soldAt ?? createdAt;
   const soldOn = saleDate(soldAt);
-  const saleDay = localToday(soldOn);
+  const saleDay = localDate(soldOn);
   const invoiceUid = request.uid ?? newId();
   const currency = request.currency;
 

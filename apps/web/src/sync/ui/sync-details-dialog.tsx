@@ -12,7 +12,7 @@ const clockTime = (ms: number, language: string) =>
 export function SyncDetailsDialog({ onClose }: { onClose: () => void }) {
   const { t, i18n } = useTranslation();
   const { status, realtimeConnected, durable } = useSyncStatus();
-  const { syncNow } = useSyncActions();
+  const { syncNow, dismissClash } = useSyncActions();
   const online = useBrowserOnline();
   const retryIn = useSecondsUntil(status.nextRetryAt);
   const syncButton = useRef<HTMLButtonElement>(null);
@@ -61,6 +61,40 @@ export function SyncDetailsDialog({ onClose }: { onClose: () => void }) {
             ))}
           </ul>
           <p>{t("sync.details.refusedHint")}</p>
+        </section>
+      ) : null}
+      {status.clashes.length > 0 ? (
+        <section aria-labelledby="wn-sync-clashes">
+          <h3 id="wn-sync-clashes">{t("sync.details.clashes")}</h3>
+          <ul>
+            {status.clashes.map((clash) => (
+              <li key={clash.id} dir="auto">
+                {"unreadable" in clash ? (
+                  t("sync.details.clashUnreadable")
+                ) : (
+                  <bdi>{t("sync.details.clash", { table: clash.table, column: clash.column, value: clash.value, kept: clash.keptUid, yielded: clash.yieldedUid })}</bdi>
+                )}{" "}
+                <button type="button" className="wn-button" onClick={() => dismissClash(clash.id)}>
+                  {t("sync.details.dismiss")}
+                </button>
+              </li>
+            ))}
+          </ul>
+        </section>
+      ) : null}
+      {status.unheldUpdates.length > 0 ? (
+        <section aria-labelledby="wn-sync-unheld">
+          <h3 id="wn-sync-unheld">{t("sync.details.unheld")}</h3>
+          <ul>
+            {status.unheldUpdates.map((u) => (
+              <li key={`${u.tableName}/${u.rowUid}`} dir="auto">
+                <bdi>
+                  {u.tableName} / {u.rowUid}
+                </bdi>
+              </li>
+            ))}
+          </ul>
+          <p>{t("sync.details.unheldHint")}</p>
         </section>
       ) : null}
       {problem ? (
