@@ -2,12 +2,37 @@ import { useTranslation } from "react-i18next";
 import { describeAttempts, type ReplicaStorage } from "../../local-db/storage-mode";
 import { FullScreen } from "./full-screen";
 
+interface StorageStopProps {
+  storage: ReplicaStorage;
+  onReload: () => void;
+}
+
 // Stands at the gate while the shop's database lives only in this page's memory.
-export function StorageStopPanel({ storage, onReload }: { storage: ReplicaStorage; onReload: () => void }) {
+export function StorageStopPanel(props: StorageStopProps) {
+  const { t } = useTranslation();
+  return (
+    <FullScreen title={t("gates.storageTitle")}>
+      <StorageStopText {...props} />
+    </FullScreen>
+  );
+}
+
+// The same words in place of the selling screen, inside the shell.
+export function StorageStopSection(props: StorageStopProps) {
+  const { t } = useTranslation();
+  return (
+    <section aria-labelledby="wn-screen-title">
+      <h1 id="wn-screen-title">{t("gates.storageTitle")}</h1>
+      <StorageStopText {...props} />
+    </section>
+  );
+}
+
+function StorageStopText({ storage, onReload }: StorageStopProps) {
   const { t } = useTranslation();
   const first = storage.attempts[0];
   return (
-    <FullScreen title={t("gates.storageTitle")}>
+    <>
       <p>{t("gates.storageWhy")}</p>
       {first ? (
         <p>
@@ -23,6 +48,6 @@ export function StorageStopPanel({ storage, onReload }: { storage: ReplicaStorag
       <button type="button" className="wn-button wn-primary" onClick={onReload}>
         {t("app.reload")}
       </button>
-    </FullScreen>
+    </>
   );
 }

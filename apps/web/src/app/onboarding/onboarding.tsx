@@ -94,7 +94,14 @@ function SignIn({ reason, methods }: { reason: "expired" | "revoked" | null; met
           />
         ) : null}
         {step.kind === "second-factor" ? <p>{t("signIn.secondFactorSent", { masked: step.masked })}</p> : null}
-        {step.kind === "verify-email" ? <p>{t("signIn.emailSent", { email: step.email })}</p> : null}
+        {step.kind === "verify-email" ? (
+          <p>
+            {t("signIn.emailSent", { email: step.email })}{" "}
+            <button type="button" className="wn-link" disabled={busy} onClick={() => void run(() => client.auth.emailVerifyResend({ email: step.email }).then(() => undefined))}>
+              {t("signIn.resend")}
+            </button>
+          </p>
+        ) : null}
         {step.kind === "password" || step.kind === "register" ? (
           <Field label={t("signIn.password")} type="password" value={secret} onChange={(e) => setSecret(e.target.value)} autoComplete={step.kind === "register" ? "new-password" : "current-password"} dir="ltr" required />
         ) : null}

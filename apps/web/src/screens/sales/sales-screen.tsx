@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { StorageStopPanel } from "../../app/gates/storage-stop-panel";
+import { StorageStopSection } from "../../app/gates/storage-stop-panel";
 import { useShop } from "../../app/shop/shop-context";
 import { useSession } from "../../cloud/session/session-provider";
 import { readShopFacts } from "../../cloud/shop-facts";
@@ -75,7 +75,7 @@ export default function SalesScreen() {
     [setup, handle, tenantId, deviceId, i18n.language, staff, stores, postSale],
   );
 
-  if (handle.storage.mode === "memory") return <StorageStopPanel storage={handle.storage} onReload={() => window.location.reload()} />;
+  if (handle.storage.mode === "memory") return <StorageStopSection storage={handle.storage} onReload={() => window.location.reload()} />;
   if (setup === "unknown") return <p role="alert">{t("sales.unavailable")}</p>;
   if (setup === "failed") return <p role="alert">{t("errors.loadFailed")}</p>;
   if (!deps) return <p role="status">{t("app.loading")}</p>;
