@@ -30,14 +30,13 @@ export function App({ services }: { services: AppServices }) {
   const stores = useMemo(() => browserStores(), []);
   const shopId = state.status === "ready" ? state.tenantId : null;
   const country = useShopCountry(session.client, stores.local, shopId);
-  const cashier = useCashierLanguage();
+  const { restoreProduct } = useCashierLanguage();
 
   // Nobody at the till: the product language is back.
   const signedInStaff = state.staff?.uid ?? null;
   useEffect(() => {
-    if (!signedInStaff) void cashier.restoreProduct();
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [signedInStaff]);
+    if (!signedInStaff) void restoreProduct();
+  }, [signedInStaff, restoreProduct]);
 
   if (shopId && country.state !== "known") {
     return <CountryGate state={country.state} shopId={shopId} onRetry={country.retry} onSignOut={() => void session.signOutCloud()} />;
@@ -72,20 +71,18 @@ export function StaffGate({ services }: { services: AppServices }) {
   const lock = useCallback(() => void signOutStaff(), [signOutStaff]);
   const { handle, tenantId } = useShop();
   const { route, tab } = useRoute();
-  const cashier = useCashierLanguage();
+  const { setStore, onStaffPicked } = useCashierLanguage();
   const banner: ReactNode = <StatusBanner language={i18n.language} />;
 
   // Each staff member's language is kept in the shop's own database.
   useEffect(() => {
-    cashier.setStore({ read: (key) => readMeta(handle.driver, key), write: (key, value) => writeMeta(handle.driver, key, value) });
-    return () => cashier.setStore(null);
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [handle]);
+    setStore({ read: (key) => readMeta(handle.driver, key), write: (key, value) => writeMeta(handle.driver, key, value) });
+    return () => setStore(null);
+  }, [handle, setStore]);
   const staffUid = state.staff?.uid ?? null;
   useEffect(() => {
-    if (staffUid) void cashier.onStaffPicked(staffUid);
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [staffUid, handle]);
+    if (staffUid) void onStaffPicked(staffUid);
+  }, [staffUid, handle, onStaffPicked]);
 
   if (!state.staff) {
     if (handle.storage.mode === "memory") return <StorageStopPanel storage={handle.storage} onReload={() => window.location.reload()} />;

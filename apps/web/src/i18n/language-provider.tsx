@@ -48,6 +48,7 @@ export interface CashierLanguageHook {
   loadFailed: boolean;
 }
 
+// The operations are the same functions on every call; only loadFailed follows the state.
 export function useCashierLanguage(): CashierLanguageHook {
   const { cashier } = useLanguageContext();
   return {

@@ -27,7 +27,7 @@ export function useShopCountry(client: ApiClient, store: StorageLike | null, ten
       live = false;
       window.removeEventListener("storage", onStorage);
     };
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // Asked again for another shop, or when "Try again" is pressed.
   }, [client, store, tenantId, attempt]);
 
   const retry = useCallback(() => setAttempt((n) => n + 1), []);

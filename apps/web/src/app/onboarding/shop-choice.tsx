@@ -25,7 +25,7 @@ export function ShopChoice() {
 
   useEffect(() => {
     void listing.run(async () => setMemberships((await client.auth.me()).memberships));
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // Listed once per client.
   }, [client]);
 
   // The shop's facts come with the answer, so the country gate need not ask again.
