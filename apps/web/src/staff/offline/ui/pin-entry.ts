@@ -13,6 +13,11 @@ export function digitOf(key: string): string | null {
   return null;
 }
 
+/** What was typed or pasted into the field, as the digits it holds. */
+export function digitsOf(text: string): string {
+  return [...text].map(digitOf).filter((digit) => digit !== null).join("").slice(0, MAX_PIN_DIGITS);
+}
+
 export function pressPinKey(entry: string, key: PinKey): string {
   switch (key.kind) {
     case "digit":

@@ -24,32 +24,36 @@ function show(props: Partial<PinPadProps> = {}) {
   const onSubmit = vi.fn();
   const view = render(
     <I18nextProvider i18n={i18n}>
-      <PinPad method="pin" onSubmit={onSubmit} {...props} />
+      <PinPad label="PIN" method="pin" onSubmit={onSubmit} {...props} />
     </I18nextProvider>,
   );
-  const pad = screen.getByRole("group");
-  return { onSubmit, pad, view, dots: () => view.container.querySelector("output")!.textContent };
+  const field = screen.getByLabelText("PIN") as HTMLInputElement;
+  const type = (text: string) => fireEvent.change(field, { target: { value: field.value + text } });
+  const enter = () => fireEvent.submit(field.form!);
+  return { onSubmit, field, view, type, enter };
 }
 
 describe("the PIN pad", () => {
-  it("takes digits from the keyboard or a scanner, Arabic-Indic ones too, and shows only dots", () => {
-    const { onSubmit, pad, view, dots } = show();
-    expect(document.activeElement).toBe(pad);
-    for (const key of ["2", "٤", "x", "6", "9", "Backspace", "۸"]) fireEvent.keyDown(pad, { key });
-    expect(dots()).toBe("●●●●");
-    expect(view.container.innerHTML).not.toContain("2468");
-    fireEvent.keyDown(pad, { key: "Enter" });
+  it("takes typed or scanned digits, Arabic-Indic ones too, into a masked field and submits on Enter", () => {
+    const { onSubmit, field, view, type, enter } = show();
+    expect(field.type).toBe("password");
+    expect(document.activeElement).toBe(field);
+    type("2٤x6۸");
+    expect(field.value).toBe("2468");
+    expect(view.container.textContent).not.toContain("2468");
+    enter();
     expect(onSubmit).toHaveBeenCalledWith("2468");
-    expect(dots()).toBe("");
-    fireEvent.keyDown(pad, { key: "Enter" });
+    expect(field.value).toBe("");
+    enter();
     expect(onSubmit).toHaveBeenCalledTimes(1);
   });
 
-  it("takes digits by touch or mouse, with clear and delete", () => {
-    const { onSubmit, dots } = show();
+  it("takes digits by touch or mouse, with clear and delete, keeping the field focused", () => {
+    const { onSubmit, field } = show();
     for (const label of ["1", "3", "5", "7", "9"]) fireEvent.click(screen.getByRole("button", { name: label }));
     fireEvent.click(screen.getByRole("button", { name: "Delete the last digit" }));
-    expect(dots()).toBe("●●●●");
+    expect(field.value).toBe("1357");
+    expect(document.activeElement).toBe(field);
     fireEvent.click(screen.getByRole("button", { name: "Clear" }));
     for (const label of ["0", "0"]) fireEvent.click(screen.getByRole("button", { name: label }));
     fireEvent.click(screen.getByRole("button", { name: "Sign in" }));
@@ -64,18 +68,19 @@ describe("the PIN pad", () => {
 
   it("counts the lockout down and takes nothing until it ends", () => {
     vi.useFakeTimers({ now: 1_000_000, toFake: ["Date", "setInterval", "clearInterval"] });
-    const { onSubmit, pad, dots } = show({ lockedUntilMs: 1_000_000 + 65_000, notice: { key: "auth:errors.staff_locked_out_window", values: { value: 2 } } });
+    const { onSubmit, field, enter } = show({ lockedUntilMs: 1_000_000 + 65_000, notice: { key: "auth:errors.staff_locked_out_window", values: { value: 2 } } });
     expect(screen.getByRole("timer").textContent).toBe("Try again in 1:05");
     expect(screen.getByRole("alert").textContent).toBe("Sign-in is locked. Try again in 2 minutes.");
-    fireEvent.keyDown(pad, { key: "1" });
+    expect(field.readOnly).toBe(true);
     fireEvent.click(screen.getByRole("button", { name: "2" }));
-    expect(dots()).toBe("");
+    enter();
+    expect(field.value).toBe("");
     act(() => void vi.advanceTimersByTime(6_000));
     expect(screen.getByRole("timer").textContent).toBe("Try again in 0:59");
     act(() => void vi.advanceTimersByTime(60_000));
     expect(screen.queryByRole("timer")).toBeNull();
-    fireEvent.keyDown(pad, { key: "7" });
-    fireEvent.keyDown(pad, { key: "Enter" });
+    fireEvent.click(screen.getByRole("button", { name: "7" }));
+    enter();
     expect(onSubmit).toHaveBeenCalledWith("7");
   });
 

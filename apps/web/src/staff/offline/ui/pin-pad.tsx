@@ -1,12 +1,14 @@
-// The lock screen's PIN pad: digits by touch, mouse or keyboard (a scanner's digits and Enter too),
-// shown only as dots, with the attempts left, the lockout countdown and the offline notice.
+// The lock screen's PIN pad: a masked field that takes the keyboard and a scanner's digits and Enter,
+// keys for touch and mouse, the attempts left, the lockout countdown and the offline notice.
 import "./pin-pad.css";
-import { useEffect, useReducer, useRef, useState, type KeyboardEvent } from "react";
+import { useEffect, useId, useRef, useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { bundleKey, type Notice } from "../notices";
-import { countdownText, digitOf, pressPinKey, type PinKey } from "./pin-entry";
+import { countdownText, digitsOf, pressPinKey, type PinKey } from "./pin-entry";
 
 export interface PinPadProps {
+  /** The field's label. */
+  label: string;
   /** The staff member's sign-in method. */
   method: string;
   busy?: boolean;
@@ -18,7 +20,7 @@ export interface PinPadProps {
   now?: () => number;
 }
 
-const DIGITS = ["1", "2", "3", "4", "5", "6", "7", "8", "9"];
+const KEYS = ["1", "2", "3", "4", "5", "6", "7", "8", "9"];
 
 function useNow(until: number | null | undefined, now: () => number): number {
   const [time, setTime] = useState(now);
@@ -34,49 +36,52 @@ function useNow(until: number | null | undefined, now: () => number): number {
   return time;
 }
 
-export function PinPad({ method, busy = false, notice, attemptsRemaining, lockedUntilMs, onSubmit, now = Date.now }: PinPadProps) {
+export function PinPad({ label, method, busy = false, notice, attemptsRemaining, lockedUntilMs, onSubmit, now = Date.now }: PinPadProps) {
   const { t } = useTranslation();
-  const [entry, press] = useReducer(pressPinKey, "");
-  const pad = useRef<HTMLDivElement>(null);
+  const id = useId();
+  const field = useRef<HTMLInputElement>(null);
+  const [entry, setEntry] = useState("");
   const time = useNow(lockedUntilMs, now);
   const locked = typeof lockedUntilMs === "number" && lockedUntilMs > time;
   const disabled = busy || locked;
 
-  useEffect(() => pad.current?.focus(), []);
-
-  const submit = () => {
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
     if (disabled || entry === "") return;
     onSubmit(entry);
-    press({ kind: "clear" });
+    setEntry("");
   };
-  const key = (pressed: PinKey) => {
-    if (!disabled) press(pressed);
-  };
-  const onKeyDown = (event: KeyboardEvent) => {
-    const digit = digitOf(event.key);
-    if (digit !== null) key({ kind: "digit", digit });
-    else if (event.key === "Backspace") key({ kind: "backspace" });
-    else if (event.key === "Enter") submit();
-    else return;
-    event.preventDefault();
+  const press = (key: PinKey) => {
+    setEntry((current) => pressPinKey(current, key));
+    field.current?.focus();
   };
   const methodKey = ["pin", "password", "nfc"].includes(method) ? method : "pin";
 
   return (
-    <div className="wn-pin-pad" ref={pad} tabIndex={0} role="group" aria-label={t(`offlineLock.pinPad.method.${methodKey}`)} onKeyDown={onKeyDown}>
+    <form className="wn-pin-pad" onSubmit={submit}>
       <p className="wn-pin-method">{t(`offlineLock.pinPad.method.${methodKey}`)}</p>
-      <output className="wn-pin-dots" dir="ltr" aria-live="polite" aria-label={t("offlineLock.pinPad.entered", { count: entry.length })}>
-        {"●".repeat(entry.length)}
-      </output>
+      <div className="wn-field">
+        <label htmlFor={id}>{label}</label>
+        <input
+          id={id}
+          ref={field}
+          type="password"
+          inputMode="numeric"
+          autoComplete="off"
+          dir="ltr"
+          value={entry}
+          readOnly={disabled}
+          onChange={(event) => setEntry(digitsOf(event.target.value))}
+          autoFocus
+        />
+      </div>
       {notice ? (
         <p className="wn-pin-notice" role="alert">
           {t(bundleKey(notice.key), notice.values)}
         </p>
       ) : null}
       {typeof attemptsRemaining === "number" && !locked ? (
-        <p className="wn-pin-attempts" role="status">
-          {t("offlineLock.attemptsLeft", { count: attemptsRemaining })}
-        </p>
+        <p className="wn-pin-attempts">{t("offlineLock.attemptsLeft", { count: attemptsRemaining })}</p>
       ) : null}
       {locked ? (
         <p className="wn-pin-countdown" role="timer">
@@ -84,15 +89,15 @@ export function PinPad({ method, busy = false, notice, attemptsRemaining, locked
         </p>
       ) : null}
       <div className="wn-pin-keys" dir="ltr">
-        {DIGITS.map((digit) => (
-          <button key={digit} type="button" className="wn-button wn-pin-key" disabled={disabled} onClick={() => key({ kind: "digit", digit })}>
+        {KEYS.map((digit) => (
+          <button key={digit} type="button" className="wn-button wn-pin-key" disabled={disabled} onClick={() => press({ kind: "digit", digit })}>
             {digit}
           </button>
         ))}
-        <button type="button" className="wn-button wn-pin-key" disabled={disabled} onClick={() => key({ kind: "clear" })}>
+        <button type="button" className="wn-button wn-pin-key" disabled={disabled} onClick={() => press({ kind: "clear" })}>
           {t("offlineLock.pinPad.clear")}
         </button>
-        <button type="button" className="wn-button wn-pin-key" disabled={disabled} onClick={() => key({ kind: "digit", digit: "0" })}>
+        <button type="button" className="wn-button wn-pin-key" disabled={disabled} onClick={() => press({ kind: "digit", digit: "0" })}>
           0
         </button>
         <button
@@ -100,15 +105,15 @@ export function PinPad({ method, busy = false, notice, attemptsRemaining, locked
           className="wn-button wn-pin-key"
           disabled={disabled}
           aria-label={t("offlineLock.pinPad.backspace")}
-          onClick={() => key({ kind: "backspace" })}
+          onClick={() => press({ kind: "backspace" })}
         >
           ⌫
         </button>
       </div>
-      <button type="button" className="wn-button wn-primary" disabled={disabled || entry === ""} onClick={submit}>
+      <button type="submit" className="wn-button wn-primary" disabled={disabled || entry === ""}>
         {t("offlineLock.pinPad.submit")}
       </button>
-    </div>
+    </form>
   );
 }
 
