@@ -17,6 +17,8 @@ import { detectHost } from "./platform/host";
 import { resolveHostRuntime } from "./platform/resolve-runtime";
 import { HostRuntimeProvider } from "./platform/runtime-context";
 import { SCREENS } from "./screens/screens";
+import { makeHostDeviceKeys } from "./staff/offline/host-device-keys";
+import { createOfflineLock } from "./staff/offline/offline-lock";
 
 const boot = createBootMarks();
 boot.mark("script");
@@ -46,6 +48,7 @@ const replicas = createShopReplicas({ resolveHost: () => resolveHostRuntime(), s
 const purge = createDevicePurge(replicas);
 const languages = createLanguageController({ store: localStore, root: document.documentElement });
 const languageReady = languages.start();
+const offlineLock = createOfflineLock({ makeKeys: () => makeHostDeviceKeys(desktop) });
 
 const root = document.getElementById("root");
 if (!root) throw new Error("Mount failed: #root is missing from index.html");
@@ -70,7 +73,7 @@ const page = isDisplayPath(window.location.pathname) ? (
   <main id="wn-display" />
 ) : (
   <SessionProvider purge={purge}>
-    <App services={{ languages, replicas, screens: SCREENS, desktop, boot }} />
+    <App services={{ languages, replicas, screens: SCREENS, desktop, boot, offlineLock }} />
   </SessionProvider>
 );
 

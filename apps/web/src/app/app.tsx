@@ -5,6 +5,11 @@ import { loadInstallationId } from "../cloud/installation-id";
 import { readShopFacts } from "../cloud/shop-facts";
 import { StatusBanner } from "../cloud/status/status-banner";
 import { SyncBadge } from "../sync/ui/sync-badge";
+import { useSyncStatus } from "../sync/ui/sync-context";
+import { createInertOfflineLock } from "../staff/offline/offline-lock";
+import { registerStaffSessionEnd } from "../staff/offline/session-end";
+import { refreshSignInSettings } from "../staff/offline/settings-cache";
+import { OfflineSignInMark } from "../staff/offline/ui/pin-pad";
 import { browserStores } from "../cloud/storage";
 import { useCashierLanguage } from "../i18n/language-provider";
 import { readMeta, writeMeta } from "../local-db/meta";
@@ -65,11 +70,15 @@ const DEFAULT_IDLE_MINUTES = 15;
 
 export function StaffGate({ services }: { services: AppServices }) {
   const [idleMinutes, setIdleMinutes] = useState(DEFAULT_IDLE_MINUTES);
+  const [signedInOffline, setSignedInOffline] = useState(false);
   const { i18n } = useTranslation();
-  const { state, signOutStaff } = useSession();
+  const session = useSession();
+  const { state, signOutStaff, client } = session;
+  const offlineLock = useMemo(() => services.offlineLock ?? createInertOfflineLock(), [services.offlineLock]);
   // Stable, so the idle watch is not started again on every drawing of the shell.
   const lock = useCallback(() => void signOutStaff(), [signOutStaff]);
-  const { handle, tenantId } = useShop();
+  const { handle, tenantId, deviceId } = useShop();
+  const { status } = useSyncStatus();
   const { route, tab } = useRoute();
   const { setStore, onStaffPicked } = useCashierLanguage();
   const banner: ReactNode = <StatusBanner language={i18n.language} />;
@@ -84,9 +93,33 @@ export function StaffGate({ services }: { services: AppServices }) {
     if (staffUid) void onStaffPicked(staffUid);
   }, [staffUid, handle, onStaffPicked]);
 
+  // Staff sessions end in the shop's own database, offline ones included.
+  const { registerStaffSessionEnd: register } = session;
+  useEffect(
+    () => registerStaffSessionEnd({ registerStaffSessionEnd: register }, { lock: offlineLock, replica: () => handle.driver, deviceUid: () => deviceId }),
+    [register, offlineLock, handle, deviceId],
+  );
+  // The sign-in settings become the device's offline policy whenever they arrive; while someone is in
+  // offline, each sync that reached the server asks again, and an answer ends the offline mark.
+  const reached = signedInOffline ? status.lastSyncedAt : null;
+  useEffect(() => {
+    if (!staffUid) return;
+    let live = true;
+    void refreshSignInSettings(() => client.staffAuth.settings(), { lock: offlineLock, replica: handle.driver, tenantUid: tenantId }).then(
+      (settings) => live && settings && setSignedInOffline(false),
+    );
+    return () => {
+      live = false;
+    };
+  }, [staffUid, reached, client, offlineLock, handle, tenantId]);
+  const signedIn = useCallback((idle: number, offline: boolean) => {
+    setIdleMinutes(idle);
+    setSignedInOffline(offline);
+  }, []);
+
   if (!state.staff) {
     if (handle.storage.mode === "memory") return <StorageStopPanel storage={handle.storage} onReload={() => window.location.reload()} />;
-    return <LockScreen banner={banner} onSignedIn={setIdleMinutes} />;
+    return <LockScreen banner={banner} offlineLock={offlineLock} onSignedIn={signedIn} />;
   }
   return (
     <Shell
@@ -96,7 +129,12 @@ export function StaffGate({ services }: { services: AppServices }) {
       shopName={readShopFacts(browserStores().local, tenantId)?.name ?? null}
       screens={services.screens}
       banner={banner}
-      syncBadge={<SyncBadge />}
+      syncBadge={
+        <>
+          <OfflineSignInMark offline={signedInOffline} />
+          <SyncBadge />
+        </>
+      }
       idleMinutes={idleMinutes}
       onLock={lock}
     />

@@ -2,6 +2,7 @@ import type { ComponentType, LazyExoticComponent } from "react";
 import type { BootMarks } from "./boot-marks";
 import type { LanguageController } from "../i18n/language-controller";
 import type { ShopReplicas } from "../local-db/shop-replicas";
+import type { OfflineLock } from "../staff/offline/offline-lock";
 import type { RouteName } from "./routes/route-table";
 
 export type ScreenComponent = LazyExoticComponent<ComponentType> | ComponentType;
@@ -15,4 +16,6 @@ export interface AppServices {
   // Whether this page runs in the desktop program (no shop-address check there).
   desktop: boolean;
   boot: BootMarks;
+  // Lets known staff in while the cloud is out of reach; without it sign-in needs the cloud.
+  offlineLock?: OfflineLock;
 }

@@ -1,8 +1,7 @@
-import { useEffect, useState, type FormEvent, type ReactNode } from "react";
+import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { useSession } from "../../cloud/session/session-provider";
 import { useCashierLanguage } from "../../i18n/language-provider";
-import { Field } from "../onboarding/field";
 import { useCloudAction } from "../onboarding/use-cloud-action";
 import { useShop } from "../shop/shop-context";
 import { SnapshotLoading } from "../../sync/ui/snapshot-loading";
@@ -10,19 +9,42 @@ import { useSyncRevision } from "../../sync/ui/sync-context";
 import { activeStaff, type StaffChoice } from "./active-staff";
 import { CashierLanguagePicker } from "./language-picker";
 import { FailureLine } from "../failure-line";
+import type { OfflineLock } from "../../staff/offline/offline-lock";
+import { createStaffSignInController, type PadView } from "../../staff/offline/sign-in-controller";
+import { PinPad } from "../../staff/offline/ui/pin-pad";
 
-// No staff member is signed in: pick one, type the PIN, sign in online.
-export function LockScreen({ banner, onSignedIn }: { banner: ReactNode; onSignedIn: (idleMinutes: number) => void }) {
+const FRESH_PAD: PadView = { notice: null, attemptsRemaining: null, lockedUntilMs: null };
+
+interface LockScreenProps {
+  banner: ReactNode;
+  offlineLock: OfflineLock;
+  onSignedIn: (idleMinutes: number, offline: boolean) => void;
+}
+
+// No staff member is signed in: pick one, type the PIN, sign in (offline when the cloud is out of reach).
+export function LockScreen({ banner, offlineLock, onSignedIn }: LockScreenProps) {
   const { t } = useTranslation();
   const { client, signInStaff, signOutCloud } = useSession();
-  const { handle, tenantId } = useShop();
+  const { handle, tenantId, deviceId } = useShop();
   // Staff arrive and change with the shop's data: read them again whenever sync applied something.
   const revision = useSyncRevision();
   const cashier = useCashierLanguage();
   const [staff, setStaff] = useState<StaffChoice[] | null>(null);
   const [picked, setPicked] = useState<StaffChoice | null>(null);
-  const [pin, setPin] = useState("");
+  const [pad, setPad] = useState<PadView>(FRESH_PAD);
   const { busy, failure, run } = useCloudAction();
+  const signIn = useMemo(
+    () =>
+      createStaffSignInController({
+        lock: offlineLock,
+        replica: () => handle.driver,
+        tenantUid: tenantId,
+        deviceUid: deviceId,
+        login: (body) => client.staffAuth.login(body),
+        adopt: signInStaff,
+      }),
+    [offlineLock, handle, tenantId, deviceId, client, signInStaff],
+  );
 
   useEffect(() => {
     let live = true;
@@ -37,22 +59,19 @@ export function LockScreen({ banner, onSignedIn }: { banner: ReactNode; onSigned
 
   const pick = (choice: StaffChoice) => {
     setPicked(choice);
-    setPin("");
+    setPad(FRESH_PAD);
     void cashier.onStaffPicked(choice.uid);
   };
 
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
+  const submit = (pin: string) => {
     if (!picked) return;
     void run(async () => {
-      try {
-        const answer = await client.staffAuth.login({ staffUid: picked.uid, pin });
-        signInStaff({ uid: answer.staffUid, name: answer.staffName, role: answer.role, sessionUid: answer.session.uid, attestation: answer.attestation });
-        onSignedIn(answer.sessionIdleMinutes);
-        await cashier.rememberAtSignIn(answer.staffUid);
-      } finally {
-        setPin("");
-      }
+      setPad(FRESH_PAD);
+      const result = await signIn.submitPin(picked.uid, pin);
+      if (result.kind === "pad") return setPad(result.view);
+      if (result.kind !== "signed_in") throw result.error;
+      onSignedIn(result.idleMinutes, result.offline);
+      await cashier.rememberAtSignIn(picked.uid);
     });
   };
 
@@ -75,29 +94,24 @@ export function LockScreen({ banner, onSignedIn }: { banner: ReactNode; onSigned
             ))}
           </ul>
           {picked ? (
-            <form className="wn-form" onSubmit={submit}>
-              <Field
+            <div className="wn-form">
+              <PinPad
                 key={picked.uid}
                 label={t("lock.pin")}
-                type="password"
-                inputMode="numeric"
-                autoComplete="off"
-                dir="ltr"
-                value={pin}
-                onChange={(e) => setPin(e.target.value.replace(/\D/g, ""))}
-                autoFocus
-                required
+                method="pin"
+                busy={busy}
+                notice={pad.notice}
+                attemptsRemaining={pad.attemptsRemaining}
+                lockedUntilMs={pad.lockedUntilMs}
+                onSubmit={submit}
               />
               <FailureLine text={failure} />
               <div className="wn-actions">
-                <button type="submit" className="wn-button wn-primary" disabled={busy || pin === ""}>
-                  {t("lock.signIn")}
-                </button>
                 <button type="button" className="wn-button" onClick={() => setPicked(null)}>
                   {t("lock.cancel")}
                 </button>
               </div>
-            </form>
+            </div>
           ) : null}
           <CashierLanguagePicker staffUid={picked?.uid ?? null} />
           <button type="button" className="wn-link" onClick={() => void signOutCloud()}>

@@ -67,7 +67,8 @@ const errorText = (error: unknown) => (error instanceof Error ? error.message : 
 export const attemptIdentifier = (method: string, subject: string): string =>
   method === "pin" ? subject : subject.trim().toLowerCase();
 
-function inertLock() {
+/** The lock of a front end that cannot hold offline credentials: nothing is remembered, every check is unavailable. */
+export function createInertOfflineLock() {
   const nothing = async () => undefined;
   return {
     usable: false as const,
@@ -84,12 +85,12 @@ function inertLock() {
   };
 }
 
-export type OfflineLock = ReturnType<typeof inertLock> | ReturnType<typeof createUsableLock>;
+export type OfflineLock = ReturnType<typeof createInertOfflineLock> | ReturnType<typeof createUsableLock>;
 
 /** Without IndexedDB or WebCrypto the lock is inert: nothing is remembered and every check answers unavailable. */
 export function createOfflineLock(deps: OfflineLockDeps): OfflineLock {
   const indexedDB = deps.indexedDB ?? globalThis.indexedDB;
-  if (!indexedDB || !globalThis.crypto?.subtle) return inertLock();
+  if (!indexedDB || !globalThis.crypto?.subtle) return createInertOfflineLock();
   return createUsableLock({ ...deps, indexedDB });
 }
 
