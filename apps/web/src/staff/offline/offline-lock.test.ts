@@ -5,37 +5,26 @@ import { IDBFactory } from "fake-indexeddb";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { readMeta, writeMeta } from "../../local-db/meta";
 import type { StatementDriver } from "../../local-db/statement-driver";
-import { freshShopDatabase, insertRows } from "../../local-db/testing/shop-fixture";
+import { insertRows } from "../../local-db/testing/shop-fixture";
 import { createDesktopCommands } from "../../platform/desktop/commands";
 import { createInvokeCommand } from "../../platform/desktop/invoke-command";
 import { Doors } from "../../testing/doors";
-import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
+import { replicaDoorsReady } from "../../testing/replica-doors";
 import { createDesktopDeviceKeys } from "./desktop-device-keys";
 import type { DeviceKeys } from "./device-keys";
-import { createOfflineLock } from "./offline-lock";
+import { CASHIER, HOUR, lockOnClock, replicaDoorsForFile, SHOP, shopWithStaff, T0 } from "./testing";
 import { createWebDeviceKeys } from "./web-device-keys";
 
-const SHOP = "SHOP-A";
-const CASHIER = "STAFF-CASHIER";
 const PIN = "2468";
-const T0 = Date.parse("2026-03-01T08:00:00.000Z");
-const HOUR = 3_600_000;
 
 const ready = await replicaDoorsReady();
 
 describe.runIf(ready)("offline lock", () => {
-  let replicas: ReplicaDoors;
-  beforeAll(() => {
-    replicas = new ReplicaDoors();
-  });
-  afterAll(() => replicas.close());
+  const replicas = replicaDoorsForFile();
 
   async function till(options: { keys?: () => Promise<DeviceKeys>; indexedDB?: IDBFactory; db?: StatementDriver } = {}) {
-    const clock = { now: T0 };
-    const indexedDB = options.indexedDB ?? new IDBFactory();
-    const db = options.db ?? (await freshShopDatabase(replicas));
-    if (!options.db) await insertRows(db, SHOP, "staff_users", [{ uid: CASHIER, name: "كاشير", role: "cashier" }]);
-    const lock = createOfflineLock({ indexedDB, makeKeys: options.keys ?? (() => createWebDeviceKeys({ indexedDB })), now: () => clock.now });
+    const db = options.db ?? (await shopWithStaff(replicas()));
+    const { clock, lock, indexedDB } = lockOnClock(options);
     const verify = (secret: string, staffUid = CASHIER) =>
       lock.verify({ replica: db, tenantUid: SHOP, method: "pin", staffUid, subject: staffUid, secret });
     const enrol = () => lock.enrol({ replica: db, tenantUid: SHOP, method: "pin", staffUid: CASHIER, secret: PIN });

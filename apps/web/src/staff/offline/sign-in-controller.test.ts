@@ -1,35 +1,21 @@
-import { IDBFactory } from "fake-indexeddb";
-import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { ApiNetworkError } from "../../cloud/errors";
 import type { StaffSignIn } from "../../cloud/schemas";
-import { freshShopDatabase, insertRows } from "../../local-db/testing/shop-fixture";
-import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
-import { createOfflineLock } from "./offline-lock";
+import { replicaDoorsReady } from "../../testing/replica-doors";
 import { refreshSignInSettings } from "./settings-cache";
 import { createStaffSignInController } from "./sign-in-controller";
-import { createWebDeviceKeys } from "./web-device-keys";
+import { CASHIER, HOUR, lockOnClock, replicaDoorsForFile, SHOP, shopWithStaff, T0 } from "./testing";
 
-const SHOP = "SHOP-A";
-const CASHIER = "STAFF-CASHIER";
 const PIN = "2468";
-const T0 = Date.parse("2026-03-01T08:00:00.000Z");
-const HOUR = 3_600_000;
 
 const ready = await replicaDoorsReady();
 
 describe.runIf(ready)("the lock screen's sign-in", () => {
-  let replicas: ReplicaDoors;
-  beforeAll(() => {
-    replicas = new ReplicaDoors();
-  });
-  afterAll(() => replicas.close());
+  const replicas = replicaDoorsForFile();
 
   async function lockScreen() {
-    const indexedDB = new IDBFactory();
-    const clock = { now: T0 };
-    const db = await freshShopDatabase(replicas);
-    await insertRows(db, SHOP, "staff_users", [{ uid: CASHIER, name: "كاشير", role: "cashier" }]);
-    const lock = createOfflineLock({ indexedDB, makeKeys: () => createWebDeviceKeys({ indexedDB }), now: () => clock.now });
+    const db = await shopWithStaff(replicas());
+    const { clock, lock } = lockOnClock();
     const server = { up: true, settings: { offlineUnlockEnabled: true, sessionIdleMinutes: 10 } as Record<string, unknown> };
     const login = vi.fn(async ({ staffUid, pin }: { staffUid: string; pin: string }): Promise<StaffSignIn> => {
       if (!server.up) throw new ApiNetworkError(new TypeError("down"));

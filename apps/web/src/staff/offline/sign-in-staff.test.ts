@@ -1,21 +1,15 @@
-import { IDBFactory } from "fake-indexeddb";
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { ApiHttpError, ApiNetworkError } from "../../cloud/errors";
 import type { StaffSignIn } from "../../cloud/schemas";
 import type { StatementDriver } from "../../local-db/statement-driver";
-import { freshShopDatabase, insertRows } from "../../local-db/testing/shop-fixture";
-import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
-import { createOfflineLock } from "./offline-lock";
+import { insertRows } from "../../local-db/testing/shop-fixture";
+import { replicaDoorsReady } from "../../testing/replica-doors";
 import { createStaffSessionEndRecorder } from "./session-end";
 import { signInStaff, type SignInStaffDeps } from "./sign-in-staff";
-import { createWebDeviceKeys } from "./web-device-keys";
+import { CASHIER, lockOnClock, OWNER, replicaDoorsForFile, SHOP, shopWithStaff, T0 } from "./testing";
 
-const SHOP = "SHOP-A";
 const DEVICE = "DEVICE-1";
-const CASHIER = "STAFF-CASHIER";
-const OWNER = "STAFF-OWNER";
 const PIN = "739146";
-const T0 = Date.parse("2026-03-01T08:00:00.000Z");
 
 const answer = (staffUid: string, extra: Partial<StaffSignIn> = {}): StaffSignIn => ({
   staffUid, staffName: "كاشير", role: "cashier", method: "pin", session: { uid: "ONLINE-SESSION" }, sessionIdleMinutes: 0,
@@ -26,22 +20,12 @@ const offline = () => Promise.reject(new ApiNetworkError(new TypeError("fetch fa
 const ready = await replicaDoorsReady();
 
 describe.runIf(ready)("staff sign-in", () => {
-  let replicas: ReplicaDoors;
-  beforeAll(() => {
-    replicas = new ReplicaDoors();
-  });
-  afterAll(() => replicas.close());
+  const replicas = replicaDoorsForFile();
   afterEach(() => vi.restoreAllMocks());
 
   async function till(options: { replica?: StatementDriver | null } = {}) {
-    const indexedDB = new IDBFactory();
-    const clock = { now: T0 };
-    const db = await freshShopDatabase(replicas);
-    await insertRows(db, SHOP, "staff_users", [
-      { uid: CASHIER, name: "كاشير", role: "cashier" },
-      { uid: OWNER, name: "صاحب المتجر", role: "owner" },
-    ]);
-    const lock = createOfflineLock({ indexedDB, makeKeys: () => createWebDeviceKeys({ indexedDB }), now: () => clock.now });
+    const db = await shopWithStaff(replicas());
+    const { clock, lock } = lockOnClock();
     const deps: SignInStaffDeps = { lock, replica: options.replica === null ? null : db, tenantUid: SHOP, deviceUid: DEVICE, now: () => clock.now };
     const signIn = (secret: string, ask: () => Promise<StaffSignIn> = offline, staffUid = CASHIER, over: Partial<SignInStaffDeps> = {}) =>
       signInStaff({ ...deps, ...over }, { method: "pin", staffUid, subject: staffUid, secret, ask });
@@ -122,12 +106,12 @@ describe.runIf(ready)("staff sign-in", () => {
   it("queues a session whose row cannot be written, keeps its end, and writes the queue oldest first later", async () => {
     const t = await till();
     await t.enrolOnline();
-    replicas.intercept = (call) =>
+    replicas().intercept = (call) =>
       call.command === "wendrilo_db_run" && String(call.args?.sql).startsWith(`INSERT INTO "staff_sessions"`) ? new Error("disk full") : undefined;
     const first = await t.signIn(PIN);
     t.clock.now += 1000;
     const second = await t.signIn(PIN);
-    replicas.intercept = undefined;
+    replicas().intercept = undefined;
     const uids = [first, second].map((r) => (r.kind === "offline" ? r.staff.sessionUid : ""));
     expect((await t.lock.pendingOfflineSessions(SHOP)).map((s) => s.uid)).toEqual(uids);
     expect(await t.db.all(`SELECT "uid" FROM "staff_sessions"`)).toEqual([]);
