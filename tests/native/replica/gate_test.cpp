@@ -31,6 +31,10 @@ std::string empty_text(std::string_view door) {
   return "local database error: statement not allowed on " + std::string(door) + ": the statement is empty";
 }
 
+std::string nul_text(std::string_view door) {
+  return "local database error: statement not allowed on " + std::string(door) + ": it holds a NUL character";
+}
+
 std::string pragma_text(std::string_view name) {
   return "local database error: statement not allowed on wendrilo_db_select: PRAGMA \"" + std::string(name) +
          "\" is not one this door accepts.          query_only stops a write to the DATABASE and not a write to a "
@@ -41,7 +45,7 @@ TEST(StatementGate, AdmitsTheFrontEndsShapesAndRefusesTheRestByteForByte) {
   const std::string admitted;
   const struct {
     Door door;
-    const char* sql;
+    std::string sql;
     std::string refusal;  // empty: admitted
   } cases[] = {
       {Door::Exec, "begin immediate", admitted},
@@ -75,6 +79,24 @@ TEST(StatementGate, AdmitsTheFrontEndsShapesAndRefusesTheRestByteForByte) {
       {Door::Select, "SELECT * FROM t", admitted},
       {Door::Select, "DELETE FROM t", admitted},
       {Door::Select, "", admitted},
+      {Door::Select, "EXPLAIN PRAGMA foreign_keys=ON", pragma_text("FOREIGN_KEYS")},
+      {Door::Select, "explain query plan pragma ignore_check_constraints=1", pragma_text("IGNORE_CHECK_CONSTRAINTS")},
+      {Door::Select, "EXPLAIN /* x */ PRAGMA synchronous=0", pragma_text("SYNCHRONOUS")},
+      {Door::Select, "EXPLAIN PRAGMA", pragma_text("")},
+      {Door::Select, "EXPLAIN QUERY PLAN PRAGMA table_info(t)", admitted},
+      {Door::Select, "EXPLAIN QUERY PLAN SELECT * FROM t", admitted},
+      {Door::Select, "EXPLAIN QUERY", admitted},
+      {Door::Select, "BEGIN", shape_text(SELECT_DOOR, "BEGIN")},
+      {Door::Select, "begin immediate", shape_text(SELECT_DOOR, "BEGIN")},
+      {Door::Select, "ROLLBACK", shape_text(SELECT_DOOR, "ROLLBACK")},
+      {Door::Select, "SAVEPOINT a", shape_text(SELECT_DOOR, "SAVEPOINT")},
+      {Door::Select, "RELEASE a", shape_text(SELECT_DOOR, "RELEASE")},
+      {Door::Select, "COMMIT", shape_text(SELECT_DOOR, "COMMIT")},
+      {Door::Select, "END TRANSACTION", shape_text(SELECT_DOOR, "END")},
+      {Door::Select, "EXPLAIN QUERY PLAN BEGIN", shape_text(SELECT_DOOR, "EXPLAIN QUERY PLAN BEGIN")},
+      {Door::Select, std::string("SELECT 1\0; DROP TABLE t", 24), nul_text(SELECT_DOOR)},
+      {Door::Exec, std::string("BEGIN\0; DROP TABLE t", 21), nul_text(EXEC_DOOR)},
+      {Door::Run, std::string("DELETE FROM t\0", 14), nul_text(RUN_DOOR)},
   };
   for (const auto& c : cases) {
     auto result = admit(c.door, c.sql);
