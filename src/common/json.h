@@ -13,17 +13,37 @@ using json = nlohmann::json;
 // Records written in the order their fields were set.
 using ordered_json = nlohmann::ordered_json;
 
+// The deepest nesting of arrays and objects that parse_json reads. Copying and
+// comparing a value recurse once per level, so a deeper text is refused while
+// it is read, before any value of it is built.
+inline constexpr std::size_t kMaxJsonDepth = 64;
+
 namespace detail {
-// Records the first parse error instead of throwing it.
+// Records the first parse error instead of throwing it, and stops a text that
+// nests deeper than kMaxJsonDepth.
 template <class J>
 class ErrorCatcher : public nlohmann::detail::json_sax_dom_parser<J> {
+  using Base = nlohmann::detail::json_sax_dom_parser<J>;
+
  public:
-  explicit ErrorCatcher(J& target) : nlohmann::detail::json_sax_dom_parser<J>(target, false) {}
+  explicit ErrorCatcher(J& target) : Base(target, false) {}
+  bool start_object(std::size_t size) { return deeper() && Base::start_object(size); }
+  bool end_object() { return --depth_, Base::end_object(); }
+  bool start_array(std::size_t size) { return deeper() && Base::start_array(size); }
+  bool end_array() { return --depth_, Base::end_array(); }
   bool parse_error(std::size_t position, const std::string& /*token*/, const nlohmann::detail::exception& ex) {
     message = "invalid JSON at byte " + std::to_string(position) + ": " + ex.what();
     return false;
   }
   std::string message;
+
+ private:
+  bool deeper() {
+    if (++depth_ <= kMaxJsonDepth) return true;
+    message = "invalid JSON: nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+    return false;
+  }
+  std::size_t depth_ = 0;
 };
 }  // namespace detail
 

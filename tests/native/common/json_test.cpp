@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 using namespace wendrilo::common;
 
 TEST(Json, ParseReportsErrorsAsValues) {
@@ -11,6 +14,37 @@ TEST(Json, ParseReportsErrorsAsValues) {
   auto ok = parse_json<ordered_json>(R"({"b":1,"a":2})");
   ASSERT_TRUE(ok);
   EXPECT_EQ(dump_json(*ok), R"({"b":1,"a":2})");
+}
+
+std::string nested(std::size_t levels, std::string_view open, std::string_view close) {
+  std::string text;
+  for (std::size_t i = 0; i < levels; ++i) text += open;
+  text += "1";
+  for (std::size_t i = 0; i < levels; ++i) text += close;
+  return text;
+}
+
+TEST(Json, NestingDeeperThanTheLimitIsRefusedWhileReading) {
+  const struct {
+    std::string text;
+    bool read;
+  } cases[] = {
+      {nested(64, "[", "]"), true},
+      {nested(65, "[", "]"), false},
+      {nested(32, "{\"a\":[", "]}"), true},
+      {nested(33, "{\"a\":[", "]}"), false},
+      {R"({"cmd":"x","args":)" + nested(100000, "[", "]") + "}", false},
+      // Not closed: refused by depth before the end is reached.
+      {std::string(100000, '['), false},
+      {nested(60, "[[1],", "]"), true},
+  };
+  for (const auto& c : cases) {
+    auto parsed = parse_json<ordered_json>(c.text);
+    EXPECT_EQ(parsed.has_value(), c.read) << c.text.substr(0, 40);
+    if (!parsed) {
+      EXPECT_EQ(parsed.error(), "invalid JSON: nested deeper than 64 levels");
+    }
+  }
 }
 
 TEST(Json, ValuesSortKeysByBytesAndRecordsKeepFieldOrder) {
