@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <expected>
 #include <filesystem>
 #include <string_view>
@@ -9,9 +10,13 @@
 
 namespace wendrilo::replica {
 
+// A database's journal files: its path with each of these appended.
+inline constexpr std::array<std::string_view, 3> kJournalSuffixes{"-wal", "-shm", "-journal"};
+
 // 1 to 128 bytes of ASCII letters, digits, "-", "." and "_", not starting with
 // ".": no separator, drive, parent reference or URI can get through, so the
-// file always lies directly in the application-data directory.
+// file always lies directly in the application-data directory. A journal
+// file's name and the program's own files there are refused too.
 bool database_name_allowed(std::string_view name);
 
 // The database's path in the application-data directory, which is created when

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "common/atomic_file.h"
+#include "common/data_files.h"
 #include "lan/client/pin_digits.h"
 
 namespace wendrilo::lan::client {
@@ -17,7 +18,7 @@ namespace {
 using common::json;
 using common::ordered_json;
 
-constexpr std::string_view kFileName = "lan-client.json";
+constexpr std::string_view kFileName = common::kLanClientFile;
 
 std::optional<std::string> text_at(const json& entry, const char* key) {
   auto found = entry.find(key);
