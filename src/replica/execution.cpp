@@ -67,6 +67,11 @@ std::vector<std::pair<std::string, int>> row_layout(sqlite3_stmt* statement) {
   return kept;
 }
 
+// The largest answer a select builds. A row costs many times its size as
+// JSON values (a BLOB about 20 times), so past this the answer is refused
+// before it is built rather than run the program out of memory.
+constexpr std::size_t kMaxAnswerBytes = std::size_t{64} << 20;
+
 std::expected<ordered_json, CommandError> read_rows(Connection& connection, std::string_view sql,
                                                     const std::vector<SqlValue>& values) {
   auto statement = checkout(connection, sql);
@@ -76,10 +81,15 @@ std::expected<ordered_json, CommandError> read_rows(Connection& connection, std:
   StatementLease lease(*statement);
   if (auto bound = bind_all(connection, *statement, values); !bound) return std::unexpected(bound.error());
   auto layout = row_layout(*statement);
+  std::size_t answer_bytes = 2;
   for (;;) {
     int rc = sqlite3_step(*statement);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) return std::unexpected(connection.error());
+    for (const auto& [name, column] : layout) answer_bytes += name.size() + 4 + column_json_size(*statement, column);
+    if (answer_bytes > kMaxAnswerBytes) {
+      return std::unexpected(DatabaseError{"the answer would be larger than 64 MiB of JSON: read fewer rows or smaller values"});
+    }
     ordered_json row = ordered_json::object();
     // The layout is sorted and free of repeats, so members go straight to the end.
     auto& members = row.get_ref<ordered_json::object_t&>();

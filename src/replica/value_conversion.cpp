@@ -121,4 +121,20 @@ ordered_json column_json(sqlite3_stmt* statement, int column) {
   }
 }
 
+std::size_t column_json_size(sqlite3_stmt* statement, int column) {
+  switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+      return 24;
+    case SQLITE_TEXT:
+      // Escapes aside, which plain text rarely needs.
+      return static_cast<std::size_t>(sqlite3_column_bytes(statement, column)) + 2;
+    case SQLITE_BLOB:
+      // At most three digits and a comma a byte.
+      return 4 * static_cast<std::size_t>(sqlite3_column_bytes(statement, column)) + 2;
+    default:
+      return 4;
+  }
+}
+
 }  // namespace wendrilo::replica
