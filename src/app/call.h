@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,5 +78,20 @@ class Call {
   shell::AppHandle app_;
   shell::Invoke invoke_;
 };
+
+// Rejects the call, if still unsettled, for an exception that left its work.
+void reject_escaped(Call& call, std::exception_ptr error) noexcept;
+
+// Runs work for the call as the one boundary of that work: an exception that
+// leaves it rejects the call instead of ending the process. Work that goes on
+// elsewhere (another thread, the network) runs under a boundary there too.
+template <class Work>
+void run_guarded(Call& call, Work&& work) noexcept {
+  try {
+    std::forward<Work>(work)(call);
+  } catch (...) {
+    reject_escaped(call, std::current_exception());
+  }
+}
 
 }  // namespace wendrilo::app

@@ -1,8 +1,6 @@
 #include "app/dispatch.h"
 
 #include <cstring>
-#include <exception>
-#include <new>
 
 namespace wendrilo::app {
 
@@ -15,23 +13,11 @@ bool dispatch(std::span<const Command> table, const shell::AppHandle& app, shell
     }
     common::spawn(command.lane, [task = command.task, app, moved = std::move(call)]() mutable {
       Call call(std::move(app), std::move(moved));
-      run_task(task, call);
+      run_guarded(call, task);
     });
     return true;
   }
   return false;
-}
-
-void run_task(CommandTask task, Call& call) noexcept {
-  try {
-    task(call);
-  } catch (const std::bad_alloc&) {
-    if (!call.settled()) call.reject_failure("out of memory");
-  } catch (const std::exception& error) {
-    if (!call.settled()) call.reject_failure(error.what());
-  } catch (...) {
-    if (!call.settled()) call.reject_failure("an unknown exception");
-  }
 }
 
 }  // namespace wendrilo::app

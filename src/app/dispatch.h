@@ -9,7 +9,8 @@
 
 namespace wendrilo::app {
 
-// A command's task: it fetches its states, decodes its arguments, works and settles.
+// A command's task: it fetches its states, decodes its arguments, works and
+// settles, or moves the call on to work that settles it later.
 using CommandTask = void (*)(Call& call);
 
 struct Command {
@@ -24,9 +25,5 @@ struct Command {
 // detached on the command's lane and answers true at once. No match: false,
 // and the call stays with the shell, which rejects it.
 bool dispatch(std::span<const Command> table, const shell::AppHandle& app, shell::Invoke& call);
-
-// Runs the task as the one boundary of its call: an exception that leaves it
-// rejects the call, if still unsettled, instead of ending the process.
-void run_task(CommandTask task, Call& call) noexcept;
 
 }  // namespace wendrilo::app
