@@ -102,16 +102,6 @@ std::expected<void, app::CommandError> Connection::for_each_statement(std::strin
   return {};
 }
 
-std::expected<bool, app::CommandError> Connection::holds_statement(std::string_view sql) {
-  bool found = false;
-  auto scanned = for_each_statement(sql, [&](sqlite3_stmt*) -> std::expected<bool, app::CommandError> {
-    found = true;
-    return false;
-  });
-  if (!scanned) return std::unexpected(scanned.error());
-  return found;
-}
-
 std::expected<void, app::CommandError> Connection::run_batch(std::string_view sql) {
   return for_each_statement(sql, [&](sqlite3_stmt* statement) -> std::expected<bool, app::CommandError> {
     int rc = sqlite3_step(statement);

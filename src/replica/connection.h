@@ -37,8 +37,6 @@ class Connection {
   // Prepares the text's first statement (null when the text holds none);
   // `rest` is set to the text after it.
   std::expected<Statement, app::CommandError> prepare(std::string_view sql, unsigned flags, std::string_view& rest);
-  // Whether the text holds a statement; blanks, comments and semicolons hold none.
-  std::expected<bool, app::CommandError> holds_statement(std::string_view sql);
   // Runs each statement of the text, stepping it once; a row it answers is not read.
   std::expected<void, app::CommandError> run_batch(std::string_view sql);
 

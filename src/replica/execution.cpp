@@ -9,6 +9,7 @@
 
 #include "common/fatal.h"
 #include "replica/gate.h"
+#include "replica/keywords.h"
 
 namespace wendrilo::replica {
 
@@ -26,9 +27,7 @@ std::expected<sqlite3_stmt*, CommandError> checkout(Connection& connection, std:
   auto prepared = connection.prepare(sql, SQLITE_PREPARE_PERSISTENT, rest);
   if (!prepared) return std::unexpected(prepared.error());
   if (!*prepared) return nullptr;
-  auto further = connection.holds_statement(rest);
-  if (!further) return std::unexpected(further.error());
-  if (*further) return std::unexpected(DatabaseError{"Multiple statements provided"});
+  if (holds_statement(rest)) return std::unexpected(DatabaseError{"Multiple statements provided"});
   return connection.cache().insert(std::string(sql), std::move(*prepared));
 }
 
@@ -109,9 +108,7 @@ std::expected<void, CommandError> exec_statement(ReplicaState& state, std::strin
     std::string_view rest;
     auto statement = slot->prepare(sql, 0, rest);
     if (!statement) return std::unexpected(statement.error());
-    auto further = slot->holds_statement(rest);
-    if (!further) return std::unexpected(further.error());
-    if (*further) {
+    if (holds_statement(rest)) {
       return std::unexpected(
           DatabaseError{fmt::format("statement not allowed on {}: it carries more than one statement", EXEC_DOOR)});
     }

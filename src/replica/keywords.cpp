@@ -50,4 +50,12 @@ std::vector<std::string> leading_keywords(std::string_view sql, std::size_t limi
   return words;
 }
 
+bool holds_statement(std::string_view sql) {
+  for (std::size_t at = skip_blanks_and_comments(sql, 0); at < sql.size();
+       at = skip_blanks_and_comments(sql, at + 1)) {
+    if (sql[at] != ';') return true;
+  }
+  return false;
+}
+
 }  // namespace wendrilo::replica

@@ -110,6 +110,20 @@ TEST(StatementGate, AdmitsTheFrontEndsShapesAndRefusesTheRestByteForByte) {
   }
 }
 
+TEST(HoldsStatement, OnlyBlanksCommentsAndSemicolonsHoldNone) {
+  const std::pair<const char*, bool> cases[] = {
+      {"", false},
+      {" ; ;\t-- a comment\n/* another */;", false},
+      {"/* unclosed ; PRAGMA x", false},
+      {"-- to the end; PRAGMA x", false},
+      {"; PRAGMA foreign_keys=ON", true},
+      {"--\nx", true},
+      {"\v", true},
+      {"/*/ PRAGMA x */", false},
+  };
+  for (const auto& [sql, holds] : cases) EXPECT_EQ(holds_statement(sql), holds) << sql;
+}
+
 TEST(LeadingKeywords, SkipsBlanksAndCommentsAndStopsAtTheFirstNonWord) {
   using Words = std::vector<std::string>;
   const struct {
