@@ -48,8 +48,9 @@ std::optional<std::string> read_refusal(std::string_view sql) {
   std::string prefix = refusal_prefix(SELECT_DOOR);
   if (sql.find('\0') != std::string_view::npos) return prefix + std::string(NUL_REFUSAL);
   // EXPLAIN [QUERY PLAN] PRAGMA name, then a possible value: SQLite applies a
-  // PRAGMA while it prepares it, so an explained one is held to the same list.
-  auto words = leading_keywords(sql, 5);
+  // PRAGMA while it prepares it, so an explained one is held to the same list,
+  // and so is one behind empty statements, which SQLite skips.
+  auto words = leading_keywords(sql.substr(statement_start(sql)), 5);
   std::size_t at = 0;
   if (at < words.size() && words[at] == "EXPLAIN") {
     ++at;

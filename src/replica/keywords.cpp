@@ -50,12 +50,12 @@ std::vector<std::string> leading_keywords(std::string_view sql, std::size_t limi
   return words;
 }
 
-bool holds_statement(std::string_view sql) {
-  for (std::size_t at = skip_blanks_and_comments(sql, 0); at < sql.size();
-       at = skip_blanks_and_comments(sql, at + 1)) {
-    if (sql[at] != ';') return true;
-  }
-  return false;
+std::size_t statement_start(std::string_view sql) {
+  std::size_t at = skip_blanks_and_comments(sql, 0);
+  while (at < sql.size() && sql[at] == ';') at = skip_blanks_and_comments(sql, at + 1);
+  return at;
 }
+
+bool holds_statement(std::string_view sql) { return statement_start(sql) < sql.size(); }
 
 }  // namespace wendrilo::replica

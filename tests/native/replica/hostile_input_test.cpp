@@ -99,6 +99,7 @@ TEST_F(HostileInput, EachCaseAnswersAClearErrorAndChangesNothing) {
        "local database error: statement not allowed on wendrilo_db_exec: it holds a NUL character"},
       {"wendrilo_db_run", statement(std::string("DELETE FROM items\0 WHERE id = 0", 31)), "DATABASE_ERROR",
        "local database error: statement not allowed on wendrilo_db_run: it holds a NUL character"},
+      {"wendrilo_db_select", statement(" ;; PRAGMA foreign_keys=ON"), "DATABASE_ERROR", pragma_refusal("FOREIGN_KEYS")},
       {"wendrilo_db_select", statement("SELECT 1; PRAGMA foreign_keys=ON"), "DATABASE_ERROR",
        "local database error: Multiple statements provided"},
       {"wendrilo_db_run", statement("UPDATE items SET qty = qty; PRAGMA synchronous=0"), "DATABASE_ERROR",
