@@ -5,7 +5,7 @@
 #include <array>
 
 #include "replica/database_path.h"
-#include "common/lossy_utf8.h"
+#include "common/utf8.h"
 
 namespace wendrilo::replica {
 

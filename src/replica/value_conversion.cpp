@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "common/fatal.h"
-#include "common/lossy_utf8.h"
+#include "common/utf8.h"
 
 namespace wendrilo::replica {
 
