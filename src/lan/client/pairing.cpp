@@ -3,6 +3,7 @@
 #include <chrono>
 #include <span>
 
+#include "common/hex.h"
 #include "common/json.h"
 #include "lan/client/hub_address.h"
 #include "lan/client/hub_exchange.h"
@@ -13,17 +14,6 @@ namespace wendrilo::lan::client {
 namespace {
 
 using common::ordered_json;
-
-std::string hex_lower(std::span<const std::uint8_t> bytes) {
-  constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (auto byte : bytes) {
-    out.push_back(kDigits[byte >> 4]);
-    out.push_back(kDigits[byte & 0x0F]);
-  }
-  return out;
-}
 
 std::int64_t seconds_since_epoch() {
   const auto since = std::chrono::system_clock::now().time_since_epoch();
@@ -78,7 +68,7 @@ std::expected<PairedHub, LanError> store_pairing(LanClient& client, const Pairin
   if (!sealed) return std::unexpected(lan_error(refusals::kPairStorageFailed, std::nullopt));
 
   Stored stored{attempt.host,      attempt.port,       attempt.fingerprint, std::move(grant->hub_name),
-                attempt.device_uid, hex_lower(*sealed), seconds_since_epoch()};
+                attempt.device_uid, common::hex_text(*sealed, common::HexLetters::lower), seconds_since_epoch()};
   // The lock is taken only now that the exchange with the hub is over.
   auto saved = client.with_file([&] {
     auto pairings = load_pairings(client.data_dir());
