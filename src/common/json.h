@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -57,6 +60,17 @@ std::expected<J, std::string> parse_json(std::string_view text) {
   }
   return value;
 }
+
+// Why a value is not a byte array: the position of the first item that is not
+// an integer from 0 to 255, or none when the value is not an array at all.
+struct NotByteArray {
+  std::optional<std::size_t> item;
+};
+
+// Byte arrays travel as arrays of integers from 0 to 255. Integers are taken
+// by value whether they were read from text (unsigned) or built in code
+// (signed); a fraction, an exponent, a string or a boolean is not a byte.
+std::expected<std::vector<std::uint8_t>, NotByteArray> bytes_from_json(const ordered_json& value);
 
 // Compact text; invalid UTF-8 in strings becomes U+FFFD instead of failing.
 std::string dump_json(const json& value);

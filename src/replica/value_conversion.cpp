@@ -8,21 +8,7 @@
 
 namespace wendrilo::replica {
 
-namespace {
-
 using common::ordered_json;
-
-// An integer from 0 to 255 written without fraction or exponent.
-bool is_byte(const ordered_json& item) {
-  if (item.is_number_unsigned()) return item.get<std::uint64_t>() <= 255;
-  if (item.is_number_integer()) {
-    auto v = item.get<std::int64_t>();
-    return v >= 0 && v <= 255;
-  }
-  return false;
-}
-
-}  // namespace
 
 std::expected<SqlValue, app::CommandError> bind_value_from_json(std::uint64_t index, const ordered_json& value) {
   switch (value.type()) {
@@ -43,16 +29,12 @@ std::expected<SqlValue, app::CommandError> bind_value_from_json(std::uint64_t in
     case ordered_json::value_t::string:
       return value.get<std::string>();
     case ordered_json::value_t::array: {
-      Blob blob;
-      blob.bytes.reserve(value.size());
-      for (const auto& item : value) {
-        if (!is_byte(item)) {
-          return std::unexpected(
-              app::errors::UnsupportedParameter{index, "arrays are only accepted as byte arrays (0-255)"});
-        }
-        blob.bytes.push_back(static_cast<std::uint8_t>(item.get<std::uint64_t>()));
+      auto bytes = common::bytes_from_json(value);
+      if (!bytes) {
+        return std::unexpected(
+            app::errors::UnsupportedParameter{index, "arrays are only accepted as byte arrays (0-255)"});
       }
-      return blob;
+      return Blob{std::move(*bytes)};
     }
     default:
       return std::unexpected(

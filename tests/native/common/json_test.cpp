@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace wendrilo::common;
 
@@ -59,4 +62,30 @@ TEST(Json, ValuesSortKeysByBytesAndRecordsKeepFieldOrder) {
 TEST(Json, DumpReplacesInvalidUtf8) {
   json value = std::string("a\xff" "b");
   EXPECT_EQ(dump_json(value), "\"a\xef\xbf\xbd" "b\"");
+}
+
+TEST(Json, ByteArraysReadIntegersHoweverTheyWereBuilt) {
+  using Bytes = std::vector<std::uint8_t>;
+  const struct {
+    ordered_json value;
+    std::optional<Bytes> bytes;
+    std::optional<std::size_t> bad_item;
+  } cases[] = {
+      {*parse_json<ordered_json>("[0,1,255]"), Bytes{0, 1, 255}, {}},
+      // Built in code: signed and unsigned integers alike.
+      {ordered_json::array({std::int64_t{7}, std::uint64_t{200}}), Bytes{7, 200}, {}},
+      {ordered_json::array({std::int64_t{-1}}), {}, 0},
+      {ordered_json::array({1, std::uint64_t{256}}), {}, 1},
+      {ordered_json::array({1, 2, 1.0}), {}, 2},
+      {ordered_json::array({"1"}), {}, 0},
+      {ordered_json::array({true}), {}, 0},
+      {ordered_json::array(), Bytes{}, {}},
+      {ordered_json::object(), {}, {}},
+  };
+  for (const auto& c : cases) {
+    auto read = bytes_from_json(c.value);
+    EXPECT_EQ(read.has_value(), c.bytes.has_value()) << c.value.dump();
+    if (read && c.bytes) EXPECT_EQ(*read, *c.bytes) << c.value.dump();
+    if (!read) EXPECT_EQ(read.error().item, c.bad_item) << c.value.dump();
+  }
 }
