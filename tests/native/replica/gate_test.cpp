@@ -95,6 +95,8 @@ TEST(StatementGate, AdmitsTheFrontEndsShapesAndRefusesTheRestByteForByte) {
       {Door::Select, "END TRANSACTION", shape_text(SELECT_DOOR, "END")},
       {Door::Select, "; /* x */ ;PRAGMA synchronous=0", pragma_text("SYNCHRONOUS")},
       {Door::Select, ";BEGIN", shape_text(SELECT_DOOR, "BEGIN")},
+      {Door::Select, "\t\v;BEGIN;", shape_text(SELECT_DOOR, "BEGIN")},
+      {Door::Select, "EXPLAIN \vPRAGMA foreign_keys=ON", pragma_text("FOREIGN_KEYS")},
       {Door::Select, ";SELECT 1", admitted},
       {Door::Exec, ";BEGIN", empty_text(EXEC_DOOR)},
       {Door::Select, "EXPLAIN QUERY PLAN BEGIN", shape_text(SELECT_DOOR, "EXPLAIN QUERY PLAN BEGIN")},
@@ -151,6 +153,8 @@ TEST(LeadingKeywords, SkipsBlanksAndCommentsAndStopsAtTheFirstNonWord) {
       {"pragma main.x", 2, {"PRAGMA", "MAIN"}},
       {"update\xC3\xA9t", 3, {"UPDATE"}},
       {"update\v x", 3, {"UPDATE"}},
+      {"\t\v;begin", 3, {}},
+      {"a \vb\t\v\vc", 3, {"A", "B", "C"}},
   };
   for (const auto& c : cases) EXPECT_EQ(leading_keywords(c.sql, c.limit), c.words) << c.sql;
 }
