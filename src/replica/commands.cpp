@@ -45,7 +45,7 @@ void db_open(app::Call& call) {
   if (!state) return;
   auto filename = call.required<std::string>("filename");
   if (!filename) return;
-  call.settle(app::respond_text(open_database(*state, call.app(), *filename)));
+  call.settle(app::respond_text(open_database(*state, call.app().app_data_dir(), *filename)));
 }
 
 void db_exec(app::Call& call) {
@@ -80,7 +80,7 @@ void db_destroy(app::Call& call) {
   if (!state) return;
   auto filename = call.required<std::string>("filename");
   if (!filename) return;
-  call.settle(app::respond_unit(destroy_database(*state, call.app(), *filename)));
+  call.settle(app::respond_unit(destroy_database(*state, call.app().app_data_dir(), *filename)));
 }
 
 }  // namespace wendrilo::replica

@@ -32,10 +32,9 @@ bool database_name_allowed(std::string_view name) {
   return plain && !names_journal_file(name) && !common::is_own_data_file(name);
 }
 
-std::expected<std::filesystem::path, app::CommandError> resolve_database_path(const shell::AppHandle& app,
+std::expected<std::filesystem::path, app::CommandError> resolve_database_path(const DataDir& dir,
                                                                               std::string_view name) {
   if (!database_name_allowed(name)) return std::unexpected(app::errors::DatabaseNameInvalid{std::string(name)});
-  auto dir = app.app_data_dir();
   if (!dir) return std::unexpected(app::errors::DatabaseError{"no app data directory: " + dir.error()});
   std::error_code error;
   std::filesystem::create_directories(*dir, error);
