@@ -1,14 +1,14 @@
-import type { SqliteDriver } from "./sqlite-driver";
+import type { StatementDriver } from "./statement-driver";
 
 /** A transaction that has begun: the driver its statements go through, and its two ends. */
 export interface OpenTransaction {
-  driver: SqliteDriver;
+  driver: StatementDriver;
   commit(): Promise<void>;
   rollback(): Promise<void>;
 }
 
 /** BEGIN IMMEDIATE takes the write lock at once, so a transaction never fails later on a lock upgrade. */
-const beginWithStatements = (driver: SqliteDriver) => async (): Promise<OpenTransaction> => {
+const beginWithStatements = (driver: StatementDriver) => async (): Promise<OpenTransaction> => {
   await driver.exec("BEGIN IMMEDIATE");
   return { driver, commit: () => driver.exec("COMMIT"), rollback: () => driver.exec("ROLLBACK") };
 };
@@ -17,9 +17,9 @@ const beginWithStatements = (driver: SqliteDriver) => async (): Promise<OpenTran
  * The transaction function of one driver: transactions run one after another,
  * and a failed one never blocks the next.
  */
-export function createTransactionRunner(driver: SqliteDriver, begin = beginWithStatements(driver)) {
+export function createTransactionRunner(driver: StatementDriver, begin = beginWithStatements(driver)) {
   let tail: Promise<unknown> = Promise.resolve();
-  return <T>(fn: (driver: SqliteDriver) => Promise<T>): Promise<T> => {
+  return <T>(fn: (driver: StatementDriver) => Promise<T>): Promise<T> => {
     const step = async (): Promise<T> => {
       const tx = await begin();
       try {
