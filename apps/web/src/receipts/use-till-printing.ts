@@ -1,6 +1,6 @@
 // Binds the till's printing rules to the sales screen: the screen hands over each posted sale and
 // offers "print last sale" and "open drawer"; the messages come back as state.
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { newUlid } from "../common/ulid";
 import type { StatementDriver } from "../local-db/statement-driver";
 import type { HostRuntime } from "../platform/host-runtime";
@@ -35,9 +35,12 @@ export interface TillPrintingSetup {
 }
 
 export interface TillPrintingBinding {
+  /** A sale was posted: it prints or opens the drawer as the settings say, and becomes the last sale. */
   saleCompleted(sale: SaleRecord): void;
-  printAgain(sale: SaleRecord): void;
+  /** Prints the last sale of this screen again. */
+  printLast(): void;
   openDrawer(): void;
+  readonly hasLastSale: boolean;
   readonly busy: boolean;
   readonly message: TillPrintMessage | null;
   dismiss(): void;
@@ -46,6 +49,7 @@ export interface TillPrintingBinding {
 export function useTillPrinting(setup: TillPrintingSetup): TillPrintingBinding {
   const [busy, setBusy] = useState(false);
   const [message, setMessage] = useState<TillPrintMessage | null>(null);
+  const [lastSale, setLastSale] = useState<SaleRecord | null>(null);
   const { runtime, db } = setup;
   // Texts and facts as they stand when a sale prints.
   const latest = useRef(setup);
@@ -114,5 +118,22 @@ export function useTillPrinting(setup: TillPrintingSetup): TillPrintingBinding {
     };
   }, [runtime, db]);
 
-  return { ...binding, busy, message, dismiss: () => setMessage(null) };
+  const saleCompleted = useCallback(
+    (record: SaleRecord) => {
+      setLastSale(record);
+      binding.saleCompleted(record);
+    },
+    [binding],
+  );
+  return {
+    saleCompleted,
+    printLast: () => {
+      if (lastSale) binding.printAgain(lastSale);
+    },
+    openDrawer: binding.openDrawer,
+    hasLastSale: lastSale !== null,
+    busy,
+    message,
+    dismiss: () => setMessage(null),
+  };
 }
