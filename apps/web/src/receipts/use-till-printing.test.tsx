@@ -70,7 +70,7 @@ describe.skipIf(!ready)("the sales screen's printing", () => {
     result.current.printLast();
     await waitFor(async () => expect(await db.all(`SELECT "kind", "staff_uid" FROM "till_events"`)).toEqual([{ kind: "drawer_opened_no_sale", staff_uid: "staff" }]));
     expect(jobs).toHaveLength(2);
-    expect(result.current.message).toBeNull();
+    expect(result.current.messages).toEqual([]);
     unmount();
     expect(await runtime.currentPrinter.resolve()).toBeNull();
   });

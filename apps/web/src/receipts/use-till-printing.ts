@@ -42,13 +42,13 @@ export interface TillPrintingBinding {
   openDrawer(): void;
   readonly hasLastSale: boolean;
   readonly busy: boolean;
-  readonly message: TillPrintMessage | null;
-  dismiss(): void;
+  /** What the cashier should know of the last print or drawer opening, in order. */
+  readonly messages: readonly TillPrintMessage[];
 }
 
 export function useTillPrinting(setup: TillPrintingSetup): TillPrintingBinding {
   const [busy, setBusy] = useState(false);
-  const [message, setMessage] = useState<TillPrintMessage | null>(null);
+  const [messages, setMessages] = useState<readonly TillPrintMessage[]>([]);
   const [lastSale, setLastSale] = useState<SaleRecord | null>(null);
   const { runtime, db } = setup;
   // Texts and facts as they stand when a sale prints.
@@ -82,7 +82,7 @@ export function useTillPrinting(setup: TillPrintingSetup): TillPrintingBinding {
         const context = { uid: newUlid(now.getTime()), tenantId: s.tenantId, branchUid: s.branchUid, deviceUid: s.deviceUid, staffUid: s.staffUid, now: now.toISOString() };
         await recordGuardMoment(db, { kind: "drawer_opened_no_sale" }, context, newUlid(now.getTime()));
       },
-      notify: setMessage,
+      notify: (message) => setMessages((shown) => [...shown, message]),
       onBusy: setBusy,
     });
     const printable = async (record: SaleRecord): Promise<PrintableSale> => {
@@ -103,16 +103,16 @@ export function useTillPrinting(setup: TillPrintingSetup): TillPrintingBinding {
       });
     };
     const withSale = (record: SaleRecord, step: (sale: PrintableSale) => Promise<void>) => {
-      setMessage(null);
+      setMessages([]);
       printable(record)
         .then(step)
-        .catch(() => setMessage("printFailed"));
+        .catch(() => setMessages(["printFailed"]));
     };
     return {
       saleCompleted: (record: SaleRecord) => withSale(record, (sale) => controller.saleCompleted(sale)),
       printAgain: (record: SaleRecord) => withSale(record, (sale) => controller.printAgain(sale)),
       openDrawer: () => {
-        setMessage(null);
+        setMessages([]);
         void controller.openDrawer();
       },
     };
@@ -133,7 +133,6 @@ export function useTillPrinting(setup: TillPrintingSetup): TillPrintingBinding {
     openDrawer: binding.openDrawer,
     hasLastSale: lastSale !== null,
     busy,
-    message,
-    dismiss: () => setMessage(null),
+    messages,
   };
 }

@@ -29,11 +29,11 @@ export function SellingWithReceipts(props: {
       <button type="button" className="wn-button" onClick={printing.openDrawer}>
         {t("receipts.till.openDrawer")}
       </button>
-      {printing.message ? (
-        <p role="alert" className="wn-print-message">
-          {t(`receipts.till.${printing.message}`)}
+      {printing.messages.map((message) => (
+        <p key={message} role="alert" className="wn-print-message">
+          {t(`receipts.till.${message}`)}
         </p>
-      ) : null}
+      ))}
     </>
   );
   return <SellingView deps={props.deps} describe={props.describe} onSold={printing.saleCompleted} extra={actions} />;
