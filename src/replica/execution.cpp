@@ -67,26 +67,40 @@ std::vector<std::pair<std::string, int>> row_layout(sqlite3_stmt* statement) {
   return kept;
 }
 
-std::expected<ordered_json, CommandError> read_rows(Connection& connection, std::string_view sql,
+// Steps a checked-out statement to its end, turning each row into its object.
+std::expected<ordered_json, CommandError> step_rows(Connection& connection, sqlite3_stmt* statement,
                                                     const std::vector<SqlValue>& values) {
-  auto statement = checkout(connection, sql);
-  if (!statement) return std::unexpected(statement.error());
+  StatementLease lease(statement);
+  if (auto bound = bind_all(connection, statement, values); !bound) return std::unexpected(bound.error());
+  auto layout = row_layout(statement);
   ordered_json rows = ordered_json::array();
-  if (*statement == nullptr) return rows;
-  StatementLease lease(*statement);
-  if (auto bound = bind_all(connection, *statement, values); !bound) return std::unexpected(bound.error());
-  auto layout = row_layout(*statement);
   for (;;) {
-    int rc = sqlite3_step(*statement);
+    int rc = sqlite3_step(statement);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) return std::unexpected(connection.error());
     ordered_json row = ordered_json::object();
     // The layout is sorted and free of repeats, so members go straight to the end.
     auto& members = row.get_ref<ordered_json::object_t&>();
     members.reserve(layout.size());
-    for (const auto& [name, column] : layout) members.emplace_back(name, column_json(*statement, column));
+    for (const auto& [name, column] : layout) members.emplace_back(name, column_json(statement, column));
     rows.push_back(std::move(row));
   }
+  return rows;
+}
+
+// A statement SQLite reports read-only runs as it is. Any other runs inside
+// the read window, so a write sent through the read door fails there. The
+// window's switches expire every prepared statement on the connection, which
+// is why it is opened only where it is needed.
+std::expected<ordered_json, CommandError> read_rows(Connection& connection, std::string_view sql,
+                                                    const std::vector<SqlValue>& values) {
+  auto statement = checkout(connection, sql);
+  if (!statement) return std::unexpected(statement.error());
+  if (*statement == nullptr) return ordered_json::array();
+  if (sqlite3_stmt_readonly(*statement)) return step_rows(connection, *statement, values);
+  if (auto opened = connection.run_batch("PRAGMA query_only = 1"); !opened) return std::unexpected(opened.error());
+  auto rows = step_rows(connection, *statement, values);
+  close_read_window(connection);
   return rows;
 }
 
@@ -140,10 +154,7 @@ std::expected<ordered_json, CommandError> select_rows(ReplicaState& state, std::
   if (!values) return std::unexpected(values.error());
   return state.with_slot([&](std::optional<Connection>& slot) -> std::expected<ordered_json, CommandError> {
     if (!slot) return std::unexpected(app::errors::DatabaseNotOpen{});
-    if (auto opened = slot->run_batch("PRAGMA query_only = 1"); !opened) return std::unexpected(opened.error());
-    auto rows = read_rows(*slot, sql, *values);
-    close_read_window(*slot);
-    return rows;
+    return read_rows(*slot, sql, *values);
   });
 }
 

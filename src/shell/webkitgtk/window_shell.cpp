@@ -136,22 +136,31 @@ void WindowShell::on_message(WebKitUserContentManager*, WebKitJavascriptResult* 
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!jsc_value_is_string(value)) return common::log_line("bridge: ignored a message that is not text");
   char* text = jsc_value_to_string(value);
-  auto call = parse_bridge_call(text);
+  auto calls = parse_bridge_message(text);
   g_free(text);
-  if (!call) return common::log_line("bridge: ignored a malformed call: " + call.error());
+  if (!calls) return common::log_line("bridge: ignored a malformed message: " + calls.error());
+  for (auto& call : *calls) {
+    if (!call) {
+      common::log_line("bridge: ignored a malformed call: " + call.error());
+      continue;
+    }
+    self->route(std::move(*call));
+  }
+}
 
-  const std::uint64_t page = self->page_;
-  const std::uint64_t id = call->id;
+void WindowShell::route(BridgeCall call) {
+  const std::uint64_t page = page_;
+  const std::uint64_t id = call.id;
   // Answers and channel messages share the main loop's queue, so they reach the
   // page in the order they were sent.
-  Settle settle = [self, page, id](bool ok, common::ordered_json answer) {
-    on_main_thread([self, page, script = settle_script(id, ok, answer)] { self->evaluate(page, script); });
+  Settle settle = [this, page, id](bool ok, common::ordered_json answer) {
+    on_main_thread([this, page, script = settle_script(id, ok, answer)] { evaluate(page, script); });
   };
-  ChannelSink channels = [self, page](std::uint64_t channel, common::ordered_json message) {
-    on_main_thread([self, page, script = channel_script(channel, message)] { self->evaluate(page, script); });
+  ChannelSink channels = [this, page](std::uint64_t channel, common::ordered_json message) {
+    on_main_thread([this, page, script = channel_script(channel, message)] { evaluate(page, script); });
   };
-  self->app_.handle.route(Invoke{std::move(call->command), std::move(call->body), Responder(std::move(settle)),
-                                 std::move(call->headers), std::move(channels)});
+  app_.handle.route(Invoke{std::move(call.command), std::move(call.body), Responder(std::move(settle)),
+                           std::move(call.headers), std::move(channels)});
 }
 
 void WindowShell::evaluate(std::uint64_t page, const std::string& script) {

@@ -8,6 +8,7 @@
 #include <webkit2/webkit2.h>
 
 #include "shell/assets.h"
+#include "shell/bridge.h"
 #include "shell/builder.h"
 
 namespace wendrilo::shell::webkitgtk {
@@ -46,6 +47,8 @@ class WindowShell {
   static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
   static void on_automation_started(WebKitWebContext* context, WebKitAutomationSession* session, gpointer self);
 
+  // Hands one call of the page to the application, with its answer channel.
+  void route(BridgeCall call);
   // Runs the script in the page, unless that page has gone.
   void evaluate(std::uint64_t page, const std::string& script);
 

@@ -105,6 +105,48 @@ TEST_F(Execution, AWriteInsideSelectFailsAndTheNextRunStillWrites) {
   EXPECT_EQ(count(), 2);
 }
 
+// How often SQLite had to prepare the cached statement again.
+int reprepares(ReplicaState& state, const std::string& sql) {
+  return state.with_slot([&](std::optional<Connection>& slot) {
+    sqlite3_stmt* statement = slot->cache().find(sql);
+    if (statement == nullptr) {
+      ADD_FAILURE() << "not cached: " << sql;
+      return -1;
+    }
+    return sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_REPREPARE, 0);
+  });
+}
+
+TEST_F(Execution, ReadsLeaveTheCachedStatementsPrepared) {
+  auto state = shell().handle().state<ReplicaState>();
+  const std::string insert = "INSERT INTO items (name) VALUES (?)";
+  const struct {
+    const char* sql;
+    ordered_json params;
+    bool kept;  // SQLite builds a table's shape into the statement, so it prepares that one afresh each time
+  } reads[] = {
+      {"SELECT id, name FROM items WHERE id = ?", {1}, true},
+      {"WITH r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 3) SELECT n FROM r", ordered_json::array(), true},
+      {"PRAGMA table_info(\"items\")", ordered_json::array(), false},
+  };
+  int n = 0;
+  for (const auto& read : reads) {
+    EXPECT_EQ(run(insert, {"before " + std::to_string(n)}), 1);
+    select(read.sql, read.params);
+    select(read.sql, read.params);
+    EXPECT_EQ(run(insert, {"after " + std::to_string(n++)}), 1);
+    EXPECT_EQ(reprepares(*state, insert), 0) << read.sql;
+    if (read.kept) EXPECT_EQ(reprepares(*state, read.sql), 0) << read.sql;
+  }
+  // A write sent through the read door still meets the window, and its switches
+  // expire the cached insert, which is what the counts above would show.
+  EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_select", {{"sql", "DELETE FROM items"}, {"params", ordered_json::array()}}),
+            "local database error: attempt to write a readonly database");
+  EXPECT_EQ(count(), 6);
+  EXPECT_EQ(run(insert, {"last"}), 1);
+  EXPECT_EQ(reprepares(*state, insert), 1);
+}
+
 TEST_F(Execution, GateAndParametersAreCheckedBeforeTheOpenDatabase) {
   ok("wendrilo_db_close");
   const struct {
