@@ -9,6 +9,7 @@
 
 #include "common/fatal.h"
 #include "replica/gate.h"
+#include "replica/keywords.h"
 
 namespace wendrilo::replica {
 
@@ -104,12 +105,46 @@ std::expected<ordered_json, CommandError> read_rows(Connection& connection, std:
   return rows;
 }
 
+// Statements the page sent after one whose failure ended its transaction would
+// each commit on their own; they are refused until its ROLLBACK arrives, so a
+// transaction is never partly written.
+std::expected<void, CommandError> refuse_after_lost_transaction(const Connection& connection) {
+  if (!connection.transaction_lost()) return {};
+  return std::unexpected(DatabaseError{
+      "the open transaction was rolled back by a failed statement; nothing is written until the page's ROLLBACK"});
+}
+
+// Runs one statement's work and notes when its failure ended the open transaction.
+template <class Work>
+auto watching_transaction(Connection& connection, Work&& work) {
+  const bool open_before = sqlite3_get_autocommit(connection.handle()) == 0;
+  auto result = std::forward<Work>(work)();
+  if (!result && open_before && sqlite3_get_autocommit(connection.handle()) != 0) {
+    connection.set_transaction_lost(true);
+  }
+  return result;
+}
+
+// The page's ROLLBACK closes the lost transaction; a BEGIN starts afresh (a
+// page reloaded before its ROLLBACK could send one).
+bool settles_lost_transaction(std::string_view sql) {
+  auto words = leading_keywords(sql, 3);
+  if (words.empty()) return false;
+  if (words[0] == "BEGIN") return true;
+  return words[0] == "ROLLBACK" && std::ranges::find(words, "TO") == words.end();
+}
+
 }  // namespace
 
 std::expected<void, CommandError> exec_statement(ReplicaState& state, std::string_view sql) {
   if (auto admitted = admit_statement(EXEC_DOOR, EXEC_SHAPES, sql); !admitted) return admitted;
   return state.with_slot([&](std::optional<Connection>& slot) -> std::expected<void, CommandError> {
     if (!slot) return std::unexpected(app::errors::DatabaseNotOpen{});
+    if (settles_lost_transaction(sql)) {
+      slot->set_transaction_lost(false);
+    } else if (auto refused = refuse_after_lost_transaction(*slot); !refused) {
+      return refused;
+    }
     std::string_view rest;
     auto statement = slot->prepare(sql, 0, rest);
     if (!statement) return std::unexpected(statement.error());
@@ -120,9 +155,11 @@ std::expected<void, CommandError> exec_statement(ReplicaState& state, std::strin
           DatabaseError{fmt::format("statement not allowed on {}: it carries more than one statement", EXEC_DOOR)});
     }
     if (!*statement) return {};
-    int rc = sqlite3_step(statement->get());
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return std::unexpected(slot->error());
-    return {};
+    return watching_transaction(*slot, [&]() -> std::expected<void, CommandError> {
+      int rc = sqlite3_step(statement->get());
+      if (rc != SQLITE_ROW && rc != SQLITE_DONE) return std::unexpected(slot->error());
+      return {};
+    });
   });
 }
 
@@ -133,6 +170,7 @@ std::expected<std::uint64_t, CommandError> run_statement(ReplicaState& state, st
   if (!values) return std::unexpected(values.error());
   return state.with_slot([&](std::optional<Connection>& slot) -> std::expected<std::uint64_t, CommandError> {
     if (!slot) return std::unexpected(app::errors::DatabaseNotOpen{});
+    if (auto refused = refuse_after_lost_transaction(*slot); !refused) return std::unexpected(refused.error());
     auto statement = checkout(*slot, sql);
     if (!statement) return std::unexpected(statement.error());
     if (*statement == nullptr) return 0;
@@ -143,8 +181,10 @@ std::expected<std::uint64_t, CommandError> run_statement(ReplicaState& state, st
     if (sqlite3_column_count(*statement) > 0) {
       return std::unexpected(DatabaseError{"Execute returned results - did you mean to call query?"});
     }
-    if (sqlite3_step(*statement) != SQLITE_DONE) return std::unexpected(slot->error());
-    return static_cast<std::uint64_t>(sqlite3_changes64(slot->handle()));
+    return watching_transaction(*slot, [&]() -> std::expected<std::uint64_t, CommandError> {
+      if (sqlite3_step(*statement) != SQLITE_DONE) return std::unexpected(slot->error());
+      return static_cast<std::uint64_t>(sqlite3_changes64(slot->handle()));
+    });
   });
 }
 
