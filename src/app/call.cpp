@@ -28,6 +28,10 @@ void Call::reject_state(std::string_view field) {
       field, invoke_.command));
 }
 
+void Call::reject_failure(std::string_view what) {
+  invoke_.responder.reject(fmt::format("command {} failed: {}", invoke_.command, what));
+}
+
 void Call::settle(Answer answer) {
   if (answer) {
     invoke_.responder.resolve(std::move(*answer));

@@ -52,6 +52,10 @@ class Call {
   }
 
   void settle(Answer answer);
+  bool settled() const { return invoke_.responder.settled(); }
+  // Rejects a call whose work failed outside any command error (an exception
+  // left the task), with a plain text as the shell's own rejections are.
+  void reject_failure(std::string_view what);
 
  private:
   // The key's value, null pointer when absent; empty after rejecting a bytes payload.

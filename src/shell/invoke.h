@@ -26,6 +26,7 @@ class Responder {
 
   void resolve(common::ordered_json value);
   void reject(common::ordered_json value);
+  bool settled() const { return !settle_; }
 
  private:
   Settle settle_;

@@ -39,7 +39,7 @@ ProbeOutcome probe(const HubAddress& address) {
 
 }  // namespace
 
-void lan_paired_command(app::Call call) {
+void lan_paired_command(app::Call& call) {
   auto client = call.state<LanClient>("client");
   if (!client) return;
   auto hubs = client->with_file([&] {
@@ -52,7 +52,7 @@ void lan_paired_command(app::Call call) {
   call.settle(app::respond_json(std::move(hubs)));
 }
 
-void lan_unpair_command(app::Call call) {
+void lan_unpair_command(app::Call& call) {
   auto client = call.state<LanClient>("client");
   if (!client) return;
   auto address = hub_address(call);
@@ -60,7 +60,7 @@ void lan_unpair_command(app::Call call) {
   call.settle(app::respond_json(ordered_json(forget_pairing(*client, address->host, address->port))));
 }
 
-void lan_probe_command(app::Call call) {
+void lan_probe_command(app::Call& call) {
   auto client = call.state<LanClient>("client");
   if (!client) return;
   auto address = hub_address(call);
@@ -68,7 +68,7 @@ void lan_probe_command(app::Call call) {
   call.settle(app::respond_json(outcome_json(probe(*address))));
 }
 
-void lan_pair_command(app::Call call) {
+void lan_pair_command(app::Call& call) {
   auto client = call.state<LanClient>("client");
   if (!client) return;
   auto address = hub_address(call);
