@@ -136,7 +136,9 @@ TEST_F(Execution, ReadsLeaveTheCachedStatementsPrepared) {
     select(read.sql, read.params);
     EXPECT_EQ(run(insert, {"after " + std::to_string(n++)}), 1);
     EXPECT_EQ(reprepares(*state, insert), 0) << read.sql;
-    if (read.kept) EXPECT_EQ(reprepares(*state, read.sql), 0) << read.sql;
+    if (read.kept) {
+      EXPECT_EQ(reprepares(*state, read.sql), 0) << read.sql;
+    }
   }
   // A write sent through the read door still meets the window, and its switches
   // expire the cached insert, which is what the counts above would show.
