@@ -1,7 +1,7 @@
 import "@wendrilo/ui/styles.css";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { App } from "./app/App";
+import { App } from "./app/app";
 import { startUpdateWatch } from "./app/update-watch";
 import { HostRuntimeProvider } from "./platform/runtime-context";
 

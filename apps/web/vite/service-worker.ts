@@ -4,8 +4,9 @@ import { injectManifest } from "workbox-build";
 
 export const DESKTOP_BRIDGE_CHUNK = "wendrilo-desktop";
 
-// What the page needs offline. Left out: the desktop bridge (the desktop serves its own files), the
-// SQLite WebAssembly module, the worker itself, and the icons only the browser chrome asks for.
+// What the page needs offline. Left out: the desktop bridge and what only it loads (the desktop
+// serves its own files), the SQLite WebAssembly module, the worker itself, and the icons only the
+// browser chrome asks for.
 const PRECACHED = [
   "index.html",
   "manifest.webmanifest",
@@ -18,16 +19,50 @@ const PRECACHED = [
   "icon-maskable-512.png",
   "assets/**/*.{js,css,woff2}",
 ];
-const NOT_PRECACHED = [`assets/${DESKTOP_BRIDGE_CHUNK}-*.js`, "sw.js"];
+const NOT_PRECACHED = ["sw.js"];
+
+/** What the bundle tells of a built file. */
+interface BundleChunk {
+  type: "chunk";
+  fileName: string;
+  isEntry: boolean;
+  imports: readonly string[];
+  dynamicImports: readonly string[];
+}
+type BundleFile = BundleChunk | { type: "asset" };
+
+/**
+ * The chunks that only the desktop loads: those a browser cannot reach from the
+ * page's entries without going through the desktop bridge (the desktop printer,
+ * its fingerprint reader, ...). The desktop serves its own files, so caching them
+ * would only weigh on every browser.
+ */
+export function desktopOnlyChunks(bundle: Readonly<Record<string, BundleFile>>): string[] {
+  const chunks = Object.values(bundle).filter((file): file is BundleChunk => file.type === "chunk");
+  const byName = new Map(chunks.map((chunk) => [chunk.fileName, chunk]));
+  const reached = new Set<string>();
+  const visit = (fileName: string) => {
+    const chunk = byName.get(fileName);
+    if (!chunk || reached.has(fileName) || fileName.startsWith(`assets/${DESKTOP_BRIDGE_CHUNK}-`)) return;
+    reached.add(fileName);
+    for (const next of [...chunk.imports, ...chunk.dynamicImports]) visit(next);
+  };
+  for (const chunk of chunks) if (chunk.isEntry) visit(chunk.fileName);
+  return chunks.filter((chunk) => !reached.has(chunk.fileName)).map((chunk) => chunk.fileName);
+}
 
 // After the page's build, bundles src/sw.ts into <outDir>/sw.js and writes the precache list into it.
 export function serviceWorker(source: string): Plugin {
   let outDir = "";
+  let desktopOnly: string[] = [];
   return {
     name: "wn-service-worker",
     apply: "build",
     configResolved(config) {
       outDir = config.build.outDir;
+    },
+    generateBundle(_options, bundle) {
+      desktopOnly = desktopOnlyChunks(bundle);
     },
     async closeBundle() {
       await build({
@@ -48,7 +83,7 @@ export function serviceWorker(source: string): Plugin {
         swDest: swPath,
         globDirectory: outDir,
         globPatterns: PRECACHED,
-        globIgnores: NOT_PRECACHED,
+        globIgnores: [...NOT_PRECACHED, ...desktopOnly],
         // Vite names every file under assets/ by its content hash, so the URL is its revision.
         dontCacheBustURLsMatching: /^assets\//,
         maximumFileSizeToCacheInBytes: 16 * 1024 * 1024,

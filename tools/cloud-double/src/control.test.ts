@@ -3,7 +3,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startCloudDouble } from "./server.js";
-import { startHarness, type Harness } from "./testClient.js";
+import { startHarness, type Harness } from "./test-client.js";
 
 describe("the control API", () => {
   let h: Harness;

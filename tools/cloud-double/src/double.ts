@@ -1,5 +1,6 @@
 import { FaultScript } from "./faults.js";
 import { digest, randomToken } from "./secrets.js";
+import { SyncControls } from "./sync-controls.js";
 import { signToken } from "./tokens.js";
 import { saveWorld, type Tenant, type World } from "./world.js";
 
@@ -41,6 +42,7 @@ export interface CloudTokens {
 export class Double {
   world: World;
   faults = new FaultScript();
+  sync = new SyncControls();
   requests: LoggedRequest[] = [];
   down = false;
   // Update packages served under /downloads/<name>, kept out of the saved world.

@@ -2,6 +2,8 @@ import { z } from "zod";
 
 // Scripted misbehaviour for the next N requests to one path, so tests can play
 // a refusal, a slow answer, a dropped connection or a garbled body exactly once.
+// `skip` lets that many matching requests through first; `dropAfter` lets the
+// route do its work (a push is stored) and then drops the connection unanswered.
 export const faultSchema = z.object({
   path: z.string().startsWith("/"),
   method: z.string().toUpperCase().optional(),
@@ -11,6 +13,8 @@ export const faultSchema = z.object({
   text: z.string().optional(),
   delayMs: z.number().int().min(0).max(60_000).default(0),
   drop: z.boolean().default(false),
+  dropAfter: z.boolean().default(false),
+  skip: z.number().int().min(0).default(0),
 });
 
 export type Fault = z.infer<typeof faultSchema>;
@@ -31,6 +35,10 @@ export class FaultScript {
     const index = this.#faults.findIndex((f) => f.path === path && (f.method === undefined || f.method === method));
     if (index < 0) return null;
     const fault = this.#faults[index]!;
+    if (fault.skip > 0) {
+      fault.skip -= 1;
+      return null;
+    }
     fault.times -= 1;
     if (fault.times <= 0) this.#faults.splice(index, 1);
     return fault;

@@ -1,5 +1,5 @@
 import { parseArgs } from "node:util";
-import { DEMO_OWNER, DEMO_STAFF } from "./demoSeed.js";
+import { DEMO_OWNER, DEMO_STAFF } from "./demo-seed.js";
 import { startCloudDouble } from "./server.js";
 
 // npm run cloud-double -- --port P [--seed demo] [--state FILE] [--https] [--host 127.0.0.1]

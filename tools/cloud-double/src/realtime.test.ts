@@ -1,7 +1,7 @@
 import { io as connect, type Socket } from "socket.io-client";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { CHANGED_EVENT } from "./realtime.js";
-import { startHarness, type Harness } from "./testClient.js";
+import { startHarness, type Harness } from "./test-client.js";
 
 const TILL_A = "01J00000000000000000000AAA";
 const TILL_B = "01J00000000000000000000BBB";

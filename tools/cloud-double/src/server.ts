@@ -3,15 +3,16 @@ import { createServer as createHttpsServer } from "node:https";
 import type { AddressInfo } from "node:net";
 import { setTimeout as sleep } from "node:timers/promises";
 import { loopbackCertificate } from "./certificate.js";
-import { seedDemo, type DemoFacts } from "./demoSeed.js";
+import { seedDemo, type DemoFacts } from "./demo-seed.js";
 import { Double, type LoggedRequest } from "./double.js";
 import { match, type Answer, type Context, type Route } from "./http.js";
 import { checkBindAddress, LOOPBACK } from "./loopback.js";
 import { attachRealtime } from "./realtime.js";
 import { accountRoutes } from "./routes/account.js";
 import { controlRoutes } from "./routes/control.js";
+import { orderRoutes } from "./routes/orders.js";
 import { serviceRoutes } from "./routes/service.js";
-import { staffAuthRoutes } from "./routes/staffAuth.js";
+import { staffAuthRoutes } from "./routes/staff-auth.js";
 import { syncRoutes } from "./routes/sync.js";
 import { emptyWorld, loadWorld } from "./world.js";
 
@@ -32,7 +33,7 @@ export interface CloudDouble {
   close(): Promise<void>;
 }
 
-const ROUTES: Route[] = [...accountRoutes, ...staffAuthRoutes, ...syncRoutes, ...serviceRoutes, ...controlRoutes];
+const ROUTES: Route[] = [...accountRoutes, ...staffAuthRoutes, ...syncRoutes, ...serviceRoutes, ...orderRoutes, ...controlRoutes];
 const MAX_BODY = 5 * 1024 * 1024;
 const CONTROL_PREFIX = "/__double/";
 const TOO_LARGE = Symbol("too large");
@@ -84,6 +85,7 @@ async function serve(double: Double, req: IncomingMessage, res: ServerResponse):
   const control = url.pathname.startsWith(CONTROL_PREFIX);
   const body = await readBody(req);
   let entry: LoggedRequest | null = null;
+  let dropAfter = false;
   if (!control) {
     const headers = Object.fromEntries(Object.entries(req.headers).map(([k, v]) => [k, String(v)]));
     entry = { at: new Date().toISOString(), method, path: url.pathname + url.search, headers, body, status: null };
@@ -93,6 +95,7 @@ async function serve(double: Double, req: IncomingMessage, res: ServerResponse):
     if (fault) {
       if (fault.delayMs > 0) await sleep(fault.delayMs);
       if (fault.drop) return void req.socket.destroy();
+      dropAfter = fault.dropAfter;
       if (fault.status !== undefined) {
         entry.status = fault.status;
         return send(res, { status: fault.status, body: fault.body, text: fault.text });
@@ -108,8 +111,9 @@ async function serve(double: Double, req: IncomingMessage, res: ServerResponse):
     answer = await route.handler(ctx);
   }
   if (entry) entry.status = answer.status;
-  send(res, answer);
   if (method !== "GET" && answer.status < 400) double.save();
+  if (dropAfter) return void req.socket.destroy();
+  send(res, answer);
 }
 
 export async function startCloudDouble(options: CloudDoubleOptions = {}): Promise<CloudDouble> {

@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startHarness, type Harness } from "./testClient.js";
+import { startHarness, type Harness } from "./test-client.js";
 
 const release = (version: string, anyVersion?: boolean) => ({
   version,

@@ -59,6 +59,14 @@ export interface Tenant {
   staffSessions: StaffSession[];
   revokedDevices: string[];
   log: SyncRecord[];
+  // Online orders of the shop's storefront; absent in worlds saved before there were any.
+  orders?: OnlineOrder[];
+}
+
+export interface OnlineOrder {
+  uid: string;
+  status: string;
+  invoiceUid: string | null;
 }
 
 export interface RefreshGrant {

@@ -1,4 +1,5 @@
 import { z, type ZodType } from "zod";
+import { lazily } from "../platform/lazy";
 import { createRequestCore, type RequestCoreOptions } from "./core";
 import {
   authMethodsSchema,
@@ -13,6 +14,7 @@ import {
 } from "./schemas";
 
 const RESOLVE_TIMEOUT_MS = 4000;
+const loadOrders = lazily(() => import("./orders"));
 const anything = z.unknown();
 
 // The cloud's operations by area; each fixes its method, path and answer schema.
@@ -62,6 +64,10 @@ export function createApiClient(options: RequestCoreOptions) {
           signal: signal ? AbortSignal.any([signal, timeout]) : timeout,
         });
       },
+    },
+    orders: {
+      sold: async (orderUid: string, body: { invoiceUid: string }, signal?: AbortSignal) =>
+        (await loadOrders()).createOrdersArea(core).sold(orderUid, body, signal),
     },
     staffAuth: {
       settings: get("/api/staff-auth/settings", staffAuthSettingsSchema),

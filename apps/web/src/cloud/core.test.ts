@@ -77,6 +77,22 @@ describe("the request core against the cloud stand-in", () => {
     expect(await requests("/api/auth/me")).toHaveLength(1);
   });
 
+  it.each([
+    ["the network", { drop: true }, "ApiNetworkError", false],
+    ["a 503 of an outage", { status: 503, body: { message: "unavailable" } }, "ApiHttpError", false],
+    ["a 502 without a body", { status: 502 }, "ApiHttpError", false],
+    ["a rate limit", { status: 429 }, "ApiHttpError", false],
+    ["a timeout", { status: 408 }, "ApiHttpError", false],
+    ["a 400 refusal", { status: 400, body: { message: "bad_refresh" } }, "ApiHttpError", true],
+    ["a malformed answer", { status: 200, body: { accessToken: "" } }, "ApiContractError", true],
+  ])("keeps the session when a refresh is lost to %s, unless it is a refusal", async (_, fault, name, ends) => {
+    tokens = await mint({ expiresIn: -5 });
+    await h.call("POST", "/__double/faults", { body: { path: "/api/auth/refresh", ...fault } });
+    const error = await client().auth.me().catch((e: unknown) => e);
+    expect(error).toMatchObject({ name });
+    expect(unauthorized.length > 0).toBe(ends);
+  });
+
   it("refuses a refresh without a refresh token as no_refresh_token", async () => {
     tokens = null;
     const error = await client().refreshSession().catch((e: unknown) => e);

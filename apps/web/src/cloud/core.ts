@@ -61,6 +61,15 @@ export function checkAnswer<T>(path: string, schema: ZodType<T> | null, body: un
 
 const isSuccess = (status: number) => status >= 200 && status <= 299;
 
+/**
+ * A refresh that failed on the network or on a busy or failing cloud (408, 429,
+ * 5xx) says nothing about the session: it is kept, so an outage never signs a
+ * till out mid-shift. Refusals and malformed answers still end it.
+ */
+export const isPassingRefreshFailure = (error: unknown): error is ApiNetworkError | ApiHttpError =>
+  error instanceof ApiNetworkError ||
+  (error instanceof ApiHttpError && (error.status === 408 || error.status === 429 || error.status >= 500));
+
 export function createRequestCore(options: RequestCoreOptions): RequestCore {
   const fetchFn: FetchLike = options.fetch ?? ((input, init) => globalThis.fetch(input, init));
   const refreshPath = options.refreshPath ?? "/api/auth/refresh";
@@ -149,7 +158,7 @@ export function createRequestCore(options: RequestCoreOptions): RequestCore {
       await options.onTokensRefreshed?.(tokens);
       return tokens;
     } catch (error) {
-      if (error instanceof ApiError) await options.onUnauthorized?.(error);
+      if (error instanceof ApiError && !isPassingRefreshFailure(error)) await options.onUnauthorized?.(error);
       throw error;
     }
   }

@@ -1,13 +1,13 @@
 // Rows written before branches existed belong to the shop's first branch, whose
 // uid is the tenant id; they are stamped once per database.
-import type { SqliteDriver } from "./sqlite-driver";
+import type { StatementDriver } from "./statement-driver";
 import { writeMeta } from "./meta";
 import { branchScopedTables } from "./schema/tables";
 import { quoteName } from "./sql-name";
 
 const STAMPED_KEY = "branch.legacy_rows_stamped";
 
-export function stampLegacyBranchRows(driver: SqliteDriver): Promise<{ ranNow: boolean; rowsStamped: number }> {
+export function stampLegacyBranchRows(driver: StatementDriver): Promise<{ ranNow: boolean; rowsStamped: number }> {
   return driver.transaction(async (tx) => {
     if ((await tx.get(`SELECT 1 AS "present" FROM "meta" WHERE "key" = ?`, [STAMPED_KEY])) !== undefined) {
       return { ranNow: false, rowsStamped: 0 };

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { createDesktopSqliteDriver, DriverClosedError, DriverDestroyedError, type SqliteDriver } from "./driver";
+import type { StatementDriver } from "./statement-driver";
 import { TransactionOverError } from "./transaction";
 
 const ready = await replicaDoorsReady();
@@ -123,7 +124,7 @@ describe.skipIf(!ready)("the desktop driver through the real commands", () => {
     });
 
     // A phase of writes sent without awaiting each; one of them fails.
-    const failing: { name: string; phase: (tx: SqliteDriver) => Promise<unknown>; error: RegExp }[] = [
+    const failing: { name: string; phase: (tx: StatementDriver) => Promise<unknown>; error: RegExp }[] = [
       {
         name: "the first write fails, awaited together",
         phase: (tx) => Promise.all([tx.run(insert, ["x"]), tx.run(insert, ["x"]), tx.run(insert, ["y"])]),
@@ -178,7 +179,7 @@ describe.skipIf(!ready)("the desktop driver through the real commands", () => {
     });
 
     it("refuses a statement sent through a transaction that has ended", async () => {
-      let leaked: SqliteDriver | undefined;
+      let leaked: StatementDriver | undefined;
       await driver.transaction(async (tx) => {
         leaked = tx;
       });

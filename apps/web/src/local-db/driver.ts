@@ -1,10 +1,10 @@
 // The driver through which all front-end code reads and writes a shop
 // database, and its desktop implementation over the native database commands.
 import type { DesktopCommands } from "../platform/desktop/commands";
-import type { Row, SqliteDriver as StatementDriver, SqlValue as SqlParam } from "./sqlite-driver";
+import type { Row, StatementDriver, SqlValue as SqlParam } from "./statement-driver";
 import { createTransactionRunner } from "./transaction";
 
-export type { Row, SqlValue as SqlParam } from "./sqlite-driver";
+export type { Row, SqlValue as SqlParam } from "./statement-driver";
 
 /** Where a browser database lives; the desktop always reports "native". */
 export type StorageMode = "native" | "sahpool" | "opfs" | "memory" | "unknown";

@@ -1,4 +1,4 @@
-import type { SqliteDriver } from "./sqlite-driver";
+import type { StatementDriver } from "./statement-driver";
 
 export type IntegrityLevel = "open" | "quick" | "full";
 
@@ -30,7 +30,7 @@ const PRAGMA: Record<Exclude<IntegrityLevel, "open">, string> = {
   full: "PRAGMA integrity_check",
 };
 
-async function findProblems(driver: SqliteDriver, level: IntegrityLevel): Promise<string[]> {
+async function findProblems(driver: StatementDriver, level: IntegrityLevel): Promise<string[]> {
   if (level === "open") {
     await driver.all(`SELECT "name" FROM "sqlite_master" WHERE "type" = 'table'`);
     return [];
@@ -40,7 +40,7 @@ async function findProblems(driver: SqliteDriver, level: IntegrityLevel): Promis
 }
 
 /** "open" only proves the schema can be read; "quick" and "full" ask SQLite to verify the file. */
-export async function checkReplicaIntegrity(driver: SqliteDriver, level: IntegrityLevel = "open"): Promise<IntegrityReport> {
+export async function checkReplicaIntegrity(driver: StatementDriver, level: IntegrityLevel = "open"): Promise<IntegrityReport> {
   try {
     const problems = await findProblems(driver, level);
     return { level, ok: problems.length === 0, corrupt: problems.some(looksCorrupt), problems };

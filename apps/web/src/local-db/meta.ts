@@ -1,28 +1,28 @@
 // The device-local key-value table of a shop database.
 import { META_SELECT_SQL, META_UPSERT_SQL } from "./replica-ddl.generated";
-import type { SqliteDriver } from "./sqlite-driver";
+import type { StatementDriver } from "./statement-driver";
 
-export async function readMeta(driver: Pick<SqliteDriver, "get">, key: string): Promise<string | null> {
+export async function readMeta(driver: Pick<StatementDriver, "get">, key: string): Promise<string | null> {
   const row = await driver.get<{ value: string | null }>(META_SELECT_SQL, [key]);
   return row?.value ?? null;
 }
 
-export async function writeMeta(driver: Pick<SqliteDriver, "run">, key: string, value: string): Promise<void> {
+export async function writeMeta(driver: Pick<StatementDriver, "run">, key: string, value: string): Promise<void> {
   await driver.run(META_UPSERT_SQL, [key, value]);
 }
 
-export async function deleteMeta(driver: Pick<SqliteDriver, "run">, key: string): Promise<void> {
+export async function deleteMeta(driver: Pick<StatementDriver, "run">, key: string): Promise<void> {
   await driver.run(`DELETE FROM "meta" WHERE "key" = ?`, [key]);
 }
 
 /** Writes the value, or removes the key when there is none. */
-export async function putMeta(driver: Pick<SqliteDriver, "run">, key: string, value: string | null): Promise<void> {
+export async function putMeta(driver: Pick<StatementDriver, "run">, key: string, value: string | null): Promise<void> {
   if (value === null) await deleteMeta(driver, key);
   else await writeMeta(driver, key, value);
 }
 
 /** Reads a key of a file that may predate the meta table; such a file has no value yet. */
-export async function readMetaIfPresent(driver: SqliteDriver, key: string): Promise<string | null> {
+export async function readMetaIfPresent(driver: StatementDriver, key: string): Promise<string | null> {
   const table = await driver.get(`SELECT 1 AS "present" FROM "sqlite_master" WHERE "type" = 'table' AND "name" = 'meta'`);
   return table ? readMeta(driver, key) : null;
 }

@@ -3,6 +3,16 @@
 // shop's database. Each step is tried even when an earlier one failed.
 import type { ShopReplicas } from "./shop-replicas";
 
+/** What the sign-in layer needs when the shop owner disables this device: wipe it, and remember an erase that could not be done. */
+export interface DevicePurge {
+  purgeRevokedDevice(options: { tenantId: string | null }): Promise<{ replicaErasure?: string }>;
+  recordOwedErase(tenantId: string): void | Promise<void>;
+  /** Rejects while some erase is still owed. */
+  settleOwedErasures(): Promise<void>;
+}
+
+export type EraseState = "idle" | "pending" | "erased" | "no_shop" | "owed";
+
 /** The device vault's offline sign-in key slot. */
 export interface OfflineKeySlot {
   clear(): Promise<void>;
@@ -104,4 +114,33 @@ export async function purgeRevokedDevice(options: PurgeOptions): Promise<PurgeOu
     replicaErasure = "owed";
   }
   return { offlineCredentialKeysDestroyed, replicaErasure, uploadQueueDropped, cameraQueueDropped, ...hubs };
+}
+
+/**
+ * The offline sign-in vault, the LAN pairings and the e-invoicing drafts are not
+ * kept on this build of the till: there is nothing of theirs to clear, and the
+ * LAN port answers as unreachable, so no pairing count is claimed.
+ */
+export const THIS_BUILD_PORTS: Omit<PurgeOptions, "tenantId" | "replicas"> = {
+  keySlot: { clear: async () => {} },
+  lanPort: async () => {
+    throw new Error("this build has no LAN client");
+  },
+  drafts: {
+    clearEInvoicingWizard: async () => {},
+    dropUploadQueue: async () => {},
+    dropCameraQueue: async () => {},
+  },
+};
+
+/** The sign-in layer's purge over the page's shop databases. */
+export function createDevicePurge(
+  replicas: Pick<ShopReplicas, "eraseShopReplica" | "recordOwedErasure" | "settleOwedReplicaErasures">,
+  ports: Omit<PurgeOptions, "tenantId" | "replicas"> = THIS_BUILD_PORTS,
+): DevicePurge {
+  return {
+    purgeRevokedDevice: ({ tenantId }) => purgeRevokedDevice({ ...ports, replicas, tenantId }),
+    recordOwedErase: (tenantId) => replicas.recordOwedErasure(tenantId),
+    settleOwedErasures: () => replicas.settleOwedReplicaErasures(),
+  };
 }

@@ -1,11 +1,11 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { SECRET_COLUMNS } from "./replica-ddl.generated";
 import { type ReconcileNotice, applySchema } from "./reconcile";
 import { columnSql } from "./schema/render";
 import { replicaStatements } from "./schema/statements";
 import { replicaTables } from "./schema/tables";
 import { quoteName } from "./sql-name";
-import type { SqliteDriver } from "./sqlite-driver";
+import type { StatementDriver } from "./statement-driver";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 
 const NOW = "2024-01-01T00:00:00Z";
@@ -29,22 +29,22 @@ describe.skipIf(!(await replicaDoorsReady()))("applySchema through the real door
   let files = 0;
 
   /** A fresh database file holding the given old-build statements. */
-  async function oldFile(...statements: string[]): Promise<SqliteDriver> {
+  async function oldFile(...statements: string[]): Promise<StatementDriver> {
     const db = await replicas.open(`wendrilo-reconcile-${++files}.sqlite3`);
     for (const statement of statements) await db.exec(statement);
     return db;
   }
 
   // Every prepare runs the apply inside one transaction, with the secret columns withheld.
-  const prepare = (db: SqliteDriver, statements = replicaStatements()) =>
+  const prepare = (db: StatementDriver, statements = replicaStatements()) =>
     db.transaction((tx) => applySchema(tx, statements, { withheldColumns: SECRET_COLUMNS }));
 
-  const columnsOf = async (db: SqliteDriver, table: string) =>
+  const columnsOf = async (db: StatementDriver, table: string) =>
     Object.fromEntries(
       (await db.all<{ name: string; notnull: number }>(`PRAGMA table_info("${table}")`)).map((c) => [c.name, c.notnull]),
     );
 
-  const namesOf = async (db: SqliteDriver, type: string, table: string) =>
+  const namesOf = async (db: StatementDriver, type: string, table: string) =>
     (
       await db.all<{ name: string }>(
         `SELECT "name" FROM "sqlite_master" WHERE "type" = ? AND "tbl_name" = ? AND "sql" IS NOT NULL ORDER BY "name"`,
@@ -149,7 +149,7 @@ describe.skipIf(!(await replicaDoorsReady()))("applySchema through the real door
 
   const staff = (uid: string, pin: string | null) =>
     `INSERT INTO "staff_users" ("uid", "tenant_id", "name", "created_at", "updated_at", "pin_hash") VALUES ('${uid}', 't1', 'سارة', '${NOW}', '${NOW}', ${pin === null ? "NULL" : `'${pin}'`})`;
-  const addStaff = (db: SqliteDriver) =>
+  const addStaff = (db: StatementDriver) =>
     db.run(`INSERT INTO "staff_users" ("uid", "tenant_id", "name", "created_at", "updated_at") VALUES (?, ?, ?, ?, ?)`, [
       "s9",
       "t1",
@@ -197,6 +197,70 @@ describe.skipIf(!(await replicaDoorsReady()))("applySchema through the real door
     expect(await prepare(db)).toEqual([{ kind: "table_rebuilt", table: "staff_users", columns: ["badge"] }]);
     await addStaff(db);
     expect(await columnsOf(db, "staff_users")).not.toHaveProperty("grade");
+  });
+
+  it("takes a column differing only in letter case for the declared one, as SQLite does", async () => {
+    const db = await oldFile(
+      oldTable("products", { change: { name_ar: '"Name_Ar" TEXT NOT NULL', name_en: '"NAME_EN" TEXT NOT NULL' } }),
+      `INSERT INTO "products" ("uid", "tenant_id", "Name_Ar", "NAME_EN", "created_at", "updated_at") VALUES ('p1', 't1', 'شاي', 'Tea', '${NOW}', '${NOW}')`,
+    );
+    const notices = await prepare(db);
+    expect(notices).toEqual([
+      { kind: "not_null_relaxed", table: "products", column: "name_en" },
+      { kind: "table_rebuilt", table: "products", columns: ["name_en"] },
+    ]);
+    expect(await db.all(`SELECT "uid", "name_ar", "name_en" FROM "products"`)).toEqual([{ uid: "p1", name_ar: "شاي", name_en: "Tea" }]);
+    expect(await prepare(db)).toEqual([]);
+  });
+
+  it("brings the unique keys of an old file to live rows only, so a deleted row's key can be used again", async () => {
+    const db = await oldFile(
+      oldTable("products", {}),
+      `CREATE UNIQUE INDEX "products_tenant_id_sku_index" ON "products" ("tenant_id", "sku")`,
+      `CREATE UNIQUE INDEX "products_tenant_id_plu_index" ON "products" ("tenant_id", "plu")`,
+      oldTable("coupons", {}),
+      `CREATE UNIQUE INDEX "coupons_tenant_id_code_index" ON "coupons" ("tenant_id", "code")`,
+      oldTable("store_settings", {}),
+      `CREATE UNIQUE INDEX "store_settings_tenant_id_key_index" ON "store_settings" ("tenant_id", "key")`,
+    );
+    await prepare(db);
+    const gone = `${NOW}`;
+    for (const [table, columns] of [
+      ["products", `"name_ar", "sku", "plu"`],
+      ["coupons", `"value", "code"`],
+      ["store_settings", `"value", "key"`],
+    ] as const) {
+      const values = columns.split(", ").map(() => "'1'").join(", ");
+      const row = (uid: string, deletedAt: string | null) =>
+        db.run(
+          `INSERT INTO ${quoteName(table)} ("uid", "tenant_id", ${columns}, "created_at", "updated_at", "deleted_at") VALUES (?, 't1', ${values}, ?, ?, ?)`,
+          [uid, NOW, NOW, deletedAt],
+        );
+      await row(`${table}-deleted`, gone);
+      await row(`${table}-live`, null);
+      await expect(row(`${table}-twin`, null)).rejects.toThrow(/UNIQUE constraint failed/);
+    }
+    expect(await namesOf(db, "index", "store_settings")).toEqual(["store_settings_live_key_key", "store_settings_tenant_id_index"]);
+  });
+
+  it("opens a file whose old rows break a unique index, and adds the index once they no longer do", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    const db = await oldFile(
+      oldTable("coupons", {}),
+      ...["c1", "c2"].map(
+        (uid) => `INSERT INTO "coupons" ("uid", "tenant_id", "code", "value", "created_at", "updated_at") VALUES ('${uid}', 't1', 'EID', 10, '${NOW}', '${NOW}')`,
+      ),
+    );
+    await prepare(db);
+    expect(warn).toHaveBeenCalledWith(expect.stringMatching(/^\[wendrilo\] replica: rows already stored break a unique index, which is left out until the next open: CREATE UNIQUE INDEX IF NOT EXISTS "coupons_live_code_key" .*UNIQUE constraint failed/));
+    expect(await namesOf(db, "index", "coupons")).toEqual(["coupons_tenant_id_index"]);
+    expect(await db.all(`SELECT "uid" FROM "coupons" ORDER BY "uid"`)).toEqual([{ uid: "c1" }, { uid: "c2" }]);
+    expect(await namesOf(db, "table", "outbox")).toEqual(["outbox"]);
+
+    await db.run(`UPDATE "coupons" SET "deleted_at" = ? WHERE "uid" = 'c2'`, [NOW]);
+    await prepare(db);
+    expect(await namesOf(db, "index", "coupons")).toEqual(["coupons_live_code_key", "coupons_tenant_id_index"]);
+    warn.mockRestore();
   });
 
   it("throws on a failing statement, and the prepare's transaction leaves the file as it was", async () => {

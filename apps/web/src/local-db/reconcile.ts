@@ -4,7 +4,7 @@
 // no numbered migrations; this runs at every prepare, inside its transaction.
 import { type ParsedColumn, type ParsedTable, CREATE_TABLE, parseCreateTable } from "./parse-create-table";
 import { quoteName } from "./sql-name";
-import type { SqliteDriver } from "./sqlite-driver";
+import type { StatementDriver } from "./statement-driver";
 
 export type ReconcileNotice =
   | { kind: "column_added"; table: string; column: string; sql: string }
@@ -32,19 +32,22 @@ export type LiveColumn = {
 
 const REBUILD_SUFFIX = "__wn_rebuild";
 
-const tableInfo = (driver: SqliteDriver, table: string) =>
+const tableInfo = (driver: StatementDriver, table: string) =>
   driver.all<LiveColumn>(`PRAGMA table_info(${quoteName(table)})`);
 
 const clause = (...parts: (string | false)[]) => parts.filter(Boolean).join(" ");
 
-async function countNonNull(driver: SqliteDriver, table: string, column: string): Promise<number> {
+/** SQLite matches column names without regard to letter case, and so must every comparison here. */
+const folded = (name: string) => name.toLowerCase();
+
+async function countNonNull(driver: StatementDriver, table: string, column: string): Promise<number> {
   const row = await driver.get<{ n: number }>(
     `SELECT COUNT(*) AS n FROM ${quoteName(table)} WHERE ${quoteName(column)} IS NOT NULL`,
   );
   return row?.n ?? 0;
 }
 
-async function addColumn(driver: SqliteDriver, table: string, column: ParsedColumn, notify: Notify): Promise<void> {
+async function addColumn(driver: StatementDriver, table: string, column: ParsedColumn, notify: Notify): Promise<void> {
   const hasDefault = column.defaultExpression !== null;
   // Existing rows need a value, so NOT NULL is kept only where a default supplies one.
   const sql = `ALTER TABLE ${quoteName(table)} ADD COLUMN ${clause(
@@ -66,18 +69,19 @@ async function addColumn(driver: SqliteDriver, table: string, column: ParsedColu
  * erase could not empty it, and the open would fail).
  */
 export async function relaxNotNull(
-  driver: SqliteDriver,
+  driver: StatementDriver,
   table: ParsedTable,
   liveColumns: LiveColumn[],
   notify: Notify,
   withheld: readonly string[] = [],
 ): Promise<void> {
-  const declared = new Set(table.columns.map((c) => c.name));
-  const liveNotNull = new Set(liveColumns.filter((l) => l.notnull).map((l) => l.name));
-  const relaxed = table.columns.filter((c) => !c.notNull && liveNotNull.has(c.name)).map((c) => c.name);
-  const undeclared = liveColumns.filter((l) => !declared.has(l.name));
+  const declared = new Set(table.columns.map((c) => folded(c.name)));
+  const secret = new Set(withheld.map(folded));
+  const liveNotNull = new Set(liveColumns.filter((l) => l.notnull).map((l) => folded(l.name)));
+  const relaxed = table.columns.filter((c) => !c.notNull && liveNotNull.has(folded(c.name))).map((c) => c.name);
+  const undeclared = liveColumns.filter((l) => !declared.has(folded(l.name)));
   const stranded = undeclared
-    .filter((l) => l.notnull && (l.dflt_value === null || withheld.includes(l.name)))
+    .filter((l) => l.notnull && (l.dflt_value === null || secret.has(folded(l.name))))
     .map((l) => l.name);
   if (relaxed.length === 0 && stranded.length === 0) return;
 
@@ -92,7 +96,7 @@ export async function relaxNotNull(
 
   // Secret values that the rebuild drops are erased by it; count them first to say so.
   const droppedSecrets: { column: string; rows: number }[] = [];
-  for (const l of undeclared.filter((l) => withheld.includes(l.name))) {
+  for (const l of undeclared.filter((l) => secret.has(folded(l.name)))) {
     droppedSecrets.push({ column: l.name, rows: await countNonNull(driver, name, l.name) });
   }
 
@@ -103,7 +107,7 @@ export async function relaxNotNull(
         quoteName(c.name),
         c.type,
         c.primaryKey && "PRIMARY KEY",
-        c.notNull && liveNotNull.has(c.name) && "NOT NULL",
+        c.notNull && liveNotNull.has(folded(c.name)) && "NOT NULL",
         c.defaultExpression !== null && `DEFAULT ${c.defaultExpression}`,
       )}`,
   );
@@ -124,7 +128,7 @@ export async function relaxNotNull(
 
 /** Adds the missing declared columns of every table that exists, then relaxes its NOT NULL marks. */
 export async function reconcileColumns(
-  driver: SqliteDriver,
+  driver: StatementDriver,
   statements: readonly string[],
   notify: Notify,
   withheld: readonly WithheldColumn[] = [],
@@ -135,25 +139,43 @@ export async function reconcileColumns(
     let live = await tableInfo(driver, table.name);
     if (live.length === 0) continue;
 
-    const liveNames = new Set(live.map((l) => l.name));
-    const missing = table.columns.filter((c) => !liveNames.has(c.name));
+    const liveNames = new Set(live.map((l) => folded(l.name)));
+    const missing = table.columns.filter((c) => !liveNames.has(folded(c.name)));
     for (const column of missing) await addColumn(driver, table.name, column, notify);
     if (missing.length > 0) live = await tableInfo(driver, table.name);
 
-    const withheldHere = withheld.filter((w) => w.table === table.name).map((w) => w.column);
+    const withheldHere = withheld.filter((w) => folded(w.table) === folded(table.name)).map((w) => w.column);
     await relaxNotNull(driver, table, live, notify, withheldHere);
   }
 }
 
-async function eraseWithheld(driver: SqliteDriver, withheld: readonly WithheldColumn[], notify: Notify) {
+async function eraseWithheld(driver: StatementDriver, withheld: readonly WithheldColumn[], notify: Notify) {
   for (const { table, column } of withheld) {
     const live = await tableInfo(driver, table);
-    if (!live.some((l) => l.name === column)) continue;
+    if (!live.some((l) => folded(l.name) === folded(column))) continue;
     const rows = await countNonNull(driver, table, column);
     if (rows === 0) continue;
     const name = quoteName(column);
     await driver.run(`UPDATE ${quoteName(table)} SET ${name} = NULL WHERE ${name} IS NOT NULL`);
     notify({ kind: "secret_column_erased", table, column, rows });
+  }
+}
+
+const UNIQUE_INDEX = /^\s*CREATE\s+UNIQUE\s+INDEX\b/i;
+const DUPLICATE_ROWS = /UNIQUE constraint failed/i;
+
+/**
+ * A unique index that rows of an earlier build break must not keep the shop
+ * from opening: SQLite undoes only the failed statement, the apply goes on,
+ * and the index is tried again at the next open.
+ */
+async function runIndexOrDrop(driver: StatementDriver, statement: string): Promise<void> {
+  try {
+    await driver.exec(statement);
+  } catch (error) {
+    const message = error instanceof Error ? error.message : String(error);
+    if (!UNIQUE_INDEX.test(statement) || !DUPLICATE_ROWS.test(message)) throw error;
+    console.warn(`[wendrilo] replica: rows already stored break a unique index, which is left out until the next open: ${statement} — ${message}`);
   }
 }
 
@@ -170,7 +192,7 @@ export interface ApplyOptions {
  * caller's transaction then leaves the database as it was.
  */
 export async function applySchema(
-  driver: SqliteDriver,
+  driver: StatementDriver,
   statements: readonly string[],
   { withheldColumns = [], onNotice }: ApplyOptions = {},
 ): Promise<ReconcileNotice[]> {
@@ -186,6 +208,6 @@ export async function applySchema(
   await reconcileColumns(driver, creates, notify, withheldColumns);
   await eraseWithheld(driver, withheldColumns, notify);
   // Indexes come after the reconcile, so those a rebuild dropped come back; then the retired objects go.
-  for (const statement of others) await driver.exec(statement);
+  for (const statement of others) await runIndexOrDrop(driver, statement);
   return notices;
 }

@@ -44,9 +44,9 @@ CREATE TABLE IF NOT EXISTS "products" (
 ).
 CREATE INDEX IF NOT EXISTS "products_tenant_id_index" ON "products" ("tenant_id").
 CREATE INDEX IF NOT EXISTS "products_category_uid_index" ON "products" ("category_uid").
-CREATE UNIQUE INDEX IF NOT EXISTS "products_tenant_id_sku_index" ON "products" ("tenant_id", "sku").
+CREATE UNIQUE INDEX IF NOT EXISTS "products_live_sku_key" ON "products" ("tenant_id", "sku") WHERE "deleted_at" IS NULL.
 CREATE UNIQUE INDEX IF NOT EXISTS "products_live_barcode_key" ON "products" ("tenant_id", "barcode") WHERE "deleted_at" IS NULL AND "barcode" IS NOT NULL.
-CREATE UNIQUE INDEX IF NOT EXISTS "products_tenant_id_plu_index" ON "products" ("tenant_id", "plu").
+CREATE UNIQUE INDEX IF NOT EXISTS "products_live_plu_key" ON "products" ("tenant_id", "plu") WHERE "deleted_at" IS NULL.
 CREATE INDEX IF NOT EXISTS "products_tenant_id_name_ar_index" ON "products" ("tenant_id", "name_ar").
 CREATE TABLE IF NOT EXISTS "product_units" (
   "uid" TEXT PRIMARY KEY NOT NULL,
@@ -465,7 +465,7 @@ CREATE TABLE IF NOT EXISTS "coupons" (
   "deleted_at" TEXT
 ).
 CREATE INDEX IF NOT EXISTS "coupons_tenant_id_index" ON "coupons" ("tenant_id").
-CREATE UNIQUE INDEX IF NOT EXISTS "coupons_tenant_id_code_index" ON "coupons" ("tenant_id", "code").
+CREATE UNIQUE INDEX IF NOT EXISTS "coupons_live_code_key" ON "coupons" ("tenant_id", "code") WHERE "deleted_at" IS NULL.
 CREATE TABLE IF NOT EXISTS "discounts" (
   "uid" TEXT PRIMARY KEY NOT NULL,
   "tenant_id" TEXT NOT NULL,
@@ -1112,7 +1112,7 @@ CREATE TABLE IF NOT EXISTS "store_settings" (
   "deleted_at" TEXT
 ).
 CREATE INDEX IF NOT EXISTS "store_settings_tenant_id_index" ON "store_settings" ("tenant_id").
-CREATE UNIQUE INDEX IF NOT EXISTS "store_settings_tenant_id_key_index" ON "store_settings" ("tenant_id", "key").
+CREATE UNIQUE INDEX IF NOT EXISTS "store_settings_live_key_key" ON "store_settings" ("tenant_id", "key") WHERE "deleted_at" IS NULL.
 CREATE TABLE IF NOT EXISTS "storefront_settings" (
   "uid" TEXT PRIMARY KEY NOT NULL,
   "tenant_id" TEXT NOT NULL,
@@ -1212,6 +1212,10 @@ CREATE TABLE IF NOT EXISTS "meta" (
 ).
 DROP INDEX IF EXISTS "product_units_tenant_id_barcode_index".
 DROP INDEX IF EXISTS "products_tenant_id_barcode_index".
+DROP INDEX IF EXISTS "products_tenant_id_sku_index".
+DROP INDEX IF EXISTS "products_tenant_id_plu_index".
+DROP INDEX IF EXISTS "coupons_tenant_id_code_index".
+DROP INDEX IF EXISTS "store_settings_tenant_id_key_index".
 DROP TABLE IF EXISTS "roles"`;
 
 /** The invoice chain's tables and indexes, run one by one before the chain is first used. */

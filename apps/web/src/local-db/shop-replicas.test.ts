@@ -2,7 +2,7 @@ import { createHash } from "node:crypto";
 import { copyFileSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { repairLostTables } from "../data/replicaRepair";
+import { repairLostTables } from "./replica-repair";
 import { MemoryStorage } from "../testing/memory-storage";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { stampLegacyBranchRows } from "./branch-stamp";
@@ -11,7 +11,7 @@ import { ErasureOwedError } from "./errors";
 import { classifyReplicaFailure } from "./failure";
 import { readMeta } from "./meta";
 import { prepareReplica } from "./prepare";
-import { createShopReplicas, type ReplicaHost, type ShopReplicas } from "./shop-replicas";
+import { createShopReplicas, type ReplicaHandle, type ReplicaHost, type ShopReplicas } from "./shop-replicas";
 
 const ready = await replicaDoorsReady();
 
@@ -21,11 +21,12 @@ describe.skipIf(!ready)("shop databases through the real commands", () => {
   let doors: ReplicaDoors;
   let storage: MemoryStorage;
   let replicas: ShopReplicas;
+  let host: ReplicaHost;
 
   beforeEach(() => {
     doors = new ReplicaDoors();
     storage = new MemoryStorage();
-    const host: ReplicaHost = {
+    host = {
       kind: "desktop",
       createSqliteDriver: (fileName) => createDesktopSqliteDriver(fileName, doors.commands),
       destroySqliteDatabase: (fileName) => destroyDesktopDatabase(fileName, doors.commands),
@@ -158,6 +159,23 @@ describe.skipIf(!ready)("shop databases through the real commands", () => {
     await replicas.openShopReplica("shop-a", "dev-1");
     expect(storage.items.has(OWED_KEY)).toBe(false);
   });
+
+  it("erases the owed shops, the one being opened among them, before opening it", async () => {
+    const stale = await replicas.openShopReplica("shopX", "dev-1");
+    await stale.repo.setMeta("left", "behind");
+    await replicas.switchToShop("shopY", "dev-1");
+    await replicas.switchToShop("other", "dev-1");
+    const fresh = createShopReplicas({ resolveHost: async () => host, storage: () => storage });
+    storage.items.set(OWED_KEY, `["shopY","shopX"]`);
+
+    const opened = await Promise.race([
+      fresh.openShopReplica("shopX", "dev-1"),
+      new Promise((_, reject) => setTimeout(() => reject(new Error("the open waited on its own erase")), 10_000)),
+    ]);
+    expect(storage.items.has(OWED_KEY)).toBe(false);
+    expect(() => readFileSync(doors.filePath("wendrilo-shopY.sqlite3"))).toThrow(/ENOENT/);
+    expect(await (opened as ReplicaHandle).repo.getMeta("left")).toBeNull();
+  }, 30_000);
 
   it("erases the open shop's database through its own driver", async () => {
     await replicas.openShopReplica("shop-a", "dev-1");

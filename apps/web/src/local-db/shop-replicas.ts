@@ -71,6 +71,8 @@ export function createShopReplicas(env: ReplicaEnvironment) {
   const wait = env.wait ?? sleep;
   const owed = createOwedErasures(env.storage);
   const open = new Map<string, Promise<ReplicaHandle>>();
+  /** The opens of `open` that have finished. */
+  const ready = new Map<string, ReplicaHandle>();
   let settling: Promise<void> | null = null;
 
   async function openDriver(host: ReplicaHost, fileName: string): Promise<SqliteDriver> {
@@ -137,9 +139,14 @@ export function createShopReplicas(env: ReplicaEnvironment) {
     if (held) return held;
     const opening = openNow(shopId, deviceId);
     open.set(shopId, opening);
-    opening.catch(() => {
-      if (open.get(shopId) === opening) open.delete(shopId);
-    });
+    opening.then(
+      (handle) => {
+        if (open.get(shopId) === opening) ready.set(shopId, handle);
+      },
+      () => {
+        if (open.get(shopId) === opening) open.delete(shopId);
+      },
+    );
     return opening;
   }
 
@@ -147,7 +154,7 @@ export function createShopReplicas(env: ReplicaEnvironment) {
   async function closeOtherShops(shopId: string): Promise<void> {
     const others = [...open.entries()].filter(([id]) => id !== shopId);
     for (const [id, handle] of others) {
-      open.delete(id);
+      forget(id);
       await handle.then((h) => h.driver.close()).catch(() => undefined);
     }
   }
@@ -158,10 +165,21 @@ export function createShopReplicas(env: ReplicaEnvironment) {
     return openShopReplica(shopId, deviceId);
   }
 
-  async function destroyFile(shopId: string): Promise<void> {
-    const held = open.get(shopId);
+  function forget(shopId: string): void {
     open.delete(shopId);
-    const handle = held && (await held.catch(() => undefined));
+    ready.delete(shopId);
+  }
+
+  /**
+   * Erases a shop's file, through its open driver when it has one. An open
+   * still in flight is waited for only on request: the owed erases run inside
+   * an open, which must never wait on itself.
+   */
+  async function destroyFile(shopId: string, waitForOpen: boolean): Promise<void> {
+    let handle = ready.get(shopId);
+    const opening = open.get(shopId);
+    if (handle || waitForOpen) forget(shopId);
+    if (!handle && waitForOpen && opening) handle = await opening.catch(() => undefined);
     if (handle) return handle.driver.destroy();
     const host = await env.resolveHost();
     const fileName = shopDatabaseFileName(shopId);
@@ -169,10 +187,10 @@ export function createShopReplicas(env: ReplicaEnvironment) {
     return (await host.createSqliteDriver(fileName)).destroy();
   }
 
-  async function eraseShopReplica(shopId: string): Promise<EraseOutcome> {
+  async function erase(shopId: string, waitForOpen: boolean): Promise<EraseOutcome> {
     owed.record(shopId);
     try {
-      await destroyFile(shopId);
+      await destroyFile(shopId, waitForOpen);
     } catch (error) {
       const reason = messageOf(error);
       console.warn(`[wendrilo] replica erase: the shop's database was NOT erased — ${reason}`);
@@ -182,8 +200,10 @@ export function createShopReplicas(env: ReplicaEnvironment) {
     return { status: "erased" };
   }
 
+  const eraseShopReplica = (shopId: string): Promise<EraseOutcome> => erase(shopId, true);
+
   async function settle(): Promise<void> {
-    for (const id of owed.list()) await eraseShopReplica(id);
+    for (const id of owed.list()) await erase(id, false);
     const still = owed.list();
     if (still.length > 0) throw new ErasureOwedError(still);
   }

@@ -1,14 +1,14 @@
-import type { Row, SqliteDriver, SqlValue } from "./sqlite-driver";
+import type { Row, SqlValue, StatementDriver } from "./statement-driver";
 
 /** A transaction that has begun: the driver its statements go through, and its two ends. */
 export interface OpenTransaction {
-  driver: SqliteDriver;
+  driver: StatementDriver;
   commit(): Promise<void>;
   rollback(): Promise<void>;
 }
 
 /** BEGIN IMMEDIATE takes the write lock at once, so a transaction never fails later on a lock upgrade. */
-const beginWithStatements = (driver: SqliteDriver) => async (): Promise<OpenTransaction> => {
+const beginWithStatements = (driver: StatementDriver) => async (): Promise<OpenTransaction> => {
   await driver.exec("BEGIN IMMEDIATE");
   return { driver, commit: () => driver.exec("COMMIT"), rollback: () => driver.exec("ROLLBACK") };
 };
@@ -27,7 +27,7 @@ export class TransactionOverError extends Error {
  * Every statement is remembered, so the transaction commits only once each has
  * answered, and not at all when one of them failed, awaited or not.
  */
-function trackStatements(driver: SqliteDriver) {
+function trackStatements(driver: StatementDriver) {
   const outcomes: Promise<{ failed: boolean; error?: unknown }>[] = [];
   let over = false;
   const track = <T>(send: () => Promise<T>): Promise<T> => {
@@ -41,7 +41,7 @@ function trackStatements(driver: SqliteDriver) {
     );
     return answer;
   };
-  const tracked: SqliteDriver = {
+  const tracked: StatementDriver = {
     exec: (sql) => track(() => driver.exec(sql)),
     run: (sql, params?: readonly SqlValue[]) => track(() => driver.run(sql, params)),
     all: <T extends Row = Row>(sql: string, params?: readonly SqlValue[]) => track(() => driver.all<T>(sql, params)),
@@ -70,9 +70,9 @@ function trackStatements(driver: SqliteDriver) {
  * sent at once and runs after the statements already sent, so nothing partial
  * commits.
  */
-export function createTransactionRunner(driver: SqliteDriver, begin = beginWithStatements(driver)) {
+export function createTransactionRunner(driver: StatementDriver, begin = beginWithStatements(driver)) {
   let tail: Promise<unknown> = Promise.resolve();
-  return <T>(fn: (driver: SqliteDriver) => Promise<T>): Promise<T> => {
+  return <T>(fn: (driver: StatementDriver) => Promise<T>): Promise<T> => {
     const step = async (): Promise<T> => {
       const tx = await begin();
       const statements = trackStatements(tx.driver);

@@ -31,9 +31,9 @@ describe("resolveHostRuntime", () => {
   });
 
   it.each([
-    [{ navigator: { serial: {} } }, true],
+    [{ navigator: { serial: {} } }, false],
     [{ navigator: {} }, false],
-  ])("gives a plain browser printing, and a live scale only with a serial port", async (scope, liveScale) => {
+  ])("gives a plain browser printing, and no live scale while it has no scale reader", async (scope, liveScale) => {
     const runtime = await resolveHostRuntime({ scope });
     expect(runtime.kind).toBe("web");
     expect(runtime.capabilities).toEqual({ ...NO_CAPABILITIES, printing: true, liveScale });

@@ -1,20 +1,19 @@
 // @vitest-environment happy-dom
 import { act, render } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { currentHardwareId, reportHardwareId } from "../cloud/hardwareId";
 import { NO_CAPABILITIES } from "./capabilities";
 import type { HostRuntime } from "./host-runtime";
 import { HostRuntimeProvider, useHostRuntime, type HostRuntimeState } from "./runtime-context";
 import { createWebPlatform } from "./web/platform";
 
-function renderProvider(resolve: () => Promise<HostRuntime>) {
+function renderProvider(resolve: () => Promise<HostRuntime>, onHardwareId?: (id: string) => void) {
   const seen: HostRuntimeState[] = [];
   function Probe() {
     seen.push(useHostRuntime());
     return null;
   }
   render(
-    <HostRuntimeProvider resolve={resolve}>
+    <HostRuntimeProvider resolve={resolve} onHardwareId={onHardwareId}>
       <Probe />
     </HostRuntimeProvider>,
   );
@@ -49,10 +48,10 @@ describe("HostRuntimeProvider", () => {
       capabilities: platform.capabilities,
       createSqliteDriver: () => Promise.reject(new Error("no database in this test")),
     };
-    renderProvider(async () => runtime);
+    const heard: string[] = [];
+    renderProvider(async () => runtime, (id) => heard.push(id));
     await act(async () => {});
-    expect(currentHardwareId()).toBe("HW-7");
-    reportHardwareId("");
+    expect(heard).toEqual(["HW-7"]);
   });
 
   it("logs a runtime that fails to resolve and keeps the page running", async () => {

@@ -1,5 +1,4 @@
 import { createContext, useContext, useEffect, useState, type ReactNode } from "react";
-import { reportHardwareId } from "../cloud/hardwareId";
 import { logWarning } from "../common/log";
 import { NO_CAPABILITIES, type Capabilities } from "./capabilities";
 import type { HostRuntime } from "./host-runtime";
@@ -13,7 +12,13 @@ export interface HostRuntimeState {
 const HostRuntimeContext = createContext<HostRuntimeState>({ runtime: null, capabilities: NO_CAPABILITIES });
 
 // Offers the host runtime to every screen; until it resolves, screens see no capabilities.
-export function HostRuntimeProvider(props: { children: ReactNode; resolve?: () => Promise<HostRuntime> }) {
+export function HostRuntimeProvider(props: {
+  children: ReactNode;
+  resolve?: () => Promise<HostRuntime>;
+  /** Hears the machine's fingerprint once the host has read it ("" when it cannot). */
+  onHardwareId?: (id: string) => void;
+}) {
+  const { onHardwareId } = props;
   const resolve = props.resolve ?? resolveHostRuntime;
   const [runtime, setRuntime] = useState<HostRuntime | null>(null);
   useEffect(() => {
@@ -23,14 +28,14 @@ export function HostRuntimeProvider(props: { children: ReactNode; resolve?: () =
         if (live) setRuntime(resolved);
         // Cloud calls carry the machine's fingerprint once the host has read it; a host that
         // cannot read it leaves the header off.
-        resolved.platform.hardwareId?.get().then((id) => reportHardwareId(id ?? ""), () => {});
+        if (onHardwareId) resolved.platform.hardwareId?.get().then((id) => onHardwareId(id ?? ""), () => {});
       },
       (error: unknown) => logWarning("host runtime failed to resolve", error),
     );
     return () => {
       live = false;
     };
-  }, [resolve]);
+  }, [resolve, onHardwareId]);
   const state = { runtime, capabilities: runtime?.capabilities ?? NO_CAPABILITIES };
   return <HostRuntimeContext.Provider value={state}>{props.children}</HostRuntimeContext.Provider>;
 }

@@ -7,7 +7,7 @@ import { PricingError } from "./pricing-error";
  * shares match the sale's.
  */
 export function allocate(total: number, weights: readonly number[]): number[] {
-  if (!Number.isInteger(total)) throw new PricingError(`allocation total must be an integer, got ${total}`);
+  if (!Number.isSafeInteger(total)) throw new PricingError(`allocation total must be an integer, got ${total}`);
   for (const weight of weights) {
     if (!Number.isFinite(weight) || weight < 0) {
       throw new PricingError(`allocation weights must be finite and >= 0, got ${weight}`);

@@ -56,11 +56,3 @@ export function emptyCart(currency: Currency, tier: PriceTier = "retail"): Cart 
     multiplier: null,
   };
 }
-
-let lineCounter = 0;
-
-/** Line ids only need to be unique within the page. */
-export function newLineId(): string {
-  lineCounter += 1;
-  return `line-${lineCounter}`;
-}

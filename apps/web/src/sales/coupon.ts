@@ -1,6 +1,8 @@
+import type { Row } from "../local-db/sqlite-driver";
 import { discountAmount } from "./discount";
 import type { Money } from "./money";
 import { offerDiscount, offerType } from "./promotion-rules";
+import { readRow, type RowReading } from "./row-reading";
 import { ended, notStarted } from "./schedule";
 
 export interface Coupon {
@@ -17,32 +19,20 @@ export interface Coupon {
   readonly isActive: boolean;
 }
 
-export interface CouponRow {
-  readonly uid: string;
-  readonly code: string;
-  readonly type: string;
-  readonly value: number;
-  readonly min_purchase: number;
-  readonly max_uses: number;
-  readonly used_count: number;
-  readonly starts_at: string | null;
-  readonly ends_at: string | null;
-  readonly is_active: number;
-}
-
-export function couponFromRow(row: CouponRow): Coupon {
-  return {
-    uid: row.uid,
-    code: row.code,
-    type: offerType(row.type),
-    value: row.value,
-    minPurchase: row.min_purchase,
-    maxUses: row.max_uses,
-    usedCount: row.used_count,
-    startsAt: row.starts_at,
-    endsAt: row.ends_at,
-    isActive: row.is_active === 1,
-  };
+/** A coupons row; its value is checked as an offer's is. */
+export function readCoupon(row: Row): RowReading<Coupon> {
+  return readRow("coupon", row, (f) => ({
+    uid: f.text("uid"),
+    code: f.text("code"),
+    type: offerType(f.text("type")),
+    value: f.whole("value", 0),
+    minPurchase: f.whole("min_purchase"),
+    maxUses: f.whole("max_uses"),
+    usedCount: f.whole("used_count"),
+    startsAt: f.optionalText("starts_at"),
+    endsAt: f.optionalText("ends_at"),
+    isActive: f.flag("is_active"),
+  }));
 }
 
 export type CouponRefusal =

@@ -1,4 +1,4 @@
-import { money, multiplyBasisPoints, zero, type Money } from "./money";
+import { BASIS_POINTS_PER_WHOLE, money, multiplyBasisPoints, zero, type Money } from "./money";
 import { PricingError } from "./pricing-error";
 
 export type Discount =
@@ -22,7 +22,8 @@ export function discountAmount(base: Money, discount: Discount): Money {
       if (!Number.isInteger(discount.basisPoints) || discount.basisPoints < 0) {
         throw new PricingError(`discount basisPoints must be a whole number >= 0, got ${discount.basisPoints}`);
       }
-      amount = multiplyBasisPoints(base, discount.basisPoints);
+      // Past 100 % the amount is the whole base anyway; capping first keeps the product in the safe range.
+      amount = multiplyBasisPoints(base, Math.min(discount.basisPoints, BASIS_POINTS_PER_WHOLE));
       break;
     case "fixed":
       if (discount.amount.currency !== base.currency) {

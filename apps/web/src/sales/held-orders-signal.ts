@@ -26,3 +26,15 @@ export function onHeldOrdersChanged(listener: () => void): () => void {
     others?.close();
   };
 }
+
+/** How windows tell each other that the held carts changed; tests pass one of their own. */
+export interface HeldOrdersSignal {
+  announce(): void;
+  /** Answers the unsubscribe. */
+  subscribe(listener: () => void): () => void;
+}
+
+export const WINDOW_HELD_ORDERS_SIGNAL: HeldOrdersSignal = {
+  announce: announceHeldOrdersChanged,
+  subscribe: onHeldOrdersChanged,
+};

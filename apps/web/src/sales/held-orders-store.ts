@@ -12,6 +12,7 @@ import {
   readHeldEntry,
   type HeldOrder,
 } from "./held-orders";
+import type { LineIds } from "./line-ids";
 import type { Money } from "./money";
 import { saveOpenCart } from "./open-cart-store";
 
@@ -24,8 +25,12 @@ async function writeEntries(db: SqliteDriver, entries: readonly unknown[]): Prom
 }
 
 /** The held carts this till can resume, oldest first. */
-export async function loadHeldOrders(db: SqliteDriver, currency: Cart["currency"]): Promise<HeldOrder[]> {
-  return (await readEntries(db)).flatMap((entry) => readHeldEntry(entry, currency) ?? []);
+export async function loadHeldOrders(
+  db: SqliteDriver,
+  currency: Cart["currency"],
+  ids: LineIds,
+): Promise<HeldOrder[]> {
+  return (await readEntries(db)).flatMap((entry) => readHeldEntry(entry, currency, ids) ?? []);
 }
 
 export interface HoldRequest {
@@ -52,11 +57,12 @@ export async function resumeHeldOrder(
   id: string,
   currency: Cart["currency"],
   at: string,
+  ids: LineIds,
 ): Promise<Cart | null> {
   return db.transaction(async (tx) => {
     const entries = await readEntries(tx);
     const index = entries.findIndex((entry) => entryId(entry) === id);
-    const cart = index < 0 ? null : (readHeldEntry(entries[index], currency)?.cart ?? null);
+    const cart = index < 0 ? null : (readHeldEntry(entries[index], currency, ids)?.cart ?? null);
     if (cart === null) return null;
     await writeEntries(tx, entries.toSpliced(index, 1));
     await saveOpenCart(tx, cart, at);

@@ -3,6 +3,7 @@
 // cart, a shape written by another screen) are kept as they are: they belong to someone.
 import { z } from "zod";
 import type { Cart } from "./cart";
+import type { LineIds } from "./line-ids";
 import { money, type Money } from "./money";
 import { decodeCart } from "./open-cart";
 
@@ -46,10 +47,10 @@ export function heldEntry(id: string, heldAt: string, cart: Cart, total: Money):
 }
 
 /** The entry as an order this till can resume, or null. */
-export function readHeldEntry(entry: unknown, currency: Cart["currency"]): HeldOrder | null {
+export function readHeldEntry(entry: unknown, currency: Cart["currency"], ids: LineIds): HeldOrder | null {
   const parsed = entrySchema.safeParse(entry);
   if (!parsed.success) return null;
-  const cart = decodeCart(parsed.data.cart, currency);
+  const cart = decodeCart(parsed.data.cart, currency, ids);
   if (cart === null) return null;
   const { id, heldAt, customerName, total } = parsed.data;
   return { id, heldAt, customerName, total: money(total, currency), cart };

@@ -1,30 +1,30 @@
 // The cart's line operations as pure steps: each answers the next cart, the guard moments it caused and,
 // when it refused, the notice to show.
-import { newLineId, type Cart, type CartLine } from "./cart";
+import { roundQuantity } from "../common/quantity";
+import type { Cart, CartLine } from "./cart";
 import { NO_DISCOUNT, discountAmount, type Discount } from "./discount";
 import { assertSameCurrency, sumMoney, zero, type Money } from "./money";
 import type { GuardMoment } from "./guard-moments";
-import { roundQty } from "./quantity";
+import type { LineIds } from "./line-ids";
+import type { Notice } from "./notice";
+import { MAX_LINE_QTY } from "./quantity-limit";
+import { productDisplayName, type SellableProduct } from "./sellable-product";
 import { lineFigures } from "./totals";
 import { baseUnit, defaultUnit, tierPrice, unitCost, type PriceTier, type ProductUnit } from "./units";
 
 export interface CartChange {
   readonly cart: Cart;
   readonly guards: readonly GuardMoment[];
-  readonly notice?: string;
+  readonly notice?: Notice;
 }
 
-/** Quantities above this are a slip of the finger, not a sale. */
-export const MAX_LINE_QTY = 10_000;
-
-export interface SellableProduct {
-  readonly uid: string;
-  readonly nameAr: string;
-  readonly nameEn: string | null;
-  readonly categoryUid: string | null;
-  /** Cost per base unit. */
-  readonly baseCost: Money;
+/** Who asks for a step that needs a right, and whether they hold it. */
+export interface Asker {
+  readonly staffUid: string | null;
+  readonly allowed: boolean;
 }
+
+export const QTY_LIMIT_NOTICE: Notice = { key: "qty.limit", values: { max: MAX_LINE_QTY } };
 
 export interface AddProductRequest {
   readonly product: SellableProduct;
@@ -39,21 +39,29 @@ export interface AddProductRequest {
   readonly scanned?: boolean;
 }
 
-const unchanged = (cart: Cart, notice?: string): CartChange =>
+const unchanged = (cart: Cart, notice?: Notice): CartChange =>
   notice ? { cart, guards: [], notice } : { cart, guards: [] };
 
-export function productDisplayName(product: SellableProduct, language: string): string {
-  return language !== "ar" && product.nameEn !== null && product.nameEn.trim() !== "" ? product.nameEn : product.nameAr;
+const denied = (right: "overridePrice" | "discount"): Notice => ({ key: "rights.denied", values: { right } });
+
+/** A quantity asked for at entry: finite, above zero, and within the line limit once rounded. */
+function entryQty(value: number): number | Notice {
+  if (!Number.isFinite(value)) return { key: "qty.invalid" };
+  const qty = roundQuantity(value);
+  if (qty <= 0) return { key: "qty.invalid" };
+  return qty > MAX_LINE_QTY ? QTY_LIMIT_NOTICE : qty;
 }
 
-export function addProduct(cart: Cart, request: AddProductRequest): CartChange {
+export function addProduct(cart: Cart, request: AddProductRequest, ids: LineIds): CartChange {
   const { product, units } = request;
   const weighed = request.weighed === true;
   const unit =
     units.find((u) => u.uid === request.unitUid) ?? (weighed ? baseUnit(units) : undefined) ?? defaultUnit(units);
-  if (!unit) return unchanged(cart, "scan.noPrice");
+  if (!unit) return unchanged(cart, { key: "scan.noPrice" });
+  if (request.unitPrice !== undefined && request.unitPrice.amount < 0) return unchanged(cart, { key: "price.refused" });
 
-  const qty = roundQty(request.qty ?? cart.multiplier ?? 1);
+  const qty = entryQty(request.qty ?? cart.multiplier ?? 1);
+  if (typeof qty !== "number") return unchanged(cart, qty);
   const priceOverridden = request.unitPrice !== undefined;
   const scanned = request.scanned === true;
   const mergesWith = (line: CartLine) =>
@@ -66,7 +74,9 @@ export function addProduct(cart: Cart, request: AddProductRequest): CartChange {
 
   const existing = cart.lines.find(mergesWith);
   if (existing) {
-    const merged = { ...existing, qty: roundQty(existing.qty + qty), addedByScan: existing.addedByScan || scanned };
+    const sum = roundQuantity(existing.qty + qty);
+    if (sum > MAX_LINE_QTY) return unchanged(cart, QTY_LIMIT_NOTICE);
+    const merged = { ...existing, qty: sum, addedByScan: existing.addedByScan || scanned };
     return {
       cart: { ...replaceLine(cart, merged), selectedLineId: merged.id, multiplier: null },
       guards: [],
@@ -74,7 +84,7 @@ export function addProduct(cart: Cart, request: AddProductRequest): CartChange {
   }
 
   const line: CartLine = {
-    id: newLineId(),
+    id: ids.next(),
     productUid: product.uid,
     categoryUid: product.categoryUid,
     productName: productDisplayName(product, request.language),
@@ -95,11 +105,11 @@ export function addProduct(cart: Cart, request: AddProductRequest): CartChange {
   return { cart: { ...cart, lines: [...cart.lines, line], selectedLineId: line.id, multiplier: null }, guards: [] };
 }
 
-export function addQuickItem(cart: Cart, name: string, price: Money): CartChange {
+export function addQuickItem(cart: Cart, name: string, price: Money, ids: LineIds): CartChange {
   assertSameCurrency(price.currency, cart.currency);
-  if (price.amount < 0) return refusedPrice(cart, null, price);
+  if (price.amount < 0) return refusedPrice(cart, null, price, { key: "price.refused" });
   const line: CartLine = {
-    id: newLineId(),
+    id: ids.next(),
     productUid: null,
     categoryUid: null,
     productName: name,
@@ -147,13 +157,13 @@ export function removeLine(cart: Cart, lineId: string): CartChange {
   return { cart: { ...cart, lines, selectedLineId }, guards };
 }
 
-/** Not a number or not above zero removes the line; above the limit is ignored. */
+/** Not a number or not above zero removes the line; above the limit is refused with its notice. */
 export function setLineQty(cart: Cart, lineId: string, value: number): CartChange {
   const line = cart.lines.find((l) => l.id === lineId);
   if (!line) return unchanged(cart);
   if (!Number.isFinite(value) || value <= 0) return removeLine(cart, lineId);
-  if (value > MAX_LINE_QTY) return unchanged(cart);
-  const qty = roundQty(value);
+  if (value > MAX_LINE_QTY) return unchanged(cart, QTY_LIMIT_NOTICE);
+  const qty = roundQuantity(value);
   if (qty <= 0) return removeLine(cart, lineId);
   return { cart: replaceLine(cart, { ...line, qty }), guards: [] };
 }
@@ -175,12 +185,16 @@ export function setLineUnit(cart: Cart, lineId: string, unitUid: string): CartCh
   };
 }
 
-/** A price typed by the staff member; equal to the tier price it simply goes back to the tier. */
-export function setLinePrice(cart: Cart, lineId: string, price: Money, staffUid: string | null): CartChange {
+/**
+ * A price typed by the staff member; equal to the tier price it simply goes back to the tier. Typing a price
+ * needs the right to change products; a refusal is a guard moment and changes nothing.
+ */
+export function setLinePrice(cart: Cart, lineId: string, price: Money, typist: Asker): CartChange {
   const line = cart.lines.find((l) => l.id === lineId);
   if (!line) return unchanged(cart);
   assertSameCurrency(price.currency, cart.currency);
-  if (price.amount < 0) return refusedPrice(cart, line.productUid, price);
+  if (!typist.allowed) return refusedPrice(cart, line.productUid, price, denied("overridePrice"));
+  if (price.amount < 0) return refusedPrice(cart, line.productUid, price, { key: "price.refused" });
   const unit = lineUnit(line);
   if (unit && price.amount === tierPrice(unit, cart.tier).amount) {
     return { cart: replaceLine(cart, atTierPrice(line, unit, cart.tier)), guards: [] };
@@ -190,7 +204,7 @@ export function setLinePrice(cart: Cart, lineId: string, price: Money, staffUid:
     unitPrice: price,
     priceOverridden: true,
     priceTypedByHand: true,
-    priceTypedByStaffUid: staffUid,
+    priceTypedByStaffUid: typist.staffUid,
   };
   return { cart: replaceLine(cart, typed), guards: [] };
 }
@@ -211,9 +225,11 @@ export function setTier(cart: Cart, tier: PriceTier): CartChange {
   return { cart: { ...cart, tier, lines }, guards: [] };
 }
 
-export function setLineDiscount(cart: Cart, lineId: string, discount: Discount): CartChange {
+/** Giving a discount needs its right; a refusal changes nothing and is no guard moment. */
+export function setLineDiscount(cart: Cart, lineId: string, discount: Discount, giver: Asker): CartChange {
   const line = cart.lines.find((l) => l.id === lineId);
   if (!line) return unchanged(cart);
+  if (!giver.allowed) return unchanged(cart, denied("discount"));
   const next = { ...line, lineDiscount: discount };
   const amount = lineFigures(next, cart.currency).discount;
   const guards: GuardMoment[] =
@@ -221,7 +237,8 @@ export function setLineDiscount(cart: Cart, lineId: string, discount: Discount):
   return { cart: replaceLine(cart, next), guards };
 }
 
-export function setInvoiceDiscount(cart: Cart, discount: Discount): CartChange {
+export function setInvoiceDiscount(cart: Cart, discount: Discount, giver: Asker): CartChange {
+  if (!giver.allowed) return unchanged(cart, denied("discount"));
   const base = sumMoney(
     cart.lines.map((line) => lineFigures(line, cart.currency).net),
     cart.currency,
@@ -250,8 +267,8 @@ export function clearCart(cart: Cart, grandTotal: Money): CartChange {
   };
 }
 
-function refusedPrice(cart: Cart, productUid: string | null, attempted: Money): CartChange {
-  return { cart, guards: [{ kind: "price_override_refused", productUid, amount: attempted }], notice: "price.refused" };
+function refusedPrice(cart: Cart, productUid: string | null, attempted: Money, notice: Notice): CartChange {
+  return { cart, guards: [{ kind: "price_override_refused", productUid, amount: attempted }], notice };
 }
 
 function lineUnit(line: CartLine): ProductUnit | undefined {

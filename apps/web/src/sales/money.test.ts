@@ -2,27 +2,27 @@ import fc from "fast-check";
 import { describe, expect, it } from "vitest";
 import { allocate } from "./allocate";
 import { discountAmount, type Discount } from "./discount";
-import { addMoney, money, multiplyMoney, multiplyPercent, netOfInclusive } from "./money";
+import { addMoney, money, multiplyBasisPoints, multiplyMoney, multiplyPercent, netOfInclusive } from "./money";
 import { percentToBasisPoints } from "./decimal";
-import { roundQty } from "./quantity";
+import { roundQuantity } from "../common/quantity";
 
 const sar = (amount: number) => money(amount, "SAR");
 
 describe("quantities", () => {
   it.each([
-    [0.5005, 0.501], // 0.5005 × 1000 is 500.4999… as a double
+    [0.5005, 0.5], // held as 0.50049999…, as stock on hand shows it
     [-1.2345, -1.235],
     [1.0005, 1.001],
     [2.675, 2.675],
     [1e-7, 0],
     [-0.0004, 0],
     [123456.7895, 123456.79],
-  ])("roundQty(%s) = %s", (input, expected) => {
-    expect(Object.is(roundQty(input), expected)).toBe(true);
+  ])("roundQuantity(%s) = %s", (input, expected) => {
+    expect(Object.is(roundQuantity(input), expected)).toBe(true);
   });
 
   it.each([NaN, Infinity])("refuses %s", (input) => {
-    expect(() => roundQty(input)).toThrow(`quantity must be a finite number, got ${input}`);
+    expect(() => roundQuantity(input)).toThrow(`quantity must be a finite number, got ${input}`);
   });
 });
 
@@ -43,6 +43,20 @@ describe("money arithmetic", () => {
     expect(() => addMoney(sar(1), money(1, "EGP"))).toThrow("currency mismatch: SAR vs EGP");
     expect(() => multiplyMoney(sar(1), NaN)).toThrow("multiplyMoney quantity must be finite, got NaN");
     expect(Object.is(sar(-0).amount, 0)).toBe(true);
+  });
+
+  it.each([
+    ["an amount past 2^53", () => sar(2 ** 53 + 1), "money amount must be integer minor units, got 9007199254740992"],
+    ["a product past 2^53", () => multiplyMoney(sar(2 ** 52), 3), "money amount must be integer minor units"],
+    ["a sum past 2^53", () => addMoney(sar(Number.MAX_SAFE_INTEGER), sar(1)), "money amount must be integer minor units"],
+    ["a basis-point share past 2^53", () => multiplyBasisPoints(sar(Number.MAX_SAFE_INTEGER), 20_000), "must be integer"],
+  ])("refuses %s rather than lose units", (_, compute, message) => {
+    expect(compute).toThrow(message);
+  });
+
+  it("takes a share of an amount near 2^53 exactly where the double product would lose units", () => {
+    // (2^53 − 1) × 9999 / 10000 = 9006298534815516.9009; through doubles it reads …516.
+    expect(multiplyBasisPoints(sar(Number.MAX_SAFE_INTEGER), 9999).amount).toBe(9006298534815517);
   });
 
   it.each([

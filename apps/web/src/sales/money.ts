@@ -12,8 +12,9 @@ export interface Money {
   readonly currency: Currency;
 }
 
+/** Beyond 2^53 a double no longer holds every integer: 2^53 + 1 would silently read 2^53. */
 export function money(amount: number, currency: Currency): Money {
-  if (!Number.isInteger(amount)) throw new PricingError(`money amount must be integer minor units, got ${amount}`);
+  if (!Number.isSafeInteger(amount)) throw new PricingError(`money amount must be integer minor units, got ${amount}`);
   return { amount: amount || 0, currency };
 }
 
@@ -43,16 +44,27 @@ export function roundHalfAwayFromZero(value: number): number {
   return Math.sign(value) * Math.round(Math.abs(value)) || 0;
 }
 
-/** round(a × n / d), half away from zero; exact whenever a × n and d are safe integers. */
+/**
+ * round(a × n / d), half away from zero; exact whenever a, n and d are integers (d safe and above zero), even
+ * when a × n itself leaves the safe range. A result outside it is refused where it becomes money.
+ */
 export function scaledRound(a: number, n: number, d: number): number {
   const product = a * n;
-  if (Number.isSafeInteger(product) && Number.isSafeInteger(d) && d > 0 && Number.isInteger(a) && Number.isInteger(n)) {
+  if (!(Number.isInteger(a) && Number.isInteger(n) && Number.isSafeInteger(d) && d > 0)) {
+    return roundHalfAwayFromZero(product / d);
+  }
+  if (Number.isSafeInteger(product)) {
     const magnitude = Math.abs(product);
     const quotient = Math.floor(magnitude / d);
     const remainder = magnitude - quotient * d;
     return Math.sign(product) * (2 * remainder >= d ? quotient + 1 : quotient) || 0;
   }
-  return roundHalfAwayFromZero(product / d);
+  const exact = BigInt(a) * BigInt(n);
+  const magnitude = exact < 0n ? -exact : exact;
+  const divisor = BigInt(d);
+  const quotient = magnitude / divisor;
+  const rounded = 2n * (magnitude % divisor) >= divisor ? quotient + 1n : quotient;
+  return Number(exact < 0n ? -rounded : rounded);
 }
 
 /** Quantities of up to six decimals act as exact fractions, so 333 × 2.5 is 833 and not a float's guess. */

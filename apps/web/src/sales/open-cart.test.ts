@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { emptyCart } from "./cart";
+import { createLineIds } from "./line-ids";
 import { addProduct, setLineDiscount } from "./line-operations";
 import { money } from "./money";
 import { decodeOpenCart, encodeOpenCart } from "./open-cart";
@@ -17,14 +18,16 @@ const unit = {
   isDefault: true,
 };
 
+const ids = createLineIds();
+
 function savedCart() {
   let cart = addProduct(emptyCart("SAR"), {
     product: { uid: "tea", nameAr: "شاي", nameEn: null, categoryUid: null, baseCost: sar(100) },
     units: [unit],
     language: "ar",
     qty: 2,
-  }).cart;
-  cart = setLineDiscount(cart, cart.lines[0]!.id, { kind: "percent", basisPoints: 500 }).cart;
+  }, ids).cart;
+  cart = setLineDiscount(cart, cart.lines[0]!.id, { kind: "percent", basisPoints: 500 }, { staffUid: null, allowed: true }).cart;
   return { ...cart, customer: { uid: "c1", name: "سارة", phone: null, creditLimit: 0, balance: 0 } };
 }
 
@@ -33,7 +36,7 @@ describe("the open cart", () => {
     const cart = savedCart();
     const text = encodeOpenCart(cart, "2025-03-10T12:00:00.000Z")!;
     expect(JSON.parse(text)).toMatchObject({ version: 1, savedAt: "2025-03-10T12:00:00.000Z", customerName: "سارة" });
-    const restored = decodeOpenCart(text, "SAR")!;
+    const restored = decodeOpenCart(text, "SAR", ids)!;
     expect(restored.lines[0]!.id).not.toBe(cart.lines[0]!.id);
     expect(restored.selectedLineId).toBe(restored.lines[0]!.id);
     expect({ ...restored, lines: restored.lines.map(({ id: _, ...l }) => l), selectedLineId: null }).toEqual({
@@ -65,12 +68,16 @@ describe("the open cart", () => {
       withCart((c) => ((c.lines as { unitPrice: { amount: number } }[])[0]!.unitPrice.amount = 1.5)),
     ],
     ["a negative quantity", withCart((c) => ((c.lines as { qty: number }[])[0]!.qty = -1))],
+    [
+      "a price past 2^53",
+      withCart((c) => ((c.lines as { unitPrice: { amount: number } }[])[0]!.unitPrice.amount = 2 ** 53)),
+    ],
     ["an unknown discount", withCart((c) => (c.invoiceDiscount = { kind: "free" }))],
   ])("refuses %s", (_, text) => {
-    expect(decodeOpenCart(text, "SAR")).toBeNull();
+    expect(decodeOpenCart(text, "SAR", ids)).toBeNull();
   });
 
   it("refuses a cart of another currency than the shop's", () => {
-    expect(decodeOpenCart(encodeOpenCart(savedCart(), "now"), "EGP")).toBeNull();
+    expect(decodeOpenCart(encodeOpenCart(savedCart(), "now"), "EGP", ids)).toBeNull();
   });
 });

@@ -1,7 +1,9 @@
 // The open cart survives a reload or a crash: it is saved after every change under meta "sales:open_cart"
 // and restored at start. What comes back is checked, since a damaged value must not become a sale.
 import { z } from "zod";
-import { newLineId, type Cart } from "./cart";
+import type { Cart } from "./cart";
+import type { LineIds } from "./line-ids";
+import { MAX_LINE_QTY } from "./quantity-limit";
 
 const currency = z.enum(["EGP", "SAR"]);
 const moneySchema = z.object({ amount: z.number().int(), currency });
@@ -29,7 +31,7 @@ const line = z.object({
   units: z.array(unit),
   unitUid: z.string().nullable(),
   unitName: z.string().nullable(),
-  qty: z.number().positive().max(10_000),
+  qty: z.number().positive().max(MAX_LINE_QTY),
   unitPrice: moneySchema.refine((m) => m.amount >= 0),
   costPrice: moneySchema,
   lineDiscount: discount,
@@ -74,10 +76,10 @@ export function encodeOpenCart(cart: Cart, savedAt: string): string | null {
 }
 
 /** The saved cart with fresh line ids, or null when nothing usable was saved. */
-export function decodeOpenCart(text: string | null, expectedCurrency: Cart["currency"]): Cart | null {
+export function decodeOpenCart(text: string | null, expectedCurrency: Cart["currency"], ids: LineIds): Cart | null {
   if (text === null) return null;
   try {
-    return decodeCart(savedSchema.parse(JSON.parse(text)).cart, expectedCurrency);
+    return decodeCart(savedSchema.parse(JSON.parse(text)).cart, expectedCurrency, ids);
   } catch {
     return null;
   }
@@ -87,15 +89,15 @@ export function decodeOpenCart(text: string | null, expectedCurrency: Cart["curr
  * A cart kept as JSON text, checked and given fresh line ids (line ids are only unique within a page), or
  * null when it is damaged, empty or in another currency.
  */
-export function decodeCart(text: string, expectedCurrency: Cart["currency"]): Cart | null {
+export function decodeCart(text: string, expectedCurrency: Cart["currency"], ids: LineIds): Cart | null {
   try {
     const cart: Cart = cartSchema.parse(JSON.parse(text));
     if (cart.currency !== expectedCurrency) return null;
-    const ids = new Map(cart.lines.map((l) => [l.id, newLineId()]));
+    const fresh = new Map(cart.lines.map((l) => [l.id, ids.next()]));
     return {
       ...cart,
-      lines: cart.lines.map((l) => ({ ...l, id: ids.get(l.id)! })),
-      selectedLineId: cart.selectedLineId === null ? null : (ids.get(cart.selectedLineId) ?? null),
+      lines: cart.lines.map((l) => ({ ...l, id: fresh.get(l.id)! })),
+      selectedLineId: cart.selectedLineId === null ? null : (fresh.get(cart.selectedLineId) ?? null),
     };
   } catch {
     return null;

@@ -1,5 +1,7 @@
+import type { Row } from "../local-db/sqlite-driver";
 import type { Discount } from "./discount";
 import { money, type Currency } from "./money";
+import { readRow, type RowReading } from "./row-reading";
 import { ended, notStarted } from "./schedule";
 
 export type RuleScope = "all" | "category" | "product";
@@ -19,35 +21,24 @@ export interface PromotionRule {
   readonly isActive: boolean;
 }
 
-export interface DiscountRow {
-  readonly uid: string;
-  readonly name_ar: string;
-  readonly name_en: string | null;
-  readonly type: string;
-  readonly value: number;
-  readonly applies_to: string;
-  readonly target_uid: string | null;
-  readonly min_purchase: number;
-  readonly starts_at: string | null;
-  readonly ends_at: string | null;
-  readonly is_active: number;
+/** A discounts row; its value must be whole minor units or whole basis points, never below zero. */
+export function readRule(row: Row): RowReading<PromotionRule> {
+  return readRow("offer", row, (f) => ({
+    uid: f.text("uid"),
+    nameAr: f.text("name_ar"),
+    nameEn: f.optionalText("name_en"),
+    type: offerType(f.text("type")),
+    value: f.whole("value", 0),
+    appliesTo: scopeOf(f.text("applies_to")),
+    targetUid: f.optionalText("target_uid"),
+    minPurchase: f.whole("min_purchase"),
+    startsAt: f.optionalText("starts_at"),
+    endsAt: f.optionalText("ends_at"),
+    isActive: f.flag("is_active"),
+  }));
 }
 
-export function ruleFromRow(row: DiscountRow): PromotionRule {
-  return {
-    uid: row.uid,
-    nameAr: row.name_ar,
-    nameEn: row.name_en,
-    type: offerType(row.type),
-    value: row.value,
-    appliesTo: row.applies_to === "category" || row.applies_to === "product" ? row.applies_to : "all",
-    targetUid: row.target_uid,
-    minPurchase: row.min_purchase,
-    startsAt: row.starts_at,
-    endsAt: row.ends_at,
-    isActive: row.is_active === 1,
-  };
-}
+const scopeOf = (text: string): RuleScope => (text === "category" || text === "product" ? text : "all");
 
 export function offerType(text: string): "fixed" | "percentage" {
   return text === "fixed" ? "fixed" : "percentage";

@@ -1,12 +1,13 @@
-// The readers of shop database rows, where a row's text or number needs interpreting.
+// The readers of shop database rows: a row synced from another till that cannot be priced is set aside with
+// its reason instead of reaching the pricing.
 import { describe, expect, it } from "vitest";
-import { couponFromRow } from "./coupon";
-import { pointsHeld } from "./loyalty";
+import { readCoupon } from "./coupon";
 import { money } from "./money";
-import { ruleFromRow, type DiscountRow } from "./promotion-rules";
-import { unitFromRow } from "./units";
+import { readRule } from "./promotion-rules";
+import { readSellable } from "./sellable-product";
+import { readUnit } from "./units";
 
-const discountRow: DiscountRow = {
+const discountRow = {
   uid: "r1",
   name_ar: "عرض",
   name_en: null,
@@ -19,7 +20,7 @@ const discountRow: DiscountRow = {
   ends_at: null,
   is_active: 1,
 };
-
+const couponRow = { ...discountRow, code: "X", max_uses: 3, used_count: 1 };
 const unitRow = {
   uid: "u",
   unit_name: "box",
@@ -31,6 +32,7 @@ const unitRow = {
   is_base_unit: 0,
   is_default: 1,
 };
+const productRow = { uid: "p", name_ar: "شاي", name_en: null, category_uid: null, cost_price: 300 };
 
 describe("row readers", () => {
   it.each([
@@ -38,12 +40,11 @@ describe("row readers", () => {
     [{ applies_to: "brand", type: "percent" }, { type: "percentage", appliesTo: "all" }],
     [{ is_active: 0 }, { isActive: false }],
   ])("reads the offer row %j", (change, expected) => {
-    expect(ruleFromRow({ ...discountRow, ...change })).toMatchObject(expected);
+    expect(readRule({ ...discountRow, ...change })).toMatchObject({ ok: true, value: expected });
   });
 
   it("reads a coupon's limits", () => {
-    const coupon = couponFromRow({ ...discountRow, code: "X", max_uses: 3, used_count: 1, is_active: 1 });
-    expect(coupon).toMatchObject({ code: "X", type: "fixed", maxUses: 3, usedCount: 1 });
+    expect(readCoupon(couponRow)).toMatchObject({ ok: true, value: { code: "X", type: "fixed", maxUses: 3, usedCount: 1 } });
   });
 
   it.each([
@@ -51,17 +52,28 @@ describe("row readers", () => {
     [-2, 1],
     [0.5, 0.5],
   ])("reads a unit's conversion factor %s as %s", (factor, expected) => {
-    const unit = unitFromRow({ ...unitRow, conversion_factor: factor }, "SAR");
-    expect(unit.conversionFactor).toBe(expected);
-    expect(unit).toMatchObject({ priceHalfWholesale: money(90, "SAR"), priceWholesale: null, isDefault: true });
+    const reading = readUnit({ ...unitRow, conversion_factor: factor }, "SAR");
+    expect(reading).toMatchObject({
+      ok: true,
+      value: { conversionFactor: expected, priceHalfWholesale: money(90, "SAR"), priceWholesale: null, isDefault: true },
+    });
   });
 
-  it("refuses a price that is not whole minor units", () => {
-    expect(() => unitFromRow({ ...unitRow, price_retail: 99.5 }, "SAR")).toThrow("money amount must be integer minor units, got 99.5");
-  });
-
-  it("sums a customer's points and refuses a fractional entry", () => {
-    expect(pointsHeld([10, -4, 25])).toBe(31);
-    expect(() => pointsHeld([10, 0.5])).toThrow("loyalty points_delta must be an integer, got 0.5");
+  it.each([
+    // Values observed in synced rows that crashed the selling screen.
+    ["a fixed offer of 150.5", () => readRule({ ...discountRow, value: 150.5 }), "offer", "value must be a whole number >= 0, got 150.5"],
+    ["an offer of 1250.5 basis points", () => readRule({ ...discountRow, type: "percentage", value: 1250.5 }), "offer", "got 1250.5"],
+    ["a negative fixed offer", () => readRule({ ...discountRow, value: -100 }), "offer", "value must be a whole number >= 0, got -100"],
+    ["a coupon of 2.5", () => readCoupon({ ...couponRow, value: 2.5 }), "coupon", "value must be a whole number >= 0, got 2.5"],
+    ["a coupon with a text limit", () => readCoupon({ ...couponRow, max_uses: "3" }), "coupon", 'max_uses must be a whole number, got "3"'],
+    ["a negative unit price", () => readUnit({ ...unitRow, price_retail: -500 }, "SAR"), "unit", "price_retail must be a whole number >= 0, got -500"],
+    ["a fractional unit price", () => readUnit({ ...unitRow, price_retail: 99.5 }, "SAR"), "unit", "got 99.5"],
+    ["a unit price past 2^53", () => readUnit({ ...unitRow, price_cost: 2 ** 53 }, "SAR"), "unit", "price_cost must be a whole number"],
+    ["a unit without a name", () => readUnit({ ...unitRow, unit_name: null }, "SAR"), "unit", "unit_name must be text, got null"],
+    ["a fractional product cost", () => readSellable({ ...productRow, cost_price: 0.5 }, "SAR"), "product", "got 0.5"],
+  ])("sets aside %s with its reason", (_, read, kind, reason) => {
+    const reading = read();
+    expect(reading.ok).toBe(false);
+    expect(reading).toMatchObject({ impaired: { kind, reason: expect.stringContaining(reason) } });
   });
 });

@@ -1,7 +1,7 @@
 // Scale labels: EAN-13 codes printed by shop scales with an item code and an embedded price or weight.
 import { z } from "zod";
+import { roundQuantity } from "../common/quantity";
 import { money, scaledRound, type Currency, type Money } from "./money";
-import { roundQty } from "./quantity";
 
 export const LABEL_LENGTH = 13;
 
@@ -91,7 +91,7 @@ function readWith(code: string, layout: ScaleLayout, currency: Currency): ScaleL
   if (raw === 0) return { ok: false, reason: "value" };
   const itemCode = code.slice(layout.itemStart, layout.itemStart + layout.itemLength);
   if (layout.value === "weight") {
-    return { ok: true, layout, itemCode, value: "weight", qty: roundQty(raw / 10 ** layout.decimals) };
+    return { ok: true, layout, itemCode, value: "weight", qty: roundQuantity(raw / 10 ** layout.decimals) };
   }
   return {
     ok: true,

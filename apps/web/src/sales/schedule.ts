@@ -1,12 +1,8 @@
 // Start and end of offers and coupons. A date without a time covers that whole calendar day of the till;
 // a text that is not a date never lets an offer run, so a damaged row gives nothing away.
+import { localDate } from "../common/local-date";
 
 const DATE_ONLY = /^\d{4}-\d{2}-\d{2}$/;
-
-function localDate(now: Date): string {
-  const pad = (n: number) => String(n).padStart(2, "0");
-  return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
-}
 
 /** -1 before the moment, 0 within it, 1 after it; null when the text is not a date. */
 function compareNow(now: Date, moment: string): number | null {

@@ -3,6 +3,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { SqliteDriver } from "../local-db/sqlite-driver";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { emptyCart } from "./cart";
+import { createLineIds } from "./line-ids";
 import { addQuickItem } from "./line-operations";
 import { money } from "./money";
 import { loadOpenCart, OPEN_CART_KEY, saveOpenCart } from "./open-cart-store";
@@ -52,11 +53,15 @@ describe.skipIf(!ready)("selling reads", () => {
       { uid: "u-box", product_uid: "tea", unit_name: "box", conversion_factor: 0, price_retail: 5500, price_cost: 4000 },
       { uid: "u-old", product_uid: "tea", unit_name: "old", ...DELETED },
       { uid: "u-coffee", product_uid: "coffee", unit_name: "piece" },
+      { uid: "u-minus", product_uid: "tea", unit_name: "minus", price_retail: -500 },
     ]);
     const units = await loadProductUnits(db, SHOP, "tea", "EGP");
-    expect(units.map((u) => [u.uid, u.conversionFactor, u.priceCost?.amount ?? null])).toEqual([
+    expect(units.values.map((u) => [u.uid, u.conversionFactor, u.priceCost?.amount ?? null])).toEqual([
       ["u-box", 1, 4000],
       ["u-piece", 1, null],
+    ]);
+    expect(units.impaired).toEqual([
+      { kind: "unit", uid: "u-minus", reason: "price_retail must be a whole number >= 0, got -500" },
     ]);
   });
 
@@ -68,21 +73,32 @@ describe.skipIf(!ready)("selling reads", () => {
       { uid: "r3", ...offer, is_active: 0 },
       { uid: "r4", ...offer, ...DELETED },
       { uid: "r5", ...offer, tenant_id: OTHER_SHOP },
+      { uid: "r6", ...offer, type: "fixed", value: 150.5 },
+      { uid: "r7", ...offer, value: 1250.5 },
+      { uid: "r8", ...offer, type: "fixed", value: -100 },
     ]);
     await insert(db, "coupons", [
       { uid: "c1", code: "SAVE10", value: 1000 },
       { uid: "c2", code: "OLD", value: 1000, is_active: 0 },
       { uid: "c3", code: "GONE", value: 1000, ...DELETED },
+      { uid: "c4", code: "HALF", value: 0.5 },
     ]);
     const rules = await loadPromotionRules(db, SHOP);
-    expect(rules.map((r) => [r.uid, r.type, r.appliesTo])).toEqual([
+    expect(rules.values.map((r) => [r.uid, r.type, r.appliesTo])).toEqual([
       ["r1", "fixed", "product"],
       ["r2", "percentage", "all"],
     ]);
-    expect((await loadCoupons(db, SHOP)).map((c) => [c.code, c.isActive])).toEqual([
+    expect(rules.impaired.map((r) => [r.uid, r.reason])).toEqual([
+      ["r6", "value must be a whole number >= 0, got 150.5"],
+      ["r7", "value must be a whole number >= 0, got 1250.5"],
+      ["r8", "value must be a whole number >= 0, got -100"],
+    ]);
+    const coupons = await loadCoupons(db, SHOP);
+    expect(coupons.values.map((c) => [c.code, c.isActive])).toEqual([
       ["SAVE10", true],
       ["OLD", false],
     ]);
+    expect(coupons.impaired.map((c) => [c.kind, c.uid])).toEqual([["coupon", "c4"]]);
   });
 
   it("sums a customer's points from the ledger", async () => {
@@ -92,20 +108,26 @@ describe.skipIf(!ready)("selling reads", () => {
       { uid: "l2", customer_uid: "sara", points_delta: -15, ...entry },
       { uid: "l3", customer_uid: "omar", points_delta: 99, ...entry },
       { uid: "l4", customer_uid: "sara", points_delta: 99, ...entry, tenant_id: OTHER_SHOP },
+      { uid: "l5", customer_uid: "omar", points_delta: 0.5, ...entry },
     ]);
-    expect(await loadPointsHeld(db, SHOP, "sara")).toBe(25);
-    expect(await loadPointsHeld(db, SHOP, "nobody")).toBe(0);
+    expect(await loadPointsHeld(db, SHOP, "sara")).toEqual({ points: 25, impaired: [] });
+    expect(await loadPointsHeld(db, SHOP, "nobody")).toEqual({ points: 0, impaired: [] });
+    expect(await loadPointsHeld(db, SHOP, "omar")).toEqual({
+      points: null,
+      impaired: [{ kind: "loyalty", uid: "l5", reason: "points_delta must be a whole number, got 0.5" }],
+    });
   });
 
   it("keeps the open cart in meta and removes it when the cart empties", async () => {
-    const cart = addQuickItem(emptyCart("SAR"), "خدمة", money(700, "SAR")).cart;
+    const ids = createLineIds();
+    const cart = addQuickItem(emptyCart("SAR"), "خدمة", money(700, "SAR"), ids).cart;
     await saveOpenCart(db, cart, AT);
     await saveOpenCart(db, cart, AT);
-    expect((await loadOpenCart(db, "SAR"))?.lines.map((l) => [l.productName, l.unitPrice.amount])).toEqual([
+    expect((await loadOpenCart(db, "SAR", ids))?.lines.map((l) => [l.productName, l.unitPrice.amount])).toEqual([
       ["خدمة", 700],
     ]);
     await saveOpenCart(db, emptyCart("SAR"), AT);
     expect(await db.all(`SELECT * FROM "meta" WHERE "key" = ?`, [OPEN_CART_KEY])).toEqual([]);
-    expect(await loadOpenCart(db, "SAR")).toBeNull();
+    expect(await loadOpenCart(db, "SAR", ids)).toBeNull();
   });
 });

@@ -1,12 +1,14 @@
 // What the selling screen reads from the shop database besides the catalogue search: the shop's settings,
-// a product's units, the live offers and coupons, and a customer's loyalty points.
+// a product's units, the live offers and coupons, and a customer's loyalty points. Each row is checked here,
+// between the database and the pricing: a row that cannot be priced is set aside with its reason.
 import type { SqliteDriver } from "../local-db/sqlite-driver";
-import { couponFromRow, type Coupon, type CouponRow } from "./coupon";
+import { readCoupon, type Coupon } from "./coupon";
 import { pointsHeld } from "./loyalty";
 import type { Currency } from "./money";
-import { ruleFromRow, type DiscountRow, type PromotionRule } from "./promotion-rules";
+import { readRule, type PromotionRule } from "./promotion-rules";
+import { gather, readRow, type ImpairedRow, type Readings } from "./row-reading";
 import { readShopSettings, type ShopSettings } from "./shop-settings";
-import { unitFromRow, type ProductUnit, type ProductUnitRow } from "./units";
+import { readUnit, type ProductUnit } from "./units";
 
 /**
  * The shop's selling settings, or null when neither the shop nor its cloud account names a country we sell
@@ -37,40 +39,57 @@ export async function loadProductUnits(
   tenantId: string,
   productUid: string,
   currency: Currency,
-): Promise<ProductUnit[]> {
-  const rows = await db.all<ProductUnitRow & Record<string, unknown>>(
+): Promise<Readings<ProductUnit>> {
+  const rows = await db.all(
     `SELECT ${UNIT_COLUMNS} FROM "product_units"
      WHERE "tenant_id" = ? AND "product_uid" = ? AND "deleted_at" IS NULL ORDER BY "created_at", "uid"`,
     [tenantId, productUid],
   );
-  return rows.map((row) => unitFromRow(row, currency));
+  return gather(rows.map((row) => readUnit(row, currency)));
 }
 
-export async function loadPromotionRules(db: SqliteDriver, tenantId: string): Promise<PromotionRule[]> {
-  const rows = await db.all<DiscountRow & Record<string, unknown>>(
+export async function loadPromotionRules(db: SqliteDriver, tenantId: string): Promise<Readings<PromotionRule>> {
+  const rows = await db.all(
     `SELECT "uid", "name_ar", "name_en", "type", "value", "applies_to", "target_uid", "min_purchase", "starts_at",
        "ends_at", "is_active"
      FROM "discounts" WHERE "tenant_id" = ? AND "is_active" = 1 AND "deleted_at" IS NULL ORDER BY "uid"`,
     [tenantId],
   );
-  return rows.map(ruleFromRow);
+  return gather(rows.map(readRule));
 }
 
 /** Inactive coupons are kept, so a cashier hears "inactive" rather than "unknown code". */
-export async function loadCoupons(db: SqliteDriver, tenantId: string): Promise<Coupon[]> {
-  const rows = await db.all<CouponRow & Record<string, unknown>>(
+export async function loadCoupons(db: SqliteDriver, tenantId: string): Promise<Readings<Coupon>> {
+  const rows = await db.all(
     `SELECT "uid", "code", "type", "value", "min_purchase", "max_uses", "used_count", "starts_at", "ends_at",
        "is_active"
      FROM "coupons" WHERE "tenant_id" = ? AND "deleted_at" IS NULL ORDER BY "uid"`,
     [tenantId],
   );
-  return rows.map(couponFromRow);
+  return gather(rows.map(readCoupon));
 }
 
-export async function loadPointsHeld(db: SqliteDriver, tenantId: string, customerUid: string): Promise<number> {
-  const rows = await db.all<{ points_delta: number }>(
-    `SELECT "points_delta" FROM "loyalty_transactions" WHERE "tenant_id" = ? AND "customer_uid" = ?`,
+/** A customer's points; one entry that is not a whole number leaves them unknown (null) with its reason. */
+export async function loadPointsHeld(
+  db: SqliteDriver,
+  tenantId: string,
+  customerUid: string,
+): Promise<{ readonly points: number | null; readonly impaired: ImpairedRow[] }> {
+  const rows = await db.all(
+    `SELECT "uid", "points_delta" FROM "loyalty_transactions" WHERE "tenant_id" = ? AND "customer_uid" = ?`,
     [tenantId, customerUid],
   );
-  return pointsHeld(rows.map((row) => row.points_delta));
+  const { values, impaired } = gather(rows.map((row) => readRow("loyalty", row, (f) => f.whole("points_delta"))));
+  return { points: impaired.length > 0 ? null : pointsHeld(values), impaired };
+}
+
+/** The role of each active staff member of the shop, to judge who may approve a typed price. */
+export async function loadStaffRoles(db: SqliteDriver, tenantId: string): Promise<Map<string, string>> {
+  const rows = await db.all(
+    `SELECT "uid", "role" FROM "staff_users" WHERE "tenant_id" = ? AND "is_active" = 1 AND "deleted_at" IS NULL`,
+    [tenantId],
+  );
+  return new Map(
+    rows.flatMap((row) => (typeof row.uid === "string" && typeof row.role === "string" ? [[row.uid, row.role]] : [])),
+  );
 }

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { emptyCart } from "./cart";
+import { createLineIds } from "./line-ids";
 import { addProduct } from "./line-operations";
 import { money } from "./money";
 import { stockShortfalls } from "./stock-warnings";
@@ -17,13 +18,14 @@ const unit = (uid: string, conversionFactor: number): ProductUnit => ({
   isBaseUnit: conversionFactor === 1,
   isDefault: false,
 });
+const ids = createLineIds();
 const product = (uid: string) => ({ uid, nameAr: uid, nameEn: null, categoryUid: null, baseCost: sar(0) });
 
 describe("stock shortfalls", () => {
   it("adds a product's lines in base units and warns only above what is on hand", () => {
     const units = [unit("piece", 1), unit("box", 12)];
     let cart = emptyCart("SAR");
-    cart = addProduct(cart, { product: product("milk"), units, unitUid: "box", language: "ar" }).cart;
+    cart = addProduct(cart, { product: product("milk"), units, unitUid: "box", language: "ar" }, ids).cart;
     cart = addProduct(cart, {
       product: product("milk"),
       units,
@@ -31,9 +33,9 @@ describe("stock shortfalls", () => {
       language: "ar",
       qty: 0.5,
       weighed: true,
-    }).cart;
-    cart = addProduct(cart, { product: product("bread"), units, unitUid: "piece", language: "ar", qty: 3 }).cart;
-    cart = addProduct(cart, { product: product("eggs"), units, unitUid: "piece", language: "ar", qty: 99 }).cart;
+    }, ids).cart;
+    cart = addProduct(cart, { product: product("bread"), units, unitUid: "piece", language: "ar", qty: 3 }, ids).cart;
+    cart = addProduct(cart, { product: product("eggs"), units, unitUid: "piece", language: "ar", qty: 99 }, ids).cart;
 
     const onHand = new Map([
       ["milk", 12.4],

@@ -1,8 +1,8 @@
 // Selling more than the shelf holds only warns: the count may be behind the shelf, and a sale is never lost.
 // Expired batches on the shelf are only sold from once a manager allows it for the sale.
+import { roundQuantity } from "../common/quantity";
 import type { ExpiredBatch } from "../local-db/repository/batches";
 import type { CartLine } from "./cart";
-import { roundQty } from "./quantity";
 
 export interface StockShortfall {
   readonly productUid: string;
@@ -32,7 +32,7 @@ function requestedByProduct(lines: readonly CartLine[]): Map<string, { productNa
     if (line.productUid === null) continue;
     const factor = line.units.find((u) => u.uid === line.unitUid)?.conversionFactor ?? 1;
     const entry = requested.get(line.productUid) ?? { productName: line.productName, qty: 0 };
-    requested.set(line.productUid, { ...entry, qty: roundQty(entry.qty + line.qty * factor) });
+    requested.set(line.productUid, { ...entry, qty: roundQuantity(entry.qty + line.qty * factor) });
   }
   return requested;
 }
@@ -56,7 +56,7 @@ export function expiredWarnings(
   return [...requestedByProduct(lines)].flatMap(([productUid, { productName }]) => {
     const batches = expired.get(productUid) ?? [];
     if (batches.length === 0) return [];
-    const expiredQty = roundQty(batches.reduce((sum, b) => sum + b.qty, 0));
+    const expiredQty = roundQuantity(batches.reduce((sum, b) => sum + b.qty, 0));
     return [{ productUid, productName, expiredQty, batches }];
   });
 }

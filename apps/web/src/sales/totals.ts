@@ -1,3 +1,4 @@
+import { roundQuantity } from "../common/quantity";
 import { allocate } from "./allocate";
 import { discountAmount, type Discount } from "./discount";
 import {
@@ -13,7 +14,6 @@ import {
   type Money,
 } from "./money";
 import { PricingError } from "./pricing-error";
-import { roundQty } from "./quantity";
 
 /** What the totals need of a cart line. */
 export interface PricedLine {
@@ -99,7 +99,7 @@ export function lineFigures(
   line: PricedLine,
   currency: Currency,
 ): { qty: number; gross: Money; discount: Money; net: Money } {
-  const qty = roundQty(line.qty);
+  const qty = roundQuantity(line.qty);
   if (qty < 0) throw new PricingError(`line ${line.productUid} qty must be >= 0, got ${qty}`);
   assertSameCurrency(line.unitPrice.currency, currency);
   const gross = multiplyMoney(line.unitPrice, qty);
@@ -168,7 +168,7 @@ export function computeTotals(input: TotalsInput): TotalsResult {
       costTotal,
       profit: subtractMoney(taxableBase, costTotal),
       lineCount: lines.length,
-      totalQty: roundQty(figures.reduce((sum, f) => sum + f.qty, 0)),
+      totalQty: roundQuantity(figures.reduce((sum, f) => sum + f.qty, 0)),
     },
   };
 }

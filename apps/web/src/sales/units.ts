@@ -1,4 +1,6 @@
+import type { Row } from "../local-db/sqlite-driver";
 import { money, multiplyMoney, type Currency, type Money } from "./money";
+import { readRow, type RowReading } from "./row-reading";
 
 export type PriceTier = "retail" | "wholesale" | "half_wholesale";
 
@@ -15,32 +17,29 @@ export interface ProductUnit {
   readonly isDefault: boolean;
 }
 
-/** A product_units row as the shop database answers it. */
-export interface ProductUnitRow {
-  readonly uid: string;
-  readonly unit_name: string;
-  readonly conversion_factor: number;
-  readonly price_retail: number;
-  readonly price_wholesale: number | null;
-  readonly price_half_wholesale: number | null;
-  readonly price_cost: number | null;
-  readonly is_base_unit: number;
-  readonly is_default: number;
-}
-
-export function unitFromRow(row: ProductUnitRow, currency: Currency): ProductUnit {
-  const optional = (amount: number | null) => (amount === null ? null : money(amount, currency));
-  return {
-    uid: row.uid,
-    unitName: row.unit_name,
-    conversionFactor: row.conversion_factor > 0 ? row.conversion_factor : 1,
-    priceRetail: money(row.price_retail, currency),
-    priceWholesale: optional(row.price_wholesale),
-    priceHalfWholesale: optional(row.price_half_wholesale),
-    priceCost: optional(row.price_cost),
-    isBaseUnit: row.is_base_unit === 1,
-    isDefault: row.is_default === 1,
-  };
+/**
+ * A product_units row. A retail price below zero cannot be sold; a wholesale price that is not above zero
+ * already falls back to retail, and a factor of 0 or less reads as 1.
+ */
+export function readUnit(row: Row, currency: Currency): RowReading<ProductUnit> {
+  return readRow("unit", row, (f) => {
+    const optional = (column: string) => {
+      const amount = f.optionalWhole(column);
+      return amount === null ? null : money(amount, currency);
+    };
+    const factor = f.finite("conversion_factor");
+    return {
+      uid: f.text("uid"),
+      unitName: f.text("unit_name"),
+      conversionFactor: factor > 0 ? factor : 1,
+      priceRetail: money(f.whole("price_retail", 0), currency),
+      priceWholesale: optional("price_wholesale"),
+      priceHalfWholesale: optional("price_half_wholesale"),
+      priceCost: optional("price_cost"),
+      isBaseUnit: f.flag("is_base_unit"),
+      isDefault: f.flag("is_default"),
+    };
+  });
 }
 
 /** The unit's price in a tier; a wholesale price that is missing or not above zero falls back to retail. */

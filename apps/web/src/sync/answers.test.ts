@@ -51,7 +51,7 @@ describe("reading answers", () => {
     expect(readPullAnswer(PATH, pull({ hasMore: true })).hasMore).toBe(true);
   });
 
-  it("keeps only the push answer's rejections that name their event and reason", () => {
+  it("keeps the push answer's rejections that name their event, those without a reason as \"rejected\"", () => {
     const answer = readPushAnswer(PATH, {
       applied: "2",
       duplicates: ["E9", 3],
@@ -61,6 +61,8 @@ describe("reading answers", () => {
         { eventId: "E1", reason: "payload_not_object" },
         { tableName: "products", reason: "no id" },
         { eventId: "E2", reason: "" },
+        { eventId: "E4", tableName: "invoices", action: "insert", rowUid: "I4" },
+        { eventId: "", reason: "unnamed" },
         "E3",
       ],
     });
@@ -68,7 +70,11 @@ describe("reading answers", () => {
       applied: 0,
       duplicates: ["E9"],
       latestVersion: 0,
-      rejected: [{ eventId: "E1", tableName: "?", action: "?", rowUid: "?", reason: "payload_not_object" }],
+      rejected: [
+        { eventId: "E1", tableName: "?", action: "?", rowUid: "?", reason: "payload_not_object" },
+        { eventId: "E2", tableName: "?", action: "?", rowUid: "?", reason: "rejected" },
+        { eventId: "E4", tableName: "invoices", action: "insert", rowUid: "I4", reason: "rejected" },
+      ],
     });
   });
 

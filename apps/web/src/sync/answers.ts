@@ -60,10 +60,13 @@ class Reader {
   }
 }
 
-/** A rejection record with its eventId and reason present; null otherwise. */
+/**
+ * A push answer's rejection of a named event. One without a reason still refuses
+ * that event: dropping it would count the event as accepted and lose it unseen.
+ */
 function pushRejection(entry: unknown): Rejection | null {
-  if (!isPlainObject(entry) || !isName(entry.eventId) || !isName(entry.reason)) return null;
-  return rejectionOf(entry, entry.eventId, entry.reason);
+  if (!isPlainObject(entry) || !isName(entry.eventId)) return null;
+  return rejectionOf(entry, entry.eventId, isName(entry.reason) ? entry.reason : "rejected");
 }
 
 /** A refusal's rejection; one without a reason is dropped, one without an eventId names none. */

@@ -2,12 +2,15 @@
 // statement gate and SQLite, on a shop database with the full schema.
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { quoteName } from "../local-db/sql-name";
-import type { SqliteDriver } from "../local-db/sqlite-driver";
+import type { StatementDriver } from "../local-db/statement-driver";
 import { createTransactionRunner } from "../local-db/transaction";
 import { replicaStatements } from "../local-db/schema/statements";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { DesktopError } from "../platform/errors";
+import { insertRows } from "../local-db/testing/shop-fixture";
 import { createEventApplier, type ApplyEvent } from "./applier";
+import { dismissClash, listClashes } from "./clashes";
+import { listUnheldUpdates } from "./unheld-updates";
 import { readCursor, writeCursor, clearCursor } from "./cursor";
 
 const SHOP = "01JSHOP0000000000000000000";
@@ -26,7 +29,7 @@ const ready = await replicaDoorsReady();
 
 describe.skipIf(!ready)("applying pulled events", () => {
   let replicas: ReplicaDoors;
-  let db: SqliteDriver;
+  let db: StatementDriver;
   let file = 0;
   beforeAll(() => {
     replicas = new ReplicaDoors();
@@ -47,7 +50,7 @@ describe.skipIf(!ready)("applying pulled events", () => {
     const result = await apply([
       ev("invoices", "I1", { invoice_number: "INV-99", currency: "EGP", total: 999, updated_at: T2, created_at: T2 }, { action: "update" }),
     ]);
-    expect(result).toEqual({ applied: 1, skipped: 0, failed: 0, lastError: null });
+    expect(result).toEqual({ applied: 1, skipped: 0, kept: 0, failed: 0, lastError: null });
     expect(await row("invoices", "I1")).toMatchObject({
       invoice_number: "INV-1", currency: "SAR", total: 999, created_at: T1, updated_at: T2, branch_uid: "B2",
     });
@@ -97,6 +100,120 @@ describe.skipIf(!ready)("applying pulled events", () => {
       line("C"),
       { id: "A", removedAt: T1 },
     ]);
+  });
+
+  it("never writes a secret column that an old file still has", async () => {
+    await db.exec(`ALTER TABLE "staff_users" ADD COLUMN "pin_hash" TEXT`);
+    await db.exec(`ALTER TABLE "staff_credentials" ADD COLUMN "secret_hash" TEXT`);
+    const staff = { name: "ليلى", pin_hash: "$argon2id$v=19$secret", created_at: T1, updated_at: T1 };
+    const credential = { staff_uid: "S1", method: "pin", secret_hash: "abc", created_at: T1, updated_at: T1 };
+    const result = await apply([
+      ev("staff_users", "S1", staff),
+      ev("staff_users", "S1", { pin_hash: "$argon2id$v=19$other", updated_at: T2 }, { action: "update" }),
+      ev("staff_credentials", "C1", credential),
+    ]);
+    expect(result).toMatchObject({ applied: 3, failed: 0 });
+    expect(await row("staff_users", "S1")).toMatchObject({ name: "ليلى", pin_hash: null, updated_at: T2 });
+    expect(await row("staff_credentials", "C1")).toMatchObject({ method: "pin", secret_hash: null });
+  });
+
+  describe("a pulled row bringing a key that a live local row holds", () => {
+    const NOW = "2025-06-01T09:00:00.000Z";
+    const LOCAL = "01JLOCAL000000000000000WXYZ";
+    const applyAt = (events: ApplyEvent[]) =>
+      db.transaction((tx) => createEventApplier({ tenantId: SHOP, now: () => new Date(NOW) }).apply(tx, events));
+    const base = { created_at: T1, updated_at: T1 };
+    it.each([
+      { table: "products", column: "barcode", row: { name_ar: "شاي", ...base }, gives: { barcode: null } },
+      { table: "products", column: "sku", row: { name_ar: "شاي", ...base }, gives: { sku: null } },
+      { table: "products", column: "plu", row: { name_ar: "شاي", ...base }, gives: { plu: null } },
+      { table: "product_units", column: "barcode", row: { product_uid: "P1", unit_name: "كرتون", ...base }, gives: { barcode: null } },
+      { table: "coupons", column: "code", row: { value: 500, ...base }, gives: { code: "K1-WXYZ" } },
+      { table: "store_settings", column: "key", row: { value: "1", ...base }, gives: { deleted_at: NOW } },
+    ])("$table $column: the pulled row is stored and the local row gives up the key", async ({ table, column, row: fields, gives }) => {
+      await insertRows(db, SHOP, table, [{ uid: LOCAL, [column]: "K1", ...fields }]);
+      await insertRows(db, SHOP, table, [{ uid: "GONE", [column]: "K1", ...fields, deleted_at: T1 }]);
+
+      const result = await applyAt([ev(table, "PULLED", { [column]: "K1", ...fields, updated_at: T2 })]);
+      expect(result).toMatchObject({ applied: 1, failed: 0 });
+      expect(await row(table, "PULLED")).toMatchObject({ [column]: "K1", deleted_at: null });
+      expect(await row(table, LOCAL)).toMatchObject({ ...gives, updated_at: NOW });
+      expect(await row(table, "GONE")).toMatchObject({ [column]: "K1", updated_at: T1 });
+
+      const outbox = await db.all('SELECT "table_name", "action", "row_uid", "payload", "created_at" FROM "outbox"');
+      expect(outbox).toEqual([{ table_name: table, action: "update", row_uid: LOCAL, payload: expect.any(String), created_at: NOW }]);
+      expect(JSON.parse(outbox[0]!.payload as string)).toEqual({ uid: LOCAL, ...gives, updated_at: NOW });
+
+      const clashes = await listClashes(db);
+      expect(clashes).toEqual([{ id: expect.any(String), table, column, value: "K1", keptUid: "PULLED", yieldedUid: LOCAL, at: NOW }]);
+      await dismissClash(db, clashes[0]!.id);
+      expect(await listClashes(db)).toEqual([]);
+    });
+
+    it("takes no key for a pulled row that is deleted, nor for one that cannot be stored", async () => {
+      await insertRows(db, SHOP, "products", [{ uid: LOCAL, name_ar: "شاي", barcode: "628", ...base }]);
+      const result = await applyAt([
+        ev("products", "DELETED", { name_ar: "قديم", barcode: "628", ...base, deleted_at: T2 }),
+        ev("products", "BROKEN", { barcode: "628", ...base }),
+      ]);
+      expect(result).toMatchObject({ applied: 1, failed: 1 });
+      expect(await row("products", LOCAL)).toMatchObject({ barcode: "628", updated_at: T1 });
+      expect(await listClashes(db)).toEqual([]);
+      expect(await count("outbox")).toBe(0);
+    });
+
+    it("lists a stored clash it can no longer read, so it can still be dismissed", async () => {
+      await db.run('INSERT INTO "meta" ("key", "value") VALUES (?, ?)', ["sync.clash.X1", "{not json"]);
+      await db.run('INSERT INTO "meta" ("key", "value") VALUES (?, ?)', ["sync.clash.X2", '{"table":1}']);
+      expect(await listClashes(db)).toEqual([{ id: "X1", unreadable: true }, { id: "X2", unreadable: true }]);
+    });
+  });
+
+  describe("an update of a row this till does not hold", () => {
+    const status = { status: "returned", updated_at: T2 };
+    const qr = { zatca_qr: "QR==", zatca_status: "reported", updated_at: "2025-05-01T12:00:00.000Z" };
+
+    it("is kept, its columns merged with later ones, and applied when the row arrives in a later page", async () => {
+      expect(await apply([ev("invoices", "I9", status, { action: "update", version: 4 })])).toMatchObject({ kept: 1, failed: 0 });
+      expect(await apply([ev("invoices", "I9", qr, { action: "update", version: 5 })])).toMatchObject({ kept: 1, failed: 0 });
+      expect(await row("invoices", "I9")).toBeUndefined();
+      expect(await listUnheldUpdates(db)).toEqual([
+        { tableName: "invoices", rowUid: "I9", payload: { ...status, ...qr }, keptAt: expect.any(String) },
+      ]);
+
+      // The sale's own insert reached the cloud after the changes made to it.
+      expect(await apply([ev("invoices", "I9", invoice(), { version: 6 })])).toMatchObject({ applied: 1, failed: 0 });
+      expect(await row("invoices", "I9")).toMatchObject({ invoice_number: "INV-1", total: 1150, status: "returned", zatca_qr: "QR==" });
+      expect(await listUnheldUpdates(db)).toEqual([]);
+    });
+
+    it("yields to a newer copy brought by a snapshot", async () => {
+      await apply([ev("invoices", "I8", status, { action: "update", version: 4 })]);
+      const later = "2025-05-02T00:00:00.000Z";
+      await apply([ev("invoices", "I8", invoice({ status: "void", updated_at: later }), { version: undefined })]);
+      expect(await row("invoices", "I8")).toMatchObject({ status: "void", updated_at: later });
+      expect(await listUnheldUpdates(db)).toEqual([]);
+    });
+
+    it("is forgotten when the row is deleted, and one that cannot be read is still listed", async () => {
+      await apply([ev("invoices", "I7", status, { action: "update" }), ev("invoices", "I7", {}, { action: "delete" })]);
+      await db.run('INSERT INTO "meta" ("key", "value") VALUES (?, ?)', ["sync.unheld.invoices/I6", "[1,2"]);
+      expect(await listUnheldUpdates(db)).toEqual([{ tableName: "invoices", rowUid: "I6", payload: {}, keptAt: "" }]);
+      expect(await apply([ev("invoices", "I6", invoice())])).toMatchObject({ applied: 1, failed: 0 });
+      expect(await row("invoices", "I6")).toMatchObject({ status: "completed" });
+      expect(await listUnheldUpdates(db)).toEqual([]);
+    });
+  });
+
+  it("recomputes a merged table order's money from its merged lines", async () => {
+    const line = (id: string, amount: number) => ({ id, productName: `dish ${id}`, qty: 1, unitPrice: amount, amount });
+    await apply([ev("table_orders", "O2", { table_uid: "TB2", created_at: T1, updated_at: T1, items: [line("A", 250)], subtotal: 250, total: 250 })]);
+    // The other till added a line to its own copy, then the first till's older copy came back.
+    await apply([ev("table_orders", "O2", { items: [line("A", 250), line("B", 200)], subtotal: 450, total: 450, updated_at: T2 }, { action: "update" })]);
+    await apply([ev("table_orders", "O2", { items: [line("A", 250)], subtotal: 250, total: 250, updated_at: T1 }, { action: "update" })]);
+    const held = await row("table_orders", "O2");
+    expect(JSON.parse(held!.items as string).map((l: { id: string }) => l.id)).toEqual(["A", "B"]);
+    expect(held).toMatchObject({ subtotal: 450, total: 450, updated_at: T2 });
   });
 
   it("ignores what is not the shop's to write", async () => {
@@ -169,9 +286,9 @@ describe.skipIf(!ready)("applying pulled events", () => {
 });
 
 /** The driver with its n-th write statement (counting from 1) failing as given. */
-function failingAt(driver: SqliteDriver, n: number, error: Error): SqliteDriver {
+function failingAt(driver: StatementDriver, n: number, error: Error): StatementDriver {
   let writes = 0;
-  const wrapped: SqliteDriver = {
+  const wrapped: StatementDriver = {
     exec: (sql) => driver.exec(sql),
     run: async (sql, params) => {
       writes += 1;

@@ -1,5 +1,5 @@
 // Payload values as SQLite stores them.
-import type { SqlValue } from "../local-db/sqlite-driver";
+import type { SqlValue } from "../local-db/statement-driver";
 
 export function columnValue(value: unknown): SqlValue {
   if (value === undefined || value === null) return null;

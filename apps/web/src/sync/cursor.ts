@@ -1,8 +1,8 @@
 // The pull cursor: the last cloud version applied, kept in the meta table.
 import { deleteMeta, readMeta, writeMeta } from "../local-db/meta";
-import type { SqliteDriver } from "../local-db/sqlite-driver";
+import type { StatementDriver } from "../local-db/statement-driver";
 
-type Statements = Pick<SqliteDriver, "run" | "get">;
+type Statements = Pick<StatementDriver, "run" | "get">;
 
 const CURSOR_KEY = "sync_cursor";
 

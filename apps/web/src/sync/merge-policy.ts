@@ -1,7 +1,7 @@
 // Which columns a pulled event may change, which tables only grow, and which
 // columns are merged from both copies instead of overwritten.
 import { branchScopedTables } from "../local-db/schema/tables";
-import { laterUpdatedAt, mergeTableOrderItems } from "./table-order-merge";
+import { laterUpdatedAt, mergeTableOrderItems, tableOrderAmount } from "./table-order-merge";
 
 export type RowValues = Readonly<Record<string, unknown>>;
 
@@ -13,6 +13,7 @@ export interface MergeInput {
   incomingIsNewer: boolean;
 }
 
+/** The merged value of a column; undefined leaves the incoming value (or its absence) as it is. */
 export type ColumnMerger = (input: MergeInput) => unknown;
 
 export interface MergePolicy {
@@ -24,12 +25,19 @@ export interface MergePolicy {
   columnMergers: Readonly<Record<string, Readonly<Record<string, ColumnMerger>>>>;
 }
 
+// The order's money is the sum of its lines, so it follows the merged lines.
+const orderMoney: ColumnMerger = ({ incoming, merged }) => ("items" in incoming ? tableOrderAmount(merged.items) : undefined);
+
 const tableOrderMergers: Record<string, ColumnMerger> = {
   items: ({ held, incoming, incomingIsNewer }) =>
-    JSON.stringify(
-      incomingIsNewer ? mergeTableOrderItems(incoming.items, held.items) : mergeTableOrderItems(held.items, incoming.items),
-    ),
-  updated_at: ({ held, incoming }) => laterUpdatedAt(held.updated_at, incoming.updated_at),
+    "items" in incoming
+      ? JSON.stringify(
+          incomingIsNewer ? mergeTableOrderItems(incoming.items, held.items) : mergeTableOrderItems(held.items, incoming.items),
+        )
+      : undefined,
+  updated_at: ({ held, incoming }) => ("updated_at" in incoming ? laterUpdatedAt(held.updated_at, incoming.updated_at) : undefined),
+  subtotal: orderMoney,
+  total: orderMoney,
 };
 
 export const DEFAULT_MERGE_POLICY: MergePolicy = {

@@ -1,17 +1,12 @@
 // The push events made from outbox rows.
+import type { OutboxRow } from "../local-db/repository/rows";
 import { isPlainObject, isSyncAction, type PushEvent } from "./events";
 
-export type OutboxRow = {
-  uid: string;
-  table_name: string;
-  action: string;
-  row_uid: string;
-  /** JSON text of an object. */
-  payload: string;
-};
+/** The columns of an outbox row that its event is made of. */
+export type OutboxEventSource = Pick<OutboxRow, "uid" | "table_name" | "action" | "row_uid" | "payload">;
 
 /** The event of one outbox row, or null when the row cannot be sent and must stay in the outbox. */
-export function pushEventFromOutboxRow(row: OutboxRow): PushEvent | null {
+export function pushEventFromOutboxRow(row: OutboxEventSource): PushEvent | null {
   if (!isSyncAction(row.action)) return null;
   let payload: unknown;
   try {

@@ -3,12 +3,13 @@
 import { startHarness, type Harness } from "@wendrilo/cloud-double/testing";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { quoteName } from "../local-db/sql-name";
-import type { SqliteDriver } from "../local-db/sqlite-driver";
+import type { StatementDriver } from "../local-db/statement-driver";
 import { replicaStatements } from "../local-db/schema/statements";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { createEventApplier } from "./applier";
 import { readCursor, writeCursor } from "./cursor";
-import { pushEventFromOutboxRow, type OutboxRow } from "./outbox-events";
+import type { OutboxRow } from "../local-db/repository/rows";
+import { pushEventFromOutboxRow } from "./outbox-events";
 import { createSyncTransport } from "./transport";
 
 const TILL_A = "01J00000000000000000000AAA";
@@ -43,7 +44,7 @@ describe.skipIf(!ready)("a change made on one till", () => {
   }
 
   // A local write and its outbox row, as the till's writers store them together.
-  async function write(db: SqliteDriver, uid: string, table: string, action: string, row: Record<string, unknown>, payload = row) {
+  async function write(db: StatementDriver, uid: string, table: string, action: string, row: Record<string, unknown>, payload = row) {
     await db.transaction(async (tx) => {
       if (action === "insert") {
         const names = Object.keys(row);
@@ -94,13 +95,58 @@ describe.skipIf(!ready)("a change made on one till", () => {
       await writeCursor(tx, Math.max(since, ...pulled.events.map((e) => e.version)));
       return outcome;
     });
-    expect(result).toEqual({ applied: 4, skipped: 0, failed: 0, lastError: null });
+    expect(result).toEqual({ applied: 4, skipped: 0, kept: 0, failed: 0, lastError: null });
     expect(await readCursor(b.db)).toBe(pulled.latestVersion);
 
     for (const table of ["products", "invoices", "stock_movements"]) {
-      const rows = (db: SqliteDriver) => db.all(`SELECT * FROM ${quoteName(table)} ORDER BY "uid"`);
+      const rows = (db: StatementDriver) => db.all(`SELECT * FROM ${quoteName(table)} ORDER BY "uid"`);
       expect(await rows(b.db)).toEqual(await rows(a.db));
     }
     expect(await b.db.get('SELECT "name_ar" FROM "products" WHERE "uid" = ?', ["P1"])).toEqual({ name_ar: "شاي أخضر" });
+  });
+
+  it("keeps both tills' changes to different columns of one invoice on both tills", async () => {
+    const shop = h.demo.tenantUid;
+    const a = await till("01J00000000000000000000CCC");
+    const b = await till("01J00000000000000000000DDD");
+    const base = (await b.transport.pull(0, 1)).latestVersion;
+    for (const t of [a, b]) await t.db.transaction((tx) => writeCursor(tx, base));
+
+    const push = async (t: typeof a) => {
+      const outbox = await t.db.all<OutboxRow>('SELECT * FROM "outbox" ORDER BY "seq", "uid"');
+      await t.transport.push({ events: outbox.map(pushEventFromOutboxRow).filter((e) => e !== null) });
+      await t.db.run('DELETE FROM "outbox"');
+    };
+    const pull = async (t: typeof a) => {
+      const since = (await readCursor(t.db))!;
+      const page = await t.transport.pull(since, 500);
+      return t.db.transaction(async (tx) => {
+        const outcome = await createEventApplier({ tenantId: shop }).apply(tx, page.events);
+        await writeCursor(tx, page.latestVersion);
+        return outcome;
+      });
+    };
+
+    const sale = {
+      uid: "I2", tenant_id: shop, invoice_number: "C-1", currency: "SAR", total: 1150, status: "completed", sold_at: T1,
+      branch_uid: h.demo.branchUid, device_uid: "01J00000000000000000000CCC", created_at: T1, updated_at: T1,
+    };
+    await write(a.db, "E10", "invoices", "insert", sale);
+    await push(a);
+    expect(await pull(b)).toMatchObject({ applied: 1, failed: 0 });
+
+    // The second till takes a return against the sale while the first commits its QR code.
+    await write(b.db, "E11", "invoices", "update", sale, { uid: "I2", status: "returned", updated_at: T2 });
+    await write(a.db, "E12", "invoices", "update", sale, { uid: "I2", zatca_qr: "QR==", zatca_status: "reported", updated_at: T2 });
+    await push(b);
+    await push(a);
+    expect(await pull(a)).toMatchObject({ applied: 1, failed: 0 });
+    expect(await pull(b)).toMatchObject({ applied: 1, failed: 0 });
+
+    for (const t of [a, b]) {
+      expect(await t.db.get('SELECT "status", "zatca_qr", "zatca_status" FROM "invoices" WHERE "uid" = ?', ["I2"])).toEqual({
+        status: "returned", zatca_qr: "QR==", zatca_status: "reported",
+      });
+    }
   });
 });

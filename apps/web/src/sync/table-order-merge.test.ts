@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { laterUpdatedAt, mergeTableOrderItems } from "./table-order-merge";
+import { laterUpdatedAt, mergeTableOrderItems, tableOrderAmount } from "./table-order-merge";
 
 const line = (id: string, fields: Record<string, unknown> = {}) => ({ id, productName: `dish ${id}`, qty: 2, ...fields });
 const mark = (id: string, removedAt: string) => ({ id, removedAt });
@@ -46,5 +46,19 @@ describe("merging two copies of a table order", () => {
     [null, "2025-01-01", "2025-01-01"],
   ])("takes the later updated_at of held %j and incoming %j", (held, incoming, expected) => {
     expect(laterUpdatedAt(held, incoming)).toBe(expected);
+  });
+});
+
+describe("tableOrderAmount", () => {
+  const line = (id: string, fields: Record<string, unknown>) => ({ id, productName: id, ...fields });
+  it.each([
+    ["amounts of the lines", [line("a", { amount: 250 }), line("b", { amount: 200 })], 450],
+    ["price times quantity where a line has no amount", [line("a", { unitPrice: 1000, qty: 1.5 })], 1500],
+    ["nothing for a line without numbers", [line("a", { amount: "250", unitPrice: null }), line("b", { amount: 1.5 })], 0],
+    ["nothing for removal marks", [{ id: "a", removedAt: "2025-01-01T00:00:00Z", amount: 99 }], 0],
+    ["the lines of a wrapped list", { version: 2, lines: [line("a", { amount: 7 })] }, 7],
+    ["nothing for text that is not JSON", "[{", 0],
+  ])("sums %s", (_label, items, sum) => {
+    expect(tableOrderAmount(typeof items === "string" ? items : JSON.stringify(items))).toBe(sum);
   });
 });

@@ -95,3 +95,19 @@ export function laterUpdatedAt(held: unknown, incoming: unknown): unknown {
   if (typeof held !== "string" || typeof incoming !== "string") return typeof held === "string" ? held : incoming;
   return incoming >= held ? incoming : held;
 }
+
+/**
+ * The sum of the amounts of an `items` value's lines, in minor units: a line's
+ * `amount`, or its unit price times its quantity when it carries none.
+ */
+export function tableOrderAmount(items: unknown): number {
+  let sum = 0;
+  for (const line of entries(items).filter(isLine)) {
+    const { amount, unitPrice, qty } = line;
+    if (typeof amount === "number" && Number.isSafeInteger(amount)) sum += amount;
+    else if (typeof unitPrice === "number" && typeof qty === "number" && Number.isFinite(unitPrice * qty)) {
+      sum += Math.sign(unitPrice * qty) * Math.round(Math.abs(unitPrice * qty));
+    }
+  }
+  return sum;
+}

@@ -1,8 +1,8 @@
 // The till's side of the sync exchanges: push, pull and the snapshot, against the
 // cloud, or through a paired LAN hub when the cloud cannot be reached.
-import { trimTrailingSlashes } from "../cloud/baseUrl";
-import type { FetchLike } from "../cloud/core";
-import { errorCode } from "../cloud/errors";
+import { trimTrailingSlashes } from "../cloud/base-url";
+import { isPassingRefreshFailure, type FetchLike } from "../cloud/core";
+import { ApiNetworkError, errorCode } from "../cloud/errors";
 import {
   readManifest,
   readPullAnswer,
@@ -14,7 +14,7 @@ import {
   type SnapshotPage,
 } from "./answers";
 import type { AttestedPush } from "./attestations";
-import { SyncAuthError, SyncNetworkError } from "./errors";
+import { SyncAuthError, SyncNetworkError, type SyncServerError } from "./errors";
 import { curableByRefresh, parseBody, refusalError } from "./refusal";
 
 /** A paired LAN hub that carries the same requests. */
@@ -61,6 +61,14 @@ interface Answer {
 
 const isSuccess = (status: number) => status >= 200 && status <= 299;
 
+// A refresh lost on the network or to an outage leaves the session standing: the
+// cycle fails as the outage it is and is retried, instead of blocking on auth.
+function refreshFailure(failure: unknown): SyncAuthError | SyncNetworkError | SyncServerError {
+  if (!isPassingRefreshFailure(failure)) return new SyncAuthError(401, "refresh_failed");
+  if (failure instanceof ApiNetworkError) return new SyncNetworkError(failure);
+  return refusalError(failure.status, failure.body) as SyncServerError;
+}
+
 export function createSyncTransport(options: SyncTransportOptions): SyncTransport {
   const baseUrl = trimTrailingSlashes(options.baseUrl);
 
@@ -100,8 +108,8 @@ export function createSyncTransport(options: SyncTransportOptions): SyncTranspor
       let token: string;
       try {
         token = (await options.refresh()).accessToken;
-      } catch {
-        throw new SyncAuthError(401, "refresh_failed");
+      } catch (failure) {
+        throw refreshFailure(failure);
       }
       answer = await exchange(request, token);
     }

@@ -33,6 +33,9 @@ describe("the built application with its service worker", () => {
     expect(cached).toEqual(expect.arrayContaining(["/index.html", "/manifest.webmanifest", "/registerSW.js", "/icon-maskable.svg"]));
     expect(cached.filter((url) => url.endsWith(".woff2"))).toHaveLength(6);
     expect(cached.filter((url) => /wendrilo-desktop|\/sw\.js|favicon|apple-touch/.test(url))).toEqual([]);
+    // What only the desktop bridge loads: its printer and its fingerprint reader.
+    expect(cached.filter((url) => /\/assets\/(printer|hardware-id)-/.test(url))).toEqual([]);
+    expect(cached.filter((url) => /\/assets\/(driver|worker-driver|simulator)-/.test(url))).toHaveLength(3);
 
     await server.close();
     const offline = await page.goto(`${server.origin}/pos/sales`);

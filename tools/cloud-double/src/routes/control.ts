@@ -1,18 +1,13 @@
 import { z } from "zod";
-import { seedDemo } from "../demoSeed.js";
+import { seedDemo } from "../demo-seed.js";
 import { faultSchema } from "../faults.js";
-import { ok, refuse, type Context, type Handler, type Route } from "../http.js";
+import { syncControlRoutes } from "./sync-control.js";
+import { ok, refuse, type Route } from "../http.js";
+import { parsed } from "./parsed.js";
 import { digest, randomToken } from "../secrets.js";
 import { emptyWorld } from "../world.js";
 
 // The tests' handle on the stand-in. Nothing here exists on the real cloud.
-function parsed<T extends z.ZodType>(schema: T, handler: (input: z.infer<T>, ctx: Context) => ReturnType<Handler>): Handler {
-  return (ctx) => {
-    const result = schema.safeParse(ctx.body ?? {});
-    if (!result.success) return refuse(400, "invalid_control_request", { issues: result.error.issues.map((i) => i.message) });
-    return handler(result.data, ctx);
-  };
-}
 
 const resetSchema = z.object({ seed: z.enum(["demo"]).optional() });
 
@@ -47,12 +42,14 @@ const releaseSchema = z.object({
 });
 
 export const controlRoutes: Route[] = [
+  ...syncControlRoutes,
   {
     method: "POST",
     path: "/__double/reset",
     handler: parsed(resetSchema, (input, { double }) => {
       double.world = emptyWorld();
       double.faults.clear();
+      double.sync.clear();
       double.requests = [];
       double.down = false;
       double.downloads.clear();

@@ -1,6 +1,6 @@
 import { shopBearer } from "../auth.js";
 import { field, header, isAnswer, ok, refuse, type Context, type Route } from "../http.js";
-import { appendEvents, latestVersion, manifest, pullAfter, snapshotPage } from "../syncLog.js";
+import { appendEvents, latestVersion, manifest, pullAfter, snapshotPage } from "../sync-log.js";
 
 const MAX_PAGE = 1000;
 const DEFAULT_PAGE = 500;
@@ -41,6 +41,9 @@ function push(ctx: Context) {
     attestations.length <= 64 &&
     attestations.every((a) => typeof a === "string" && a.length >= 1 && a.length <= 1024);
   if (!attestationsValid) return refuse(400, "invalid_attestations", { rejections: [] });
+  // A batch holding an event the tests marked is refused whole, without naming it.
+  const refusal = ctx.double.sync.refusalFor(events);
+  if (refusal) return refuse(refusal.status, refusal.message, { rejections: [] });
   const outcome = appendEvents(caller.tenant, caller.device, events);
   if (outcome.applied > 0) ctx.double.realtime.announce(caller.tenant.uid, caller.device, outcome.latestVersion);
   return ok(outcome);
@@ -53,6 +56,9 @@ function pull(ctx: Context) {
   if (since === null) return invalidQuery("since");
   const limit = pageSize(ctx);
   if (limit === null) return invalidQuery("limit");
+  if (ctx.double.sync.takeResync(caller.tenant.uid)) {
+    return ok({ events: [], latestVersion: latestVersion(caller.tenant), hasMore: false, resyncRequired: true });
+  }
   return ok(pullAfter(caller.tenant, since, limit, caller.device));
 }
 

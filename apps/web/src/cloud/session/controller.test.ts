@@ -1,6 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { ATTESTATIONS_KEY } from "../attestations";
-import type { DevicePurge, EraseState } from "../devicePurge";
+import type { DevicePurge, EraseState } from "../../local-db/purge";
+import { createHardwareIdCell, type HardwareIdCell } from "../hardware-id";
 import type { CloudTokens } from "../schemas";
 import { MemoryStorage, cloudDoubleForFile } from "../testing";
 import { createSessionController } from "./controller";
@@ -11,7 +12,7 @@ describe("the session against the cloud stand-in", () => {
   const h = cloudDoubleForFile();
   beforeEach(() => h().reset());
 
-  function session(purge: Partial<DevicePurge> = {}) {
+  function session(purge: Partial<DevicePurge> = {}, hardwareId?: HardwareIdCell) {
     const local = new MemoryStorage();
     const stores = { local, session: new MemoryStorage() };
     let state: SessionState = LOADING;
@@ -33,6 +34,7 @@ describe("the session against the cloud stand-in", () => {
       },
       onPhoneGate: () => {},
       onEraseState: (next) => erase.push(next),
+      hardwareId,
     });
     return { controller, stores, local, erase, purges, state: () => state };
   }
@@ -135,12 +137,11 @@ describe("the session against the cloud stand-in", () => {
   });
 
   it("sends the fingerprint once the host has reported one", async () => {
-    const { reportHardwareId } = await import("../hardwareId");
-    const s = session();
+    const hardwareId = createHardwareIdCell();
+    const s = session({}, hardwareId);
     await s.controller.client.auth.methods();
-    reportHardwareId("  HW-123  ");
+    hardwareId.report("  HW-123  ");
     await s.controller.client.auth.methods();
-    reportHardwareId("");
     expect((await requests("/api/auth/methods")).map((r) => r.headers["x-device-fingerprint"])).toEqual([undefined, "HW-123"]);
   });
 });

@@ -1,13 +1,13 @@
 import { addAttestation, ATTESTATIONS_KEY, attestationFor } from "../attestations";
-import { cloudBaseUrl } from "../baseUrl";
+import { cloudBaseUrl } from "../base-url";
 import { readAccessClaims } from "../claims";
 import { createApiClient, type ApiClient } from "../client";
 import type { FetchLike } from "../core";
-import type { DevicePurge, EraseState } from "../devicePurge";
+import type { DevicePurge, EraseState } from "../../local-db/purge";
 import type { ApiError } from "../errors";
-import { watchMessage, withHeader } from "../fetchWatchers";
-import { currentHardwareId } from "../hardwareId";
-import { installationId } from "../installationId";
+import { watchMessage, withHeader } from "../fetch-watchers";
+import type { HardwareIdCell } from "../hardware-id";
+import { loadInstallationId } from "../installation-id";
 import type { CloudTokens } from "../schemas";
 import { removeKey, type SessionStores } from "../storage";
 import type { SessionAction, StaffRecord } from "./state";
@@ -44,6 +44,8 @@ export interface SessionControllerDeps {
   onPhoneGate: (on: boolean) => void;
   onEraseState: (state: EraseState) => void;
   client?: ApiClient;
+  /** The machine's fingerprint, once the host has read it; calls go without one until then. */
+  hardwareId?: Pick<HardwareIdCell, "current">;
 }
 
 // The session's moving parts outside React: the current tokens and staff member
@@ -118,13 +120,15 @@ export function createSessionController(deps: SessionControllerDeps) {
     await client.staffAuth.logout(ended.sessionUid).catch(() => {});
   }
 
+  const fingerprint = () => deps.hardwareId?.current() ?? "";
+  let installationId: string | null = null;
+  const installation = () => (installationId ??= loadInstallationId(stores.local));
+
   // From the inside out: fingerprint, installation id, then the two watchers.
   const platformFetch: FetchLike = (input, init) => globalThis.fetch(input, init);
   const fetch = watchMessage(
     watchMessage(
-      withHeader(withHeader(platformFetch, "x-device-fingerprint", currentHardwareId), "x-installation-id", () =>
-        installationId(stores.local),
-      ),
+      withHeader(withHeader(platformFetch, "x-device-fingerprint", fingerprint), "x-installation-id", installation),
       403,
       "staff_session_invalid",
       () => void signOutStaff(),

@@ -1,24 +1,47 @@
-import { cloudBaseUrl } from "../baseUrl";
+import { cloudBaseUrl } from "../base-url";
+import type { FetchLike } from "../core";
 
 const PERIOD_MS = 60_000;
 const TIMEOUT_MS = 8000;
+
+type Listening = Pick<EventTarget, "addEventListener" | "removeEventListener">;
+
+/** What the probe watches: the page's visibility, the connection, and the network. */
+export interface ProbeSurroundings {
+  page: Listening & { readonly visibilityState: DocumentVisibilityState };
+  connection: Listening;
+  online(): boolean;
+  fetch: FetchLike;
+}
+
+const browserSurroundings = (): ProbeSurroundings => ({
+  page: document,
+  connection: window,
+  online: () => navigator.onLine,
+  fetch: (input, init) => fetch(input, init),
+});
 
 export interface StatusProbeOptions {
   baseUrl?: string;
   // The status answer, or null when the banner should clear (the browser went offline).
   onAnswer: (answer: unknown) => void;
+  surroundings?: ProbeSurroundings;
 }
 
 // Asks the service's status page while the page is visible and online: once now,
-// then a minute after each answer. Returns the function that stops it.
-export function startStatusProbe({ baseUrl = cloudBaseUrl(), onAnswer }: StatusProbeOptions): () => void {
+// then a minute after each answer. One probe at a time: waking it while a probe is
+// out leaves the next to that probe. Returns the function that stops it.
+export function startStatusProbe({ baseUrl = cloudBaseUrl(), onAnswer, surroundings }: StatusProbeOptions): () => void {
+  const { page, connection, online, fetch } = surroundings ?? browserSurroundings();
   let timer: ReturnType<typeof setTimeout> | undefined;
+  let probing = false;
   let stopped = false;
-  const active = () => !stopped && document.visibilityState === "visible" && navigator.onLine;
+  const active = () => !stopped && page.visibilityState === "visible" && online();
 
   async function probe(): Promise<void> {
     clearTimeout(timer);
-    if (!active()) return;
+    if (probing || !active()) return;
+    probing = true;
     try {
       const response = await fetch(`${baseUrl}/api/status`, {
         headers: { accept: "application/json" },
@@ -28,6 +51,8 @@ export function startStatusProbe({ baseUrl = cloudBaseUrl(), onAnswer }: StatusP
       if (response.ok && active()) onAnswer(await response.json());
     } catch {
       // An unreachable status page says nothing about incidents; keep what is shown.
+    } finally {
+      probing = false;
     }
     if (active()) timer = setTimeout(() => void probe(), PERIOD_MS);
   }
@@ -37,16 +62,16 @@ export function startStatusProbe({ baseUrl = cloudBaseUrl(), onAnswer }: StatusP
     clearTimeout(timer);
     onAnswer(null);
   };
-  const visibility = () => (document.visibilityState === "visible" ? wake() : clearTimeout(timer));
-  window.addEventListener("online", wake);
-  window.addEventListener("offline", offline);
-  document.addEventListener("visibilitychange", visibility);
+  const visibility = () => (page.visibilityState === "visible" ? wake() : clearTimeout(timer));
+  connection.addEventListener("online", wake);
+  connection.addEventListener("offline", offline);
+  page.addEventListener("visibilitychange", visibility);
   wake();
   return () => {
     stopped = true;
     clearTimeout(timer);
-    window.removeEventListener("online", wake);
-    window.removeEventListener("offline", offline);
-    document.removeEventListener("visibilitychange", visibility);
+    connection.removeEventListener("online", wake);
+    connection.removeEventListener("offline", offline);
+    page.removeEventListener("visibilitychange", visibility);
   };
 }

@@ -1,6 +1,6 @@
 // Stock per batch, first expiring first: the order in which sales draw on batches.
-import { roundQty } from "../../sales/quantity";
-import type { SqliteDriver } from "../sqlite-driver";
+import { roundQuantity } from "../../common/quantity";
+import type { StatementDriver } from "../statement-driver";
 import { countedLedger } from "./ledger";
 
 export interface BatchBalance {
@@ -30,7 +30,7 @@ interface BalanceRow {
 
 /** Each listed product's live batches with their ledger quantity in the branch; a product without batches is absent. */
 export async function batchBalancesMany(
-  driver: SqliteDriver,
+  driver: StatementDriver,
   tenantId: string,
   branch: string,
   productUids: readonly string[],
@@ -55,7 +55,7 @@ export async function batchBalancesMany(
       batchNumber: row.batch_number,
       expiryDate: row.expiry_date,
       receivedAt: row.received_at,
-      qty: roundQty(row.qty),
+      qty: roundQuantity(row.qty),
     });
     balances.set(row.product_uid, list);
   }
@@ -87,8 +87,5 @@ function calendarDate(text: string): string {
   return text;
 }
 
-/** The device's local calendar date. */
-export function localToday(now = new Date()): string {
-  const pad = (n: number) => String(n).padStart(2, "0");
-  return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
-}
+/** The selling code's old name of the local date; it goes once sales/ reads common/local-date.ts. */
+export { localDate as localToday } from "../../common/local-date";

@@ -1,5 +1,5 @@
 // Which branch's stock this device reads and sells from.
-import type { SqliteDriver } from "../sqlite-driver";
+import type { StatementDriver } from "../statement-driver";
 
 /** The branch that matches every row. */
 export const ALL_BRANCHES = "all";
@@ -23,7 +23,7 @@ interface BranchFacts {
  * branch (the shop id) when it has none. With several live branches the device
  * cannot tell which shelf it sells from, so it must be bound first.
  */
-export async function resolveDeviceBranch(driver: SqliteDriver, tenantId: string, deviceId: string): Promise<string> {
+export async function resolveDeviceBranch(driver: StatementDriver, tenantId: string, deviceId: string): Promise<string> {
   const live = `FROM "branches" WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "status" IS NOT 'archived'`;
   const facts = (await driver.get<BranchFacts & Record<string, unknown>>(
     `SELECT (SELECT "branch_uid" FROM "device_branches" WHERE "tenant_id" = ? AND "bound_device_uid" = ? LIMIT 1) ` +

@@ -1,9 +1,9 @@
 // The shop's catalogue as the till reads it: live rows of this shop only.
-import type { Row, SqliteDriver } from "../sqlite-driver";
+import type { Row, StatementDriver } from "../statement-driver";
 import type { ProductRow } from "./rows";
 import { placeholders, selectColumns } from "./sql";
 
-export async function listCategories(driver: SqliteDriver, tenantId: string, includeInactive = false): Promise<Row[]> {
+export async function listCategories(driver: StatementDriver, tenantId: string, includeInactive = false): Promise<Row[]> {
   return driver.all(
     `SELECT ${selectColumns("categories")} FROM "categories" WHERE "tenant_id" = ? AND "deleted_at" IS NULL ` +
       `AND (? = 1 OR "is_active" = 1) ORDER BY "sort_order", "name_ar"`,
@@ -11,7 +11,7 @@ export async function listCategories(driver: SqliteDriver, tenantId: string, inc
   );
 }
 
-export async function getProduct(driver: SqliteDriver, tenantId: string, uid: string): Promise<ProductRow | null> {
+export async function getProduct(driver: StatementDriver, tenantId: string, uid: string): Promise<ProductRow | null> {
   const row = await driver.get<ProductRow>(
     `SELECT ${selectColumns("products")} FROM "products" WHERE "tenant_id" = ? AND "uid" = ? AND "deleted_at" IS NULL`,
     [tenantId, uid],
@@ -19,7 +19,7 @@ export async function getProduct(driver: SqliteDriver, tenantId: string, uid: st
   return row ?? null;
 }
 
-export async function listProductUnits(driver: SqliteDriver, tenantId: string, productUid: string): Promise<Row[]> {
+export async function listProductUnits(driver: StatementDriver, tenantId: string, productUid: string): Promise<Row[]> {
   return driver.all(
     `SELECT ${selectColumns("product_units")} FROM "product_units" WHERE "tenant_id" = ? AND "product_uid" = ? ` +
       `AND "deleted_at" IS NULL ORDER BY "conversion_factor"`,
@@ -28,7 +28,7 @@ export async function listProductUnits(driver: SqliteDriver, tenantId: string, p
 }
 
 /** The uids among the listed ones of live composite products. */
-export async function compositeUids(driver: SqliteDriver, tenantId: string, uids: readonly string[]): Promise<string[]> {
+export async function compositeUids(driver: StatementDriver, tenantId: string, uids: readonly string[]): Promise<string[]> {
   if (uids.length === 0) return [];
   const rows = await driver.all<{ uid: string }>(
     `SELECT "uid" FROM "products" WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "kind" = 'composite' ` +

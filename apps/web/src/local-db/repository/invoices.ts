@@ -1,8 +1,8 @@
 // Recent sales and the coupon counts derived from them.
-import type { Row, SqliteDriver } from "../sqlite-driver";
+import type { Row, SqlValue, StatementDriver } from "../statement-driver";
 import { placeholders, selectColumns } from "./sql";
 
-export async function listRecentInvoices(driver: SqliteDriver, tenantId: string, limit = 50): Promise<Row[]> {
+export async function listRecentInvoices(driver: StatementDriver, tenantId: string, limit = 50): Promise<Row[]> {
   return driver.all(
     `SELECT ${selectColumns("invoices")} FROM "invoices" WHERE "tenant_id" = ? AND "deleted_at" IS NULL ` +
       `ORDER BY "sold_at" DESC, "uid" DESC LIMIT ?`,
@@ -12,7 +12,7 @@ export async function listRecentInvoices(driver: SqliteDriver, tenantId: string,
 
 /** The invoice's live items or payments, by uid. */
 export async function listInvoiceLines(
-  driver: SqliteDriver,
+  driver: StatementDriver,
   tenantId: string,
   table: "invoice_items" | "invoice_payments",
   invoiceUid: string,
@@ -30,19 +30,30 @@ export async function listInvoiceLines(
  * from the invoices it holds, so the correction writes no outbox event.
  */
 export async function recountCouponRedemptions(
-  driver: SqliteDriver,
+  driver: StatementDriver,
   tenantId: string,
   couponUids?: readonly string[],
 ): Promise<number> {
   if (couponUids?.length === 0) return 0;
+  const { sql, params } = couponRecount(tenantId, new Date().toISOString(), couponUids);
+  const { changes } = await driver.run(sql, params);
+  return changes;
+}
+
+/** The recount as one statement, for writers that send it with their own. */
+export function couponRecount(
+  tenantId: string,
+  now: string,
+  couponUids?: readonly string[],
+): { sql: string; params: SqlValue[] } {
   const redeemed =
     `(SELECT COUNT(*) FROM "invoices" AS i WHERE i."tenant_id" = "coupons"."tenant_id" ` +
     `AND i."coupon_uid" = "coupons"."uid" AND i."deleted_at" IS NULL)`;
   const chosen = couponUids ? ` AND "uid" IN (${placeholders(couponUids.length)})` : "";
-  const { changes } = await driver.run(
-    `UPDATE "coupons" SET "used_count" = ${redeemed}, "updated_at" = ? ` +
+  return {
+    sql:
+      `UPDATE "coupons" SET "used_count" = ${redeemed}, "updated_at" = ? ` +
       `WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "used_count" IS NOT ${redeemed}${chosen}`,
-    [new Date().toISOString(), tenantId, ...(couponUids ?? [])],
-  );
-  return changes;
+    params: [now, tenantId, ...(couponUids ?? [])],
+  };
 }

@@ -1,7 +1,7 @@
 // The stock ledger: signed base-unit movements, and, once the shop has adopted a
 // checkpoint boundary from the cloud, each key's newest checkpoint at or below
 // it standing in for the acknowledged movements it covers.
-import type { SqlValue } from "../sqlite-driver";
+import type { SqlValue } from "../statement-driver";
 import { branchTest } from "./branch";
 import { valuesList } from "./sql";
 

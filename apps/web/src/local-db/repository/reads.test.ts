@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { SqliteDriver } from "../sqlite-driver";
+import type { StatementDriver } from "../statement-driver";
 import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
 import { freshShopDatabase, insertRows, NOW } from "../testing/shop-fixture";
 import { createShopRepository, type ShopRepository } from "./shop-repository";
@@ -9,7 +9,7 @@ const GONE = { deleted_at: "2024-05-02T00:00:00Z" };
 
 describe.skipIf(!(await replicaDoorsReady()))("catalogue, sales and device-local reads through the real doors", () => {
   let replicas: ReplicaDoors;
-  let db: SqliteDriver;
+  let db: StatementDriver;
   let repo: ShopRepository;
   beforeAll(() => {
     replicas = new ReplicaDoors();

@@ -1,5 +1,5 @@
 // How many whole units of a composite product its components' stock allows.
-import type { SqliteDriver } from "../sqlite-driver";
+import type { StatementDriver } from "../statement-driver";
 import { placeholders } from "./sql";
 
 /** A component has stock for a unit when it is this close below a whole multiple: sums of REALs drift. */
@@ -16,7 +16,7 @@ interface RecipeLine {
  * below 0, and 0 for an empty recipe or a line without a positive quantity per unit.
  */
 export async function composableQtyMany(
-  driver: SqliteDriver,
+  driver: StatementDriver,
   tenantId: string,
   compositeUids: readonly string[],
   componentStock: (uids: readonly string[]) => Promise<Map<string, number>>,

@@ -32,6 +32,7 @@ export interface OutboxRow {
   table_name: string;
   action: string;
   row_uid: string;
+  /** JSON text of an object. */
   payload: string;
   created_at: string;
   seq: number | null;

@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { replicaTables } from "../schema/tables";
-import type { SqliteDriver } from "../sqlite-driver";
+import type { StatementDriver } from "../statement-driver";
 import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
 import { freshShopDatabase, insertRows } from "../testing/shop-fixture";
 import { searchProducts, type SearchOptions } from "./search";
@@ -10,7 +10,7 @@ const GONE = { deleted_at: "2024-05-02T00:00:00Z" };
 
 describe.skipIf(!(await replicaDoorsReady()))("product search through the real doors", () => {
   let replicas: ReplicaDoors;
-  let db: SqliteDriver;
+  let db: StatementDriver;
   beforeAll(async () => {
     replicas = new ReplicaDoors();
     db = await freshShopDatabase(replicas);

@@ -1,9 +1,9 @@
 // Finding products from what the cashier typed or scanned.
-import type { SqlValue, SqliteDriver } from "../sqlite-driver";
+import type { SqlValue, StatementDriver } from "../statement-driver";
 import type { ProductRow } from "./rows";
 import { selectColumns } from "./sql";
 
-export interface SearchHit {
+export interface ProductMatch {
   product: ProductRow;
   /** The product unit whose barcode matched, or null. */
   matchedUnitUid: string | null;
@@ -21,11 +21,11 @@ const BARCODE_LIKE = /^[0-9]{6,}$/;
 export const containsPattern = (text: string): string => `%${text.replace(/[\\%_]/g, (c) => `\\${c}`)}%`;
 
 export async function searchProducts(
-  driver: SqliteDriver,
+  driver: StatementDriver,
   tenantId: string,
   rawText: string,
   { limit = 50, includeInactive = false }: SearchOptions = {},
-): Promise<SearchHit[]> {
+): Promise<ProductMatch[]> {
   const text = rawText.trim();
   const qualifying = {
     sql: `p."tenant_id" = ? AND p."deleted_at" IS NULL AND (? = 1 OR p."is_active" = 1)`,
@@ -37,7 +37,7 @@ export async function searchProducts(
         `ORDER BY ${order} LIMIT ?`,
       [...qualifying.params, ...params, limit],
     );
-  const hits = (rows: ProductRow[], unit: { productUid: string; unitUid: string } | null = null): SearchHit[] =>
+  const hits = (rows: ProductRow[], unit: { productUid: string; unitUid: string } | null = null): ProductMatch[] =>
     rows.map((product) => ({ product, matchedUnitUid: product.uid === unit?.productUid ? unit.unitUid : null }));
 
   if (text === "") return hits(await products("1 = 1", []));

@@ -2,15 +2,18 @@
 // device, through which the till reads its catalogue, stock and sales and keeps
 // its device-local state. Every read is scoped to the shop and skips soft-deleted rows.
 import { readMeta, writeMeta } from "../meta";
-import type { Row, SqliteDriver } from "../sqlite-driver";
-import { batchBalancesMany, type BatchBalance, type ExpiredBatch, expiredBatches, localToday } from "./batches";
+import type { Row, StatementDriver } from "../statement-driver";
+import { batchBalancesMany, type BatchBalance, type ExpiredBatch, expiredBatches } from "./batches";
+import { localDate } from "../../common/local-date";
 import { resolveDeviceBranch } from "./branch";
 import { compositeUids, getProduct, listCategories, listProductUnits } from "./catalogue";
 import { listInvoiceLines, listRecentInvoices, recountCouponRedemptions } from "./invoices";
 import { clearOutbox, countOutbox, listOutbox } from "./outbox";
 import { composableQtyMany } from "./recipe";
+import { recordSale } from "./record-sale";
+import type { SaleRequest, SaleResult } from "./sale-request";
 import type { OutboxRow, ProductRow } from "./rows";
-import { searchProducts, type SearchHit, type SearchOptions } from "./search";
+import { searchProducts, type ProductMatch, type SearchOptions } from "./search";
 import { ledgerStockMany } from "./stock";
 
 export interface ShopRepository {
@@ -19,7 +22,7 @@ export interface ShopRepository {
   listCategories(options?: { includeInactive?: boolean }): Promise<Row[]>;
   getProduct(uid: string): Promise<ProductRow | null>;
   listProductUnits(productUid: string): Promise<Row[]>;
-  searchProducts(text: string, options?: SearchOptions): Promise<SearchHit[]>;
+  searchProducts(text: string, options?: SearchOptions): Promise<ProductMatch[]>;
   /** The branch this device reads stock from and sells from. */
   deviceBranch(): Promise<string>;
   /** The product's own ledger in this device's branch, 0 without entries; a composite answers its own ledger too. */
@@ -29,6 +32,8 @@ export interface ShopRepository {
   /** The product's live batches with their stock, first expiring first; the device's branch unless one is named. */
   getBatchBalances(productUid: string, branch?: string): Promise<BatchBalance[]>;
   getExpiredStockMany(productUids: readonly string[], today?: string): Promise<Map<string, ExpiredBatch[]>>;
+  /** Posts a paid sale in one transaction: the invoice, its items, stock, payments and extras, each with its event. */
+  recordSale(sale: SaleRequest): Promise<SaleResult>;
   listRecentInvoices(limit?: number): Promise<Row[]>;
   listInvoiceItems(invoiceUid: string): Promise<Row[]>;
   listInvoicePayments(invoiceUid: string): Promise<Row[]>;
@@ -41,7 +46,7 @@ export interface ShopRepository {
 }
 
 export function createShopRepository(
-  driver: SqliteDriver,
+  driver: StatementDriver,
   { tenantId, deviceId }: { tenantId: string; deviceId: string },
 ): ShopRepository {
   const deviceBranch = () => resolveDeviceBranch(driver, tenantId, deviceId);
@@ -71,9 +76,10 @@ export function createShopRepository(
       const balances = await batchBalancesMany(driver, tenantId, branch ?? (await deviceBranch()), [productUid]);
       return balances.get(productUid) ?? [];
     },
-    async getExpiredStockMany(productUids, today = localToday()) {
+    async getExpiredStockMany(productUids, today = localDate()) {
       return expiredBatches(await batchBalancesMany(driver, tenantId, await deviceBranch(), productUids), today);
     },
+    recordSale: (sale) => recordSale(driver, { tenantId, deviceId }, sale),
     listRecentInvoices: (limit) => listRecentInvoices(driver, tenantId, limit),
     listInvoiceItems: (invoiceUid) => listInvoiceLines(driver, tenantId, "invoice_items", invoiceUid),
     listInvoicePayments: (invoiceUid) => listInvoiceLines(driver, tenantId, "invoice_payments", invoiceUid),

@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { Row, SqliteDriver } from "../sqlite-driver";
+import type { Row, StatementDriver } from "../statement-driver";
 import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
 import { freshShopDatabase, insertRows } from "../testing/shop-fixture";
 import { BranchBindingRequiredError } from "./branch";
@@ -15,12 +15,12 @@ describe.skipIf(!(await replicaDoorsReady()))("stock on hand through the real do
   });
   afterAll(() => replicas.close());
 
-  async function shop(tables: Record<string, Row[]>): Promise<SqliteDriver> {
+  async function shop(tables: Record<string, Row[]>): Promise<StatementDriver> {
     const db = await freshShopDatabase(replicas);
     for (const [table, rows] of Object.entries(tables)) await insertRows(db, SHOP, table, rows);
     return db;
   }
-  const repoOver = (db: SqliteDriver) => createShopRepository(db, { tenantId: SHOP, deviceId: DEVICE });
+  const repoOver = (db: StatementDriver) => createShopRepository(db, { tenantId: SHOP, deviceId: DEVICE });
   let seq = 0;
   const move = (product: string, qty: number, more: Row = {}): Row => ({
     uid: `m${++seq}`,
@@ -104,7 +104,7 @@ describe.skipIf(!(await replicaDoorsReady()))("stock on hand through the real do
   it("reads many products' stock in as many statements as one product's", async () => {
     const db = await shop({ stock_movements: ["a", "b", "c", "d", "e"].map((uid) => move(uid, 1)) });
     let statements = 0;
-    const counting: SqliteDriver = {
+    const counting: StatementDriver = {
       exec: (sql) => (statements++, db.exec(sql)),
       run: (sql, params) => (statements++, db.run(sql, params)),
       all: (sql, params) => (statements++, db.all(sql, params)),
@@ -285,6 +285,16 @@ describe.skipIf(!(await replicaDoorsReady()))("stock on hand through the real do
       const found = await repoOver(await batched()).getExpiredStockMany(["p", "q", "p", "none"], today);
       const compact = Object.fromEntries([...found].map(([uid, list]) => [uid, list.map((b) => [b.batchUid, b.qty])]));
       expect(compact).toEqual(expired);
+    });
+
+    it("rounds a batch's quantity by its magnitude, as stock on hand rounds the same movements", async () => {
+      const db = await shop({
+        product_batches: [batch("b", null, "2024-01-01T00:00:00Z", { product_uid: "r" })],
+        stock_movements: [move("r", 0.25, { batch_uid: "b" }), move("r", 0.2505, { batch_uid: "b" })],
+      });
+      const repo = repoOver(db);
+      expect(await repo.getStockOnHand("r")).toBe(0.5);
+      expect((await repo.getBatchBalances("r")).map((b) => b.qty)).toEqual([0.5]);
     });
 
     it("refuses a day that is not a calendar date", async () => {

@@ -1,11 +1,11 @@
 // Stock on hand per product in one branch, from the ledger.
-import type { SqliteDriver } from "../sqlite-driver";
+import type { StatementDriver } from "../statement-driver";
 import { countedLedger } from "./ledger";
-import { roundStockSum } from "./quantity";
+import { roundStockSum } from "../../common/quantity";
 
 /** Each product's ledger sum in the branch, 0 for a product without entries; one statement for the whole list. */
 export async function ledgerStockMany(
-  driver: SqliteDriver,
+  driver: StatementDriver,
   tenantId: string,
   branch: string,
   productUids: readonly string[],

@@ -2,8 +2,9 @@ import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { OUTBOX_INSERT_SQL, REPLICA_DDL, SYNCED_TABLES, ZATCA_DDL } from "../replica-ddl.generated";
-import type { SqliteDriver } from "../sqlite-driver";
+import type { StatementDriver } from "../statement-driver";
 import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
+import { insertRows } from "../testing/shop-fixture";
 import { GENERATED_MODULE_PATH, renderDdlModule } from "./render";
 import { replicaStatements } from "./statements";
 import { branchScopedTables, syncedTables } from "./tables";
@@ -22,7 +23,7 @@ describe("the generated schema module", () => {
 
   it("splits into the main schema's statements, none empty, each table followed by its indexes", () => {
     const statements = replicaStatements();
-    expect(statements).toHaveLength(247);
+    expect(statements).toHaveLength(251);
     expect(statements.filter((s) => s === "")).toEqual([]);
     expect(kinds(statements)).toEqual({
       tables: 70,
@@ -30,6 +31,10 @@ describe("the generated schema module", () => {
       drops: [
         'DROP INDEX IF EXISTS "product_units_tenant_id_barcode_index"',
         'DROP INDEX IF EXISTS "products_tenant_id_barcode_index"',
+        'DROP INDEX IF EXISTS "products_tenant_id_sku_index"',
+        'DROP INDEX IF EXISTS "products_tenant_id_plu_index"',
+        'DROP INDEX IF EXISTS "coupons_tenant_id_code_index"',
+        'DROP INDEX IF EXISTS "store_settings_tenant_id_key_index"',
         'DROP TABLE IF EXISTS "roles"',
       ],
     });
@@ -78,7 +83,7 @@ describe("the generated schema module", () => {
 
 describe.skipIf(!(await replicaDoorsReady()))("the schema on a real shop database", () => {
   let replicas: ReplicaDoors;
-  let db: SqliteDriver;
+  let db: StatementDriver;
   beforeAll(async () => {
     replicas = new ReplicaDoors();
     db = await replicas.open("wendrilo-schema-test.sqlite3");
@@ -96,18 +101,24 @@ describe.skipIf(!(await replicaDoorsReady()))("the schema on a real shop databas
     ]);
   });
 
-  const product = (uid: string, barcode: string | null, deletedAt: string | null = null) =>
-    db.run(
-      `INSERT INTO "products" ("uid", "tenant_id", "name_ar", "barcode", "created_at", "updated_at", "deleted_at") VALUES (?, ?, ?, ?, ?, ?, ?)`,
-      [uid, "t1", "منتج", barcode, "2024-01-01T00:00:00Z", "2024-01-01T00:00:00Z", deletedAt],
-    );
-
-  it("holds barcodes unique among live products only", async () => {
-    await product("p1", "628100", "2024-02-01T00:00:00Z");
-    await product("p2", "628100");
-    await product("p3", null);
-    await product("p4", null);
-    await expect(product("p5", "628100")).rejects.toThrow(/UNIQUE constraint failed: products\.tenant_id, products\.barcode/);
+  it.each([
+    ["products", "barcode", "products_live_barcode_key"],
+    ["products", "sku", "products_live_sku_key"],
+    ["products", "plu", "products_live_plu_key"],
+    ["product_units", "barcode", "product_units_live_barcode_key"],
+    ["coupons", "code", "coupons_live_code_key"],
+    ["store_settings", "key", "store_settings_live_key_key"],
+  ])("holds %s.%s unique among live rows only", async (table, column) => {
+    const tenant = `t-${table}-${column}`;
+    const row = (uid: string, value: string | null, deletedAt: string | null = null) =>
+      insertRows(db, tenant, table, [{ uid: `${column}-${uid}`, [column]: value, deleted_at: deletedAt }]);
+    await row("old", "628100", "2024-02-01T00:00:00Z");
+    await row("live", "628100");
+    if (column !== "key" && column !== "code") {
+      await row("none-1", null);
+      await row("none-2", null);
+    }
+    await expect(row("again", "628100")).rejects.toThrow(`UNIQUE constraint failed: ${table}.tenant_id, ${table}.${column}`);
   });
 
   it("numbers outbox events from 1, and again from 1 once the outbox is emptied", async () => {

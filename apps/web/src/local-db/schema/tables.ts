@@ -36,9 +36,9 @@ const catalogue: TableDecl[] = [
     text("kind", nn("'standard'")), text("kitchen_station_uid"), text("updated_by_staff_uid"),
     text("deleted_by_staff_uid"), text("created_at", NN), text("updated_at", NN), text("deleted_at"),
   ], [
-    ix("tenant_id"), ix("category_uid"), uq("tenant_id", "sku"),
+    ix("tenant_id"), ix("category_uid"), named("products_live_sku_key", uq("tenant_id", "sku"), LIVE),
     named("products_live_barcode_key", uq("tenant_id", "barcode"), LIVE_BARCODE),
-    uq("tenant_id", "plu"), ix("tenant_id", "name_ar"),
+    named("products_live_plu_key", uq("tenant_id", "plu"), LIVE), ix("tenant_id", "name_ar"),
   ]),
   table("product_units", [
     pk("uid"), text("tenant_id", NN), text("product_uid", NN), text("unit_name", NN), text("barcode"),
@@ -172,7 +172,7 @@ const salesAndCustomers: TableDecl[] = [
     int("min_purchase", nn("0")), int("max_uses", nn("0")), int("used_count", nn("0")), text("starts_at"),
     text("ends_at"), int("is_active", nn("1")), text("updated_by_staff_uid"), text("deleted_by_staff_uid"),
     text("created_at", NN), text("updated_at", NN), text("deleted_at"),
-  ], [ix("tenant_id"), uq("tenant_id", "code")]),
+  ], [ix("tenant_id"), named("coupons_live_code_key", uq("tenant_id", "code"), LIVE)]),
   table("discounts", [
     pk("uid"), text("tenant_id", NN), text("name_ar", NN), text("name_en"), text("type", nn("'percentage'")),
     int("value", NN), text("applies_to", nn("'all'")), text("target_uid"), int("min_purchase", nn("0")),
@@ -411,7 +411,7 @@ const shopAndBranches: TableDecl[] = [
   table("store_settings", [
     pk("uid"), text("tenant_id", NN), text("key", NN), text("value", NN), text("created_at", NN),
     text("updated_at", NN), text("deleted_at"),
-  ], [ix("tenant_id"), uq("tenant_id", "key")]),
+  ], [ix("tenant_id"), named("store_settings_live_key_key", uq("tenant_id", "key"), LIVE)]),
   table("storefront_settings", [
     pk("uid"), text("tenant_id", NN), int("ordering_enabled", nn("1")), int("pickup_enabled", nn("1")),
     int("courier_enabled", nn("0")), text("hours"), text("delivery_zones"), text("couriers"),
@@ -495,10 +495,14 @@ export const branchScopedTables: readonly string[] = [
   "shifts", "invoices", "returns", "vouchers", "expenses", "restaurant_tables", "table_orders", "quotations",
 ];
 
-/** Objects of earlier schemas: the barcode indexes that live-only unique indexes replaced, and the old roles table. */
+/** Objects of earlier schemas: the unique indexes that live-only ones replaced, and the old roles table. */
 export const retiredObjects: readonly RetiredObject[] = [
   { kind: "INDEX", name: "product_units_tenant_id_barcode_index" },
   { kind: "INDEX", name: "products_tenant_id_barcode_index" },
+  { kind: "INDEX", name: "products_tenant_id_sku_index" },
+  { kind: "INDEX", name: "products_tenant_id_plu_index" },
+  { kind: "INDEX", name: "coupons_tenant_id_code_index" },
+  { kind: "INDEX", name: "store_settings_tenant_id_key_index" },
   { kind: "TABLE", name: "roles" },
 ];
 

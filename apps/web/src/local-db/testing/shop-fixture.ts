@@ -5,7 +5,7 @@ import { SECRET_COLUMNS } from "../replica-ddl.generated";
 import { replicaStatements } from "../schema/statements";
 import { replicaTables } from "../schema/tables";
 import { quoteName } from "../sql-name";
-import type { Row, SqliteDriver, SqlValue } from "../sqlite-driver";
+import type { Row, StatementDriver, SqlValue } from "../statement-driver";
 import type { ReplicaDoors } from "../../testing/replica-doors";
 
 export const NOW = "2024-05-01T10:00:00.000Z";
@@ -13,7 +13,7 @@ export const NOW = "2024-05-01T10:00:00.000Z";
 let files = 0;
 
 /** A new database file with the shop schema applied. */
-export async function freshShopDatabase(replicas: ReplicaDoors): Promise<SqliteDriver> {
+export async function freshShopDatabase(replicas: ReplicaDoors): Promise<StatementDriver> {
   const db = await replicas.open(`wendrilo-fixture-${++files}.sqlite3`);
   await db.transaction((tx) => applySchema(tx, replicaStatements(), { withheldColumns: SECRET_COLUMNS }));
   return db;
@@ -24,7 +24,7 @@ export async function freshShopDatabase(replicas: ReplicaDoors): Promise<SqliteD
  * column without one gets "tenantId" for "tenant_id", NOW for a time, 0 for a
  * number and the column name with the row's uid for any other text.
  */
-export async function insertRows(db: SqliteDriver, tenantId: string, table: string, rows: readonly Row[]): Promise<void> {
+export async function insertRows(db: StatementDriver, tenantId: string, table: string, rows: readonly Row[]): Promise<void> {
   const declared = replicaTables.find((t) => t.name === table);
   if (!declared) throw new Error(`no declared table ${table}`);
   for (const given of rows) {

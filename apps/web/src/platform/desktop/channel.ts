@@ -6,28 +6,40 @@ export const CHANNELS_GLOBAL = "__WENDRILO_CHANNELS__";
 
 type Registry = Record<number, (message: unknown) => void>;
 
-let nextId = 1;
-
-function registry(): Registry {
-  const scope = globalThis as unknown as Record<string, unknown>;
+function registry(scope: object): Registry {
   const existing = readGlobal(scope, CHANNELS_GLOBAL);
   if (typeof existing === "object" && existing !== null) return existing as Registry;
   const created: Registry = {};
-  scope[CHANNELS_GLOBAL] = created;
+  (scope as Record<string, unknown>)[CHANNELS_GLOBAL] = created;
   return created;
 }
 
 // A channel that a plugin command streams messages into. It travels in a command's arguments as
 // {"__wnChannel": id}; close it once the command has settled.
-export class Channel<T> {
-  readonly id = nextId++;
-  constructor(onMessage: (message: T) => void) {
-    registry()[this.id] = onMessage as (message: unknown) => void;
-  }
-  close(): void {
-    delete registry()[this.id];
-  }
-  toJSON(): { __wnChannel: number } {
-    return { __wnChannel: this.id };
-  }
+export interface Channel<T> {
+  readonly id: number;
+  close(): void;
+  toJSON(): { __wnChannel: number };
+}
+
+export interface Channels {
+  open<T>(onMessage: (message: T) => void): Channel<T>;
+}
+
+/** The page's channels; make one per page, for the ids it hands out are its own. */
+export function createChannels(scope: object = globalThis): Channels {
+  let nextId = 1;
+  return {
+    open<T>(onMessage: (message: T) => void): Channel<T> {
+      const id = nextId++;
+      registry(scope)[id] = onMessage as (message: unknown) => void;
+      return {
+        id,
+        close: () => {
+          delete registry(scope)[id];
+        },
+        toJSON: () => ({ __wnChannel: id }),
+      };
+    },
+  };
 }

@@ -9,6 +9,7 @@ import type { DesktopHardwareId } from "./hardware-id";
 import { createShellPlugins } from "./plugins";
 import type { DesktopPrinter } from "./printer";
 import { createDesktopUpdater } from "./updater";
+import { createChannels } from "./channel";
 
 // Names the desktop shell in PlatformUnsupportedError texts.
 export const DESKTOP_PLATFORM_KIND = "desktop";
@@ -42,7 +43,7 @@ export function createDesktopPlatform(options: { invoke: InvokeFn; lanHubListeni
     printer,
     hardwareId,
     files: createDesktopFiles(plugins),
-    updater: createDesktopUpdater(plugins),
+    updater: createDesktopUpdater(plugins, createChannels()),
     lan: unsupportedLanDiscovery(DESKTOP_PLATFORM_KIND),
     scale: unsupportedScale(DESKTOP_PLATFORM_KIND, "no desktop command reads a serial port yet"),
     paymentTerminals: createPaymentTerminalRegistry(),

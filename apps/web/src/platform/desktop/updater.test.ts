@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { InvokeFn } from "../native-invoker";
-import { CHANNELS_GLOBAL } from "./channel";
+import { CHANNELS_GLOBAL, createChannels } from "./channel";
 import type { DownloadProgress } from "./download-progress";
 import { createShellPlugins, type DownloadEvent, type ShellUpdate } from "./plugins";
 import { createDesktopUpdater, NO_UPDATE_CHECKED } from "./updater";
@@ -11,11 +11,14 @@ const update: ShellUpdate = { rid: 7, currentVersion: "1.4.0", version: "1.5.0",
 
 // A stand-in for the shell: answers the check, and for the download streams the given events into
 // the channel the page passed, as the shell does, by the channel's serialised id.
-function shell(checkAnswer: ShellUpdate | null, events: DownloadEvent[] = []) {
+function shell(checkAnswer: ShellUpdate | null | Error, events: DownloadEvent[] = []) {
   const calls: string[] = [];
   const invoke: InvokeFn = async (command, args) => {
     calls.push(command);
-    if (command === "plugin:updater|check") return checkAnswer;
+    if (command === "plugin:updater|check") {
+      if (checkAnswer instanceof Error) throw checkAnswer;
+      return checkAnswer;
+    }
     if (command === "plugin:updater|download_and_install") {
       const { onEvent, rid } = JSON.parse(JSON.stringify(args)) as { onEvent: { __wnChannel: number }; rid: number };
       expect(rid).toBe(7);
@@ -25,7 +28,10 @@ function shell(checkAnswer: ShellUpdate | null, events: DownloadEvent[] = []) {
     }
     throw new Error(`unexpected ${command}`);
   };
-  return { updater: createDesktopUpdater(createShellPlugins(invoke)), calls };
+  const answer = (next: ShellUpdate | null | Error) => {
+    checkAnswer = next;
+  };
+  return { updater: createDesktopUpdater(createShellPlugins(invoke), createChannels()), calls, answer };
 }
 
 afterEach(() => {
@@ -41,6 +47,15 @@ describe("desktop updater", () => {
       "[@wendrilo/platform] no update to install: call check() first and act on its result",
     );
     expect(calls).toEqual(["plugin:updater|check"]);
+  });
+
+  it("forgets the update it found once a later check fails", async () => {
+    const { updater, calls, answer } = shell(update);
+    await updater.check();
+    answer(new Error("network down"));
+    await expect(updater.check()).rejects.toThrow("network down");
+    await expect(updater.downloadAndInstall()).rejects.toThrow(NO_UPDATE_CHECKED);
+    expect(calls).toEqual(["plugin:updater|check", "plugin:updater|check"]);
   });
 
   it("describes the update it found", async () => {

@@ -1,5 +1,5 @@
 import { PLATFORM_TAG } from "../errors";
-import { Channel } from "./channel";
+import type { Channels } from "./channel";
 import { downloadProgressTracker, type DownloadProgress } from "./download-progress";
 import type { DownloadEvent, ShellPlugins, ShellUpdate } from "./plugins";
 
@@ -18,11 +18,12 @@ export interface DesktopUpdater {
 
 export const NO_UPDATE_CHECKED = `${PLATFORM_TAG} no update to install: call check() first and act on its result`;
 
-export function createDesktopUpdater(plugins: ShellPlugins): DesktopUpdater {
-  // The update the last check found; a check that finds none clears it.
+export function createDesktopUpdater(plugins: ShellPlugins, channels: Channels): DesktopUpdater {
+  // The update the last check found; a check that finds none, or fails, clears it.
   let found: ShellUpdate | null = null;
   return {
     async check() {
+      found = null;
       found = await plugins.checkForUpdate();
       if (!found) return null;
       return {
@@ -35,7 +36,7 @@ export function createDesktopUpdater(plugins: ShellPlugins): DesktopUpdater {
     async downloadAndInstall(onProgress) {
       if (!found) throw new Error(NO_UPDATE_CHECKED);
       const track = onProgress ? downloadProgressTracker(onProgress) : () => {};
-      const channel = new Channel<DownloadEvent>(track);
+      const channel = channels.open<DownloadEvent>(track);
       try {
         await plugins.downloadAndInstall(found.rid, channel);
       } finally {

@@ -1,0 +1,108 @@
+// From what the cashier scanned, typed or picked to what goes into the cart: the product with its units,
+// a quantity for the next product, or the notice that says why nothing goes in. A product's units are
+// read once per session; rows that cannot be priced are reported and left out.
+import { logWarning } from "../common/log";
+import type { Row, SqliteDriver } from "../local-db/sqlite-driver";
+import type { Currency } from "./money";
+import type { Notice } from "./notice";
+import { findProducts, findScaleItem } from "./product-search";
+import type { ImpairedRow } from "./row-reading";
+import type { ScaleLayout } from "./scale-label";
+import { interpretScan } from "./scan";
+import { readSellable, type SellableProduct } from "./sellable-product";
+import { loadProductUnits } from "./selling-reads";
+import type { AddOptions } from "./selling-state";
+import type { ProductUnit } from "./units";
+
+export type Entry =
+  | {
+      readonly kind: "product";
+      readonly product: SellableProduct;
+      readonly units: readonly ProductUnit[];
+      readonly unitUid: string | null;
+      readonly options: AddOptions;
+    }
+  | { readonly kind: "multiplier"; readonly value: number }
+  | { readonly kind: "refused"; readonly notice: Notice };
+
+export interface CatalogueEntryDeps {
+  readonly db: SqliteDriver;
+  readonly tenantId: string;
+  readonly currency: Currency;
+  readonly layouts: readonly ScaleLayout[];
+  /** Told of rows set aside. */
+  readonly onImpaired: (rows: readonly ImpairedRow[]) => void;
+}
+
+const refused = (key: string, values?: Notice["values"]): Entry => ({ kind: "refused", notice: { key, values } });
+
+export function createCatalogueEntry({ db, tenantId, currency, layouts, onImpaired }: CatalogueEntryDeps) {
+  const units = new Map<string, readonly ProductUnit[]>();
+
+  /** The product's units, or why none can be sold. */
+  async function unitsOf(productUid: string): Promise<readonly ProductUnit[] | Notice> {
+    const known = units.get(productUid);
+    if (known) return known;
+    try {
+      const read = await loadProductUnits(db, tenantId, productUid, currency);
+      onImpaired(read.impaired);
+      const [firstBad] = read.impaired;
+      if (read.values.length === 0 && firstBad) return { key: "impaired.row", values: { ...firstBad } };
+      units.set(productUid, read.values);
+      return read.values;
+    } catch (error) {
+      logWarning("could not read a product's units", error);
+      return { key: "errors.loadFailed" };
+    }
+  }
+
+  async function product(row: Row, unitUid: string | null = null, options: AddOptions = {}): Promise<Entry> {
+    const sellable = readSellable(row, currency);
+    if (!sellable.ok) {
+      onImpaired([sellable.impaired]);
+      return refused("impaired.row", { ...sellable.impaired });
+    }
+    const productUnits = await unitsOf(sellable.value.uid);
+    if ("key" in productUnits) return { kind: "refused", notice: productUnits };
+    return { kind: "product", product: sellable.value, units: productUnits, unitUid, options };
+  }
+
+  async function scan(text: string): Promise<Entry> {
+    const intent = interpretScan(text, layouts, currency);
+    try {
+      switch (intent.kind) {
+        case "multiplier":
+          return intent;
+        case "scale_label_refused": {
+          const { ok: _, ...values } = intent.refusal;
+          return refused("scan.badLabel", values);
+        }
+        case "scale_label": {
+          const { label } = intent;
+          const found = await findScaleItem(db, tenantId, label.itemCode);
+          if (found === null) return refused("scan.notFound", { code: text });
+          const options: AddOptions =
+            label.value === "weight"
+              ? { qty: label.qty, weighed: true, scanned: true }
+              : { unitPrice: label.price, scanned: true };
+          return await product(found, null, options);
+        }
+        case "search": {
+          const code = text.trim();
+          const hits = await findProducts(db, tenantId, code);
+          const exact = hits.find(
+            ({ product: hit, matchedUnitUid }) =>
+              matchedUnitUid !== null || [hit.barcode, hit.sku, hit.plu].includes(code),
+          );
+          if (!exact) return refused("scan.notFound", { code });
+          return await product(exact.product, exact.matchedUnitUid, { scanned: true });
+        }
+      }
+    } catch (error) {
+      logWarning("could not look up a scanned code", error);
+      return refused("errors.loadFailed");
+    }
+  }
+
+  return { product, scan };
+}

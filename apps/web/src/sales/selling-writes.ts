@@ -1,0 +1,124 @@
+// The selling session's writes, one at a time in the order asked: guard moments, the open cart, and the
+// tasks that must come after them (holding a cart, posting a sale). A guard moment or cart save that fails
+// is kept and written again later; until then the session shows it as unsaved, so nothing is only logged.
+import { logWarning } from "../common/log";
+import type { SqliteDriver } from "../local-db/sqlite-driver";
+import type { Cart } from "./cart";
+import type { GuardMoment } from "./guard-moments";
+import { saveOpenCart } from "./open-cart-store";
+import type { TillEventContext } from "./till-event-row";
+import { recordGuardMoment } from "./till-events";
+
+export interface PendingGuard {
+  readonly moment: GuardMoment;
+  /** Fixed when the moment happened, so a later retry writes the same row. */
+  readonly context: TillEventContext;
+  readonly eventUid: string;
+}
+
+export interface WriteStatus {
+  /** Guard moments not yet in the database. */
+  readonly unsavedGuards: number;
+  /** The last save of the open cart failed and waits for its retry. */
+  readonly cartUnsaved: boolean;
+}
+
+export interface SellingWritesDeps {
+  readonly db: SqliteDriver;
+  readonly now: () => Date;
+  readonly retryDelayMs: number;
+  /** Told after every attempt. */
+  readonly onStatus: (status: WriteStatus) => void;
+}
+
+export function createSellingWrites(deps: SellingWritesDeps) {
+  const { db } = deps;
+  let chain: Promise<void> = Promise.resolve();
+  const guards: PendingGuard[] = [];
+  let cartToSave: Cart | null = null;
+  let cartUnsaved = false;
+  let flushQueued = false;
+  let retryTimer: ReturnType<typeof setTimeout> | null = null;
+  let closed = false;
+
+  /** Runs the task after every write asked for before it. */
+  function serial<T>(task: () => Promise<T>): Promise<T> {
+    const result = chain.then(task);
+    chain = result.then(
+      () => undefined,
+      () => undefined,
+    );
+    return result;
+  }
+
+  function retryLater(): void {
+    if (closed || retryTimer !== null) return;
+    retryTimer = setTimeout(() => {
+      retryTimer = null;
+      requestFlush();
+    }, deps.retryDelayMs);
+  }
+
+  async function flush(): Promise<void> {
+    let failed = false;
+    while (guards.length > 0) {
+      const next = guards[0]!;
+      try {
+        await recordGuardMoment(db, next.moment, next.context, next.eventUid);
+        guards.shift();
+      } catch (error) {
+        logWarning(`could not write the ${next.moment.kind} event; it is kept for the next try`, error);
+        failed = true;
+        break;
+      }
+    }
+    if (cartToSave !== null) {
+      const cart = cartToSave;
+      cartToSave = null;
+      try {
+        await saveOpenCart(db, cart, deps.now().toISOString());
+        cartUnsaved = false;
+      } catch (error) {
+        logWarning("could not save the open cart; it is kept for the next try", error);
+        cartToSave ??= cart;
+        cartUnsaved = true;
+        failed = true;
+      }
+    }
+    if (failed) retryLater();
+    deps.onStatus({ unsavedGuards: guards.length, cartUnsaved });
+  }
+
+  function requestFlush(): void {
+    if (flushQueued || closed) return;
+    flushQueued = true;
+    void serial(async () => {
+      flushQueued = false;
+      await flush();
+    });
+  }
+
+  return {
+    serial,
+    recordGuard(guard: PendingGuard): void {
+      guards.push(guard);
+      requestFlush();
+    },
+    /** Only the latest cart is worth writing: an earlier one still waiting is replaced. */
+    saveCart(cart: Cart): void {
+      cartToSave = cart;
+      requestFlush();
+    },
+    /** Tries the kept writes again now. */
+    retry: requestFlush,
+    /** Resolves once every write asked for so far has been tried. */
+    settled: (): Promise<void> => serial(async () => undefined),
+    close(): void {
+      closed = true;
+      if (retryTimer !== null) clearTimeout(retryTimer);
+      retryTimer = null;
+    },
+  };
+}
+
+export type SellingWrites = ReturnType<typeof createSellingWrites>;

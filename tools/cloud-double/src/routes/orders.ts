@@ -1,0 +1,43 @@
+import { z } from "zod";
+import { shopBearer } from "../auth.js";
+import { field, isAnswer, ok, refuse, type Context, type Route } from "../http.js";
+
+// Orders a till may still settle with an invoice.
+const SELLABLE = new Set(["pending", "accepted", "ready"]);
+
+function sold(ctx: Context) {
+  const caller = shopBearer(ctx);
+  if (isAnswer(caller)) return caller;
+  const invoiceUid = field(ctx.body, "invoiceUid");
+  if (typeof invoiceUid !== "string" || invoiceUid === "") return refuse(400, "invalid_body");
+  const order = caller.tenant.orders?.find((o) => o.uid === ctx.params[0]);
+  if (!order) return refuse(404, "order_not_found");
+  // A till that did not hear the first answer asks again with the same invoice.
+  if (order.invoiceUid === invoiceUid) return ok({ uid: order.uid, status: order.status, invoiceUid });
+  if (order.invoiceUid !== null) return refuse(409, "invoice_already_linked");
+  if (!SELLABLE.has(order.status)) return refuse(409, "transition_not_allowed");
+  order.status = "completed";
+  order.invoiceUid = invoiceUid;
+  return ok({ uid: order.uid, status: order.status, invoiceUid });
+}
+
+const seedSchema = z.object({
+  tenantUid: z.string(),
+  orders: z.array(z.object({ uid: z.string().min(1), status: z.string().default("pending") })),
+});
+
+// The tests' orders: a control route, so nothing here exists on the real cloud.
+function seed(ctx: Context) {
+  const input = seedSchema.safeParse(ctx.body ?? {});
+  if (!input.success) return refuse(400, "invalid_control_request");
+  const tenant = ctx.double.tenant(input.data.tenantUid);
+  if (!tenant) return refuse(404, "tenant_not_found");
+  tenant.orders = input.data.orders.map((o) => ({ uid: o.uid, status: o.status, invoiceUid: null }));
+  return ok({ orders: tenant.orders });
+}
+
+export const orderRoutes: Route[] = [
+  { method: "POST", path: /^\/api\/orders\/([^/]+)\/sold$/, handler: sold },
+  { method: "POST", path: "/__double/orders", handler: seed },
+  { method: "GET", path: "/__double/orders", handler: (ctx) => ok({ orders: ctx.double.tenant(ctx.query.get("tenantUid"))?.orders ?? [] }) },
+];
