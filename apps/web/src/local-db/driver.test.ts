@@ -136,14 +136,6 @@ describe.skipIf(!ready)("the desktop driver through the real commands", () => {
         error: /UNIQUE constraint failed/,
       },
       {
-        name: "the last write fails and nobody awaits the writes",
-        phase: async (tx) => {
-          for (const name of ["a", "b", "c"]) void tx.run(insert, [name]);
-          void tx.run(`INSERT INTO "missing" ("n") VALUES (1)`);
-        },
-        error: /no such table: missing/,
-      },
-      {
         name: "the function gives up with its writes still on their way",
         phase: async (tx) => {
           for (const name of ["a", "b", "c"]) void tx.run(insert, [name]);

@@ -23,22 +23,18 @@ export class TransactionOverError extends Error {
 /**
  * The driver handed to a transaction's function. Statements that do not depend
  * on each other's answers may be sent together without awaiting each (a phase:
- * `await Promise.all([...])`); the native side runs them in the order sent.
- * Every statement is remembered, so the transaction commits only once each has
- * answered, and not at all when one of them failed, awaited or not.
+ * `await Promise.all([...])`, which fails with the first failure); the native
+ * side runs them in the order sent. Every statement is remembered, so COMMIT is
+ * sent only once each has answered. Whether a failure ends the transaction is
+ * the function's to say: one it catches (a row the sync applier skips) does not.
  */
 function trackStatements(driver: StatementDriver) {
-  const outcomes: Promise<{ failed: boolean; error?: unknown }>[] = [];
+  const answers: Promise<unknown>[] = [];
   let over = false;
   const track = <T>(send: () => Promise<T>): Promise<T> => {
     if (over) return Promise.reject(new TransactionOverError());
     const answer = send();
-    outcomes.push(
-      answer.then(
-        () => ({ failed: false }),
-        (error: unknown) => ({ failed: true, error }),
-      ),
-    );
+    answers.push(answer.catch(() => undefined));
     return answer;
   };
   const tracked: StatementDriver = {
@@ -50,16 +46,10 @@ function trackStatements(driver: StatementDriver) {
   };
   return {
     driver: tracked,
-    /** Waits for every statement sent so far; answers the first failure in sending order, if any. */
-    async answered(): Promise<{ failed: boolean; error?: unknown }> {
-      for (let seen = 0; seen < outcomes.length; seen++) {
-        const outcome = await outcomes[seen]!;
-        if (outcome.failed) return outcome;
-      }
-      return { failed: false };
-    },
-    end() {
+    /** Waits for every statement sent so far, and refuses any sent after. */
+    async end(): Promise<void> {
       over = true;
+      await Promise.all(answers);
     },
   };
 }
@@ -78,15 +68,14 @@ export function createTransactionRunner(driver: StatementDriver, begin = beginWi
       const statements = trackStatements(tx.driver);
       try {
         const result = await fn(statements.driver);
-        const outcome = await statements.answered();
-        if (outcome.failed) throw outcome.error;
-        statements.end();
+        await statements.end();
         await tx.commit();
         return result;
       } catch (error) {
-        statements.end();
-        await tx.rollback().catch(() => undefined);
-        await statements.answered();
+        // Sent at once: it runs after the statements already on their way.
+        const rollback = tx.rollback().catch(() => undefined);
+        await statements.end();
+        await rollback;
         throw error;
       }
     };
