@@ -1,8 +1,8 @@
 // The till's window against references measured in the same run.
 //
 // startup: from spawning the process to the page's first script, and to
-// interactive (the application mounted and the host runtime resolved, which
-// the runtime announces by asking for the hardware id), against a bare
+// interactive (the application mounted and the host runtime's last answer on
+// its way to the page), against a bare
 // WebKitGTK window loading a static page (its first script; its
 // DOMContentLoaded). Trials alternate between the two.
 //
@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -65,23 +66,42 @@ std::string read_file(const std::string& path) {
 
 // --- the real window ---------------------------------------------------------
 
-// Announces the first script at once, and interactive once the application has
-// mounted (the boot overlay gone, the root filled) and the host runtime has
-// resolved (it asks for the hardware id as soon as it has).
+// Announces the first script at once, and that the application has mounted
+// (the boot overlay gone, the root filled). The host runtime has resolved once
+// the answer to its last question, whether this device's LAN hub listens,
+// reaches the page; the native side sees that answer go.
 constexpr const char* kStartupScript = R"js((() => {
   const call = (cmd) => window.__WENDRILO_INTERNALS__.invoke(cmd, {});
   call("bench_first_script");
-  const handler = window.webkit.messageHandlers.wendrilo;
-  const postMessage = handler.postMessage.bind(handler);
-  let resolved = false;
-  handler.postMessage = (text) => {
-    if (text.includes('"cmd":"wendrilo_hardware_id"')) resolved = true;
-    return postMessage(text);
-  };
   const mounted = () => !document.getElementById("wn-boot-shell") && (document.getElementById("root")?.childElementCount ?? 0) > 0;
-  const check = () => (resolved && mounted() ? call("bench_interactive") : requestAnimationFrame(check));
+  const check = () => (mounted() ? call("bench_mounted") : requestAnimationFrame(check));
   check();
 })();)js";
+
+// Interactive is the later of the two: mounted, and the runtime's answer sent.
+class Interactive {
+ public:
+  void mounted() { note(mounted_); }
+  void resolved() { note(resolved_); }
+
+ private:
+  void note(bool& which) {
+    std::lock_guard lock(mutex_);
+    which = true;
+    if (mounted_ && resolved_) {
+      say("interactive");
+      std::_Exit(0);
+    }
+  }
+  std::mutex mutex_;
+  bool mounted_ = false;
+  bool resolved_ = false;
+};
+
+Interactive& interactive_state() {
+  static Interactive state;
+  return state;
+}
 
 // The reference sale: the page's statements through libsqlite3 on the copy,
 // prepared once per text, with the connection set up as the till's is.
@@ -172,10 +192,9 @@ void first_script(app::Call& call) {
   say("first-script");
   call.settle(app::respond_unit({}));
 }
-void interactive(app::Call&) {
-  say("interactive");
-  std::fflush(nullptr);
-  std::_Exit(0);
+void mounted(app::Call& call) {
+  call.settle(app::respond_unit({}));
+  interactive_state().mounted();
 }
 void reference_sale(app::Call& call) {
   auto statements = call.required<ordered_json>("statements");
@@ -192,7 +211,7 @@ void sale_done(app::Call& call) {
 
 // The reference sale runs beside the database lane, so the two never wait on each other.
 constexpr std::array<app::Command, 4> kBenchCommands{{{"bench_first_script", first_script},
-                                                      {"bench_interactive", interactive},
+                                                      {"bench_mounted", mounted},
                                                       {"bench_reference_sale", reference_sale},
                                                       {"bench_sale_done", sale_done}}};
 
@@ -212,7 +231,20 @@ class PagePlugin : public shell::Plugin {
   app::configure(builder);
   builder.plugin(std::make_unique<PagePlugin>(std::move(script)))
       .invoke_handler([](const shell::AppHandle& app, shell::Invoke& call) {
-        return app::dispatch(kBenchCommands, app, call) || app::dispatch_invoke(app, call);
+        if (app::dispatch(kBenchCommands, app, call)) return true;
+        if (call.command != "wendrilo_lan_hub_settings") return app::dispatch_invoke(app, call);
+        // Without a hub the shell refuses the question as soon as this returns.
+        if (std::ranges::none_of(app::command_table(), [&](const auto& c) { return c.name == call.command; })) {
+          interactive_state().resolved();
+          return false;
+        }
+        shell::Invoke watched{std::move(call.command), std::move(call.body),
+                              shell::Responder([answer = std::move(call.responder)](bool ok, ordered_json value) mutable {
+                                ok ? answer.resolve(std::move(value)) : answer.reject(std::move(value));
+                                interactive_state().resolved();
+                              }),
+                              std::move(call.headers), std::move(call.channels)};
+        return app::dispatch_invoke(app, watched);
       });
   app::launch(std::move(builder), {});
 }

@@ -26,8 +26,8 @@ constexpr std::string_view kBridgeScript = R"js((() => {
     if (options && options.headers) new Headers(options.headers).forEach((value, key) => { out[key] = value; });
     return out;
   };
-  // Each call is written when it is made, so a caller that changes its
-  // arguments afterwards does not change what is sent.
+  // Sends the calls gathered in this turn. Each was written to text when it
+  // was made, so a caller that changes its arguments afterwards changes nothing.
   const send = () => {
     const batch = gathered;
     gathered = [];
