@@ -1,2 +1,3 @@
-// The selling code's old import path of the statement driver; it goes once sales/ imports statement-driver.ts.
+// The statement driver under its old name and path, which code written before the rename still imports;
+// it goes once those imports name statement-driver.ts.
 export type { Row, SqlValue, StatementDriver as SqliteDriver } from "./statement-driver";

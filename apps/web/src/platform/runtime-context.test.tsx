@@ -2,6 +2,7 @@
 import { act, render } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { NO_CAPABILITIES } from "./capabilities";
+import { createCurrentPrinter } from "./receipt-printer";
 import type { HostRuntime } from "./host-runtime";
 import { HostRuntimeProvider, useHostRuntime, type HostRuntimeState } from "./runtime-context";
 import { createWebPlatform } from "./web/platform";
@@ -31,6 +32,7 @@ describe("HostRuntimeProvider", () => {
       kind: "web",
       platform,
       capabilities: platform.capabilities,
+      currentPrinter: createCurrentPrinter(),
       createSqliteDriver: () => Promise.reject(new Error("no database in this test")),
     };
     let settle!: (runtime: HostRuntime) => void;
@@ -46,6 +48,7 @@ describe("HostRuntimeProvider", () => {
       kind: "desktop",
       platform,
       capabilities: platform.capabilities,
+      currentPrinter: createCurrentPrinter(),
       createSqliteDriver: () => Promise.reject(new Error("no database in this test")),
     };
     const heard: string[] = [];

@@ -235,17 +235,26 @@ describe.skipIf(!ready)("the selling controller", () => {
   describe("rights", () => {
     const firstLine = (till: Awaited<ReturnType<typeof open>>) => till.getState().cart.lines[0]!;
 
-    it("refuses a cashier's typed price: nothing changes and the attempt is written", async () => {
-      const till = await open();
+    it.each([
+      ["a cashier's typed price", CASHIER, 1, { key: "rights.denied", values: { right: "overridePrice" } }],
+      ["a typed price below zero", MANAGER, -1, { key: "price.refused" }],
+    ])("refuses %s: nothing changes and the attempt is written", async (_, staff, amount, notice) => {
+      const till = await open({ staff });
       await till.handleScan(TEA);
-      expect(till.getState().rights).toEqual({ overridePrice: false, discount: true });
-      till.setLinePrice(firstLine(till).id, sar(1));
+      till.setLinePrice(firstLine(till).id, sar(amount));
       expect(firstLine(till)).toMatchObject({ unitPrice: sar(500), priceTypedByHand: false });
-      expect(till.getState().notice).toEqual({ key: "rights.denied", values: { right: "overridePrice" } });
+      expect(till.getState().notice).toEqual(notice);
       await till.writesDone();
       expect(await tillEvents()).toEqual([
-        { kind: "price_override_refused", product_uid: "tea", qty: null, amount_minor: 1, staff_uid: "cashier" },
+        { kind: "price_override_refused", product_uid: "tea", qty: null, amount_minor: amount, staff_uid: staff.uid },
       ]);
+    });
+
+    it("shows the cashier's selling rights", async () => {
+      const till = await open();
+      expect(till.getState().rights).toEqual({ overridePrice: false, discount: true });
+      till.setStaff(MANAGER);
+      expect(till.getState().rights).toEqual({ overridePrice: true, discount: true });
     });
 
     it("refuses discounts to a role without the right and writes no event", async () => {

@@ -73,6 +73,12 @@ export interface SellingDeps<S> {
 
 const RETRY_DELAY_MS = 5_000;
 
+function sameStaff(a: SellingStaff | null, b: SellingStaff | null): boolean {
+  if (a === null || b === null) return a === b;
+  const grants = (staff: SellingStaff) => (staff.extraPermissions ?? []).join("\n");
+  return a.uid === b.uid && a.role === b.role && grants(a) === grants(b);
+}
+
 interface Offers {
   readonly rules: readonly PromotionRule[];
   readonly coupons: readonly Coupon[];
@@ -522,7 +528,9 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
       listeners.clear();
     },
 
+    /** Follows the signed-in staff member; the same member again (as a new object) changes nothing. */
     setStaff(next: SellingStaff | null): void {
+      if (sameStaff(staff, next)) return;
       staff = next;
       update({});
     },

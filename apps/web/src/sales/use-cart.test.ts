@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 // The hook is only a binding: it makes one session, shows its snapshot, and hears other windows.
 import { act, cleanup, renderHook, waitFor } from "@testing-library/react";
+import { StrictMode } from "react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { createShopRepository } from "../local-db/repository/shop-repository";
 import type { SqliteDriver } from "../local-db/sqlite-driver";
@@ -11,6 +12,7 @@ import { HELD_ORDERS_CHANGED } from "./held-orders-signal";
 import { createLineIds } from "./line-ids";
 import { addQuickItem } from "./line-operations";
 import { money } from "./money";
+import { saveOpenCart } from "./open-cart-store";
 import type { SellingDeps } from "./selling-controller";
 import { AT, insert, SHOP, shopDatabase } from "./testing/shop-database";
 import { useCart } from "./use-cart";
@@ -56,13 +58,17 @@ describe.skipIf(!ready)("the selling hook", () => {
     now: () => new Date(AT),
   });
 
-  it("shows the session's snapshot as it changes", async () => {
+  it("shows the session's snapshot as it changes, also as the page mounts it (twice, in strict mode)", async () => {
+    await saveOpenCart(db, addQuickItem(emptyCart("SAR"), "خدمة", money(700, "SAR"), createLineIds()).cart, AT);
     const settings = deps();
-    const { result } = renderHook(() => useCart(settings));
+    // The page may hand over its staff member as a new object on every render.
+    const { result } = renderHook(() => useCart({ ...settings, staff: { uid: "cashier", role: "cashier" } }), {
+      wrapper: StrictMode,
+    });
     await waitFor(() => expect(result.current?.ready).toBe(true));
     await act(() => result.current!.controller.handleScan(TEA));
-    expect(result.current!.cart.lines.map((l) => l.productUid)).toEqual(["tea"]);
-    expect(result.current!.plan.totals.grandTotal).toEqual(money(500, "SAR"));
+    expect(result.current!.cart.lines.map((l) => l.productName)).toEqual(["خدمة", "شاي"]);
+    expect(result.current!.plan.totals.grandTotal).toEqual(money(1200, "SAR"));
     await result.current!.controller.writesDone();
   });
 

@@ -1,5 +1,7 @@
 // The selling screen's binding to its selling session: one controller per shop database and settings,
-// started on mount and disposed on unmount; the screen reads its snapshot and calls its operations.
+// started on mount and disposed on unmount; the screen reads its snapshot and calls its operations. The
+// objects in the dependency list (settings, stock reads, layouts) are to be kept stable by the caller: a new
+// one starts a new session.
 import { useEffect, useRef, useState, useSyncExternalStore } from "react";
 import { createSellingController, type SellingController, type SellingDeps } from "./selling-controller";
 import type { SellingState } from "./selling-state";

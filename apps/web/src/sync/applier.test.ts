@@ -175,7 +175,7 @@ describe.skipIf(!ready)("applying pulled events", () => {
 
     it("is kept, its columns merged with later ones, and applied when the row arrives in a later page", async () => {
       expect(await apply([ev("invoices", "I9", status, { action: "update", version: 4 })])).toMatchObject({ kept: 1, failed: 0 });
-      expect(await apply([ev("invoices", "I9", qr, { action: "update", version: 5 })])).toMatchObject({ kept: 1, failed: 0 });
+      expect(await apply([ev("invoices", "I9", { ...qr, "no such column": "x" }, { action: "update", version: 5 })])).toMatchObject({ kept: 1, failed: 0 });
       expect(await row("invoices", "I9")).toBeUndefined();
       expect(await listUnheldUpdates(db)).toEqual([
         { tableName: "invoices", rowUid: "I9", payload: { ...status, ...qr }, keptAt: expect.any(String) },

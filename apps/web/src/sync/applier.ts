@@ -206,7 +206,9 @@ export function createEventApplier(options: EventApplierOptions): EventApplier {
       if (changes > 0) return "applied";
     }
     if (event.action === "update" && !appendOnly && !insertable && (updates.length > 0 || !(await held()))) {
-      await keepUnheldUpdate(tx, event, now());
+      // Only what could be written is kept.
+      const payload = Object.fromEntries(Object.entries(event.payload).filter(([column]) => columns.has(column)));
+      await keepUnheldUpdate(tx, { tableName: table, rowUid: event.rowUid, payload }, now());
       return "kept";
     }
 

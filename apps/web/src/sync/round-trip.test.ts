@@ -7,6 +7,7 @@ import type { StatementDriver } from "../local-db/statement-driver";
 import { replicaStatements } from "../local-db/schema/statements";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { createEventApplier } from "./applier";
+import { listClashes } from "./clashes";
 import { readCursor, writeCursor } from "./cursor";
 import type { OutboxRow } from "../local-db/repository/rows";
 import { pushEventFromOutboxRow } from "./outbox-events";
@@ -19,7 +20,7 @@ const T2 = "2025-05-01T10:05:00.000Z";
 
 const ready = await replicaDoorsReady();
 
-describe.skipIf(!ready)("a change made on one till", () => {
+describe.skipIf(!ready)("a change made on one till", { timeout: 30_000 }, () => {
   let h: Harness;
   const tills: ReplicaDoors[] = [];
   beforeAll(async () => {
@@ -65,6 +66,34 @@ describe.skipIf(!ready)("a change made on one till", () => {
     });
   }
 
+  type Till = Awaited<ReturnType<typeof till>>;
+
+  // Sends the whole outbox and empties it, as the engine does once the cloud took it.
+  async function push(t: Till) {
+    const outbox = await t.db.all<OutboxRow>('SELECT * FROM "outbox" ORDER BY "seq", "uid"');
+    await t.transport.push({ events: outbox.map(pushEventFromOutboxRow).filter((e) => e !== null) });
+    await t.db.run('DELETE FROM "outbox"');
+  }
+
+  // Applies what others pushed since the cursor, and moves the cursor with it.
+  async function pull(t: Till) {
+    const since = (await readCursor(t.db))!;
+    const page = await t.transport.pull(since, 500);
+    return t.db.transaction(async (tx) => {
+      const outcome = await createEventApplier({ tenantId: h.demo.tenantUid }).apply(tx, page.events);
+      await writeCursor(tx, page.latestVersion);
+      return outcome;
+    });
+  }
+
+  async function pairOfTills(first: string, second: string) {
+    const a = await till(first);
+    const b = await till(second);
+    const base = (await b.transport.pull(0, 1)).latestVersion;
+    for (const t of [a, b]) await t.db.transaction((tx) => writeCursor(tx, base));
+    return { a, b };
+  }
+
   it("reaches another till's database through push, pull and the applier", async () => {
     const shop = h.demo.tenantUid;
     const a = await till(TILL_A);
@@ -107,25 +136,7 @@ describe.skipIf(!ready)("a change made on one till", () => {
 
   it("keeps both tills' changes to different columns of one invoice on both tills", async () => {
     const shop = h.demo.tenantUid;
-    const a = await till("01J00000000000000000000CCC");
-    const b = await till("01J00000000000000000000DDD");
-    const base = (await b.transport.pull(0, 1)).latestVersion;
-    for (const t of [a, b]) await t.db.transaction((tx) => writeCursor(tx, base));
-
-    const push = async (t: typeof a) => {
-      const outbox = await t.db.all<OutboxRow>('SELECT * FROM "outbox" ORDER BY "seq", "uid"');
-      await t.transport.push({ events: outbox.map(pushEventFromOutboxRow).filter((e) => e !== null) });
-      await t.db.run('DELETE FROM "outbox"');
-    };
-    const pull = async (t: typeof a) => {
-      const since = (await readCursor(t.db))!;
-      const page = await t.transport.pull(since, 500);
-      return t.db.transaction(async (tx) => {
-        const outcome = await createEventApplier({ tenantId: shop }).apply(tx, page.events);
-        await writeCursor(tx, page.latestVersion);
-        return outcome;
-      });
-    };
+    const { a, b } = await pairOfTills("01J00000000000000000000CCC", "01J00000000000000000000DDD");
 
     const sale = {
       uid: "I2", tenant_id: shop, invoice_number: "C-1", currency: "SAR", total: 1150, status: "completed", sold_at: T1,
@@ -148,5 +159,29 @@ describe.skipIf(!ready)("a change made on one till", () => {
         status: "returned", zatca_qr: "QR==", zatca_status: "reported",
       });
     }
+  });
+
+  it("settles one barcode given to two products on two tills the same way on both", async () => {
+    const shop = h.demo.tenantUid;
+    const { a, b } = await pairOfTills("01J00000000000000000000EEE", "01J00000000000000000000FFF");
+    const product = (uid: string, name: string) => ({ uid, tenant_id: shop, name_ar: name, barcode: "6281000000017", created_at: T1, updated_at: T1 });
+    await write(a.db, "E20", "products", "insert", product("PA", "شاي أحمر"));
+    await write(b.db, "E21", "products", "insert", product("PB", "شاي أخضر"));
+    await push(a);
+    await push(b);
+
+    for (const t of [a, b]) expect(await pull(t)).toMatchObject({ applied: 1, failed: 0 });
+    // Each till stored the other's product and gave up the barcode of its own, with an event saying so.
+    for (const t of [a, b]) await push(t);
+    for (const t of [a, b]) expect(await pull(t)).toMatchObject({ applied: 1, failed: 0 });
+
+    const products = (db: StatementDriver) => db.all('SELECT "uid", "name_ar", "barcode" FROM "products" ORDER BY "uid"');
+    expect(await products(a.db)).toEqual([
+      { uid: "PA", name_ar: "شاي أحمر", barcode: null },
+      { uid: "PB", name_ar: "شاي أخضر", barcode: null },
+    ]);
+    expect(await products(b.db)).toEqual(await products(a.db));
+    expect(await listClashes(a.db)).toMatchObject([{ table: "products", column: "barcode", value: "6281000000017", keptUid: "PB", yieldedUid: "PA" }]);
+    expect(await listClashes(b.db)).toMatchObject([{ table: "products", column: "barcode", value: "6281000000017", keptUid: "PA", yieldedUid: "PB" }]);
   });
 });

@@ -1,7 +1,8 @@
 // A till for sync tests: its own harness process and shop database, a sync
 // transport to the cloud stand-in, and an engine on a fake clock.
-import type { Harness } from "@wendrilo/cloud-double/testing";
-import type { SqliteDriver } from "../local-db/sqlite-driver";
+import { startHarness, type Harness } from "@wendrilo/cloud-double/testing";
+import { afterAll, afterEach, beforeAll, beforeEach } from "vitest";
+import type { StatementDriver } from "../local-db/statement-driver";
 import { prepareReplica } from "../local-db/prepare";
 import { SyncEngine, type SyncEngineOptions } from "../sync/engine/engine";
 import { createSyncStore } from "../sync/engine/sync-store";
@@ -11,7 +12,7 @@ import { FakeClock } from "./fake-clock";
 import { ReplicaDoors } from "./replica-doors";
 
 export interface SyncTill {
-  db: SqliteDriver;
+  db: StatementDriver;
   store: SyncStore;
   transport: SyncTransport;
   engine: SyncEngine;
@@ -67,7 +68,7 @@ const OUTBOX_INSERT =
   `VALUES (?, ?, ?, ?, ?, ?, (SELECT COALESCE(MAX("seq"), 0) + 1 FROM "outbox"))`;
 
 /** Categories written locally with their outbox rows, as the till's writers store them: one transaction. */
-export async function writeCategories(db: SqliteDriver, tenantId: string, uids: readonly string[], at = "2025-05-01T10:00:00.000Z") {
+export async function writeCategories(db: StatementDriver, tenantId: string, uids: readonly string[], at = "2025-05-01T10:00:00.000Z") {
   await db.transaction(async (tx) => {
     for (const uid of uids) {
       const row = { uid, tenant_id: tenantId, name_ar: `صنف ${uid}`, created_at: at, updated_at: at };
@@ -81,7 +82,7 @@ export async function writeCategories(db: SqliteDriver, tenantId: string, uids: 
 }
 
 /** Outbox rows as they are, for rows a writer got wrong. */
-export async function writeOutboxRows(db: SqliteDriver, rows: readonly { uid: string; action?: string; payload: string }[]) {
+export async function writeOutboxRows(db: StatementDriver, rows: readonly { uid: string; action?: string; payload: string }[]) {
   await db.transaction(async (tx) => {
     for (const row of rows) {
       await tx.run(OUTBOX_INSERT, [row.uid, "categories", row.action ?? "insert", `R-${row.uid}`, row.payload, "2025-05-01T10:00:00.000Z"]);
@@ -89,5 +90,32 @@ export async function writeOutboxRows(db: SqliteDriver, rows: readonly { uid: st
   });
 }
 
-export const countRows = async (db: SqliteDriver, table: string): Promise<number> =>
+export const countRows = async (db: StatementDriver, table: string): Promise<number> =>
   Number((await db.get<{ n: number }>(`SELECT COUNT(*) AS "n" FROM "${table}"`))?.n ?? -1);
+
+/**
+ * One stand-in for a test file, reset to a fresh demo shop before each test, and
+ * the tills a test opens, closed after it. Each till gets a device id of its own.
+ */
+export function syncTillsForFile(): { harness: () => Harness; till: (options?: SyncTillOptions) => Promise<SyncTill> } {
+  let h: Harness | undefined;
+  let tills: SyncTill[] = [];
+  let serial = 0;
+  beforeAll(async () => {
+    h = await startHarness();
+  });
+  afterAll(() => h?.cloud.close());
+  beforeEach(() => h!.reset());
+  afterEach(async () => {
+    for (const till of tills) await till.close();
+    tills = [];
+  });
+  return {
+    harness: () => h!,
+    async till(options = {}) {
+      const opened = await openSyncTill(h!, `01J${String(process.pid).padStart(8, "0")}${String(++serial).padStart(15, "0")}`, options);
+      tills.push(opened);
+      return opened;
+    },
+  };
+}

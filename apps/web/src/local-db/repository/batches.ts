@@ -86,6 +86,3 @@ function calendarDate(text: string): string {
   }
   return text;
 }
-
-/** The selling code's old name of the local date; it goes once sales/ reads common/local-date.ts. */
-export { localDate as localToday } from "../../common/local-date";

@@ -11,6 +11,8 @@ export interface CycleContext {
   attestations: () => Promise<readonly Attestation[]> | readonly Attestation[];
   now: () => number;
   pushBatchSize: number;
+  /** How long a refused batch size is remembered. */
+  pushLimitRecoveryMs: number;
   pullBatchSize: number;
   snapshotPageSize: number;
   maxBatchesPerCycle: number;

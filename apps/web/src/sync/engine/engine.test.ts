@@ -1,34 +1,21 @@
 // The engine against the cloud stand-in, on real shop databases through the doors.
-import { startHarness, type Harness } from "@wendrilo/cloud-double/testing";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import type { Harness } from "@wendrilo/cloud-double/testing";
+import { beforeEach, describe, expect, it } from "vitest";
 import { readMeta } from "../../local-db/meta";
 import { replicaDoorsReady } from "../../testing/replica-doors";
-import { countRows, openSyncTill, writeCategories, type SyncTill, type SyncTillOptions } from "../../testing/sync-till";
+import { countRows, syncTillsForFile, writeCategories } from "../../testing/sync-till";
 import { SNAPSHOT_PROGRESS_KEY } from "./sync-store";
 import type { SyncStatus } from "./status";
 
 const ready = await replicaDoorsReady();
-let serial = 0;
-const device = () => `01J0000000000000000000${String(++serial).padStart(4, "0")}`;
 
 describe.skipIf(!ready)("the sync engine", { timeout: 60_000 }, () => {
+  const tills = syncTillsForFile();
   let h: Harness;
-  let tills: SyncTill[] = [];
-  beforeAll(async () => {
-    h = await startHarness();
+  beforeEach(() => {
+    h = tills.harness();
   });
-  afterAll(() => h.cloud.close());
-  beforeEach(() => h.reset());
-  afterEach(async () => {
-    for (const till of tills) await till.close();
-    tills = [];
-  });
-
-  async function till(options: SyncTillOptions = {}) {
-    const opened = await openSyncTill(h, device(), options);
-    tills.push(opened);
-    return opened;
-  }
+  const till = tills.till;
 
   const requests = async (prefix: string): Promise<string[]> =>
     ((await h.call("GET", "/__double/requests")).body.requests as { path: string }[])
@@ -162,5 +149,48 @@ describe.skipIf(!ready)("the sync engine", { timeout: 60_000 }, () => {
     expect(await a.engine.sync("poll")).toMatchObject({ ok: true, pulled: 2 });
     expect(a.engine.getStatus().lastErrorDetail).toMatch(/^categories\/B1: .*NOT NULL/);
     expect(await a.store.readCursor()).toBe(cursor + 2);
+  });
+
+  it("lists the key clashes and the kept updates the applier leaves, until a clash is dismissed", async () => {
+    const a = await till();
+    await a.engine.sync("start");
+    await a.db.run(
+      `INSERT INTO "products" ("uid", "tenant_id", "name_ar", "barcode", "created_at", "updated_at") VALUES ('LOCAL', ?, 'محلي', '999', ?, ?)`,
+      [h.demo.tenantUid, "2025-01-01T00:00:00Z", "2025-01-01T00:00:00Z"],
+    );
+    const other = await h.tokenFor("01J0000000000000000000OTHR");
+    const at = "2025-02-01T00:00:00Z";
+    await h.call("POST", "/api/sync/push", {
+      token: other,
+      body: {
+        events: [
+          { eventId: "P1", tableName: "products", action: "insert", rowUid: "PULLED", payload: { tenant_id: h.demo.tenantUid, name_ar: "مسحوب", barcode: "999", created_at: at, updated_at: at } },
+          { eventId: "U1", tableName: "products", action: "update", rowUid: "NOT-HERE", payload: { cost_price: 5, updated_at: at } },
+        ],
+      },
+    });
+    await a.engine.sync("realtime");
+    const status = a.engine.getStatus();
+    expect(status.clashes).toEqual([expect.objectContaining({ table: "products", column: "barcode", value: "999", keptUid: "PULLED", yieldedUid: "LOCAL" })]);
+    expect(status.unheldUpdates).toEqual([{ tableName: "products", rowUid: "NOT-HERE", keptAt: expect.any(String) }]);
+    await a.engine.dismissClash(status.clashes[0]!.id);
+    expect(a.engine.getStatus().clashes).toEqual([]);
+    await a.engine.sync("poll");
+    expect(a.engine.getStatus().clashes).toEqual([]);
+  });
+
+  it("loads only the rows of a snapshot page that carry their own uid", async () => {
+    const at = "2025-01-01T00:00:00Z";
+    const good = { uid: "GOOD", tenant_id: h.demo.tenantUid, name_ar: "صنف", created_at: at, updated_at: at };
+    // The manifest, the branches page, then the categories page: this one.
+    await h.call("POST", "/__double/faults", {
+      body: {
+        path: "/api/sync/snapshot", skip: 2, status: 200,
+        body: { version: 1, table: "categories", rows: [{ uid: "" }, { name_ar: "بلا معرف" }, { uid: 5 }, [1, 2], "x", good], hasMore: false, nextAfter: null },
+      },
+    });
+    const a = await till();
+    expect(await a.engine.sync("start")).toMatchObject({ ok: true, bootstrapped: true });
+    expect(await a.db.all(`SELECT "uid" FROM "categories"`)).toEqual([{ uid: "GOOD" }]);
   });
 });

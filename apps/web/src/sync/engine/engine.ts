@@ -7,8 +7,9 @@ import type { SyncTransport } from "../transport";
 import { DEFAULT_BACKOFF, retryDelay, type BackoffPolicy } from "./backoff";
 import type { CycleContext } from "./cycle-context";
 import { pullChanges } from "./pull";
-import { PUSH_BATCH, freshPushLimit } from "./push-limit";
+import { BAD_FORGOTTEN_AFTER_MS, PUSH_BATCH, freshPushLimit } from "./push-limit";
 import { pushOutbox } from "./push";
+import { realScheduler, type Scheduler } from "./scheduler";
 import { SNAPSHOT_PAGE, loadSnapshot } from "./snapshot";
 import {
   MAX_REJECTED,
@@ -22,16 +23,6 @@ import {
 } from "./status";
 import type { SyncStore } from "./store";
 
-export interface Scheduler {
-  setTimeout(fn: () => void, ms: number): unknown;
-  clearTimeout(handle: unknown): void;
-}
-
-export const realScheduler: Scheduler = {
-  setTimeout: (fn, ms) => globalThis.setTimeout(fn, ms),
-  clearTimeout: (handle) => globalThis.clearTimeout(handle as ReturnType<typeof setTimeout>),
-};
-
 export interface SyncEngineOptions {
   store: SyncStore;
   transport: SyncTransport;
@@ -43,6 +34,7 @@ export interface SyncEngineOptions {
   isOnline?: () => boolean;
   backoff?: BackoffPolicy;
   pushBatchSize?: number;
+  pushLimitRecoveryMs?: number;
   pullBatchSize?: number;
   snapshotPageSize?: number;
   maxBatchesPerCycle?: number;
@@ -99,6 +91,7 @@ export class SyncEngine {
       attestations: options.attestations ?? (() => []),
       now: this.#now,
       pushBatchSize: options.pushBatchSize ?? PUSH_BATCH,
+      pushLimitRecoveryMs: options.pushLimitRecoveryMs ?? BAD_FORGOTTEN_AFTER_MS,
       pullBatchSize: options.pullBatchSize ?? 500,
       snapshotPageSize: options.snapshotPageSize ?? SNAPSHOT_PAGE,
       maxBatchesPerCycle: options.maxBatchesPerCycle ?? 20,
@@ -199,6 +192,7 @@ export class SyncEngine {
         nextRetryAt: null,
         revision: this.#status.revision + (changed || pulled.resynced ? 1 : 0),
         bootstrapped: true,
+        ...(await this.#listings()),
       });
       this.#runMaintenance();
       return { ok: true, pushed: pushed.pushed, pulled: pulled.pulled, bootstrapped, error: null, more: pushed.more || pulled.more };
@@ -246,6 +240,22 @@ export class SyncEngine {
       this.#update({ ...common, phase: online ? "error" : "offline", attempt, nextRetryAt: this.#now() + delay });
     }
     return kind;
+  }
+
+  /** Forgets a clash once someone has seen to it. */
+  async dismissClash(id: string): Promise<void> {
+    await this.#store.dismissClash(id);
+    this.#update(await this.#listings());
+  }
+
+  // What the applier kept for people to see; a failed read keeps the previous lists.
+  async #listings(): Promise<Partial<Pick<SyncStatus, "clashes" | "unheldUpdates">>> {
+    try {
+      const [clashes, unheld] = await Promise.all([this.#store.listClashes(), this.#store.listUnheldUpdates()]);
+      return { clashes, unheldUpdates: unheld.map(({ tableName, rowUid, keptAt }) => ({ tableName, rowUid, keptAt })) };
+    } catch {
+      return {};
+    }
   }
 
   #runMaintenance(): void {

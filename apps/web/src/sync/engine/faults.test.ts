@@ -1,34 +1,25 @@
 // The engine riding out the cloud's faults, played by the stand-in's controls, on a fake clock.
-import { startHarness, type Harness } from "@wendrilo/cloud-double/testing";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import type { Harness } from "@wendrilo/cloud-double/testing";
+import { beforeEach, describe, expect, it } from "vitest";
 import { createApiClient } from "../../cloud/client";
 import type { ApiError } from "../../cloud/errors";
 import type { CloudTokens } from "../../cloud/schemas";
 import { replicaDoorsReady } from "../../testing/replica-doors";
-import { countRows, openSyncTill, writeCategories, writeOutboxRows, type SyncTill, type SyncTillOptions } from "../../testing/sync-till";
+import { countRows, syncTillsForFile, writeCategories, writeOutboxRows, type SyncTill, type SyncTillOptions } from "../../testing/sync-till";
 
 const ready = await replicaDoorsReady();
-let serial = 0;
-const device = () => `01J0000000000000000001${String(++serial).padStart(4, "0")}`;
 const uids = (prefix: string, n: number) => Array.from({ length: n }, (_, i) => `${prefix}${String(i).padStart(4, "0")}`);
 
 describe.skipIf(!ready)("the sync engine under cloud faults", { timeout: 60_000 }, () => {
+  const tills = syncTillsForFile();
   let h: Harness;
-  let tills: SyncTill[] = [];
-  beforeAll(async () => {
-    h = await startHarness();
-  });
-  afterAll(() => h.cloud.close());
-  beforeEach(() => h.reset());
-  afterEach(async () => {
-    for (const till of tills) await till.close();
-    tills = [];
+  beforeEach(() => {
+    h = tills.harness();
   });
 
   /** A till that has loaded the demo shop, with an empty request log. */
   async function till(options: SyncTillOptions = {}) {
-    const opened = await openSyncTill(h, device(), options);
-    tills.push(opened);
+    const opened = await tills.till(options);
     await opened.engine.sync("start");
     await h.call("DELETE", "/__double/requests");
     return opened;

@@ -13,9 +13,9 @@ export interface PushLimit {
 
 export const freshPushLimit = (): PushLimit => ({ good: null, bad: null, badAt: 0 });
 
-/** The size of the next batch; a `bad` older than an hour no longer counts. */
-export function nextBatchSize(limit: PushLimit, now: number, max = PUSH_BATCH): number {
-  if (limit.bad !== null && now - limit.badAt >= BAD_FORGOTTEN_AFTER_MS) limit.bad = null;
+/** The size of the next batch; a `bad` older than the recovery time (an hour) no longer counts. */
+export function nextBatchSize(limit: PushLimit, now: number, max = PUSH_BATCH, recoveryMs = BAD_FORGOTTEN_AFTER_MS): number {
+  if (limit.bad !== null && now - limit.badAt >= recoveryMs) limit.bad = null;
   const { good, bad } = limit;
   let size: number;
   if (bad === null) size = max;

@@ -86,7 +86,7 @@ export async function pushOutbox(ctx: CycleContext): Promise<PushOutcome> {
   for (let attempt = 0; attempt < ctx.maxBatchesPerCycle; attempt++) {
     const events = await sendableEvents(ctx);
     if (!events) return outcome;
-    const size = nextBatchSize(ctx.limit, ctx.now(), ctx.pushBatchSize);
+    const size = nextBatchSize(ctx.limit, ctx.now(), ctx.pushBatchSize, ctx.pushLimitRecoveryMs);
     const batch = events.slice(0, size);
     let answer;
     try {

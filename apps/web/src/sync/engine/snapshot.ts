@@ -3,7 +3,6 @@
 import type { ApplyEvent } from "../applier";
 import { SyncRejectedError } from "../errors";
 import type { CycleContext } from "./cycle-context";
-import type { SnapshotProgress } from "./snapshot-progress";
 
 export const SNAPSHOT_PAGE = 500;
 
@@ -14,16 +13,16 @@ const insertEvents = (tableName: string, rows: readonly Record<string, unknown>[
 
 export async function loadSnapshot(ctx: CycleContext): Promise<void> {
   const { store, transport } = ctx;
-  let progress = await store.readSnapshotProgress();
-  if (!progress) {
-    const manifest = await transport.manifest();
-    progress = { version: manifest.version, tables: manifest.tables.map((t) => t.table), tableIndex: 0, after: null };
-    if (progress.tables.length > 0) await store.writeSnapshotProgress(progress);
-  }
-  const total = progress.tables.length;
-  ctx.noteSnapshot({ done: progress.tableIndex, total });
+  ctx.noteSnapshot({ done: 0, total: 0 });
   try {
-    let place: SnapshotProgress = progress;
+    let place = await store.readSnapshotProgress();
+    if (!place) {
+      const manifest = await transport.manifest();
+      place = { version: manifest.version, tables: manifest.tables.map((t) => t.table), tableIndex: 0, after: null };
+      if (place.tables.length > 0) await store.writeSnapshotProgress(place);
+    }
+    const total = place.tables.length;
+    ctx.noteSnapshot({ done: place.tableIndex, total });
     while (place.tableIndex < total) {
       const table = place.tables[place.tableIndex]!;
       const page = await transport.snapshotPage({ table, limit: ctx.snapshotPageSize, asOf: place.version, after: place.after });

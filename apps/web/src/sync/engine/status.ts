@@ -1,5 +1,6 @@
 // The engine's observable state, and how a failure is classed for it.
 import { SyncAuthError, SyncContractError, SyncNetworkError, SyncRejectedError, SyncServerError, type ServerReason } from "../errors";
+import type { KeyClash, UnreadableClash } from "../clashes";
 import { rejectionText } from "../events";
 
 export type SyncPhase = "idle" | "syncing" | "error" | "offline" | "blocked";
@@ -26,6 +27,10 @@ export interface SyncStatus {
   lastErrorDetail: string | null;
   lastErrorReason: ServerReason | null;
   rejected: RefusedEvent[];
+  /** Keys a local row gave up to a pulled row, until dismissed. */
+  clashes: (KeyClash | UnreadableClash)[];
+  /** Rows with pulled updates kept because this till does not hold them. */
+  unheldUpdates: { tableName: string; rowUid: string; keptAt: string }[];
   attempt: number;
   nextRetryAt: number | null;
   revision: number;
@@ -46,6 +51,8 @@ export const initialStatus = (online: boolean): SyncStatus => ({
   lastErrorDetail: null,
   lastErrorReason: null,
   rejected: [],
+  clashes: [],
+  unheldUpdates: [],
   attempt: 0,
   nextRetryAt: null,
   revision: 0,

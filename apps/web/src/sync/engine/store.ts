@@ -1,6 +1,8 @@
 // What the engine needs of the shop database. Each write is one transaction of
 // the database's runner, so a page is applied with its cursor or not at all.
 import type { ApplyEvent, ApplyResult } from "../applier";
+import type { KeyClash, UnreadableClash } from "../clashes";
+import type { UnheldUpdate } from "../unheld-updates";
 import type { OutboxEventSource } from "../outbox-events";
 import type { SnapshotProgress } from "./snapshot-progress";
 
@@ -24,4 +26,7 @@ export interface SyncStore {
   holdRefusedReceipts(receiptUids: readonly string[]): Promise<void>;
   /** The uids of receipts removed because another device received their transfer first. */
   repairLostReceipts(): Promise<string[]>;
+  listClashes(): Promise<(KeyClash | UnreadableClash)[]>;
+  dismissClash(id: string): Promise<void>;
+  listUnheldUpdates(): Promise<UnheldUpdate[]>;
 }

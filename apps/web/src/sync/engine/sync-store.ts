@@ -1,20 +1,22 @@
 // The engine's store over one shop database: every write in one transaction of
 // the database's runner; the change applier is loaded on first use.
 import { putMeta, readMeta } from "../../local-db/meta";
-import type { SqliteDriver } from "../../local-db/sqlite-driver";
+import type { StatementDriver } from "../../local-db/statement-driver";
 import type { EventApplier } from "../applier";
+import { dismissClash, listClashes } from "../clashes";
 import { clearCursor, readCursor, writeCursor } from "../cursor";
 import { recountCouponRedemptions } from "../maintenance/coupons";
 import { holdRefusedReceipts, repairLostReceipts } from "../maintenance/refused-receipts";
 import { settleTicketsOfPulledSales, type SettleTicket } from "../maintenance/tickets";
 import type { OutboxEventSource } from "../outbox-events";
+import { listUnheldUpdates } from "../unheld-updates";
 import { readSnapshotProgressText } from "./snapshot-progress";
 import type { SyncStore } from "./store";
 
 export const SNAPSHOT_PROGRESS_KEY = "sync.snapshot_progress";
 
 export interface SyncStoreOptions {
-  db: SqliteDriver;
+  db: StatementDriver;
   tenantId: string;
   now?: () => number;
   settleTicket?: SettleTicket;
@@ -76,5 +78,8 @@ export function createSyncStore(options: SyncStoreOptions): SyncStore {
     settleTicketsOfPulledSales: () => settleTicketsOfPulledSales(db, tenantId, options.settleTicket),
     holdRefusedReceipts: (receiptUids) => holdRefusedReceipts(db, receiptUids, now()),
     repairLostReceipts: () => repairLostReceipts(db, tenantId, now()),
+    listClashes: () => listClashes(db),
+    dismissClash: (id) => db.transaction((tx) => dismissClash(tx, id)),
+    listUnheldUpdates: () => listUnheldUpdates(db),
   };
 }

@@ -1,10 +1,10 @@
 // Lists kept as JSON text in the meta table: a damaged text reads as empty and
 // entries of the wrong shape are dropped, so one bad write never stops a job.
 import { readMeta, writeMeta } from "../../local-db/meta";
-import type { SqliteDriver } from "../../local-db/sqlite-driver";
+import type { StatementDriver } from "../../local-db/statement-driver";
 
 export async function readMetaList<T>(
-  db: Pick<SqliteDriver, "get">,
+  db: Pick<StatementDriver, "get">,
   key: string,
   entry: (value: Record<string, unknown>) => T | null,
 ): Promise<T[]> {
@@ -24,5 +24,5 @@ export async function readMetaList<T>(
   });
 }
 
-export const writeMetaList = (tx: Pick<SqliteDriver, "run">, key: string, list: readonly unknown[], keep: number) =>
+export const writeMetaList = (tx: Pick<StatementDriver, "run">, key: string, list: readonly unknown[], keep: number) =>
   writeMeta(tx, key, JSON.stringify(list.slice(-keep)));

@@ -3,7 +3,7 @@
 // in one transaction, logs one line, and rests for an hour after a failure;
 // a failure never reaches the sync cycle.
 import { readMeta, writeMeta } from "../../local-db/meta";
-import type { SqliteDriver } from "../../local-db/sqlite-driver";
+import type { StatementDriver } from "../../local-db/statement-driver";
 import { sweepSignInAttempts, type SweepOutcome } from "./sign-in-sweep";
 import { adoptCheckpoints, stampMovements, type AdoptionOutcome } from "./stock-ledger";
 
@@ -15,7 +15,7 @@ export const SWEEP_RUN_KEY = "maintenance.staff_login_attempts.swept_at";
 export type SkipReason = "in_flight" | "cooling_down" | "not_due" | "policy_unknown" | "dry";
 
 export interface MaintenanceOptions {
-  db: SqliteDriver;
+  db: StatementDriver;
   tenantId: string;
   /** The lockout minutes of the offline sign-in policy cached on this device, or null without one. */
   readLockoutMinutes: () => Promise<number | null>;

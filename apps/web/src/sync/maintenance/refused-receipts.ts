@@ -2,7 +2,7 @@
 // branch received the same transfer first. They are held, and once the rival
 // receipt has arrived this till's copy and its stock movements are removed.
 import { readMeta } from "../../local-db/meta";
-import type { SqliteDriver } from "../../local-db/sqlite-driver";
+import type { StatementDriver } from "../../local-db/statement-driver";
 import { readMetaList, writeMetaList } from "./json-list";
 
 export const REFUSED_RECEIPTS_KEY = "transfers.refused_receipts";
@@ -31,10 +31,10 @@ const receivedElsewhere = (v: Record<string, unknown>): ReceivedElsewhere | null
     ? { transferUid: v.transferUid, receiptUid: v.receiptUid, repairedAt: v.repairedAt }
     : null;
 
-export const readReceivedElsewhere = (db: Pick<SqliteDriver, "get">) =>
+export const readReceivedElsewhere = (db: Pick<StatementDriver, "get">) =>
   readMetaList(db, RECEIVED_ELSEWHERE_KEY, receivedElsewhere);
 
-export function holdRefusedReceipts(db: SqliteDriver, receiptUids: readonly string[], now: number): Promise<void> {
+export function holdRefusedReceipts(db: StatementDriver, receiptUids: readonly string[], now: number): Promise<void> {
   return db.transaction(async (tx) => {
     const list = await readMetaList(tx, REFUSED_RECEIPTS_KEY, held);
     const known = new Set(list.map((h) => h.receiptUid));
@@ -43,7 +43,7 @@ export function holdRefusedReceipts(db: SqliteDriver, receiptUids: readonly stri
   });
 }
 
-async function removeWithOutbox(tx: SqliteDriver, table: string, where: string, params: string[]): Promise<void> {
+async function removeWithOutbox(tx: StatementDriver, table: string, where: string, params: string[]): Promise<void> {
   const rows = await tx.all<{ uid: string }>(`SELECT "uid" FROM "${table}" WHERE ${where}`, params);
   for (const { uid } of rows) {
     await tx.run(`DELETE FROM "outbox" WHERE "table_name" = ? AND "row_uid" = ?`, [table, uid]);
@@ -52,7 +52,7 @@ async function removeWithOutbox(tx: SqliteDriver, table: string, where: string, 
 }
 
 /** Repairs held receipts whose transfer another device received; returns their uids. */
-export async function repairLostReceipts(db: SqliteDriver, tenantId: string, now: number): Promise<string[]> {
+export async function repairLostReceipts(db: StatementDriver, tenantId: string, now: number): Promise<string[]> {
   const text = await readMeta(db, REFUSED_RECEIPTS_KEY);
   if (!text || text === "[]") return [];
   return db.transaction(async (tx) => {

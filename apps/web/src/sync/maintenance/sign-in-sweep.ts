@@ -1,6 +1,6 @@
 // Old staff sign-in attempts are swept, keeping at least 30 days and always
 // as long as the lockout looks back.
-import type { SqliteDriver } from "../../local-db/sqlite-driver";
+import type { StatementDriver } from "../../local-db/statement-driver";
 
 const DAY_MS = 86_400_000;
 export const WINDOW_FLOOR_DAYS = 30;
@@ -19,7 +19,7 @@ export interface SweepOutcome {
 }
 
 export async function sweepSignInAttempts(
-  db: SqliteDriver,
+  db: StatementDriver,
   tenantId: string,
   lockoutMinutes: number,
   now: number,

@@ -3,7 +3,7 @@
 // agrees with them key by key, the run's boundary is adopted and the movements
 // it covers are deleted, so stock on hand stays exactly what it was.
 import { readMeta, writeMeta } from "../../local-db/meta";
-import type { SqliteDriver } from "../../local-db/sqlite-driver";
+import type { StatementDriver } from "../../local-db/statement-driver";
 import { readCursor } from "../cursor";
 
 export const ADOPTED_BOUNDARY_KEY = "ledger.adopted_boundary";
@@ -26,13 +26,13 @@ interface Checkpoint {
 const keyText = (branch: unknown, product: unknown, batch: unknown) => JSON.stringify([branch, product, batch ?? null]);
 
 /** The adopted boundary: -1 when none (only digits count, as the ledger's reader has it). */
-export async function adoptedBoundary(db: Pick<SqliteDriver, "get">): Promise<number> {
+export async function adoptedBoundary(db: Pick<StatementDriver, "get">): Promise<number> {
   const text = await readMeta(db, ADOPTED_BOUNDARY_KEY);
   return text !== null && /^\d+$/.test(text) ? Number(text) : -1;
 }
 
 /** Stamps acknowledged movements with the cursor; the number stamped, or null without a valid cursor. */
-export async function stampMovements(db: SqliteDriver, tenantId: string): Promise<number | null> {
+export async function stampMovements(db: StatementDriver, tenantId: string): Promise<number | null> {
   const cursor = await readCursor(db);
   if (cursor === null) return null;
   return db.transaction(async (tx) => {
@@ -59,8 +59,8 @@ function inEffect(checkpoints: readonly Checkpoint[], boundary: number): Map<str
 class DeleteCountMismatch extends Error {}
 
 /** Tries to adopt the newest complete checkpoint run; `apply` false only counts. */
-export async function adoptCheckpoints(db: SqliteDriver, tenantId: string, apply: boolean): Promise<AdoptionOutcome> {
-  const attempt = async (tx: SqliteDriver): Promise<AdoptionOutcome> => {
+export async function adoptCheckpoints(db: StatementDriver, tenantId: string, apply: boolean): Promise<AdoptionOutcome> {
+  const attempt = async (tx: StatementDriver): Promise<AdoptionOutcome> => {
     const adopted = await adoptedBoundary(tx);
     const runs = await tx.all<{ boundary: number }>(
       `SELECT "boundary_version" AS "boundary" FROM "stock_checkpoints" WHERE "tenant_id" = ? AND "deleted_at" IS NULL ` +

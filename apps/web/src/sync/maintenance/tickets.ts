@@ -1,12 +1,12 @@
 // Restaurant tickets paid on another till: their sales arrive by pull, and the
 // ticket is settled here against them through the restaurant store.
-import type { SqliteDriver } from "../../local-db/sqlite-driver";
+import type { StatementDriver } from "../../local-db/statement-driver";
 
 /** The restaurant store's settling of one open ticket against its invoices, inside a transaction. */
-export type SettleTicket = (tx: SqliteDriver, tableOrderUid: string, invoiceUids: readonly string[]) => Promise<boolean>;
+export type SettleTicket = (tx: StatementDriver, tableOrderUid: string, invoiceUids: readonly string[]) => Promise<boolean>;
 
 /** The number of tickets settled; nothing to do until a restaurant store is given. */
-export async function settleTicketsOfPulledSales(db: SqliteDriver, tenantId: string, settle?: SettleTicket): Promise<number> {
+export async function settleTicketsOfPulledSales(db: StatementDriver, tenantId: string, settle?: SettleTicket): Promise<number> {
   if (!settle) return 0;
   return db.transaction(async (tx) => {
     const rows = await tx.all<{ order_uid: string; invoice_uid: string }>(

@@ -19,12 +19,14 @@ export interface SyncActions {
   /** A local write happened: recount, then run a cycle. */
   notifyLocalChange(): void;
   reportReplicaFailure(failure: ReplicaFailure): void;
+  /** Removes a key clash from the status once someone has seen to it. */
+  dismissClash(id: string): void;
 }
 
 const ignore = () => undefined;
 
 export const DETACHED: SyncView = { status: initialStatus(true), attached: false, realtimeConnected: false, durable: true };
-export const NO_ACTIONS: SyncActions = { syncNow: ignore, notifyLocalChange: ignore, reportReplicaFailure: ignore };
+export const NO_ACTIONS: SyncActions = { syncNow: ignore, notifyLocalChange: ignore, reportReplicaFailure: ignore, dismissClash: ignore };
 
 export const SyncViewContext = createContext<SyncView>(DETACHED);
 export const SyncActionsContext = createContext<SyncActions>(NO_ACTIONS);

@@ -14,6 +14,12 @@ import { SyncProvider } from "./sync-provider";
 
 afterEach(cleanup);
 
+const nothingOwed = {
+  purgeRevokedDevice: async () => ({ replicaErasure: "no_shop" }),
+  recordOwedErase: () => undefined,
+  settleOwedErasures: async () => undefined,
+};
+
 const handle = (mode: "native" | "memory" = "native") => ({ driver: {} as SqliteDriver, storage: { mode, attempts: [] } }) as unknown as ReplicaHandle;
 
 // Sessions that record how they were started and whether they were stopped; their engines never reach a database.

@@ -39,7 +39,8 @@ export function SyncProvider({ shop, realtime = true, readLockoutMinutes, start 
   const tenantId = signedIn && shop && shop.tenantId === state.tenantId ? shop.tenantId : null;
   const driver = tenantId ? shop!.handle.driver : null;
   const stores = useMemo(() => browserStores(), []);
-  const deviceUid = state.deviceId ?? loadInstallationId(stores.local);
+  const installation = useMemo(() => loadInstallationId(stores.local), [stores]);
+  const deviceUid = state.deviceId ?? installation;
 
   useEffect(() => {
     if (!driver || !tenantId) return;
@@ -100,6 +101,9 @@ export function SyncProvider({ shop, realtime = true, readLockoutMinutes, start 
         void session.engine.refreshPending().then(() => session.engine.sync("local"));
       },
       reportReplicaFailure: (failure) => session?.reportReplicaFailure(failure),
+      dismissClash: (id) => {
+        session?.engine.dismissClash(id).catch((error: unknown) => console.error("[wendrilo] a clash could not be dismissed:", error));
+      },
     }),
     [session],
   );

@@ -20,11 +20,11 @@ await i18n.use(initReactI18next).init({
 
 afterEach(cleanup);
 
-function show(node: React.ReactNode, change: Partial<SyncStatus>, view: Partial<SyncView> = {}, syncNow = vi.fn()) {
+function show(node: React.ReactNode, change: Partial<SyncStatus>, view: Partial<SyncView> = {}, syncNow = vi.fn(), dismissClash = vi.fn()) {
   const value: SyncView = { status: { ...initialStatus(true), ...change }, attached: true, realtimeConnected: false, durable: true, ...view };
   render(
     <I18nextProvider i18n={i18n}>
-      <SyncActionsContext.Provider value={{ ...NO_ACTIONS, syncNow }}>
+      <SyncActionsContext.Provider value={{ ...NO_ACTIONS, syncNow, dismissClash }}>
         <SyncViewContext.Provider value={value}>{node}</SyncViewContext.Provider>
       </SyncActionsContext.Provider>
     </I18nextProvider>,
@@ -71,6 +71,31 @@ describe("the sync badge and its details", () => {
     expect(dialog.textContent).toContain("الخادم في صيانة");
     expect(dialog.textContent).toContain("تغييرات بانتظار الإرسال—");
     await i18n.changeLanguage("en");
+  });
+
+  it("lists key clashes with a way to dismiss each, and the updates waiting for rows not held", () => {
+    const dismissClash = vi.fn();
+    show(
+      <SyncBadge />,
+      {
+        lastSyncedAt: 1,
+        clashes: [
+          { id: "K1", table: "products", column: "barcode", value: "999", keptUid: "P2", yieldedUid: "P1", at: "2025-01-01T00:00:00Z" },
+          { id: "K2", unreadable: true },
+        ],
+        unheldUpdates: [{ tableName: "products", rowUid: "P9", keptAt: "2025-01-01T00:00:00Z" }],
+      },
+      {},
+      vi.fn(),
+      dismissClash,
+    );
+    fireEvent.click(screen.getByRole("button", { name: /Synced/ }));
+    const dialog = screen.getByRole("dialog");
+    expect(dialog.textContent).toContain("products barcode “999” stays with P2; P1 gave it up.");
+    expect(dialog.textContent).toContain("A clash whose record cannot be read.");
+    expect(dialog.textContent).toContain("products / P9");
+    fireEvent.click(screen.getAllByRole("button", { name: "Dismiss" })[1]!);
+    expect(dismissClash).toHaveBeenCalledWith("K2");
   });
 
   it.each([
