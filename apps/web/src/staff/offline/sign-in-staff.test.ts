@@ -104,6 +104,7 @@ describe.runIf(ready)("staff sign-in", () => {
   });
 
   it("queues a session whose row cannot be written, keeps its end, and writes the queue oldest first later", async () => {
+    const warnings = vi.spyOn(console, "warn").mockImplementation(() => {});
     const t = await till();
     await t.enrolOnline();
     replicas().intercept = (call) =>
@@ -130,6 +131,9 @@ describe.runIf(ready)("staff sign-in", () => {
     expect(await t.lock.pendingOfflineSessions(SHOP)).toEqual([]);
     const events = await t.db.all<{ row_uid: string }>(`SELECT "row_uid" FROM "outbox" WHERE "table_name" = 'staff_sessions' ORDER BY "seq"`);
     expect(events.map((e) => e.row_uid)).toEqual(rows.map((r) => r.uid));
+    expect(warnings.mock.calls.map(([line]) => line)).toContain(
+      "[wendrilo] an offline staff session could not be written to the shop database; it is kept until it can be",
+    );
   });
 
   it("never writes or logs the secret", async () => {
