@@ -87,7 +87,8 @@ std::expected<ordered_json, CommandError> read_rows(Connection& connection, std:
     if (rc != SQLITE_ROW) return std::unexpected(connection.error());
     for (const auto& [name, column] : layout) answer_bytes += name.size() + 4 + column_json_size(*statement, column);
     if (answer_bytes > kMaxAnswerBytes) {
-      return std::unexpected(DatabaseError{"the answer would be larger than 64 MiB of JSON: read fewer rows or smaller values"});
+      return std::unexpected(
+          DatabaseError{"the answer would be larger than 64 MiB of JSON: read fewer rows or smaller values"});
     }
     ordered_json row = ordered_json::object();
     // The layout is sorted and free of repeats, so members go straight to the end.
