@@ -1,0 +1,66 @@
+#include "lan/hub/relay_events.h"
+
+namespace wendrilo::lan::hub {
+
+namespace {
+
+constexpr int kTextColumns = 7;
+
+std::uint64_t count(RelayBuffer& buffer, std::string_view sql) {
+  std::uint64_t value = 0;
+  auto ran = run_statement(buffer, sql, {}, Caching::fresh, [&](sqlite3_stmt* row) -> std::expected<void, std::string> {
+    if (sqlite3_column_type(row, 0) != SQLITE_INTEGER) return std::unexpected(std::string("not a count"));
+    value = static_cast<std::uint64_t>(sqlite3_column_int64(row, 0));
+    return {};
+  });
+  return ran ? value : 0;
+}
+
+}  // namespace
+
+std::expected<std::vector<RelayEvent>, std::string> query_events(RelayBuffer& buffer, std::string_view sql,
+                                                                 std::span<const RelayValue> parameters) {
+  std::vector<RelayEvent> events;
+  auto ran = run_statement(buffer, sql, parameters, Caching::cached,
+                           [&](sqlite3_stmt* row) -> std::expected<void, std::string> {
+                             if (sqlite3_column_type(row, 0) != SQLITE_INTEGER) {
+                               return std::unexpected(std::string("column 0 does not hold an integer"));
+                             }
+                             RelayEvent event{sqlite3_column_int64(row, 0)};
+                             std::string* texts[kTextColumns] = {&event.event_id, &event.tenant_uid,
+                                                                 &event.device_uid, &event.table_name,
+                                                                 &event.action,   &event.row_uid,
+                                                                 &event.payload};
+                             for (int column = 1; column <= kTextColumns; ++column) {
+                               auto text = text_column(row, column);
+                               if (!text) return std::unexpected(text.error());
+                               *texts[column - 1] = std::move(*text);
+                             }
+                             events.push_back(std::move(event));
+                             return {};
+                           });
+  if (!ran) return std::unexpected(ran.error());
+  return events;
+}
+
+BufferStats buffer_stats(RelayBuffer& buffer) {
+  BufferStats stats;
+  stats.pending = count(buffer, "SELECT COUNT(*) FROM relay_events");
+  stats.dead_lettered = count(buffer, "SELECT COUNT(*) FROM relay_dead_letters");
+  stats.tenants = count(buffer, "SELECT COUNT(DISTINCT tenant_uid) FROM relay_events");
+  stats.withheld = buffer.withheld;
+  stats.last_withheld = buffer.last_withheld;
+  return stats;
+}
+
+common::ordered_json buffer_stats_json(const BufferStats& stats) {
+  common::ordered_json out;
+  out["pending"] = stats.pending;
+  out["deadLettered"] = stats.dead_lettered;
+  out["tenants"] = stats.tenants;
+  out["withheld"] = stats.withheld;
+  out["lastWithheld"] = stats.last_withheld ? common::ordered_json(withheld_text(*stats.last_withheld)) : nullptr;
+  return out;
+}
+
+}  // namespace wendrilo::lan::hub
