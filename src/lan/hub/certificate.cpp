@@ -9,6 +9,7 @@
 #include <fmt/ranges.h>
 
 #include "lan/hub/base64.h"
+#include "lan/hub/text.h"
 #include "lan/hub/pem.h"
 
 namespace wendrilo::lan::hub {
@@ -26,13 +27,6 @@ constexpr std::string_view kSanComment = "# wendrilo-san: ";
 constexpr std::string_view kSpkiComment = "# wendrilo-spki: ";
 constexpr std::string_view kBegin = "-----BEGIN CERTIFICATE-----";
 constexpr std::string_view kEnd = "-----END CERTIFICATE-----";
-
-std::string_view trim(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\n\v\f\r";
-  const auto first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
 
 // The file's lines split at LF, a CR before the LF removed.
 std::vector<std::string_view> lines_of(std::string_view text) {
@@ -134,10 +128,10 @@ StoredComments stored_comments(std::string_view file_text) {
   bool spki_seen = false;
   for (auto line : lines_of(file_text)) {
     if (!san_seen && line.starts_with(kSanComment)) {
-      comments.san = trim(line.substr(kSanComment.size()));
+      comments.san = trim_space(line.substr(kSanComment.size()));
       san_seen = true;
     } else if (!spki_seen && line.starts_with(kSpkiComment)) {
-      comments.spki = trim(line.substr(kSpkiComment.size()));
+      comments.spki = trim_space(line.substr(kSpkiComment.size()));
       spki_seen = true;
     }
   }
@@ -160,7 +154,7 @@ std::expected<std::vector<Der>, std::string> stored_chain(std::string_view file_
       chain.push_back(std::move(*der));
       open = false;
     } else if (open) {
-      collected += trim(line);
+      collected += trim_space(line);
     }
   }
   if (chain.empty()) return std::unexpected(std::string("no certificate in the stored PEM"));
