@@ -8,7 +8,7 @@
 #include "hub_state_fixture.h"
 #include "lan/hub/authenticate.h"
 #include "lan/hub/handle_pair.h"
-#include "lan/hub/pairing_window.h"
+#include "lan/hub/pairing_control.h"
 #include "lan/hub/token_proving.h"
 
 namespace wendrilo::lan::hub {
@@ -215,12 +215,9 @@ TEST_F(HubPairing, ARevokeThatCannotBeSavedHoldsInMemoryAndReachesTheFileLater) 
   open_window();
   const std::string revoked = attempt(body("00000042")).substr(7);
   std::filesystem::create_directory(dir_ / "lan-hub-pairings.json.tmp");
-  {
-    std::lock_guard held(state_->pairings.lock);
-    CaptureStderr();
-    EXPECT_EQ(revoke_device(state_->pairings.value, kDevice), 1u);
-    EXPECT_EQ(GetCapturedStderr(), "[wendrilo] LAN hub could not persist its pairings\n");
-  }
+  CaptureStderr();
+  EXPECT_EQ(revoke_pairing(*state_, kDevice), 1u);
+  EXPECT_EQ(GetCapturedStderr(), "[wendrilo] LAN hub could not persist its pairings\n");
   EXPECT_EQ(authenticate(revoked), std::unexpected(&kPairingUnknown));
   EXPECT_NE(text_of(pairings_file()).find(kDevice), std::string::npos);
 
@@ -235,9 +232,8 @@ TEST_F(HubPairing, RevokingAnUnknownDeviceLeavesTheFileAlone) {
   attempt(body("00000042"));
   struct stat before {};
   ::stat(pairings_file().c_str(), &before);
-  std::lock_guard held(state_->pairings.lock);
-  EXPECT_EQ(revoke_device(state_->pairings.value, kOther), 0u);
-  EXPECT_EQ(revoke_device(state_->pairings.value, std::string(kDevice) + " "), 0u);  // compared exactly
+  EXPECT_EQ(revoke_pairing(*state_, kOther), 0u);
+  EXPECT_EQ(revoke_pairing(*state_, std::string(kDevice) + " "), 0u);  // compared exactly
   struct stat after {};
   ::stat(pairings_file().c_str(), &after);
   EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);

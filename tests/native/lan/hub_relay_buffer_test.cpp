@@ -2,6 +2,7 @@
 
 #include "../device/scratch.h"
 #include "device/digest.h"
+#include "lan/hub/buffer_stats.h"
 #include "lan/hub/relay_events.h"
 
 namespace wendrilo::lan::hub {

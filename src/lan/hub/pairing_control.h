@@ -29,4 +29,7 @@ common::ordered_json pairing_opened_json(const PairingOpened& opened);
 // Whether a window is open now, as the settings view shows it.
 bool pairing_open(HubState& state);
 
+// Removes every pairing of exactly this device id; answers how many went.
+std::size_t revoke_pairing(HubState& state, std::string_view device_uid);
+
 }  // namespace wendrilo::lan::hub

@@ -1,4 +1,4 @@
-#include "lan/hub/pairing_window.h"
+#include "lan/hub/pairing_control.h"
 
 #include <fmt/format.h>
 
@@ -46,6 +46,11 @@ bool pairing_open(HubState& state) {
   std::lock_guard held(state.pairings.lock);
   const auto& deadline = state.pairings.value.window.deadline;
   return deadline && state.sources.monotonic() < *deadline;
+}
+
+std::size_t revoke_pairing(HubState& state, std::string_view device_uid) {
+  std::lock_guard held(state.pairings.lock);
+  return revoke_device(state.pairings.value, device_uid);
 }
 
 }  // namespace wendrilo::lan::hub
