@@ -167,12 +167,30 @@ TEST_F(HubCertificate, UnreadableFilesAreReadErrorsNamingThem) {
   EXPECT_EQ(material.error().kind, HubCertError::Kind::read);
   EXPECT_EQ(material.error().text(),
             "the hub could not read its certificate material at " + key().string() + ": the file is not UTF-8 text");
+  device::testing::write_bytes(key(), std::vector<std::uint8_t>(2 << 20, 'A'));
+  material = prepare();
+  ASSERT_FALSE(material.has_value());
+  EXPECT_EQ(material.error().text(), "the hub could not read its certificate material at " + key().string() +
+                                         ": the file is larger than 1048576 bytes");
   fs::remove(key());
   fs::create_directory(cert());  // a directory where the certificate belongs
   material = prepare();
   ASSERT_FALSE(material.has_value());
   EXPECT_EQ(material.error().kind, HubCertError::Kind::read);
   EXPECT_EQ(material.error().path, cert());
+}
+
+TEST(HubAltNames, AddressesBecomeIpNamesAsciiStaysAndTheRestIsReplaced) {
+  const auto names = subject_alt_names({"10.0.0.7", "fe80::1", "TILL1.local", "متجر", "1.2.3"});
+  using Kind = AltName::Kind;
+  const std::pair<Kind, std::string> expected[] = {
+      {Kind::ip, "10.0.0.7"}, {Kind::ip, "fe80::1"}, {Kind::dns, "TILL1.local"}, {Kind::dns, "wendrilo-hub"},
+      {Kind::dns, "1.2.3"}};
+  ASSERT_EQ(names.size(), std::size(expected));
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(names[i].kind, expected[i].first) << i;
+    EXPECT_EQ(names[i].value, expected[i].second) << i;
+  }
 }
 
 TEST(HubStoredBase64, SkipsSpaceAndPaddingAndNamesTheFirstIllegalByte) {

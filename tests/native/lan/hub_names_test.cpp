@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 #include "lan/hub/host_name.h"
 #include "lan/hub/interfaces.h"
@@ -38,7 +39,11 @@ TEST(HubHostName, ReadsComputerNameFromTheEnvironment) {
   EXPECT_EQ(host_name(), "wendrilo-hub");
   ::setenv("COMPUTERNAME", "TILL_01.SHOP", 1);
   EXPECT_EQ(host_name(), "TILL01SHOP");
+  // Unset, the machine's own name stands in for it, before HOSTNAME.
   ::unsetenv("COMPUTERNAME");
+  char machine[256] = {};
+  ASSERT_EQ(::gethostname(machine, sizeof machine - 1), 0);
+  EXPECT_EQ(host_name(), host_name_from(std::string(machine), std::nullopt));
   ::unsetenv("HOSTNAME");
 }
 
