@@ -34,9 +34,10 @@ std::expected<void, std::string> step_all(sqlite3* db, sqlite3_stmt* statement,
   }
 }
 
-std::expected<replica::Statement, std::string> prepare(sqlite3* db, std::string_view sql) {
+std::expected<replica::Statement, std::string> prepare(sqlite3* db, std::string_view sql, Caching caching) {
   sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &raw, nullptr) !=
+  const unsigned flags = caching == Caching::cached ? SQLITE_PREPARE_PERSISTENT : 0;
+  if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), flags, &raw, nullptr) !=
       SQLITE_OK) {
     return std::unexpected(std::string(sqlite3_errmsg(db)));
   }
@@ -51,14 +52,14 @@ std::expected<void, std::string> run_statement(RelayBuffer& buffer, std::string_
                                                const std::function<std::expected<void, std::string>(sqlite3_stmt*)>& row) {
   sqlite3* db = buffer.handle();
   if (caching == Caching::fresh) {
-    auto statement = prepare(db, sql);
+    auto statement = prepare(db, sql, caching);
     if (!statement) return std::unexpected(statement.error());
     if (auto bound = bind_all(db, statement->get(), parameters); !bound) return bound;
     return step_all(db, statement->get(), row);
   }
   sqlite3_stmt* statement = buffer.cache().find(sql);
   if (statement == nullptr) {
-    auto prepared = prepare(db, sql);
+    auto prepared = prepare(db, sql, caching);
     if (!prepared) return std::unexpected(prepared.error());
     statement = buffer.cache().insert(std::string(sql), std::move(*prepared));
   }
