@@ -38,10 +38,13 @@ export function formatCount(count: number): string {
 
 const ZONE_OF_COUNTRY: Readonly<Record<string, string>> = { EG: "Africa/Cairo", SA: "Asia/Riyadh" };
 
+/** The zone of a country the till knows the time of, else null. */
+export const countryTimeZone = (country: string | null | undefined): string | null => ZONE_OF_COUNTRY[country ?? ""] ?? null;
+
 /** The receipt's own zone, else its shop's country's; a shop elsewhere reads Riyadh time. */
 export function timeZoneFor(timeZone: string | null | undefined, country: string | null | undefined): string {
   if (timeZone) return timeZone;
-  return ZONE_OF_COUNTRY[country ?? "EG"] ?? "Asia/Riyadh";
+  return countryTimeZone(country ?? "EG") ?? "Asia/Riyadh";
 }
 
 export function toDate(value: Date | string): Date {

@@ -2,7 +2,9 @@ import { describe, expect, it } from "vitest";
 import { GENERIC_58, GENERIC_80 } from "../sales/printer/printer-profile";
 import { layoutKitchenTicket, type KitchenTicket } from "./kitchen-ticket";
 import type { ReceiptLayout } from "./receipt-layout";
+import { renderLayout } from "./render-layout";
 import { layoutShiftReport } from "./shift-report";
+import { printSlip } from "./slip-printer";
 import { giftCodeLines, layoutGiftCardSlip, layoutQuotationSlip, type GiftCardSlip } from "./slips";
 import { egp, sampleShiftReport } from "./testing/sample-receipt";
 
@@ -110,5 +112,34 @@ describe("slips", () => {
     const lines = texts(layout);
     expect(lines).toEqual(expect.arrayContaining(["Coffee beans, a very long name t", "2 x 12.50 25.00", "Tax 3.50", "Total 28.50 EGP"]));
     expect(lines.some((line) => line.startsWith("Discount"))).toBe(false);
+  });
+});
+
+describe("printing a slip", () => {
+  const slip = { title: "Gift card", locale: "en", layout: (profile: Parameters<typeof layoutGiftCardSlip>[1]) => layoutGiftCardSlip(giftCard(), profile) };
+
+  it("sends a slip to the chosen receipt printer, not the system default, on the shop's paper", async () => {
+    const sent: [number, string | null][] = [];
+    await printSlip(
+      {
+        port: { print: async (bytes, name = null) => void sent.push([bytes.length, name]) },
+        rawPrinting: true,
+        resolvePrinter: async () => "Receipts",
+        printHtml: () => Promise.reject(new Error("not here")),
+        paper: "58",
+      },
+      slip,
+    );
+    expect(sent).toEqual([[renderLayout(layoutGiftCardSlip(giftCard(), GENERIC_58), GENERIC_58).length, "Receipts"]]);
+  });
+
+  it("prints a slip as a page where the host has no raw printing", async () => {
+    const pages: string[] = [];
+    await printSlip(
+      { port: undefined, rawPrinting: false, resolvePrinter: async () => null, printHtml: async (job) => void pages.push(job.html), paper: "80" },
+      { ...slip, layout: (profile) => layoutGiftCardSlip(giftCard({ storeName: "A&B" }), profile) },
+    );
+    expect(pages[0]).toContain("A&amp;B");
+    expect(pages[0]).toContain('data-wendrilo-print="receipt"');
   });
 });

@@ -1,16 +1,14 @@
 // The shift report as a browser prints it.
-import { formatCount, formatDate, formatMoney, formatMoneyWithCurrency, type ReceiptMoney } from "./format";
+import { countryTimeZone, formatCount, formatDate, formatMoney, formatMoneyWithCurrency, type ReceiptMoney } from "./format";
 import { directionOf } from "./receipt-layout";
 import { documentHtml, escapeHtml, rowHtml } from "./receipt-html";
 import { filledNotes, type ShiftReport } from "./shift-report";
-
-const ZONE_OF_COUNTRY: Readonly<Record<string, string>> = { EG: "Africa/Cairo", SA: "Asia/Riyadh" };
 
 export function shiftReportHtml(report: ShiftReport, paperWidthMm: number): string {
   const { labels } = report;
   const money = (label: string, value: ReceiptMoney, emphasis = false) => rowHtml({ label, value: formatMoney(value), emphasis });
   // Times print only when the zone is known: a browser's own zone may not be the shop's.
-  const zone = report.timeZone || ZONE_OF_COUNTRY[report.store?.country ?? ""] || null;
+  const zone = report.timeZone || countryTimeZone(report.store?.country);
   const parts: string[] = [`<h1>${escapeHtml(report.storeName)}</h1>`];
   for (const line of [report.store?.address, report.store?.taxNumber]) {
     const text = line?.trim();

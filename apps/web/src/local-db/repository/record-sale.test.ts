@@ -340,6 +340,16 @@ describe.skipIf(!(await replicaDoorsReady()))("recording a sale through the real
     expect(await snapshot(db)).toEqual(before);
   });
 
+  it.each([
+    { label: "a unit factor that is not a number", table: "product_units", row: { uid: "bad", product_uid: "p", unit_name: "x", conversion_factor: "abc" }, unit: "bad", product: "p", message: 'product unit bad: "conversion_factor" is not a finite number ("abc")' },
+    { label: "a recipe quantity that is not a number", table: "product_recipe_items", row: { uid: "r9", product_uid: "empty-combo", component_product_uid: "p", qty_per_unit: "x" }, unit: null, product: "empty-combo", message: 'recipe line of empty-combo: "qty_per_unit" is not a finite number ("x")' },
+  ])("refuses a sale over $label, naming it, and writes nothing", async ({ table, row, unit, product, message }) => {
+    const db = await shop({ [table]: [row] });
+    const before = await snapshot(db);
+    await expect(repo(db).recordSale(cashSale([saleLine({ productUid: product, unitUid: unit, qty: 1, unitPrice: 100 })]))).rejects.toThrow(message);
+    expect(await snapshot(db)).toEqual(before);
+  });
+
   describe("invoice numbers", () => {
     const sell = (db: SqliteDriver, deviceId = DEVICE, soldAt = SOLD_AT) =>
       repo(db, deviceId).recordSale(cashSale([saleLine({ qty: 1, unitPrice: 100 })], { soldAt }));

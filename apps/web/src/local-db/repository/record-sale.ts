@@ -2,19 +2,20 @@
 // needs (branch, number, units, recipes, batches, stored value) and then writes every row with its outbox
 // event. Any failure inside rolls everything back, the invoice number included.
 import { newUlid } from "../../common/ulid";
-import { assertSameCurrency, multiplyMoney, roundHalfAwayFromZero, type Money } from "../../sales/money";
 import { roundQuantity } from "../../common/quantity";
-
+import { multiplyMoney, roundHalfAwayFromZero } from "../../sales/money";
 import type { StatementDriver } from "../statement-driver";
 import { localDate } from "../../common/local-date";
 import { batchBalancesMany } from "./batches";
 import { resolveDeviceBranch } from "./branch";
-import { drawFirstExpiring, shelfOf, type Draw, type ShelfBatch } from "./fefo";
+import { shelfOf, type ShelfBatch } from "./fefo";
 import { couponRecount } from "./invoices";
-import { DonationSaleError, RecipeSaleError, SaleRequestError, StoredValueSaleError } from "./sale-errors";
+import { checkDonation, checkLoyalty, checkMoney, checkRedemptions, donationParts } from "./sale-checks";
+import { RecipeSaleError, SaleRequestError, StoredValueSaleError } from "./sale-errors";
 import { LAST_INVOICE_NUMBER_KEY, nextInvoiceNumber } from "./sale-numbers";
 import { readCatalogueFacts, readHolders, holderKey, type CatalogueFacts, type RecipeLine } from "./sale-reads";
 import type { SaleLineResult, SaleRequest, SaleResult } from "./sale-request";
+import { lineStock } from "./sale-stock";
 import { WriteList, type RowValues } from "./write-list";
 
 /** Where the till keeps the cart being sold; the posting removes it with the sale, so it cannot come back. */
@@ -30,93 +31,6 @@ export interface PostingContext {
 interface LineFigures {
   readonly total: number;
   readonly grossQty: number;
-}
-
-/** Whole points ≥ 0, for the person the sale is for. */
-function checkLoyalty(request: SaleRequest): void {
-  const loyalty = request.loyalty;
-  if (!loyalty) return;
-  for (const [name, value] of [["earnPoints", loyalty.earnPoints], ["burnPoints", loyalty.burnPoints]] as const) {
-    if (!Number.isSafeInteger(value) || value < 0) throw new SaleRequestError(`${name} must be a whole number >= 0, got ${value}`);
-  }
-  if (loyalty.earnPoints === 0 && loyalty.burnPoints === 0) return;
-  if (!loyalty.customerUid) throw new SaleRequestError("loyalty points need a customer: points belong to a person");
-  if (loyalty.customerUid !== (request.customerUid ?? null)) {
-    throw new SaleRequestError(
-      `the sale is for customer ${request.customerUid ?? null} but its points would go to ${loyalty.customerUid}`,
-    );
-  }
-}
-
-function checkMoney(request: SaleRequest): void {
-  const amounts: Money[] = [request.discount, request.tax];
-  for (const line of request.lines) amounts.push(line.unitPrice, line.costPrice, line.discount);
-  for (const payment of request.payments) amounts.push(payment.amount);
-  for (const amount of amounts) assertSameCurrency(request.currency, amount.currency);
-  for (const line of request.lines) {
-    if (!Number.isFinite(line.qty)) throw new SaleRequestError(`line ${line.productName} has no finite quantity`);
-  }
-}
-
-/** The stored-value rules that need no database: currency, the tenders matching the redemptions, whose credit. */
-function checkRedemptions(request: SaleRequest): void {
-  const redemptions = request.storedValue ?? [];
-  for (const r of redemptions) {
-    if (r.holderKind !== "gift_card" && r.holderKind !== "customer") {
-      throw new SaleRequestError(`unknown stored-value holder kind ${String(r.holderKind)}`);
-    }
-    if (!Number.isSafeInteger(r.amount.amount) || r.amount.amount <= 0) {
-      throw new SaleRequestError(`a redemption from ${r.holderKind} ${r.holderUid} is above zero, got ${r.amount.amount}`);
-    }
-    if (r.amount.currency !== request.currency) throw new StoredValueSaleError("WRONG_CURRENCY", r.holderKind, r.holderUid);
-  }
-  const tendered = request.payments.filter((p) => p.method === "store_credit").reduce((sum, p) => sum + p.amount.amount, 0);
-  const redeemed = redemptions.reduce((sum, r) => sum + r.amount.amount, 0);
-  if (tendered !== redeemed) {
-    const first = redemptions[0];
-    throw new StoredValueSaleError(
-      "TENDER_MISMATCH",
-      first?.holderKind ?? "store_credit",
-      first?.holderUid ?? "",
-      `the sale tenders ${tendered} as store_credit but redeems ${redeemed}`,
-    );
-  }
-  for (const r of redemptions) {
-    if (r.holderKind === "customer" && r.holderUid !== request.customerUid) {
-      throw new StoredValueSaleError("WRONG_CUSTOMER", r.holderKind, r.holderUid);
-    }
-  }
-}
-
-function checkDonation(request: SaleRequest, total: number): void {
-  const donation = request.donation;
-  if (!donation) return;
-  if (donation.amount.currency !== request.currency) {
-    throw new DonationSaleError("CURRENCY_MISMATCH", "the donation is in another currency than the sale");
-  }
-  if (donation.amount.amount <= 0) throw new DonationSaleError("NOT_POSITIVE", "a donation is above zero");
-  if (donation.partnerName.trim() === "") throw new DonationSaleError("NAME_REQUIRED", "a donation names its charity");
-  const tendered = request.payments.reduce((sum, p) => sum + p.amount.amount, 0);
-  if (tendered < total + donation.amount.amount) {
-    throw new DonationSaleError("TENDERS_DO_NOT_COVER", "the tenders do not cover the bill and the donation");
-  }
-  if (request.payments.some((p) => p.method === "deferred" && p.amount.amount > 0)) {
-    throw new DonationSaleError("DEFERRED_TENDER", "a donation cannot ride a deferred tender");
-  }
-}
-
-/** The donation split into what the cash paid and what rode the first non-cash tender. */
-function donationParts(request: SaleRequest, total: number): { method: string; amount: number }[] {
-  const donation = request.donation!.amount.amount;
-  const nonCash = request.payments.filter((p) => p.method !== "cash");
-  const nonCashSum = nonCash.reduce((sum, p) => sum + p.amount.amount, 0);
-  const cashPart = Math.min(donation, Math.max(0, total + donation - nonCashSum));
-  const rest = donation - cashPart;
-  const restMethod = nonCash.find((p) => p.amount.amount > 0)?.method ?? "cash";
-  return [
-    { method: "cash", amount: cashPart },
-    { method: restMethod, amount: rest },
-  ].filter((part) => part.amount > 0);
 }
 
 /** Cost per unit of a composite line: its components' base cost × quantity per unit, × the unit's factor. */
@@ -162,12 +76,16 @@ export async function recordSale(driver: StatementDriver, context: PostingContex
   checkDonation(request, total);
 
   return driver.transaction(async (tx) => {
-    // Reads.
-    const branch = await resolveDeviceBranch(tx, tenantId, deviceId);
-    const invoiceNumber = request.invoiceNumber ?? (await nextInvoiceNumber(tx, tenantId, deviceId, soldOn));
+    // Reads: those that need nothing but the request go together; the batches need the recipes.
     const productUids = [...new Set(request.lines.flatMap((l) => (l.productUid === null ? [] : [l.productUid])))];
     const unitUids = [...new Set(request.lines.flatMap((l) => (l.unitUid === null ? [] : [l.unitUid])))];
-    const facts = await readCatalogueFacts(tx, tenantId, productUids, unitUids);
+    const redemptions = request.storedValue ?? [];
+    const [branch, invoiceNumber, facts, holders] = await Promise.all([
+      resolveDeviceBranch(tx, tenantId, deviceId),
+      request.invoiceNumber ?? nextInvoiceNumber(tx, tenantId, deviceId, soldOn),
+      readCatalogueFacts(tx, tenantId, productUids, unitUids),
+      readHolders(tx, tenantId, currency, redemptions),
+    ]);
     const factorOf = (unitUid: string | null): number => {
       if (unitUid === null) return 1;
       const factor = facts.factors.get(unitUid);
@@ -188,8 +106,6 @@ export async function recordSale(driver: StatementDriver, context: PostingContex
     );
     const balances = await batchBalancesMany(tx, tenantId, branch, stocked);
     const shelves = new Map<string, ShelfBatch[]>([...balances].map(([uid, batches]) => [uid, shelfOf(batches)]));
-    const redemptions = request.storedValue ?? [];
-    const holders = await readHolders(tx, tenantId, currency, redemptions);
 
     // Stored value that the database must vouch for.
     const taken = new Map<string, number>();
@@ -216,8 +132,8 @@ export async function recordSale(driver: StatementDriver, context: PostingContex
     const staffUid = request.staffUid ?? null;
     const lineResults: SaleLineResult[] = [];
     let profit = -request.discount.amount;
-    const itemRows: RowValues[] = [];
-    const movementRows: RowValues[][] = [];
+    const itemRows: (RowValues & { uid: string })[] = [];
+    const movementRows: (RowValues & { uid: string })[][] = [];
     for (const plan of plans) {
       const { line } = plan;
       const cost = multiplyMoney(plan.costPrice, plan.qty).amount;
@@ -247,49 +163,27 @@ export async function recordSale(driver: StatementDriver, context: PostingContex
         updated_at: createdAt,
         deleted_at: null,
       });
-      const movement = (productUid: string, unitUid: string | null, qtyDelta: number, batchUid: string | null, notes: string | null) => ({
-        uid: newId(),
-        tenant_id: tenantId,
-        product_uid: productUid,
-        unit_uid: unitUid,
-        qty_delta: qtyDelta,
-        reason: "sale",
-        ref_type: "invoice",
-        ref_uid: invoiceUid,
-        device_uid: deviceId,
-        staff_uid: staffUid,
-        notes,
-        batch_uid: batchUid,
-        created_at: createdAt,
-        branch_uid: branch,
+      const { movements, draws } = lineStock(plan, {
+        shelves,
+        saleDay,
+        allowExpired: request.allowExpired === true,
+        movement: (productUid, unitUid, qtyDelta, batchUid, notes) => ({
+          uid: newId(),
+          tenant_id: tenantId,
+          product_uid: productUid,
+          unit_uid: unitUid,
+          qty_delta: qtyDelta,
+          reason: "sale",
+          ref_type: "invoice",
+          ref_uid: invoiceUid,
+          device_uid: deviceId,
+          staff_uid: staffUid,
+          notes,
+          batch_uid: batchUid,
+          created_at: createdAt,
+          branch_uid: branch,
+        }),
       });
-      const draws: Draw[] = [];
-      const movements: RowValues[] = [];
-      const draw = (productUid: string, need: number) => {
-        const taken = drawFirstExpiring(shelves.get(productUid) ?? [], need, saleDay, request.allowExpired === true);
-        draws.push(taken);
-        return taken;
-      };
-      if (plan.recipe) {
-        for (const component of plan.recipe) {
-          const need = roundQuantity(plan.qty * plan.factor * component.qtyPerUnit);
-          const notes = `recipe:${line.productUid}`;
-          if (need < 0) movements.push(movement(component.componentUid, null, -need, null, notes));
-          else if (need > 0) {
-            for (const slice of draw(component.componentUid, need).slices) {
-              movements.push(movement(component.componentUid, null, -slice.qty, slice.batchUid, notes));
-            }
-          }
-        }
-      } else if (plan.baseQtyDelta > 0) {
-        movements.push(movement(line.productUid!, line.unitUid, plan.baseQtyDelta, null, null));
-      } else if (plan.baseQtyDelta < 0) {
-        const { slices } = draw(line.productUid!, -plan.baseQtyDelta);
-        const only = slices.length === 1 && slices[0]!.batchUid === null;
-        for (const slice of slices) {
-          movements.push(movement(line.productUid!, line.unitUid, only ? plan.baseQtyDelta : -slice.qty, slice.batchUid, null));
-        }
-      }
       movementRows.push(movements);
       lineResults.push({
         uid: itemUid,
@@ -341,8 +235,8 @@ export async function recordSale(driver: StatementDriver, context: PostingContex
       branch_uid: branch,
     });
     itemRows.forEach((item, index) => {
-      writes.insert("invoice_items", item as RowValues & { uid: string });
-      for (const row of movementRows[index]!) writes.insert("stock_movements", row as RowValues & { uid: string });
+      writes.insert("invoice_items", item);
+      for (const row of movementRows[index]!) writes.insert("stock_movements", row);
     });
     for (const payment of request.payments) {
       writes.insert("invoice_payments", {

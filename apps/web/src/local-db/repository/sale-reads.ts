@@ -19,7 +19,8 @@ export interface CatalogueFacts {
   readonly recipes: ReadonlyMap<string, readonly RecipeLine[]>;
 }
 
-function finite(row: Row, column: string, what: string): number {
+/** A column read back that must hold a finite number; what names the row in the error. */
+export function finite(row: Row, column: string, what: string): number {
   const value = row[column];
   if (typeof value !== "number" || !Number.isFinite(value)) {
     throw new RangeError(`${what}: "${column}" is not a finite number (${JSON.stringify(value)})`);
@@ -27,58 +28,60 @@ function finite(row: Row, column: string, what: string): number {
   return value;
 }
 
-function textOrNull(row: Row, column: string): string | null {
+export function textOrNull(row: Row, column: string): string | null {
   const value = row[column];
   return typeof value === "string" ? value : null;
 }
 
+/** Three reads sent together: the factors of the units, the kinds of the products, their recipes. */
 export async function readCatalogueFacts(
   tx: StatementDriver,
   tenantId: string,
   productUids: readonly string[],
   unitUids: readonly string[],
 ): Promise<CatalogueFacts> {
+  const none = Promise.resolve([]);
+  const list = placeholders(productUids.length);
+  const [units, products, lines] = await Promise.all([
+    unitUids.length === 0
+      ? none
+      : tx.all(
+          `SELECT "uid", "conversion_factor" FROM "product_units" ` +
+            `WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "uid" IN (${placeholders(unitUids.length)})`,
+          [tenantId, ...unitUids],
+        ),
+    productUids.length === 0
+      ? none
+      : tx.all(`SELECT "uid", "kind" FROM "products" WHERE "tenant_id" = ? AND "uid" IN (${list})`, [tenantId, ...productUids]),
+    productUids.length === 0
+      ? none
+      : tx.all(
+          `SELECT r."product_uid" AS "product_uid", r."component_product_uid" AS "component_uid", ` +
+            `r."qty_per_unit" AS "qty_per_unit", p."kind" AS "component_kind", p."cost_price" AS "component_cost" ` +
+            `FROM "product_recipe_items" AS r LEFT JOIN "products" AS p ` +
+            `ON p."tenant_id" = r."tenant_id" AND p."uid" = r."component_product_uid" ` +
+            `WHERE r."tenant_id" = ? AND r."deleted_at" IS NULL AND r."product_uid" IN (${list}) ` +
+            `ORDER BY r."product_uid", r."sort_order", r."uid"`,
+          [tenantId, ...productUids],
+        ),
+  ]);
   const factors = new Map<string, number>();
-  const kinds = new Map<string, string>();
-  const recipes = new Map<string, RecipeLine[]>();
-  if (unitUids.length > 0) {
-    const rows = await tx.all(
-      `SELECT "uid", "conversion_factor" FROM "product_units" ` +
-        `WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "uid" IN (${placeholders(unitUids.length)})`,
-      [tenantId, ...unitUids],
-    );
-    for (const row of rows) {
-      const factor = finite(row, "conversion_factor", `product unit ${String(row.uid)}`);
-      factors.set(String(row.uid), factor > 0 ? factor : 1);
-    }
+  for (const row of units) {
+    const factor = finite(row, "conversion_factor", `product unit ${String(row.uid)}`);
+    factors.set(String(row.uid), factor > 0 ? factor : 1);
   }
-  if (productUids.length > 0) {
-    const list = placeholders(productUids.length);
-    const products = await tx.all(
-      `SELECT "uid", "kind" FROM "products" WHERE "tenant_id" = ? AND "uid" IN (${list})`,
-      [tenantId, ...productUids],
-    );
-    for (const row of products) kinds.set(String(row.uid), textOrNull(row, "kind") ?? "standard");
-    const lines = await tx.all(
-      `SELECT r."product_uid" AS "product_uid", r."component_product_uid" AS "component_uid", ` +
-        `r."qty_per_unit" AS "qty_per_unit", p."kind" AS "component_kind", p."cost_price" AS "component_cost" ` +
-        `FROM "product_recipe_items" AS r LEFT JOIN "products" AS p ` +
-        `ON p."tenant_id" = r."tenant_id" AND p."uid" = r."component_product_uid" ` +
-        `WHERE r."tenant_id" = ? AND r."deleted_at" IS NULL AND r."product_uid" IN (${list}) ` +
-        `ORDER BY r."product_uid", r."sort_order", r."uid"`,
-      [tenantId, ...productUids],
-    );
-    for (const row of lines) {
-      const what = `recipe line of ${String(row.product_uid)}`;
-      const list = recipes.get(String(row.product_uid)) ?? [];
-      list.push({
-        componentUid: String(row.component_uid),
-        qtyPerUnit: finite(row, "qty_per_unit", what),
-        componentKind: textOrNull(row, "component_kind"),
-        componentCost: row.component_cost === null ? 0 : finite(row, "component_cost", what),
-      });
-      recipes.set(String(row.product_uid), list);
-    }
+  const kinds = new Map(products.map((row) => [String(row.uid), textOrNull(row, "kind") ?? "standard"]));
+  const recipes = new Map<string, RecipeLine[]>();
+  for (const row of lines) {
+    const what = `recipe line of ${String(row.product_uid)}`;
+    const recipe = recipes.get(String(row.product_uid)) ?? [];
+    recipe.push({
+      componentUid: String(row.component_uid),
+      qtyPerUnit: finite(row, "qty_per_unit", what),
+      componentKind: textOrNull(row, "component_kind"),
+      componentCost: row.component_cost === null ? 0 : finite(row, "component_cost", what),
+    });
+    recipes.set(String(row.product_uid), recipe);
   }
   return { factors, kinds, recipes };
 }

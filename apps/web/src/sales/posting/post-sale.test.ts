@@ -167,7 +167,7 @@ describe.skipIf(!(await replicaDoorsReady()))("posting a paid cart through the r
     vi.restoreAllMocks();
   });
 
-  it("is the selling session's posting step: the cart sells, the saved cart goes with it, the donation is booked", async () => {
+  it("is the selling session's posting step: a failed posting keeps the cart, then it sells and its saved cart goes with it", async () => {
     const db = await shop();
     const post = createPostSale(scope(db));
     const till = createSellingController({
@@ -188,7 +188,16 @@ describe.skipIf(!(await replicaDoorsReady()))("posting a paid cart through the r
     till.addQuickItem("شاي", SAR(470));
     await till.writesDone();
     expect(await db.get(`SELECT 1 AS "saved" FROM "meta" WHERE "key" = ?`, [OPEN_CART_KEY])).toEqual({ saved: 1 });
-    const outcome = await till.completeSale({ tenders: [{ method: "cash", amount: SAR(1000) }], donation: SAR(30) });
+    const payment = { tenders: [{ method: "cash" as const, amount: SAR(1000) }], donation: SAR(30) };
+    vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    replicas.intercept = ({ args }) =>
+      String(args?.sql).startsWith('INSERT INTO "vouchers"') ? { code: "SQLITE_IOERR", message: "injected" } : undefined;
+    expect(await till.completeSale(payment)).toEqual({ status: "refused", notice: { key: "errors.saveFailed" } });
+    replicas.intercept = undefined;
+    vi.restoreAllMocks();
+    expect(till.getState().cart.lines).toHaveLength(1);
+    expect(await db.get(`SELECT COUNT(*) AS "n" FROM "invoices"`)).toEqual({ n: 0 });
+    const outcome = await till.completeSale(payment);
     expect(outcome.status).toBe("posted");
     expect(till.getState().cart.lines).toEqual([]);
     expect(till.getState().lastSale?.changeDue).toEqual(SAR(500));

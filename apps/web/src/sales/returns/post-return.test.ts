@@ -7,6 +7,7 @@ import { freshShopDatabase, insertRows } from "../../local-db/testing/shop-fixtu
 import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
 import { postReturn, type ReturnRequest } from "./post-return";
 import { ReturnPostError } from "./return-errors";
+import { createReturnDesk } from "./return-desk";
 
 const SHOP = "shop-1";
 const DEVICE = "dev-ab12";
@@ -197,5 +198,25 @@ describe.skipIf(!(await replicaDoorsReady()))("returns through the real doors", 
     const sale = await sell(db, cashSale([saleLine({ qty: 2, unitPrice })], { tax: SAR(tax), payments: [{ method: "cash", amount: SAR(11500) }] }));
     const result = await postReturn(db, context, ask(sale.invoiceUid, [{ invoiceItemUid: sale.items[0]!, qty: 1, restock: false }], { tax: rule }));
     expect(result).toMatchObject({ total: 5750, refundedTax: 750 });
+  });
+
+  it("shows what each line has left and answers refusals as values by code", async () => {
+    const db = await shop();
+    const sale = await sell(db, cashSale([saleLine({ qty: 3, unitPrice: 100 }), saleLine({ qty: 1.5, unitPrice: 50, unitName: "kg" })]));
+    const desk = createReturnDesk({ db, tenantId: SHOP, deviceId: DEVICE, tax: INCLUSIVE, staffUid: () => "s1", shiftUid: () => null, now: context.now });
+    const ask = { invoiceUid: sale.invoiceUid, reason: "other", refundMethod: "cash" };
+    const posted = await desk.post({ ...ask, lines: [{ invoiceItemUid: sale.items[1]!, qty: 0.5, restock: false }] });
+    expect(posted).toMatchObject({ status: "posted", result: { total: 25 } });
+    expect((await desk.load(sale.invoiceUid))?.lines.map((l) => [l.sold, l.left, l.unitName])).toEqual([
+      [3, 3, null],
+      [1.5, 1, "kg"],
+    ]);
+    expect(await desk.post({ ...ask, lines: [{ invoiceItemUid: sale.items[1]!, qty: 2, restock: false }] })).toEqual({
+      status: "refused",
+      code: "QTY_INVALID",
+      lines: [{ invoiceItemUid: sale.items[1], code: "EXCEEDS_SOLD" }],
+    });
+    expect(await desk.load("nope")).toBeNull();
+    expect(await db.get(`SELECT "staff_uid" FROM "returns"`)).toEqual({ staff_uid: "s1" });
   });
 });

@@ -3,7 +3,9 @@
 // invoice's new status, each row with its outbox event.
 import { newUlid } from "../../common/ulid";
 import { resolveDeviceBranch } from "../../local-db/repository/branch";
+import type { PostingContext } from "../../local-db/repository/record-sale";
 import { nextReturnNumber } from "../../local-db/repository/sale-numbers";
+import { finite, textOrNull } from "../../local-db/repository/sale-reads";
 import { placeholders, selectColumns } from "../../local-db/repository/sql";
 import { WriteList, type RowValues } from "../../local-db/repository/write-list";
 import type { Row, SqliteDriver } from "../../local-db/sqlite-driver";
@@ -43,12 +45,7 @@ export interface ReturnResult {
   readonly restocked: readonly { productUid: string; qty: number }[];
 }
 
-export interface ReturnContext {
-  readonly tenantId: string;
-  readonly deviceId: string;
-  readonly newId?: () => string;
-  readonly now?: () => Date;
-}
+export type ReturnContext = PostingContext;
 
 interface Item {
   readonly uid: string;
@@ -66,15 +63,7 @@ interface Movement {
   readonly qty: number;
 }
 
-function num(row: Row, column: string): number {
-  const value = row[column];
-  if (typeof value !== "number" || !Number.isFinite(value)) {
-    throw new RangeError(`${column} of ${String(row.uid)} is not a finite number (${JSON.stringify(value)})`);
-  }
-  return value;
-}
-
-const text = (row: Row, column: string): string | null => (typeof row[column] === "string" ? (row[column] as string) : null);
+const num = (row: Row, column: string): number => finite(row, column, `row ${String(row.uid)}`);
 
 async function readItems(tx: SqliteDriver, tenantId: string, invoiceUid: string): Promise<Item[]> {
   const rows = await tx.all(
@@ -88,8 +77,8 @@ async function readItems(tx: SqliteDriver, tenantId: string, invoiceUid: string)
     const factor = num(row, "factor");
     return {
       uid: String(row.uid),
-      productUid: text(row, "product_uid"),
-      unitUid: text(row, "unit_uid"),
+      productUid: textOrNull(row, "product_uid"),
+      unitUid: textOrNull(row, "unit_uid"),
       factor: factor > 0 ? factor : 1,
       sold: roundQty(num(row, "qty")),
       total: num(row, "total"),
@@ -109,7 +98,7 @@ async function readMovements(tx: SqliteDriver, tenantId: string, invoiceUid: str
   const givenBack: Movement[] = [];
   for (const row of rows) {
     const qty = num(row, "qty_delta");
-    const movement = { productUid: String(row.product_uid), batchUid: text(row, "batch_uid"), notes: text(row, "notes"), qty: Math.abs(qty) };
+    const movement = { productUid: String(row.product_uid), batchUid: textOrNull(row, "batch_uid"), notes: textOrNull(row, "notes"), qty: Math.abs(qty) };
     if (row.ref_type === "invoice" && qty < 0) drawn.push(movement);
     else if (row.ref_type === "return" && qty > 0) givenBack.push(movement);
   }
@@ -122,7 +111,7 @@ async function readKinds(tx: SqliteDriver, tenantId: string, uids: readonly stri
     tenantId,
     ...uids,
   ]);
-  return new Map(rows.map((row) => [String(row.uid), text(row, "kind") ?? "standard"]));
+  return new Map(rows.map((row) => [String(row.uid), textOrNull(row, "kind") ?? "standard"]));
 }
 
 export async function postReturn(db: SqliteDriver, context: ReturnContext, request: ReturnRequest): Promise<ReturnResult> {
@@ -141,7 +130,7 @@ export async function postReturn(db: SqliteDriver, context: ReturnContext, reque
     );
     if (!invoice) throw new ReturnPostError("INVOICE_NOT_FOUND");
     if (invoice.status !== "completed" && invoice.status !== "partially_returned") throw new ReturnPostError("INVOICE_NOT_COMPLETED");
-    const customerUid = text(invoice, "customer_uid");
+    const customerUid = textOrNull(invoice, "customer_uid");
     if (request.refundMethod === "credit" && !customerUid) throw new ReturnPostError("CREDIT_REQUIRES_CUSTOMER");
     const invoiceTotal = num(invoice, "total");
     const currency = String(invoice.currency) as Currency;

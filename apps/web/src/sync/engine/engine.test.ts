@@ -178,4 +178,19 @@ describe.skipIf(!ready)("the sync engine", { timeout: 60_000 }, () => {
     await a.engine.sync("poll");
     expect(a.engine.getStatus().clashes).toEqual([]);
   });
+
+  it("loads only the rows of a snapshot page that carry their own uid", async () => {
+    const at = "2025-01-01T00:00:00Z";
+    const good = { uid: "GOOD", tenant_id: h.demo.tenantUid, name_ar: "صنف", created_at: at, updated_at: at };
+    // The manifest, the branches page, then the categories page: this one.
+    await h.call("POST", "/__double/faults", {
+      body: {
+        path: "/api/sync/snapshot", skip: 2, status: 200,
+        body: { version: 1, table: "categories", rows: [{ uid: "" }, { name_ar: "بلا معرف" }, { uid: 5 }, [1, 2], "x", good], hasMore: false, nextAfter: null },
+      },
+    });
+    const a = await till();
+    expect(await a.engine.sync("start")).toMatchObject({ ok: true, bootstrapped: true });
+    expect(await a.db.all(`SELECT "uid" FROM "categories"`)).toEqual([{ uid: "GOOD" }]);
+  });
 });

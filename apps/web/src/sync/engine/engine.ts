@@ -9,6 +9,7 @@ import type { CycleContext } from "./cycle-context";
 import { pullChanges } from "./pull";
 import { BAD_FORGOTTEN_AFTER_MS, PUSH_BATCH, freshPushLimit } from "./push-limit";
 import { pushOutbox } from "./push";
+import { realScheduler, type Scheduler } from "./scheduler";
 import { SNAPSHOT_PAGE, loadSnapshot } from "./snapshot";
 import {
   MAX_REJECTED,
@@ -21,16 +22,6 @@ import {
   type SyncTrigger,
 } from "./status";
 import type { SyncStore } from "./store";
-
-export interface Scheduler {
-  setTimeout(fn: () => void, ms: number): unknown;
-  clearTimeout(handle: unknown): void;
-}
-
-export const realScheduler: Scheduler = {
-  setTimeout: (fn, ms) => globalThis.setTimeout(fn, ms),
-  clearTimeout: (handle) => globalThis.clearTimeout(handle as ReturnType<typeof setTimeout>),
-};
 
 export interface SyncEngineOptions {
   store: SyncStore;

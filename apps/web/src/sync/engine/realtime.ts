@@ -1,6 +1,7 @@
 // The cloud's notices that other devices changed the shop, over a socket on
 // "/ws". The socket client is loaded only when a till first connects.
 import { trimTrailingSlashes } from "../../cloud/base-url";
+import { realScheduler, type Scheduler } from "./scheduler";
 
 export const REALTIME_PATH = "/ws";
 
@@ -20,7 +21,7 @@ export interface RealtimeOptions {
   onDeviceRevoked: () => void;
   /** Test seam; the socket client package by default. */
   loadClient?: () => Promise<typeof import("socket.io-client")>;
-  scheduler?: { setTimeout(fn: () => void, ms: number): unknown; clearTimeout(handle: unknown): void };
+  scheduler?: Scheduler;
 }
 
 export interface RealtimeConnection {
@@ -30,10 +31,7 @@ export interface RealtimeConnection {
 /** Connects when a bearer token is at hand; null otherwise. */
 export function connectRealtime(options: RealtimeOptions): RealtimeConnection | null {
   if (!options.getToken()) return null;
-  const scheduler = options.scheduler ?? {
-    setTimeout: (fn: () => void, ms: number) => globalThis.setTimeout(fn, ms),
-    clearTimeout: (h: unknown) => globalThis.clearTimeout(h as ReturnType<typeof setTimeout>),
-  };
+  const scheduler = options.scheduler ?? realScheduler;
   let closed = false;
   let socket: import("socket.io-client").Socket | null = null;
   let reconnectTimer: unknown = null;

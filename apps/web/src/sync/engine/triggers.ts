@@ -1,7 +1,8 @@
 // What starts a cycle besides the engine itself: the network coming and going,
 // the page coming back into view, a minute's timer (which notices a machine
 // that slept) and a recount of the outbox that spots local writes.
-import type { Scheduler, SyncEngine } from "./engine";
+import type { SyncEngine } from "./engine";
+import type { Scheduler } from "./scheduler";
 
 export const POLL_MS = 60_000;
 export const RECOUNT_MS = 3000;

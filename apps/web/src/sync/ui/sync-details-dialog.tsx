@@ -1,10 +1,19 @@
 // Where things stand with sync, in full: what waits, what was refused, what went
 // wrong and when it is tried again, and a button to try now.
-import { useEffect, useRef } from "react";
+import { useEffect, useRef, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { useBrowserOnline } from "./browser-online";
 import { useSyncActions, useSyncStatus } from "./sync-context";
 import { useSecondsUntil } from "./use-seconds-until";
+
+function Section({ id, title, children }: { id: string; title: string; children: ReactNode }) {
+  return (
+    <section aria-labelledby={`wn-sync-${id}`}>
+      <h3 id={`wn-sync-${id}`}>{title}</h3>
+      {children}
+    </section>
+  );
+}
 
 const clockTime = (ms: number, language: string) =>
   new Intl.DateTimeFormat(language, { hour: "2-digit", minute: "2-digit", numberingSystem: "latn" }).format(ms);
@@ -47,11 +56,10 @@ export function SyncDetailsDialog({ onClose }: { onClose: () => void }) {
         {row(t("sync.details.live"), realtimeConnected ? t("sync.details.liveOn") : t("sync.details.liveOff"))}
       </dl>
       {status.rejected.length > 0 ? (
-        <section aria-labelledby="wn-sync-refused">
-          <h3 id="wn-sync-refused">{t("sync.details.refused")}</h3>
+        <Section id="refused" title={t("sync.details.refused")}>
           <ul>
-            {status.rejected.map((r) => (
-              <li key={r.eventId} dir="auto">
+            {status.rejected.map((r, i) => (
+              <li key={`${i}-${r.eventId}`} dir="auto">
                 <bdi>
                   {r.tableName} / {r.rowUid}
                 </bdi>
@@ -61,11 +69,10 @@ export function SyncDetailsDialog({ onClose }: { onClose: () => void }) {
             ))}
           </ul>
           <p>{t("sync.details.refusedHint")}</p>
-        </section>
+        </Section>
       ) : null}
       {status.clashes.length > 0 ? (
-        <section aria-labelledby="wn-sync-clashes">
-          <h3 id="wn-sync-clashes">{t("sync.details.clashes")}</h3>
+        <Section id="clashes" title={t("sync.details.clashes")}>
           <ul>
             {status.clashes.map((clash) => (
               <li key={clash.id} dir="auto">
@@ -80,11 +87,10 @@ export function SyncDetailsDialog({ onClose }: { onClose: () => void }) {
               </li>
             ))}
           </ul>
-        </section>
+        </Section>
       ) : null}
       {status.unheldUpdates.length > 0 ? (
-        <section aria-labelledby="wn-sync-unheld">
-          <h3 id="wn-sync-unheld">{t("sync.details.unheld")}</h3>
+        <Section id="unheld" title={t("sync.details.unheld")}>
           <ul>
             {status.unheldUpdates.map((u) => (
               <li key={`${u.tableName}/${u.rowUid}`} dir="auto">
@@ -95,22 +101,20 @@ export function SyncDetailsDialog({ onClose }: { onClose: () => void }) {
             ))}
           </ul>
           <p>{t("sync.details.unheldHint")}</p>
-        </section>
+        </Section>
       ) : null}
       {problem ? (
-        <section aria-labelledby="wn-sync-problem">
-          <h3 id="wn-sync-problem">{t("sync.details.problem")}</h3>
+        <Section id="problem" title={t("sync.details.problem")}>
           <p role="alert">{problem}</p>
           {retryIn !== null ? <p>{t("sync.details.retryIn", { value: retryIn })}</p> : null}
-        </section>
+        </Section>
       ) : null}
       {status.lastErrorDetail ? (
-        <section aria-labelledby="wn-sync-detail">
-          <h3 id="wn-sync-detail">{t("sync.details.detail")}</h3>
+        <Section id="detail" title={t("sync.details.detail")}>
           <pre dir="ltr" className="wn-detail">
             {status.lastErrorDetail}
           </pre>
-        </section>
+        </Section>
       ) : null}
       <div className="wn-dialog-actions">
         <button ref={syncButton} type="button" className="wn-button" onClick={syncNow} disabled={status.phase === "syncing"}>

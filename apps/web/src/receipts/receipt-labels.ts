@@ -1,0 +1,26 @@
+// The labels a receipt prints, in the screen language, from the receipts texts.
+import type { ReceiptTitleTexts } from "./receipt-title";
+import type { SaleReceiptLabels } from "./sale-receipt";
+import type { CardLabels } from "./till-printing";
+
+export type Translate = (key: string) => string;
+
+const label = (t: Translate, name: string) => t(`receipts.labels.${name}`);
+
+/** The sale receipt's labels; a tax-inclusive shop's tax row says the tax is included. */
+export function receiptLabels(t: Translate, taxInclusive: boolean): SaleReceiptLabels {
+  const names = ["invoice", "date", "cashier", "customer", "item", "qty", "price", "total", "subtotal", "discount", "grandTotal", "change", "thanks", "taxNumber", "hijriDate"] as const;
+  const labels = Object.fromEntries(names.map((name) => [name, label(t, name)])) as Record<(typeof names)[number], string>;
+  return { ...labels, tax: label(t, taxInclusive ? "taxIncluded" : "tax") };
+}
+
+export const cardLabels = (t: Translate): CardLabels => ({
+  machineAuth: label(t, "machineAuth"),
+  machineCard: label(t, "machineCard"),
+  machineTerminal: label(t, "machineTerminal"),
+});
+
+export const receiptTitles = (t: Translate): ReceiptTitleTexts => ({
+  simplifiedTaxInvoice: label(t, "simplifiedTaxInvoice"),
+  invoice: label(t, "invoiceTitle"),
+});
