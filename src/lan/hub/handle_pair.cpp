@@ -2,12 +2,12 @@
 
 #include <openssl/crypto.h>
 
-#include "common/hex.h"
 #include "common/log.h"
 #include "device/secret_bytes.h"
 #include "lan/hub/base64.h"
 #include "lan/hub/text.h"
 #include "lan/hub/device_id.h"
+#include "lan/hub/sha256_hex.h"
 #include "lan/hub/strict_json.h"
 
 namespace wendrilo::lan::hub {
@@ -71,7 +71,7 @@ HubAnswer handle_pair(HubState& state, std::string_view body) {
   const bool was_unsaved = pairings.unsaved;
   std::erase_if(pairings.records, [&](const Record& r) { return r.device_uid == request->device_uid; });
   pairings.records.push_back(Record{request->device_uid,
-                                    common::hex_lower(device::sha256({device::bytes_of(credential)})),
+                                    sha256_hex(credential),
                                     state.sources.unix_seconds()});
   if (!persist_pairings(pairings)) {
     // A till told it is paired while the file lacks it is refused after the

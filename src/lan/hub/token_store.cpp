@@ -1,14 +1,13 @@
 #include "lan/hub/token_store.h"
 
-#include "common/hex.h"
 #include "common/log.h"
-#include "device/digest.h"
 #include "lan/hub/relay_statements.h"
+#include "lan/hub/sha256_hex.h"
 
 namespace wendrilo::lan::hub {
 
 std::string token_fingerprint(std::string_view token) {
-  return common::hex_lower(device::sha256({device::bytes_of(token)}));
+  return sha256_hex(token);
 }
 
 std::vector<std::pair<std::string, std::string>> reload_proven_tokens(RelayBuffer& buffer) {

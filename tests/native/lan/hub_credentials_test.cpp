@@ -101,7 +101,7 @@ class HubAuthentication : public testing::HubStateTest {
   void pair(std::string_view device, const std::string& credential) {
     std::lock_guard held(state_->pairings.lock);
     state_->pairings.value.records.push_back(
-        Record{std::string(device), common::hex_lower(device::sha256({device::bytes_of(credential)})), 1});
+        Record{std::string(device), common::hex_text(device::sha256({device::bytes_of(credential)}), common::HexLetters::lower), 1});
   }
   std::expected<std::string, const HubRefusal*> authenticate(const Headers& headers) {
     return authenticate_device(*state_, request_credentials(headers));
@@ -147,7 +147,7 @@ TEST_F(HubAuthentication, EachConditionGivesItsRefusal) {
 TEST_F(HubAuthentication, StoredHashesAreReadStrictlyAndTheEarlierRecordWins) {
   const std::string proven = token_with({{"ten", "T1"}});
   prove_token(*state_, proven);
-  const std::string hash = common::hex_lower(device::sha256({device::bytes_of("shared")}));
+  const std::string hash = common::hex_text(device::sha256({device::bytes_of("shared")}), common::HexLetters::lower);
   std::string upper = hash;
   for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   {

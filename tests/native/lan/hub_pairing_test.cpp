@@ -94,7 +94,7 @@ TEST_F(HubPairing, PairsWithTheTrimmedCodeAndKeepsOnlyTheCredentialsHash) {
             std::string::npos);
   EXPECT_EQ(answer.body, common::dump_json(common::json{
                              {"credential", credential}, {"deviceUid", kDevice}, {"hubName", "TILL1"}}));
-  const std::string hash = common::hex_lower(device::sha256({device::bytes_of(credential)}));
+  const std::string hash = common::hex_text(device::sha256({device::bytes_of(credential)}), common::HexLetters::lower);
   EXPECT_EQ(text_of(pairings_file()),
             R"([{"deviceUid":")" + std::string(kDevice) + R"(","credentialHash":")" + hash + R"(","pairedAt":1760000000}])");
   EXPECT_EQ(text_of(pairings_file()).find(credential), std::string::npos);
