@@ -9,8 +9,8 @@
 #include <fmt/ranges.h>
 
 #include "lan/hub/base64.h"
-#include "lan/hub/text.h"
 #include "lan/hub/pem.h"
+#include "lan/hub/text.h"
 
 namespace wendrilo::lan::hub {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "lan/hub/base64.h"
-#include "lan/hub/text.h"
 #include "lan/hub/device_id.h"
+#include "lan/hub/text.h"
 
 namespace wendrilo::lan::hub {
 

@@ -5,10 +5,10 @@
 #include "common/log.h"
 #include "device/secret_bytes.h"
 #include "lan/hub/base64.h"
-#include "lan/hub/text.h"
 #include "lan/hub/device_id.h"
 #include "lan/hub/sha256_hex.h"
 #include "lan/hub/strict_json.h"
+#include "lan/hub/text.h"
 
 namespace wendrilo::lan::hub {
 
@@ -70,9 +70,7 @@ HubAnswer handle_pair(HubState& state, std::string_view body) {
   const auto before = pairings.records;
   const bool was_unsaved = pairings.unsaved;
   std::erase_if(pairings.records, [&](const Record& r) { return r.device_uid == request->device_uid; });
-  pairings.records.push_back(Record{request->device_uid,
-                                    sha256_hex(credential),
-                                    state.sources.unix_seconds()});
+  pairings.records.push_back(Record{request->device_uid, sha256_hex(credential), state.sources.unix_seconds()});
   if (!persist_pairings(pairings)) {
     // A till told it is paired while the file lacks it is refused after the
     // next restart, with its changes stranded: it is not granted at all.
