@@ -58,12 +58,12 @@ void say(const std::string& line) {
 
 // --- the real window ---------------------------------------------------------
 
-void noop(app::Call call) { call.settle(app::respond_unit({})); }
-void ready(app::Call call) {
+void noop(app::Call& call) { call.settle(app::respond_unit({})); }
+void ready(app::Call& call) {
   say("ready");
   call.settle(app::respond_unit({}));
 }
-void done(app::Call call) {
+void done(app::Call& call) {
   auto micros = call.required<common::ordered_json>("micros");
   say("roundtrip " + (micros ? micros->dump() : std::string("?")));
   std::fflush(nullptr);

@@ -9,6 +9,7 @@
 
 #include "common/fatal.h"
 #include "replica/gate.h"
+#include "replica/keywords.h"
 
 namespace wendrilo::replica {
 
@@ -26,9 +27,7 @@ std::expected<sqlite3_stmt*, CommandError> checkout(Connection& connection, std:
   auto prepared = connection.prepare(sql, SQLITE_PREPARE_PERSISTENT, rest);
   if (!prepared) return std::unexpected(prepared.error());
   if (!*prepared) return nullptr;
-  auto further = connection.holds_statement(rest);
-  if (!further) return std::unexpected(further.error());
-  if (*further) return std::unexpected(DatabaseError{"Multiple statements provided"});
+  if (holds_statement(rest)) return std::unexpected(DatabaseError{"Multiple statements provided"});
   return connection.cache().insert(std::string(sql), std::move(*prepared));
 }
 
@@ -67,6 +66,11 @@ std::vector<std::pair<std::string, int>> row_layout(sqlite3_stmt* statement) {
   return kept;
 }
 
+// The largest answer a select builds. A row costs many times its size as
+// JSON values (a BLOB about 20 times), so past this the answer is refused
+// before it is built rather than run the program out of memory.
+constexpr std::size_t kMaxAnswerBytes = std::size_t{64} << 20;
+
 std::expected<ordered_json, CommandError> read_rows(Connection& connection, std::string_view sql,
                                                     const std::vector<SqlValue>& values) {
   auto statement = checkout(connection, sql);
@@ -76,10 +80,15 @@ std::expected<ordered_json, CommandError> read_rows(Connection& connection, std:
   StatementLease lease(*statement);
   if (auto bound = bind_all(connection, *statement, values); !bound) return std::unexpected(bound.error());
   auto layout = row_layout(*statement);
+  std::size_t answer_bytes = 2;
   for (;;) {
     int rc = sqlite3_step(*statement);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) return std::unexpected(connection.error());
+    for (const auto& [name, column] : layout) answer_bytes += name.size() + 4 + column_json_size(*statement, column);
+    if (answer_bytes > kMaxAnswerBytes) {
+      return std::unexpected(DatabaseError{"the answer would be larger than 64 MiB of JSON: read fewer rows or smaller values"});
+    }
     ordered_json row = ordered_json::object();
     // The layout is sorted and free of repeats, so members go straight to the end.
     auto& members = row.get_ref<ordered_json::object_t&>();
@@ -99,9 +108,7 @@ std::expected<void, CommandError> exec_statement(ReplicaState& state, std::strin
     std::string_view rest;
     auto statement = slot->prepare(sql, 0, rest);
     if (!statement) return std::unexpected(statement.error());
-    auto further = slot->holds_statement(rest);
-    if (!further) return std::unexpected(further.error());
-    if (*further) {
+    if (holds_statement(rest)) {
       return std::unexpected(
           DatabaseError{fmt::format("statement not allowed on {}: it carries more than one statement", EXEC_DOOR)});
     }

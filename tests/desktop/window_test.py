@@ -160,6 +160,17 @@ class WindowTest(unittest.TestCase):
         self.assertTrue(answer["ok"], answer)
         self.assertRegex(answer["value"], r"^WDL-[0-9A-F]{8}-[0-9A-F]{8}-[0-9A-F]{8}$")
 
+    def test_a_deeply_nested_message_is_refused_and_the_till_answers_on(self):
+        # 100 000 nested arrays, about 200 KB, posted straight to the bridge's handler.
+        self.driver.run("""
+            const depth = 100000;
+            const text = '{"id":1,"cmd":"wendrilo_hardware_id","args":{"x":' + '['.repeat(depth) +
+                ']'.repeat(depth) + '}}';
+            window.webkit.messageHandlers.wendrilo.postMessage(text);
+        """)
+        answer = self.driver.run_async(CALL, "wendrilo_hardware_id", {})
+        self.assertTrue(answer["ok"], answer)
+
     def test_policy_blocks_an_inline_script_without_its_hash(self):
         blocked = self.driver.run_async("""
             const done = arguments[0];

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "device/unicode_text.h"
+#include "common/utf8.h"
 
 namespace wendrilo::lan::hub {
 
@@ -34,7 +34,7 @@ bool kept(char c) {
 }  // namespace
 
 std::string host_name_from(const std::optional<std::string>& computer_name, const std::optional<std::string>& fallback) {
-  auto usable = [](const std::optional<std::string>& text) { return text && device::is_valid_utf8(*text); };
+  auto usable = [](const std::optional<std::string>& text) { return text && common::is_valid_utf8(*text); };
   const std::string source = usable(computer_name) ? *computer_name : usable(fallback) ? *fallback : std::string();
   std::string name;
   for (char c : source) {

@@ -6,9 +6,9 @@
 #include <system_error>
 
 #include "common/atomic_file.h"
+#include "common/data_files.h"
 #include "common/json.h"
 #include "common/log.h"
-#include "lan/hub/hub_files.h"
 #include "lan/hub/strict_json.h"
 
 namespace wendrilo::lan::hub {
@@ -81,7 +81,7 @@ std::string records_text(const std::vector<Record>& records) {
 
 HubPairings load_hub_pairings(const fs::path& data_dir) {
   HubPairings pairings;
-  pairings.path = data_dir / kPairingsFile;
+  pairings.path = data_dir / common::kHubPairingsFile;
   std::error_code error;
   if (!fs::exists(pairings.path, error) && !error) return pairings;
   auto records = read_records(pairings.path);

@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "common/atomic_file.h"
-#include "lan/hub/hub_files.h"
-#include "device/unicode_text.h"
+#include "common/data_files.h"
+#include "common/utf8.h"
 #include "lan/client/key_pin.h"
 #include "lan/hub/host_name.h"
 
@@ -56,7 +56,7 @@ std::expected<std::optional<std::string>, std::string> read_text(const fs::path&
     }
   }
   ::close(fd);
-  if (!device::is_valid_utf8(text)) return std::unexpected(std::string("the file is not UTF-8 text"));
+  if (!common::is_valid_utf8(text)) return std::unexpected(std::string("the file is not UTF-8 text"));
   return text;
 }
 
@@ -119,12 +119,12 @@ std::expected<CertificateMaterial, HubCertError> prepare_certificate(const fs::p
   fs::create_directories(material.data_dir, error);
   if (error) return read_error(material.data_dir, error.message());
 
-  auto key = read_or_make_key(material.data_dir / kKeyFile);
+  auto key = read_or_make_key(material.data_dir / common::kHubKeyFile);
   if (!key) return std::unexpected(key.error());
   material.key_pkcs8 = key->pkcs8_der;
   material.pin = client::spki_pin(key->spki_der);
   material.names = names_list(material.host, lister);
-  auto chain = read_or_make_certificate(material.data_dir / kCertificateFile, *key, material.pin,
+  auto chain = read_or_make_certificate(material.data_dir / common::kHubCertificateFile, *key, material.pin,
                                         material.names);
   if (!chain) return std::unexpected(chain.error());
   material.chain = std::move(*chain);

@@ -10,9 +10,6 @@ namespace {
 
 using common::json;
 
-// The deepest nesting read; the hub's files and bodies need three levels.
-constexpr std::size_t kMaxDepth = 64;
-
 class StrictReader : public nlohmann::detail::json_sax_dom_parser<json> {
   using Base = nlohmann::detail::json_sax_dom_parser<json>;
 
@@ -41,7 +38,7 @@ class StrictReader : public nlohmann::detail::json_sax_dom_parser<json> {
 
  private:
   bool deeper() {
-    if (++depth_ <= kMaxDepth) return true;
+    if (++depth_ <= common::kMaxJsonDepth) return true;
     failed_ = true;
     return false;
   }

@@ -31,8 +31,10 @@ TEST_F(Execution, ExecRunsExactlyOneStatement) {
             "local database error: statement not allowed on wendrilo_db_exec: it carries more than one statement");
   EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_exec", {{"sql", "COMMIT"}}),
             "local database error: cannot commit - no transaction is active");  // the BEGIN did not run
+  // The rest is never prepared (that would apply a PRAGMA in it), so even a
+  // rest SQLite could not read counts as a further statement.
   EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_exec", {{"sql", "BEGIN; nonsense"}}),
-            "local database error: near \"nonsense\": syntax error");
+            "local database error: statement not allowed on wendrilo_db_exec: it carries more than one statement");
   exec("BEGIN IMMEDIATE; ; -- the runner's habit\n/* trailing */");
   exec("COMMIT");
 }

@@ -24,6 +24,15 @@ describe.skipIf(!ready)("the desktop driver through the real commands", () => {
     expect(await driver.get(`SELECT "b" FROM "t" WHERE "n" = 2`)).toBeUndefined();
   });
 
+  it("undoes a transaction that a reloaded page left open on the connection", async () => {
+    await driver.exec("BEGIN IMMEDIATE");
+    await driver.run(`INSERT INTO "t" ("n") VALUES (7)`);
+    // A new page reaches the same native connection through its own command wrappers.
+    const reloaded = await createDesktopSqliteDriver("wendrilo-a.sqlite3", { ...doors.commands });
+    await reloaded.transaction((tx) => tx.run(`INSERT INTO "t" ("n") VALUES (8)`));
+    expect(await numbers(reloaded)).toEqual([8]);
+  });
+
   it("runs transactions started together one after the other, and a failed one does not block the next", async () => {
     const order: string[] = [];
     const first = driver.transaction(async (tx) => {
@@ -48,11 +57,12 @@ describe.skipIf(!ready)("the desktop driver through the real commands", () => {
     const commitError = { code: "DATABASE_ERROR", message: "local database error: disk I/O error" };
     doors.intercept = ({ command, args }) =>
       command === "wendrilo_db_exec" && args?.sql === "COMMIT" ? commitError : undefined;
+    const before = doors.calls.length;
     await expect(driver.transaction((tx) => tx.run(`INSERT INTO "t" ("n") VALUES (7)`))).rejects.toMatchObject({
       name: "DesktopError",
       ...commitError,
     });
-    const rollbacks = doors.calls.filter((call) => call.args?.sql === "ROLLBACK");
+    const rollbacks = doors.calls.slice(before).filter((call) => call.args?.sql === "ROLLBACK");
     expect(rollbacks).toHaveLength(1);
     doors.intercept = undefined;
     expect(await numbers()).toEqual([]);
