@@ -70,8 +70,8 @@ std::expected<void, std::string> batch(sqlite3* db, std::string_view sql) {
   return {};
 }
 
-// Whether the table has the column.
-std::expected<bool, std::string> has_column(RelayBuffer& buffer, std::string_view table, std::string_view column) {
+// Adds a nullable TEXT column that a file written before it existed lacks.
+std::expected<void, std::string> ensure_column(RelayBuffer& buffer, std::string_view table, std::string_view column) {
   bool found = false;
   const RelayValue parameters[] = {std::string(table), std::string(column)};
   auto ran = run_statement(buffer, "SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2", parameters, Caching::fresh,
@@ -79,29 +79,17 @@ std::expected<bool, std::string> has_column(RelayBuffer& buffer, std::string_vie
                              found = true;
                              return {};
                            });
-  if (!ran) return std::unexpected(ran.error());
-  return found;
+  if (!ran || found) return ran;
+  return batch(buffer.handle(), fmt::format("ALTER TABLE {} ADD COLUMN {} TEXT;", table, column));
 }
 
 std::expected<void, std::string> ensure_delivery_last_seen(RelayBuffer& buffer) {
-  auto present = has_column(buffer, "relay_delivery", "last_seen_at");
-  if (!present) return std::unexpected(present.error());
-  if (!*present) {
-    if (auto added = batch(buffer.handle(), "ALTER TABLE relay_delivery ADD COLUMN last_seen_at TEXT;"); !added) {
-      return added;
-    }
-  }
+  if (auto added = ensure_column(buffer, "relay_delivery", "last_seen_at"); !added) return added;
   return batch(buffer.handle(), "UPDATE relay_delivery SET last_seen_at = datetime('now') WHERE last_seen_at IS NULL");
 }
 
 std::expected<void, std::string> ensure_attestations(RelayBuffer& buffer) {
-  auto present = has_column(buffer, "relay_events", "attested_session");
-  if (!present) return std::unexpected(present.error());
-  if (!*present) {
-    if (auto added = batch(buffer.handle(), "ALTER TABLE relay_events ADD COLUMN attested_session TEXT;"); !added) {
-      return added;
-    }
-  }
+  if (auto added = ensure_column(buffer, "relay_events", "attested_session"); !added) return added;
   return batch(buffer.handle(), kAttestations);
 }
 
