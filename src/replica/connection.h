@@ -40,6 +40,12 @@ class Connection {
   // Runs each statement of the text, stepping it once; a row it answers is not read.
   std::expected<void, app::CommandError> run_batch(std::string_view sql);
 
+  // Whether a failed statement ended the page's open transaction (SQLite rolls
+  // it back itself on an interrupt, a full disk, ...), and the page has not yet
+  // sent its ROLLBACK.
+  bool transaction_lost() const { return transaction_lost_; }
+  void set_transaction_lost(bool lost) { transaction_lost_ = lost; }
+
  private:
   struct Close {
     void operator()(sqlite3* db) const;
@@ -63,6 +69,7 @@ class Connection {
   std::unique_ptr<Clock> clock_ = std::make_unique<Clock>();
   std::unique_ptr<sqlite3, Close> db_;
   StatementCache cache_;
+  bool transaction_lost_ = false;
 };
 
 }  // namespace wendrilo::replica
