@@ -65,6 +65,9 @@ export async function readSettings(context: ShiftContext): Promise<{ policy: Clo
 export const closePolicy = async (context: ShiftContext): Promise<ClosePolicy> => (await readSettings(context)).policy;
 
 export const currentShift = (c: ShiftContext) => currentShiftOf(c.db, c.tenantId, c.deviceId);
+/** The shift each sale and return of this till is posted into: the newest open one, or none. */
+export const currentShiftUid = async (c: Pick<ShiftContext, "db" | "tenantId" | "deviceId">): Promise<string | null> =>
+  (await currentShiftOf(c.db, c.tenantId, c.deviceId))?.uid ?? null;
 export const openShifts = (c: ShiftContext) => openShiftsOf(c.db, c.tenantId, c.deviceId);
 export const shiftByUid = (c: ShiftContext, uid: string) => shiftByUidOf(c.db, c.tenantId, uid);
 export const shiftSnapshot = (c: ShiftContext, shift: ShiftView) => snapshotOf(c.db, c, shift);
