@@ -66,3 +66,11 @@ export async function pendingApprovalShifts(db: StatementDriver, tenantId: strin
   );
   return closed.filter((shift) => approvalState(shift, policy) === "pending_approval");
 }
+
+/** The names of staff members by uid, for the report and the lists; uids without a row are left out. */
+export async function staffNames(db: StatementDriver, tenantId: string): Promise<Map<string, string>> {
+  const rows = await db.all(`SELECT "uid", "name" FROM "staff_users" WHERE "tenant_id" = ?`, [tenantId]);
+  const names = new Map<string, string>();
+  for (const row of rows) if (typeof row.uid === "string" && typeof row.name === "string") names.set(row.uid, row.name);
+  return names;
+}
