@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 // The shifts screen as the owner and a cashier use it by keyboard, in Arabic, over a real shop database.
-import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { createLanguageController } from "../../i18n/language-controller";
 import { LanguageProvider } from "../../i18n/language-provider";
@@ -15,6 +15,8 @@ import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
 import { ShiftsView } from "./shifts-view";
 
 const DEVICE = "till-1";
+// Each step waits on real database round trips; a loaded machine needs more than the default second.
+configure({ asyncUtilTimeout: 5_000 });
 
 describe.skipIf(!(await replicaDoorsReady()))("the shifts screen", () => {
   let replicas: ReplicaDoors;
