@@ -18,10 +18,10 @@ import {
   closeShift,
   openShift,
   openShifts,
-  pendingApprovals,
   shiftHistory,
   shiftReport,
   shiftSnapshot,
+  shiftsAwaitingApproval,
   type ShiftHistory,
 } from "./shifts-repository";
 
@@ -113,7 +113,7 @@ export function createShiftsController(deps: ShiftsDeps) {
         openShifts(context),
         closePolicy(context),
         shiftHistory(context, { reader: deps.staff }),
-        pendingApprovals(context),
+        shiftsAwaitingApproval(context),
         readStaffNames(context.db, context.tenantId),
       ]);
       const figuresOf = async (shift: ShiftView | undefined) => (shift ? { shift, snapshot: await shiftSnapshot(context, shift) } : null);

@@ -252,8 +252,7 @@ describe.skipIf(!(await replicaDoorsReady()))("shifts through the real doors", (
       expect(await everything(t.db)).toEqual(before);
       return;
     }
-    const pending = (await pendingApprovals(t.context)).map((s) => s.uid);
-    expect(pending.length > 0 ? "pending_approval" : "not_required").toBe(close);
+    expect((await pendingApprovals(t.context)) > 0 ? "pending_approval" : "not_required").toBe(close);
     if (note !== undefined) expect(closed.value.varianceNote).toBe(note.trim());
     if (!approver) return;
 
@@ -267,7 +266,7 @@ describe.skipIf(!(await replicaDoorsReady()))("shifts through the real doors", (
       return;
     }
     expect(await shiftByUid(t.context, shift.uid)).toMatchObject({ approvedByStaffUid: approver.uid, approvedAt: "2024-05-01T17:00:00.000Z" });
-    expect(await pendingApprovals(t.context)).toEqual([]);
+    expect(await pendingApprovals(t.context)).toBe(0);
     const second = await approveShiftVariance(t.as(approver.uid), shift.uid, { role: approver.role, attestations: tokens });
     expect(second.ok ? "approved" : second.error.code).toBe("ALREADY_APPROVED");
   });

@@ -219,9 +219,13 @@ export async function approveShiftVariance(
   );
 }
 
-export async function pendingApprovals(context: ShiftContext): Promise<readonly ShiftView[]> {
+/** The shop's closed shifts whose difference waits for approval, newest close first. */
+export async function shiftsAwaitingApproval(context: ShiftContext): Promise<readonly ShiftView[]> {
   return pendingApprovalShifts(context.db, context.tenantId, await closePolicy(context));
 }
+
+/** How many of the shop's shifts wait for a manager to approve their difference. */
+export const pendingApprovals = async (context: ShiftContext): Promise<number> => (await shiftsAwaitingApproval(context)).length;
 
 export type ShiftReportAnswer = { ok: true; figures: ShiftReportFigures } | { ok: false; error: "shift_not_closed" };
 
