@@ -19,12 +19,11 @@ const LIVE_INVOICES = `"tenant_id" = ? AND "shift_uid" = ? AND "deleted_at" IS N
 /** Sum of totals and count of the shift's invoices that are not voided. */
 export async function shiftSales(db: StatementDriver, tenantId: string, shiftUid: string) {
   const row = await db.get(
-    `SELECT COALESCE(SUM("total"), 0) AS "total", COUNT(*) AS "count", COALESCE(SUM("discount_amount"), 0) AS "discounts" ` +
-      `FROM "invoices" WHERE ${LIVE_INVOICES}`,
+    `SELECT COALESCE(SUM("total"), 0) AS "total", COUNT(*) AS "count" FROM "invoices" WHERE ${LIVE_INVOICES}`,
     [tenantId, shiftUid],
   );
   const what = `sales of shift ${shiftUid}`;
-  return { salesTotal: wholeOf(row, "total", what), invoiceCount: wholeOf(row, "count", what), discounts: wholeOf(row, "discounts", what) };
+  return { salesTotal: wholeOf(row, "total", what), invoiceCount: wholeOf(row, "count", what) };
 }
 
 async function paidInvoices(db: StatementDriver, tenantId: string, shiftUid: string): Promise<PaidInvoice[]> {

@@ -48,15 +48,13 @@ export interface ShiftHistory {
   readonly ownOnly: boolean;
 }
 
-export const OWN_SHIFTS_NOTE = "Only your own shifts are shown. A manager sees the rest of the team's.";
-
 const scopeOf = (context: ShiftContext): EventScope => ({
   tenantId: context.tenantId,
   newId: context.newId,
   at: context.now().toISOString(),
 });
 
-export async function readSettings(context: ShiftContext): Promise<{ policy: ClosePolicy; tax: TaxRule }> {
+async function readSettings(context: ShiftContext): Promise<{ policy: ClosePolicy; tax: TaxRule }> {
   const values = await readStoreSettings(context.db, context.tenantId);
   const settings = readShopSettings(values, context.currency === "SAR" ? "SA" : "EG");
   return { policy: closePolicyOf(values, context.currency), tax: settings?.tax ?? { ratePercent: 0, inclusive: false } };
