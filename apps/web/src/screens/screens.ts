@@ -8,4 +8,5 @@ export const SCREENS: Partial<Record<RouteName, ScreenComponent>> = {
   sales: lazyScreen(() => import("./sales/sales-screen")),
   invoices: lazyScreen(() => import("./invoices/invoices-screen")),
   shifts: lazyScreen(() => import("./shifts/shifts-screen")),
+  settings: lazyScreen(() => import("./settings/settings-screen")),
 };

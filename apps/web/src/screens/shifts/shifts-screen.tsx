@@ -9,6 +9,7 @@ import { newUlid } from "../../common/ulid";
 import { logWarning } from "../../common/log";
 import { useHostRuntime } from "../../platform/runtime-context";
 import { receiptPrinterFor } from "../../receipts/host-receipt-printer";
+import { readPrinterChoice } from "../../receipts/printer-choice";
 import { paperWidthMm, readReceiptSettings } from "../../receipts/receipt-settings";
 import { readStoreSettings } from "../../receipts/store-settings";
 import type { Currency } from "../../sales/money";
@@ -91,6 +92,8 @@ export default function ShiftsScreen() {
   }, [setup, handle, tenantId, deviceId, staffUid, role, stores, runtime, country, t, i18n.language, notifyLocalChange]);
 
   useEffect(() => () => controller?.dispose(), [controller]);
+  // While this screen holds the shop database, the report goes to the receipt printer chosen in it.
+  useEffect(() => runtime?.currentPrinter.register(() => readPrinterChoice(handle.driver)), [runtime, handle]);
   // Documents pulled from other tills change the figures: read them again.
   useEffect(() => {
     if (revision > 0) void controller?.refresh();
