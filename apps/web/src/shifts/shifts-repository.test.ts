@@ -257,7 +257,9 @@ describe.skipIf(!(await replicaDoorsReady()))("shifts through the real doors", (
     if (!approver) return;
 
     t.at("2024-05-01T17:00:00.000Z");
-    const tokens = approver.attested ? [attestation(approver.uid, "2024-05-01T16:30:00.000Z")] : [attestation(approver.uid, "2024-04-30T08:00:00.000Z")];
+    // A stale attestation and tokens that do not parse never count.
+    const stale = [attestation(approver.uid, "2024-04-30T08:00:00.000Z"), "not-a-token", "a.%%%.b", ""];
+    const tokens = approver.attested ? [...stale, attestation(approver.uid, "2024-05-01T16:30:00.000Z")] : stale;
     const closedState = await everything(t.db);
     const result = await approveShiftVariance(t.as(approver.uid), shift.uid, { role: approver.role, attestations: tokens });
     expect(result.ok ? "approved" : result.error.code).toBe(approve);
