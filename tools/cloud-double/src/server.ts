@@ -9,6 +9,7 @@ import { match, type Answer, type Context, type Route } from "./http.js";
 import { checkBindAddress, LOOPBACK } from "./loopback.js";
 import { attachRealtime } from "./realtime.js";
 import { accountRoutes } from "./routes/account.js";
+import { areaRoutes } from "./routes/areas.js";
 import { controlRoutes } from "./routes/control.js";
 import { orderRoutes } from "./routes/orders.js";
 import { serviceRoutes } from "./routes/service.js";
@@ -33,7 +34,7 @@ export interface CloudDouble {
   close(): Promise<void>;
 }
 
-const ROUTES: Route[] = [...accountRoutes, ...staffAuthRoutes, ...syncRoutes, ...serviceRoutes, ...orderRoutes, ...controlRoutes];
+const ROUTES: Route[] = [...accountRoutes, ...staffAuthRoutes, ...syncRoutes, ...serviceRoutes, ...areaRoutes, ...orderRoutes, ...controlRoutes];
 const MAX_BODY = 5 * 1024 * 1024;
 const CONTROL_PREFIX = "/__double/";
 const TOO_LARGE = Symbol("too large");

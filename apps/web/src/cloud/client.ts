@@ -1,8 +1,9 @@
 import { z, type ZodType } from "zod";
-import { lazily } from "../platform/lazy";
+import { createAreas } from "./areas";
 import { createRequestCore, type RequestCoreOptions } from "./core";
 import {
   authMethodsSchema,
+  serviceStatusSchema,
   cloudTokensSchema,
   meSchema,
   signInAnswerSchema,
@@ -14,7 +15,6 @@ import {
 } from "./schemas";
 
 const RESOLVE_TIMEOUT_MS = 4000;
-const loadOrders = lazily(() => import("./orders"));
 const anything = z.unknown();
 
 // The cloud's operations by area; each fixes its method, path and answer schema.
@@ -65,10 +65,6 @@ export function createApiClient(options: RequestCoreOptions) {
         });
       },
     },
-    orders: {
-      sold: async (orderUid: string, body: { invoiceUid: string }, signal?: AbortSignal) =>
-        (await loadOrders()).createOrdersArea(core).sold(orderUid, body, signal),
-    },
     staffAuth: {
       settings: get("/api/staff-auth/settings", staffAuthSettingsSchema),
       saveSettings: call("PUT", "/api/staff-auth/settings", staffAuthSettingsSchema),
@@ -79,6 +75,10 @@ export function createApiClient(options: RequestCoreOptions) {
         core.request({ method: "POST", path: "/api/staff-auth/logout", body: { sessionUid, reason: "logout" }, auth: true, schema: null, signal }),
       sessions: get("/api/staff-auth/sessions", anything),
     },
+    service: {
+      status: get("/api/status", serviceStatusSchema, false),
+    },
+    ...createAreas(core),
   };
 }
 

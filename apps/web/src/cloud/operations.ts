@@ -1,0 +1,123 @@
+import type { ZodType } from "zod";
+import type { RequestCore } from "./core";
+
+// One operation of the cloud API as data: the facade binds these to the request core, and the
+// same records tell a test which method, path and bearer each operation uses.
+type Method = "GET" | "POST" | "PUT" | "PATCH" | "DELETE";
+
+/** Query keys of a GET with their defaults; null is an optional key sent only when given. */
+export type QueryDefaults = Record<string, string | number | null>;
+type QueryInput<Q> = { [K in keyof Q]?: string | number };
+
+/** One string argument per "{x}" of the path, in order. */
+type Params<P extends string> = P extends `${string}{x}${infer Rest}` ? [string, ...Params<Rest>] : [];
+
+interface Spec<M, P extends string, T> {
+  method: Method;
+  path: P;
+  auth: boolean;
+  answer: (module: M) => ZodType<T>;
+}
+interface GetSpec<M, P extends string, T> extends Spec<M, P, T> {
+  kind: "get";
+}
+interface FindSpec<M, P extends string, T, Q extends QueryDefaults> extends Spec<M, P, T> {
+  kind: "find";
+  query: Q;
+}
+interface SendSpec<M, P extends string, T> extends Spec<M, P, T> {
+  kind: "send";
+}
+type AnySpec<M> = GetSpec<M, string, unknown> | FindSpec<M, string, unknown, QueryDefaults> | SendSpec<M, string, unknown>;
+
+export interface OperationInfo {
+  method: Method;
+  path: string;
+  auth: boolean;
+}
+
+type Bound<S> =
+  S extends FindSpec<never, infer P, infer T, infer Q>
+    ? (...args: [...Params<P>, query?: QueryInput<Q>, signal?: AbortSignal]) => Promise<T>
+    : S extends GetSpec<never, infer P, infer T>
+      ? (...args: [...Params<P>, signal?: AbortSignal]) => Promise<T>
+      : S extends SendSpec<never, infer P, infer T>
+        ? (...args: [...Params<P>, body?: unknown, signal?: AbortSignal]) => Promise<T>
+        : never;
+
+export type Area<S> = { [K in keyof S]: Bound<S[K]> & OperationInfo };
+
+interface Options {
+  /** False for the few calls made before anyone has signed in. */
+  auth?: boolean;
+}
+
+function builders<M>() {
+  return {
+    get: <P extends string, T>(path: P, answer: (m: M) => ZodType<T>, options: Options = {}): GetSpec<M, P, T> => ({
+      kind: "get",
+      method: "GET",
+      path,
+      answer,
+      auth: options.auth ?? true,
+    }),
+    find: <P extends string, T, Q extends QueryDefaults>(path: P, answer: (m: M) => ZodType<T>, query: Q): FindSpec<M, P, T, Q> => ({
+      kind: "find",
+      method: "GET",
+      path,
+      answer,
+      auth: true,
+      query,
+    }),
+    send: <P extends string, T>(method: Exclude<Method, "GET">, path: P, answer: (m: M) => ZodType<T>, options: Options = {}): SendSpec<M, P, T> => ({
+      kind: "send",
+      method,
+      path,
+      answer,
+      auth: options.auth ?? true,
+    }),
+  };
+}
+
+/** The path with each "{x}" replaced by its argument as one URL component. */
+export function fillPath(path: string, params: readonly unknown[]): string {
+  const pieces = path.split("{x}");
+  return pieces.reduce((out, piece, i) => out + encodeURIComponent(String(params[i - 1])) + piece);
+}
+
+/** Only the declared keys are sent: the given value, else the default; nulls stay off. */
+export function withQuery(path: string, declared: QueryDefaults, given: Record<string, unknown> | undefined): string {
+  const search = new URLSearchParams();
+  for (const [key, fallback] of Object.entries(declared)) {
+    const value = given?.[key] ?? fallback;
+    if (value !== null && value !== undefined) search.set(key, String(value));
+  }
+  const text = search.toString();
+  return text ? `${path}?${text}` : path;
+}
+
+/**
+ * Binds one area's operations. `load` gives the module holding the answer schemas: a lazily
+ * loaded area passes a loader that imports it on first use.
+ */
+export function bindArea<M, S extends Record<string, AnySpec<M>>>(
+  core: RequestCore,
+  load: () => Promise<M>,
+  specs: (op: ReturnType<typeof builders<M>>) => S,
+): Area<S> {
+  const bound: Record<string, unknown> = {};
+  for (const [name, spec] of Object.entries(specs(builders<M>()))) {
+    const count = spec.path.split("{x}").length - 1;
+    const operation = async (...args: unknown[]) => {
+      const path = fillPath(spec.path, args.slice(0, count));
+      const [payload, signal] = args.slice(count) as [unknown, AbortSignal | undefined];
+      const schema = spec.answer(await load());
+      if (spec.kind === "send") return core.request({ method: spec.method, path, body: payload, auth: spec.auth, schema, signal });
+      const full = spec.kind === "find" ? withQuery(path, spec.query, payload as Record<string, unknown> | undefined) : path;
+      const getSignal = spec.kind === "find" ? signal : (payload as AbortSignal | undefined);
+      return core.request({ method: "GET", path: full, auth: spec.auth, schema, signal: getSignal });
+    };
+    bound[name] = Object.assign(operation, { method: spec.method, path: spec.path, auth: spec.auth });
+  }
+  return bound as Area<S>;
+}
