@@ -1,5 +1,6 @@
 import type { ZodType } from "zod";
 import type { RequestCore } from "./core";
+import { ApiError } from "./errors";
 
 // One operation of the cloud API as data: the facade binds these to the request core, and the
 // same records tell a test which method, path and bearer each operation uses.
@@ -79,10 +80,24 @@ function builders<M>() {
   };
 }
 
-/** The path with each "{x}" replaced by its argument as one URL component. */
+/** An operation written by hand, carrying the same description as the bound ones. */
+export function described<F extends (...args: never[]) => unknown>(operation: F, info: OperationInfo): F & OperationInfo {
+  return Object.assign(operation, info);
+}
+
+/**
+ * The path with each "{x}" replaced by its argument as one URL component. An empty, "." or ".."
+ * argument is refused: URL parsing would fold it (encoded or not) into another route's path.
+ */
 export function fillPath(path: string, params: readonly unknown[]): string {
   const pieces = path.split("{x}");
-  return pieces.reduce((out, piece, i) => out + encodeURIComponent(String(params[i - 1])) + piece);
+  return pieces.reduce((out, piece, i) => {
+    const param = params[i - 1];
+    if (typeof param !== "string" || param === "" || param === "." || param === "..") {
+      throw new ApiError("invalid_path_parameter", `path parameter ${i} of ${path} is not usable: ${JSON.stringify(param)}`);
+    }
+    return out + encodeURIComponent(param) + piece;
+  });
 }
 
 /** Only the declared keys are sent: the given value, else the default; nulls stay off. */
@@ -117,7 +132,7 @@ export function bindArea<M, S extends Record<string, AnySpec<M>>>(
       const getSignal = spec.kind === "find" ? signal : (payload as AbortSignal | undefined);
       return core.request({ method: "GET", path: full, auth: spec.auth, schema, signal: getSignal });
     };
-    bound[name] = Object.assign(operation, { method: spec.method, path: spec.path, auth: spec.auth });
+    bound[name] = described(operation, { method: spec.method, path: spec.path, auth: spec.auth });
   }
   return bound as Area<S>;
 }

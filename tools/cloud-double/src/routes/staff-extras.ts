@@ -6,6 +6,7 @@ import type { Context } from "../http.js";
 import { newUid } from "../ids.js";
 import { hashSecret } from "../secrets.js";
 import { areasOf } from "./area-state.js";
+import { signIn } from "./staff-auth.js";
 import { forShop, invalidBody, notFound, record, refusal, reply, route, text, type ShopCaller } from "./answer.js";
 
 // Staff sign-in beyond the PIN: one-time codes, the owner's PIN reset, passkeys; and which
@@ -13,7 +14,7 @@ import { forShop, invalidBody, notFound, record, refusal, reply, route, text, ty
 const staffOf = (caller: ShopCaller, uid: string) => caller.tenant.staff.find((s) => s.uid === uid && s.isActive);
 const CODE_SECONDS = 600;
 
-function codeFor(ctx: Context, caller: ShopCaller, purpose: string, staffUid: string) {
+function codeFor(caller: ShopCaller, purpose: string, staffUid: string) {
   const code = String(randomBytes(4).readUInt32BE() % 1_000_000).padStart(6, "0");
   const areas = areasOf(caller.tenant);
   areas.settings.staffCodes = { ...(areas.settings.staffCodes as object), [`${purpose}:${staffUid}`]: { code, expiresAt: Date.now() + CODE_SECONDS * 1000 } };
@@ -31,7 +32,17 @@ function takeCode(caller: ShopCaller, purpose: string, staffUid: string, code: s
 function otpRequest(ctx: Context, caller: ShopCaller) {
   const staffUid = text(record(ctx.body).staffUid);
   if (!staffOf(caller, staffUid)) return notFound("staff member", "موظف");
-  return codeFor(ctx, caller, "otp", staffUid);
+  return codeFor(caller, "otp", staffUid);
+}
+
+// The second step of a staff sign-in that asked for a code: the code sent by otp/request.
+function secondStep(ctx: Context, caller: ShopCaller) {
+  const body = record(ctx.body);
+  const staff = staffOf(caller, text(body.staffUid));
+  if (!staff || !takeCode(caller, "otp", staff.uid, text(body.code))) {
+    return refusal(401, "invalid_code", "The code is not right or has expired.", "الرمز غير صحيح أو انتهت صلاحيته.");
+  }
+  return signIn(ctx, caller, staff, "otp");
 }
 
 const owner = (caller: ShopCaller) => caller.tenant.staff.find((s) => s.role === "owner" && s.isActive);
@@ -39,7 +50,7 @@ const owner = (caller: ShopCaller) => caller.tenant.staff.find((s) => s.role ===
 function pinResetRequest(ctx: Context, caller: ShopCaller) {
   const found = owner(caller);
   if (!found) return notFound("owner", "مالك");
-  return codeFor(ctx, caller, "pin-reset", found.uid);
+  return codeFor(caller, "pin-reset", found.uid);
 }
 
 function pinResetConfirm(ctx: Context, caller: ShopCaller) {
@@ -110,6 +121,7 @@ function saveAuthMethods(ctx: Context, caller: ShopCaller) {
 
 export const staffExtraRoutes = [
   route("POST", "/api/staff-auth/otp/request", forShop(otpRequest)),
+  route("POST", "/api/staff-auth/login/second-step", forShop(secondStep)),
   route("POST", "/api/staff-auth/owner-pin-reset/request", forShop(pinResetRequest)),
   route("POST", "/api/staff-auth/owner-pin-reset/confirm", forShop(pinResetConfirm)),
   route("POST", "/api/staff-auth/passkeys/options", forShop(passkeyOptions)),
