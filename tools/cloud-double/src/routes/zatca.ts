@@ -227,6 +227,20 @@ const compliance = forShop((_ctx, caller) => {
   });
 });
 
+// The authority's verdict on a filed invoice, set by a test (the stand-in accepts everything).
+function setVerdict(ctx: Context) {
+  const status = text(record(ctx.body).status);
+  for (const tenant of ctx.double.world.tenants) {
+    const found = (areasOf(tenant).zatcaSubmissions as Submission[]).find((s) => s.submissionUid === ctx.params[0]);
+    if (!found) continue;
+    const verdict = submissionSchema.shape.status.safeParse(status);
+    if (!verdict.success) return invalidBody("status");
+    found.status = verdict.data;
+    return reply(submissionSchema, found);
+  }
+  return notFound("submission", "إرسال");
+}
+
 export const zatcaRoutes = [
   route("GET", "/api/zatca/egs-units", saudi((_ctx, caller) => reply(egsUnitListSchema, { units: units(caller) }))),
   route("POST", "/api/zatca/egs-units", saudi(register)),
@@ -245,4 +259,5 @@ export const zatcaRoutes = [
   route("GET", "/api/zatca/submissions/{x}", oneSubmission((submission) => reply(submissionSchema, submission))),
   route("POST", "/api/zatca/submissions/{x}/retry", retry),
   route("GET", "/api/zatca/compliance", compliance),
+  route("POST", "/__double/zatca/submissions/{x}/status", setVerdict),
 ];
