@@ -119,7 +119,8 @@ export function answerQuestion(tenant: Tenant, raw: string, now = new Date()): R
   const today = now.toISOString().slice(0, 10);
   if (/best sell|top sell|الأكثر مبيع|الاكثر مبيع/.test(question)) return bestSellers(tenant);
   if (/expir|صلاحي/.test(question)) return expiring(tenant, today);
-  const byNumber = invoice(tenant, question);
+  // Invoice numbers and product names are matched as written, not lower-cased.
+  const byNumber = invoice(tenant, raw.trim());
   if (byNumber) return byNumber;
   const onHand = stock(tenant, raw.trim());
   if (onHand) return onHand;
