@@ -157,6 +157,8 @@ describe("the assistant's questions", () => {
     { question: "مخزون شاي", intent: "stock_of_product", data: { onHand: 7 } },
     { question: "expiring batches", intent: "expiring_batches", data: { batches: [{ batchNumber: "L7" }] } },
     { question: "invoice A-2", intent: "invoice_by_number", data: { total: 2500 } },
+    { question: "فاتورة رقم A-1", intent: "invoice_by_number", data: { total: 1000 } },
+    { question: "invoices today", intent: "sales_for_period", data: { invoices: 2 } },
   ])("$question", async ({ question, intent, data }) => {
     expect(await ask(question)).toMatchObject({ answered: true, intent, data });
   });

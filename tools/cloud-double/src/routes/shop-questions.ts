@@ -100,7 +100,7 @@ function expiring(tenant: Tenant, today: string): Reading {
 }
 
 function invoice(tenant: Tenant, question: string): Reading | null {
-  const match = /(?:invoice|فاتورة)\s*(?:no\.?|number|رقم)?\s*#?\s*([A-Za-z0-9-]+)/i.exec(question);
+  const match = /(?:invoice|فاتورة)(?=[\s#])\s*(?:no\.?|number|رقم)?\s*#?\s*([A-Za-z0-9-]+)/i.exec(question);
   if (!match) return null;
   const found = rowsOf(tenant, "invoices").find((row) => text(row.invoice_number) === match[1]);
   if (!found) return { answered: false, intent: "invoice_by_number", textAr: `لا توجد فاتورة برقم ${match[1]}.`, textEn: `There is no invoice number ${match[1]}.`, data: null };
