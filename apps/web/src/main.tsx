@@ -1,20 +1,91 @@
 import "@wendrilo/ui/styles.css";
-import { StrictMode } from "react";
+import { StrictMode, useEffect, useState, type ReactNode } from "react";
 import { createRoot } from "react-dom/client";
 import { App } from "./app/app";
+import { createBootMarks } from "./app/boot-marks";
+import { Boundary } from "./app/boundary";
+import { isDisplayPath } from "./app/display-path";
+import { underBase } from "./app/routes/path";
+import { applyTheme } from "./app/theme";
 import { startUpdateWatch } from "./app/update-watch";
+import { SessionProvider } from "./cloud/session/session-provider";
+import { createLanguageController } from "./i18n/language-controller";
+import { LanguageProvider } from "./i18n/language-provider";
+import { createDevicePurge } from "./local-db/purge";
+import { createShopReplicas } from "./local-db/shop-replicas";
+import { detectHost } from "./platform/host";
+import { resolveHostRuntime } from "./platform/resolve-runtime";
 import { HostRuntimeProvider } from "./platform/runtime-context";
+import { SCREENS } from "./screens/screens";
 
-const root = document.getElementById("root");
-if (!root) throw new Error("the boot page has no #root element");
-createRoot(root).render(
-  <StrictMode>
-    <HostRuntimeProvider>
-      <App />
-    </HostRuntimeProvider>
-  </StrictMode>,
-);
+const boot = createBootMarks();
+boot.mark("script");
+Object.assign(window, { __wendriloBoot: () => boot.read() });
+
+const localStore = (() => {
+  try {
+    return window.localStorage;
+  } catch {
+    return null;
+  }
+})();
+
+applyTheme({ store: localStore, root: document.documentElement, prefersDark: window.matchMedia?.("(prefers-color-scheme: dark)") ?? null });
+
+const desktop = detectHost() === "desktop";
+if (desktop) {
+  const moved = underBase(window.location.pathname);
+  if (moved) window.history.replaceState(null, "", moved + window.location.search + window.location.hash);
+}
 
 if ("serviceWorker" in navigator) {
   startUpdateWatch({ container: navigator.serviceWorker, document, reload: () => window.location.reload() });
 }
+// The page's shop databases, opened through the host runtime; owed erases are kept in local storage.
+const replicas = createShopReplicas({ resolveHost: () => resolveHostRuntime(), storage: () => globalThis.localStorage });
+const purge = createDevicePurge(replicas);
+const languages = createLanguageController({ store: localStore, root: document.documentElement });
+const languageReady = languages.start();
+
+const root = document.getElementById("root");
+if (!root) throw new Error("Mount failed: #root is missing from index.html");
+
+// English bundles load before anything is drawn, so an English till never flashes Arabic.
+function AfterLanguage({ children }: { children: ReactNode }) {
+  const [ready, setReady] = useState(languages.product === "ar");
+  useEffect(() => {
+    void languageReady.then(() => setReady(true));
+  }, []);
+  return ready ? children : null;
+}
+
+function Painted() {
+  useEffect(() => {
+    requestAnimationFrame(() => requestAnimationFrame(() => boot.mark("painted")));
+  }, []);
+  return null;
+}
+
+const page = isDisplayPath(window.location.pathname) ? (
+  <main id="wn-display" />
+) : (
+  <SessionProvider purge={purge}>
+    <App services={{ languages, replicas, screens: SCREENS, desktop, boot }} />
+  </SessionProvider>
+);
+
+createRoot(root).render(
+  <StrictMode>
+    <Boundary fallback={() => <p role="alert">{languages.i18n.t("app.mountFailed")}</p>}>
+      <HostRuntimeProvider>
+        <LanguageProvider controller={languages}>
+          <AfterLanguage>
+            <Painted />
+            {page}
+          </AfterLanguage>
+        </LanguageProvider>
+      </HostRuntimeProvider>
+    </Boundary>
+  </StrictMode>,
+);
+boot.mark("render");

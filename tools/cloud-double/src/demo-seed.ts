@@ -70,7 +70,8 @@ export function seedDemo(world: World): DemoFacts {
   world.tenants.push(tenant);
 
   const own = { tenant_id: tenant.uid, ...stamp };
-  const branchUid = newUid();
+  // The shop's main branch is named by the shop id itself.
+  const branchUid = tenant.uid;
   const settings = {
     "store.name": tenant.name,
     "store.country": "SA",

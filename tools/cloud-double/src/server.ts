@@ -9,12 +9,14 @@ import { match, type Answer, type Context, type Route } from "./http.js";
 import { checkBindAddress, LOOPBACK } from "./loopback.js";
 import { attachRealtime } from "./realtime.js";
 import { accountRoutes } from "./routes/account.js";
+import { accountControlRoutes } from "./routes/account-control.js";
 import { areaRoutes } from "./routes/areas.js";
 import { controlRoutes } from "./routes/control.js";
 import { orderRoutes } from "./routes/orders.js";
 import { serviceRoutes } from "./routes/service.js";
 import { staffAuthRoutes } from "./routes/staff-auth.js";
 import { syncRoutes } from "./routes/sync.js";
+import { verificationRoutes } from "./routes/verification.js";
 import { emptyWorld, loadWorld } from "./world.js";
 
 export interface CloudDoubleOptions {
@@ -34,7 +36,17 @@ export interface CloudDouble {
   close(): Promise<void>;
 }
 
-const ROUTES: Route[] = [...accountRoutes, ...staffAuthRoutes, ...syncRoutes, ...serviceRoutes, ...areaRoutes, ...orderRoutes, ...controlRoutes];
+const ROUTES: Route[] = [
+  ...accountRoutes,
+  ...verificationRoutes,
+  ...staffAuthRoutes,
+  ...syncRoutes,
+  ...serviceRoutes,
+  ...areaRoutes,
+  ...orderRoutes,
+  ...controlRoutes,
+  ...accountControlRoutes,
+];
 const MAX_BODY = 5 * 1024 * 1024;
 const CONTROL_PREFIX = "/__double/";
 const TOO_LARGE = Symbol("too large");

@@ -11,6 +11,20 @@ export interface Account {
   name: string;
   passwordHash: string;
   preferredLanguage: "ar" | "en";
+  // Absent on accounts made before these flags existed: verified, one factor, phone settled.
+  emailVerified?: boolean;
+  secondFactor?: boolean;
+  phoneVerificationRequired?: boolean;
+}
+
+// A code the stand-in "sent" (by e-mail or text message); tests read it through the control API.
+export interface SentCode {
+  to: string;
+  purpose: "email_verification" | "otp" | "second_factor" | "phone";
+  code: string;
+  // For a second factor, the challenge it answers.
+  challenge?: string;
+  expiresAt: number;
 }
 
 export interface Membership {
@@ -55,6 +69,8 @@ export interface Tenant {
   country: "SA" | "EG";
   businessType: string;
   status: string;
+  // Page origins that belong to this shop (its own till address).
+  addresses?: string[];
   staffAuthSettings: Record<string, unknown>;
   staff: StaffMember[];
   staffSessions: StaffSession[];
@@ -111,6 +127,7 @@ export interface World {
   refreshGrants: Record<string, RefreshGrant>;
   incidents: Incident[];
   release: Release | null;
+  codes: SentCode[];
 }
 
 export function emptyWorld(): World {
@@ -122,6 +139,7 @@ export function emptyWorld(): World {
     refreshGrants: {},
     incidents: [],
     release: null,
+    codes: [],
   };
 }
 

@@ -1,11 +1,104 @@
-import { useHostRuntime } from "../platform/runtime-context";
+import { useCallback, useEffect, useMemo, useState, type ReactNode } from "react";
+import { useTranslation } from "react-i18next";
+import { useSession } from "../cloud/session/session-provider";
+import { loadInstallationId } from "../cloud/installation-id";
+import { readShopFacts } from "../cloud/shop-facts";
+import { StatusBanner } from "../cloud/status/status-banner";
+import { SyncBadge } from "../sync/ui/sync-badge";
+import { browserStores } from "../cloud/storage";
+import { useCashierLanguage } from "../i18n/language-provider";
+import { readMeta, writeMeta } from "../local-db/meta";
+import { BranchGate } from "./gates/branch-gate";
+import { CountryGate } from "./gates/country-gate";
+import { LoadingScreen } from "./gates/loading-screen";
+import { PhoneGate } from "./gates/phone-gate";
+import { ShopAddressGate } from "./gates/shop-address-gate";
+import { StorageStopPanel } from "./gates/storage-stop-panel";
+import { useShopCountry } from "./gates/use-shop-country";
+import { LockScreen } from "./lock/lock-screen";
+import { Onboarding } from "./onboarding/onboarding";
+import { useRoute } from "./routes/use-route";
+import type { AppServices } from "./services";
+import { Shell } from "./shell/shell";
+import { ShopGate } from "./shop/shop-gate";
+import { useShop } from "./shop/shop-context";
 
-// The frame the routed screens will fill; for now it shows that the application has started.
-export function App() {
-  const { runtime } = useHostRuntime();
+// The gates a user passes before the screens, in order.
+export function App({ services }: { services: AppServices }) {
+  const session = useSession();
+  const { state } = session;
+  const stores = useMemo(() => browserStores(), []);
+  const shopId = state.status === "ready" ? state.tenantId : null;
+  const country = useShopCountry(session.client, stores.local, shopId);
+  const { restoreProduct } = useCashierLanguage();
+
+  // Nobody at the till: the product language is back.
+  const signedInStaff = state.staff?.uid ?? null;
+  useEffect(() => {
+    if (!signedInStaff) void restoreProduct();
+  }, [signedInStaff, restoreProduct]);
+
+  if (shopId && country.state !== "known") {
+    return <CountryGate state={country.state} shopId={shopId} onRetry={country.retry} onSignOut={() => void session.signOutCloud()} />;
+  }
   return (
-    <main className="wn-app" data-host={runtime?.kind ?? "pending"}>
-      <h1>ويندريلو</h1>
-    </main>
+    <ShopAddressGate skip={services.desktop}>
+      {state.status === "loading" ? (
+        <LoadingScreen />
+      ) : state.status !== "ready" || !shopId ? (
+        <Onboarding />
+      ) : session.phoneGate ? (
+        <PhoneGate />
+      ) : (
+        <ShopGate replicas={services.replicas} tenantId={shopId} deviceId={state.deviceId ?? loadInstallationId(stores.local)} boot={services.boot}>
+          <BranchGate boot={services.boot}>
+            <StaffGate services={services} />
+          </BranchGate>
+        </ShopGate>
+      )}
+    </ShopAddressGate>
+  );
+}
+
+// The cloud's own default, for a staff member signed in before this page was loaded.
+const DEFAULT_IDLE_MINUTES = 15;
+
+export function StaffGate({ services }: { services: AppServices }) {
+  const [idleMinutes, setIdleMinutes] = useState(DEFAULT_IDLE_MINUTES);
+  const { i18n } = useTranslation();
+  const { state, signOutStaff } = useSession();
+  // Stable, so the idle watch is not started again on every drawing of the shell.
+  const lock = useCallback(() => void signOutStaff(), [signOutStaff]);
+  const { handle, tenantId } = useShop();
+  const { route, tab } = useRoute();
+  const { setStore, onStaffPicked } = useCashierLanguage();
+  const banner: ReactNode = <StatusBanner language={i18n.language} />;
+
+  // Each staff member's language is kept in the shop's own database.
+  useEffect(() => {
+    setStore({ read: (key) => readMeta(handle.driver, key), write: (key, value) => writeMeta(handle.driver, key, value) });
+    return () => setStore(null);
+  }, [handle, setStore]);
+  const staffUid = state.staff?.uid ?? null;
+  useEffect(() => {
+    if (staffUid) void onStaffPicked(staffUid);
+  }, [staffUid, handle, onStaffPicked]);
+
+  if (!state.staff) {
+    if (handle.storage.mode === "memory") return <StorageStopPanel storage={handle.storage} onReload={() => window.location.reload()} />;
+    return <LockScreen banner={banner} onSignedIn={setIdleMinutes} />;
+  }
+  return (
+    <Shell
+      route={route}
+      tab={tab}
+      staff={state.staff}
+      shopName={readShopFacts(browserStores().local, tenantId)?.name ?? null}
+      screens={services.screens}
+      banner={banner}
+      syncBadge={<SyncBadge />}
+      idleMinutes={idleMinutes}
+      onLock={lock}
+    />
   );
 }

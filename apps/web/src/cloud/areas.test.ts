@@ -52,8 +52,35 @@ const staffCode = async ({ h }: Shops, key: string) => {
   return codes[key]!.code;
 };
 
+const NEW_ACCOUNT = { name: "منيرة", email: "new@shop.test", password: "a-long-password" };
+const PHONE = "+966500000009";
+
+async function sentCode({ h }: Shops, to: string): Promise<string> {
+  return (await h.call("GET", `/__double/codes?to=${encodeURIComponent(to)}`)).body.code as string;
+}
+
 const WALK: Row[] = [
   ["GET", "/api/auth/methods", false, ({ open }) => open.auth.methods()],
+  ["GET", "/api/tenant/resolve", false, ({ open }) => open.tenants.resolve()],
+  ["POST", "/api/auth/register", false, ({ open }) => open.auth.register(NEW_ACCOUNT)],
+  ["POST", "/api/auth/email/verify/resend", false, ({ open }) => open.auth.emailVerifyResend({ email: NEW_ACCOUNT.email })],
+  ["POST", "/api/auth/email/verify", false, async (shops) => shops.open.auth.emailVerify({ email: NEW_ACCOUNT.email, code: await sentCode(shops, NEW_ACCOUNT.email) })],
+  ["POST", "/api/auth/otp/request", false, ({ open }) => open.auth.otpRequest({ identifier: NEW_ACCOUNT.email })],
+  ["POST", "/api/auth/otp/verify", false, async (shops) => shops.open.auth.otpVerify({ identifier: NEW_ACCOUNT.email, code: await sentCode(shops, NEW_ACCOUNT.email) })],
+  [
+    "POST",
+    "/api/auth/second-factor/send",
+    false,
+    async ({ h, open, s }) => {
+      await h.call("POST", "/__double/accounts/flags", { body: { email: NEW_ACCOUNT.email, secondFactor: true } });
+      const asked = await open.auth.login({ email: NEW_ACCOUNT.email, password: NEW_ACCOUNT.password });
+      s.challenge = "challenge" in asked ? asked.challenge : "";
+      return open.auth.secondFactorSend({ challenge: s.challenge });
+    },
+  ],
+  ["POST", "/api/auth/second-factor", false, async (shops) => shops.open.auth.secondFactor({ challenge: shops.s.challenge, code: await sentCode(shops, NEW_ACCOUNT.email) })],
+  ["POST", "/api/auth/phone/change/request", true, ({ sa }) => sa.auth.phoneChangeRequest({ phone: PHONE })],
+  ["POST", "/api/auth/phone/change/confirm", true, async (shops) => shops.sa.auth.phoneChangeConfirm({ phone: PHONE, code: await sentCode(shops, PHONE) })],
   ["POST", "/api/auth/login", false, ({ h, open }) => open.auth.login({ email: h.demo.owner.email, password: h.demo.owner.password })],
   ["POST", "/api/auth/social", false, ({ h, open }) => open.auth.social({ provider: "stand-in", idToken: h.demo.owner.email })],
   ["GET", "/api/auth/me", true, ({ sa }) => sa.auth.me()],
@@ -217,25 +244,9 @@ const WALK: Row[] = [
 
 const pattern = (path: string) => new RegExp(`^${path.replace(/[.*+?^$()|[\]\\]/g, "\\$&").replace(/\{x\}/g, "[^/?]+")}(\\?.*)?$`);
 
-// Not walked here: the sync requests and the refresh (their own tests), and the account and
-// staff credential routes whose stand-in answers are built with their screens.
-const NOT_WALKED = new Set([
-  "POST /api/sync/push",
-  "GET /api/sync/pull",
-  "GET /api/sync/snapshot",
-  "POST /api/auth/refresh",
-  "POST /api/auth/otp/request",
-  "POST /api/auth/otp/verify",
-  "POST /api/auth/register",
-  "POST /api/auth/email/verify",
-  "POST /api/auth/email/verify/resend",
-  "POST /api/auth/second-factor",
-  "POST /api/auth/second-factor/send",
-  "POST /api/auth/phone/change/request",
-  "POST /api/auth/phone/change/confirm",
-  "GET /api/tenant/resolve",
-  "PUT /api/staff-auth/credentials",
-]);
+// Not walked here: the sync requests and the refresh (their own tests), and the staff
+// credentials, whose stand-in answer comes with offline staff sign-in.
+const NOT_WALKED = new Set(["POST /api/sync/push", "GET /api/sync/pull", "GET /api/sync/snapshot", "POST /api/auth/refresh", "PUT /api/staff-auth/credentials"]);
 
 describe("every operation against the stand-in", () => {
   it("walks every published operation but the ones named", () => {

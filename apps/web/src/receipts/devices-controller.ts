@@ -19,7 +19,8 @@ export interface DevicesScope {
   readonly rawPrinting: boolean;
   readonly printerPort: DesktopPrinter | undefined;
   readonly currentPrinter: CurrentPrinter;
-  readonly paperWidthMm: () => number;
+  /** The shop's receipt paper, as it stands now. */
+  readonly paperWidthMm: () => Promise<number>;
   readonly now: () => Date;
 }
 
@@ -60,7 +61,7 @@ export function createDevicesController(scope: DevicesScope): DevicesController 
       await writeKitchenSetting(db, key, key.endsWith(".paper") ? kitchenPaperOf(value) : value);
     },
     async printTestPage() {
-      const bytes = buildPrintJob({ kind: "testPage", now: scope.now() }, { paperWidthMm: scope.paperWidthMm() });
+      const bytes = buildPrintJob({ kind: "testPage", now: scope.now() }, { paperWidthMm: await scope.paperWidthMm() });
       await port().print(bytes, await scope.currentPrinter.resolve());
     },
     async openDrawer() {

@@ -9,20 +9,23 @@ export interface ReceiptTitleTexts {
 }
 
 /**
+ * The store and the texts are read at each print, as they stand then.
  * Receipts without their own title get the simplified tax invoice title when the store is Saudi and
  * has a tax number, else the plain invoice title; the layout prints it for Saudi stores only.
  */
 export function withReceiptTitle(
   printer: ReceiptPrinter,
-  store: { readonly country: string | null; readonly taxNumber: string | null },
-  texts: ReceiptTitleTexts,
+  store: () => { readonly country: string | null; readonly taxNumber: string | null },
+  texts: () => ReceiptTitleTexts,
 ): ReceiptPrinter {
-  const taxInvoice = store.country === "SA" && (store.taxNumber ?? "").trim() !== "";
-  const title = taxInvoice ? texts.simplifiedTaxInvoice : texts.invoice;
+  const titleNow = (): string => {
+    const { country, taxNumber } = store();
+    return country === "SA" && (taxNumber ?? "").trim() !== "" ? texts().simplifiedTaxInvoice : texts().invoice;
+  };
   const titled: ReceiptPrinter = {
     print: (receipt, options) =>
       printer.print(
-        receipt.labels.documentTitle ? receipt : { ...receipt, labels: { ...receipt.labels, simplifiedTaxInvoice: title } },
+        receipt.labels.documentTitle ? receipt : { ...receipt, labels: { ...receipt.labels, simplifiedTaxInvoice: titleNow() } },
         options,
       ),
     openDrawer: () => printer.openDrawer(),

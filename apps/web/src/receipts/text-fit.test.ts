@@ -56,3 +56,13 @@ describe("text fitting", () => {
     expect(labelValueCells(measure, label, value, w, direction).text).toBe(expected);
   });
 });
+
+describe("text fitting of very long texts", () => {
+  it("clips and wraps a 200008-character text without stalling", () => {
+    const long = "ب".repeat(200_008);
+    expect(clipText(measure, long, 32)).toBe("ب".repeat(32));
+    const lines = wrapText(measure, `${long} end`, 32);
+    expect(lines).toHaveLength(6251);
+    expect(lines.at(-1)).toBe("بببببببب end");
+  });
+});

@@ -10,15 +10,36 @@ export interface Cell {
   readonly align?: Align;
 }
 
-/** The longest prefix, by whole code points, that takes at most width cells. */
+/**
+ * The longest prefix, by whole code points, that takes at most width cells. A longer prefix never
+ * takes fewer cells, so the cut is searched by halves: a long text costs little more than a short one.
+ */
 export function clipText(measure: Measure, text: string, width: number): string {
   if (measure(text) <= width) return text;
-  let kept = "";
-  for (const char of text) {
-    if (measure(kept + char) > width) break;
-    kept += char;
+  const chars = Array.from(text);
+  let fits = 0;
+  let over = chars.length;
+  while (over - fits > 1) {
+    const middle = (fits + over) >>> 1;
+    if (measure(chars.slice(0, middle).join("")) <= width) fits = middle;
+    else over = middle;
   }
-  return kept;
+  return chars.slice(0, fits).join("");
+}
+
+// A word wider than the line, cut into pieces of at most width cells in one pass; the last piece is
+// returned apart, since the next word may still join it.
+function cutWord(measure: Measure, word: string, width: number): { pieces: string[]; rest: string } {
+  const pieces: string[] = [];
+  let piece = "";
+  for (const char of word) {
+    if (piece !== "" && measure(piece + char) > width) {
+      pieces.push(piece);
+      piece = "";
+    }
+    piece += char;
+  }
+  return { pieces, rest: piece };
 }
 
 /** Exactly width cells: the clipped text with spaces after ("left"), before ("right") or around it. */
@@ -50,14 +71,9 @@ function wrapLine(measure: Measure, line: string, width: number): string[] {
       continue;
     }
     if (current !== "") lines.push(current);
-    current = word;
-    while (measure(current) > width) {
-      const piece = clipText(measure, current, width);
-      // A character wider than the whole line would never fit: it goes on a line of its own.
-      const taken = piece === "" ? String.fromCodePoint(current.codePointAt(0) as number) : piece;
-      lines.push(taken);
-      current = current.slice(taken.length);
-    }
+    const { pieces, rest } = cutWord(measure, word, width);
+    lines.push(...pieces);
+    current = rest;
   }
   lines.push(current);
   return lines;

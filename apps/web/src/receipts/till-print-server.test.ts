@@ -33,7 +33,7 @@ describe.skipIf(!ready)("printing a sale on the raw queue", () => {
     const port = createDesktopPrinter((command, args) => doors.invoke(command, args as Record<string, unknown>));
     return createTillPrinting({
       printer: createDesktopReceiptPrinter({ transport: port, resolvePrinter: async () => server.queue }),
-      settings: () => ({ ...RECEIPT_DEFAULTS, autoPrint: true }),
+      settings: async () => ({ ...RECEIPT_DEFAULTS, autoPrint: true }),
       readBranch: async () => null,
       cardLabels: {},
       drawerOpenedWithoutSale: async () => {},

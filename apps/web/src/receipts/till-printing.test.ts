@@ -32,13 +32,13 @@ function till(settings: Partial<ReceiptSettings>, db: StatementDriver | null, fa
     },
     openDrawer: async () => void sent.push({ command: "wendrilo_open_drawer" }),
   };
-  const printer = withReceiptTitle(createDesktopReceiptPrinter({ transport, resolvePrinter: async () => "Receipts" }), store, {
+  const printer = withReceiptTitle(createDesktopReceiptPrinter({ transport, resolvePrinter: async () => "Receipts" }), () => store, () => ({
     simplifiedTaxInvoice: "Simplified Tax Invoice",
     invoice: "Invoice",
-  });
+  }));
   const controller = createTillPrinting({
     printer,
-    settings: () => ({ ...RECEIPT_DEFAULTS, ...settings }),
+    settings: async () => ({ ...RECEIPT_DEFAULTS, ...settings }),
     readBranch: async () => null,
     cardLabels: { machineAuth: "Auth", machineCard: "Card", machineTerminal: "Terminal" },
     drawerOpenedWithoutSale: async () => {
@@ -117,7 +117,7 @@ describe("printing at the till", () => {
     const messages: TillPrintMessage[] = [];
     const controller = createTillPrinting({
       printer: { print: async () => {}, openDrawer: () => Promise.reject(new Error("no drawer")), printShiftReport: async () => {} },
-      settings: () => RECEIPT_DEFAULTS,
+      settings: async () => RECEIPT_DEFAULTS,
       readBranch: () => Promise.reject(new Error("no branch")),
       cardLabels: {},
       drawerOpenedWithoutSale: async () => {},

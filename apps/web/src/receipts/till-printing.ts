@@ -24,8 +24,8 @@ export type CardLabels = Pick<SaleReceiptLabels, "machineAuth" | "machineCard" |
 
 export interface TillPrintingOptions {
   readonly printer: ReceiptPrinter;
-  /** The receipt settings as they stand now. */
-  readonly settings: () => ReceiptSettings;
+  /** The receipt settings as they stand now: another till may have changed them. */
+  readonly settings: () => Promise<ReceiptSettings>;
   readonly readBranch: () => Promise<ReceiptBranch | null>;
   readonly cardLabels: CardLabels;
   /** Records that the drawer opened without a sale, for the owner's report. */
@@ -89,8 +89,7 @@ export function createTillPrinting(options: TillPrintingOptions): TillPrinting {
   };
 
   // True when the drawer opened, with the receipt or after it failed.
-  const printSale = async (sale: PrintableSale): Promise<boolean> => {
-    const settings = options.settings();
+  const printSale = async (sale: PrintableSale, settings: ReceiptSettings): Promise<boolean> => {
     const drawer = wantsDrawer(sale, settings);
     setBusy(true);
     try {
@@ -109,12 +108,12 @@ export function createTillPrinting(options: TillPrintingOptions): TillPrinting {
     async saleCompleted(sale) {
       if (sale.receipt.invoiceNumber === lastHandled) return;
       lastHandled = sale.receipt.invoiceNumber;
-      const settings = options.settings();
-      if (settings.autoPrint) await printSale(sale);
+      const settings = await options.settings();
+      if (settings.autoPrint) await printSale(sale, settings);
       else if (wantsDrawer(sale, settings)) await kickDrawer();
     },
     async printAgain(sale) {
-      if (await printSale(sale)) await recordNoSale();
+      if (await printSale(sale, await options.settings())) await recordNoSale();
     },
     async openDrawer() {
       if (await kickDrawer()) await recordNoSale();

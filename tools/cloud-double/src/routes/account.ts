@@ -4,6 +4,7 @@ import { header, isAnswer, ok, refuse, stringField, type Context, type Route } f
 import { isDeviceUid, newUid } from "../ids.js";
 import { digest, secretMatches } from "../secrets.js";
 import { DEFAULT_STAFF_AUTH_SETTINGS, type Tenant } from "../world.js";
+import { signInAnswer } from "./verification.js";
 
 // The device a till signs in from is its installation id, so that its tokens'
 // "dev" claim and its sync requests' device agree.
@@ -34,8 +35,7 @@ function login(ctx: Context) {
       messageAr: "البريد الإلكتروني أو كلمة المرور غير صحيحة.",
     });
   }
-  const dev = deviceOf(ctx);
-  return ok(ctx.double.issueTokens({ sub: account.uid, rol: "account", ...(dev ? { dev } : {}) }));
+  return signInAnswer(ctx, account);
 }
 
 function refresh(ctx: Context) {
@@ -72,8 +72,8 @@ function me(ctx: Context) {
       phoneVerifiedAt: account.phone ? "2024-01-01T00:00:00.000Z" : null,
       pendingPhone: null,
       email: account.email,
-      emailVerifiedAt: "2024-01-01T00:00:00.000Z",
-      phoneVerificationRequired: false,
+      emailVerifiedAt: account.emailVerified === false ? null : "2024-01-01T00:00:00.000Z",
+      phoneVerificationRequired: account.phoneVerificationRequired ?? false,
       identities: [],
       name: account.name,
       preferredLanguage: account.preferredLanguage,
@@ -127,7 +127,7 @@ export const accountRoutes: Route[] = [
   { method: "POST", path: "/api/auth/login", handler: login },
   { method: "POST", path: "/api/auth/refresh", handler: refresh },
   { method: "POST", path: "/api/auth/logout", handler: logout },
-  { method: "GET", path: "/api/auth/methods", handler: () => ok({ methods: ["password"], social: [] }) },
+  { method: "GET", path: "/api/auth/methods", handler: () => ok({ methods: ["password", "otp", "register"], social: [] }) },
   { method: "GET", path: "/api/auth/me", handler: me },
   { method: "POST", path: "/api/tenants/select", handler: selectTenant },
   { method: "POST", path: "/api/tenants", handler: createTenant },

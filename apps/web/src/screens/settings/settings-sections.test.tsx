@@ -126,7 +126,7 @@ describe.skipIf(!ready)("the receipt and devices settings", () => {
       rawPrinting: true,
       printerPort: port,
       currentPrinter: current,
-      paperWidthMm: () => 80,
+      paperWidthMm: async () => 80,
       now: () => new Date("2026-03-01T10:00:00Z"),
     });
     render(

@@ -1,0 +1,62 @@
+import { useEffect, useState, type ReactNode } from "react";
+import { useTranslation } from "react-i18next";
+import { useSession } from "../../cloud/session/session-provider";
+import { bindDeviceBranch, liveBranches, mustChooseBranch, type BranchChoice } from "../shop/branches";
+import { useShop } from "../shop/shop-context";
+import type { BootMarks } from "../boot-marks";
+import { FullScreen } from "./full-screen";
+import { useSyncRevision } from "../../sync/ui/sync-context";
+import { FailureLine } from "../failure-line";
+
+// A device not bound to a branch of a shop with several live ones chooses its branch first.
+export function BranchGate({ boot, children }: { boot: BootMarks; children: ReactNode }) {
+  const { t, i18n } = useTranslation();
+  const { state } = useSession();
+  const { handle, tenantId, deviceId } = useShop();
+  const [choices, setChoices] = useState<BranchChoice[] | null>(null);
+  const [failure, setFailure] = useState<string | null>(null);
+  const [bound, setBound] = useState(0);
+  // Branches arrive with the shop's data: the question is asked again whenever sync applied something.
+  const revision = useSyncRevision();
+
+  useEffect(() => {
+    let live = true;
+    const check = async () => {
+      try {
+        const must = await mustChooseBranch(handle.driver, tenantId, deviceId);
+        boot.mark("firstRead");
+        const next = must ? await liveBranches(handle.driver, tenantId) : null;
+        if (live) setChoices(next);
+      } catch (error) {
+        if (live) setFailure(error instanceof Error ? error.message : String(error));
+      }
+    };
+    void check();
+    return () => {
+      live = false;
+    };
+  }, [handle, tenantId, deviceId, boot, revision, bound]);
+
+  if (!choices) return <>{children}</>;
+  const bind = (branchUid: string) =>
+    bindDeviceBranch(handle.driver, { tenantId, deviceId, branchUid, accountUid: state.accountUid }).then(
+      () => setBound((n) => n + 1),
+      (error: unknown) => setFailure(error instanceof Error ? error.message : String(error)),
+    );
+  const english = i18n.language === "en";
+  return (
+    <FullScreen title={t("gates.branchTitle")}>
+      <p>{t("gates.branchWhy")}</p>
+      <ul className="wn-choices">
+        {choices.map((branch) => (
+          <li key={branch.uid}>
+            <button type="button" className="wn-button wn-choice" onClick={() => void bind(branch.uid)}>
+              <bdi>{english && branch.nameEn ? branch.nameEn : branch.nameAr}</bdi> <bdi dir="ltr">{branch.code}</bdi>
+            </button>
+          </li>
+        ))}
+      </ul>
+      <FailureLine text={failure} />
+    </FullScreen>
+  );
+}

@@ -1,0 +1,18 @@
+import type { ComponentType, LazyExoticComponent } from "react";
+import type { BootMarks } from "./boot-marks";
+import type { LanguageController } from "../i18n/language-controller";
+import type { ShopReplicas } from "../local-db/shop-replicas";
+import type { RouteName } from "./routes/route-table";
+
+export type ScreenComponent = LazyExoticComponent<ComponentType> | ComponentType;
+
+// What the entry module hands the application: nothing here is a page-wide singleton.
+export interface AppServices {
+  languages: LanguageController;
+  replicas: ShopReplicas;
+  // The screen of each route; routes not built yet show their title.
+  screens: Partial<Record<RouteName, ScreenComponent>>;
+  // Whether this page runs in the desktop program (no shop-address check there).
+  desktop: boolean;
+  boot: BootMarks;
+}

@@ -1,0 +1,118 @@
+// Binds the till's printing rules to the sales screen: the screen hands over each posted sale and
+// offers "print last sale" and "open drawer"; the messages come back as state.
+import { useEffect, useMemo, useRef, useState } from "react";
+import { newUlid } from "../common/ulid";
+import type { StatementDriver } from "../local-db/statement-driver";
+import type { HostRuntime } from "../platform/host-runtime";
+import type { SaleRecord } from "../sales/posting/post-sale";
+import { recordGuardMoment } from "../sales/till-events";
+import { receiptPrinterFor } from "./host-receipt-printer";
+import { readPrinterChoice } from "./printer-choice";
+import { cardLabels, receiptLabels, receiptTitles, type Translate } from "./receipt-labels";
+import { readReceiptSettings } from "./receipt-settings";
+import { withReceiptTitle } from "./receipt-title";
+import { saleReceiptOf } from "./sale-receipt-of";
+import type { ReceiptBranch } from "./sale-receipt";
+import { readStoreSettings } from "./store-settings";
+import { createTillPrinting, type PrintableSale, type TillPrintMessage } from "./till-printing";
+
+export interface TillPrintingSetup {
+  readonly runtime: Pick<HostRuntime, "platform" | "capabilities" | "currentPrinter">;
+  readonly db: StatementDriver;
+  readonly tenantId: string;
+  readonly branchUid: string;
+  readonly deviceUid: string;
+  readonly staffUid: string | null;
+  readonly cashierName: string | null;
+  readonly storeName: string;
+  readonly country: string;
+  readonly taxRatePercent: number;
+  readonly taxInclusive: boolean;
+  readonly locale: string;
+  readonly t: Translate;
+  readonly tenderLabel: (method: string) => string;
+  readonly readBranch: () => Promise<ReceiptBranch | null>;
+}
+
+export interface TillPrintingBinding {
+  saleCompleted(sale: SaleRecord): void;
+  printAgain(sale: SaleRecord): void;
+  openDrawer(): void;
+  readonly busy: boolean;
+  readonly message: TillPrintMessage | null;
+  dismiss(): void;
+}
+
+export function useTillPrinting(setup: TillPrintingSetup): TillPrintingBinding {
+  const [busy, setBusy] = useState(false);
+  const [message, setMessage] = useState<TillPrintMessage | null>(null);
+  const { runtime, db } = setup;
+  // Texts and facts as they stand when a sale prints.
+  const latest = useRef(setup);
+  useEffect(() => {
+    latest.current = setup;
+  });
+
+  // While the sales screen holds this shop database, receipts go to the printer chosen in it.
+  useEffect(() => runtime.currentPrinter.register(() => readPrinterChoice(db)), [runtime, db]);
+
+  const binding = useMemo(() => {
+    let taxNumber = "";
+    const storeValues = async () => {
+      const values = await readStoreSettings(db, latest.current.tenantId);
+      taxNumber = values.get("store.tax_number") ?? "";
+      return values;
+    };
+    const controller = createTillPrinting({
+      printer: withReceiptTitle(
+        receiptPrinterFor(runtime),
+        () => ({ country: latest.current.country, taxNumber }),
+        () => receiptTitles(latest.current.t),
+      ),
+      settings: async () => readReceiptSettings(await storeValues()),
+      readBranch: () => latest.current.readBranch(),
+      cardLabels: cardLabels((key) => latest.current.t(key)),
+      drawerOpenedWithoutSale: async () => {
+        const s = latest.current;
+        const now = new Date();
+        const context = { uid: newUlid(now.getTime()), tenantId: s.tenantId, branchUid: s.branchUid, deviceUid: s.deviceUid, staffUid: s.staffUid, now: now.toISOString() };
+        await recordGuardMoment(db, { kind: "drawer_opened_no_sale" }, context, newUlid(now.getTime()));
+      },
+      notify: setMessage,
+      onBusy: setBusy,
+    });
+    const printable = async (record: SaleRecord): Promise<PrintableSale> => {
+      const s = latest.current;
+      const values = await storeValues();
+      return saleReceiptOf(record, {
+        storeName: s.storeName,
+        storeSettings: values,
+        receiptSettings: readReceiptSettings(values),
+        country: s.country,
+        taxRatePercent: s.taxRatePercent,
+        cashierName: s.cashierName,
+        locale: s.locale,
+        labels: receiptLabels(s.t, s.taxInclusive),
+        tenderLabel: s.tenderLabel,
+        zatcaQrBase64: null,
+        donationPartner: null,
+      });
+    };
+    const withSale = (record: SaleRecord, step: (sale: PrintableSale) => Promise<void>) => {
+      setMessage(null);
+      printable(record)
+        .then(step)
+        .catch(() => setMessage("printFailed"));
+    };
+    return {
+      saleCompleted: (record: SaleRecord) => withSale(record, (sale) => controller.saleCompleted(sale)),
+      printAgain: (record: SaleRecord) => withSale(record, (sale) => controller.printAgain(sale)),
+      openDrawer: () => {
+        setMessage(null);
+        void controller.openDrawer();
+      },
+    };
+  }, [runtime, db]);
+
+  return { ...binding, busy, message, dismiss: () => setMessage(null) };
+}

@@ -1,0 +1,20 @@
+import type { SqliteDriver } from "../../local-db/sqlite-driver";
+
+export interface TodaySummary {
+  salesMinor: number;
+  invoiceCount: number;
+  profitMinor: number;
+}
+
+const whole = (value: unknown) => (typeof value === "number" && Number.isFinite(value) ? Math.trunc(value) : 0);
+
+// Completed sales since local midnight.
+export async function todaySummary(driver: SqliteDriver, tenantId: string, now = new Date()): Promise<TodaySummary> {
+  const midnight = new Date(now.getFullYear(), now.getMonth(), now.getDate()).toISOString();
+  const row = await driver.get(
+    `SELECT COALESCE(SUM("total"), 0) AS "sales", COUNT(*) AS "count", COALESCE(SUM("profit"), 0) AS "profit" FROM "invoices" ` +
+      `WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "status" = 'completed' AND "sold_at" >= ?`,
+    [tenantId, midnight],
+  );
+  return { salesMinor: whole(row?.sales), invoiceCount: whole(row?.count), profitMinor: whole(row?.profit) };
+}

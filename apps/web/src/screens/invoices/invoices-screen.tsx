@@ -1,0 +1,122 @@
+import { useEffect, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { useShop } from "../../app/shop/shop-context";
+import { formatMinor, formatNumber } from "../../i18n/number-format";
+import { invoiceLines, recentInvoices, type InvoiceItem, type InvoicePayment, type InvoiceSummary } from "./invoice-reads";
+
+// Past invoices, and one invoice's items and payments.
+export default function InvoicesScreen() {
+  const { t, i18n } = useTranslation();
+  const { handle, tenantId } = useShop();
+  const [invoices, setInvoices] = useState<InvoiceSummary[] | null>(null);
+  const [failed, setFailed] = useState(false);
+  const [open, setOpen] = useState<InvoiceSummary | null>(null);
+
+  useEffect(() => {
+    let live = true;
+    recentInvoices(handle.driver, tenantId).then(
+      (found) => live && setInvoices(found),
+      () => live && setFailed(true),
+    );
+    return () => {
+      live = false;
+    };
+  }, [handle, tenantId]);
+
+  const methods = (list: string[]) => list.map((m) => t(`payment.methods.${m}`, { defaultValue: m })).join("، ");
+
+  if (open) return <InvoiceDetail invoice={open} onBack={() => setOpen(null)} />;
+  return (
+    <section aria-labelledby="wn-screen-title">
+      <h1 id="wn-screen-title">{t("routes.invoices")}</h1>
+      {failed ? <p role="alert">{t("errors.loadFailed")}</p> : null}
+      {invoices === null && !failed ? <p role="status">{t("app.loading")}</p> : null}
+      {invoices?.length === 0 ? <p>{t("invoices.none")}</p> : null}
+      {invoices && invoices.length > 0 ? (
+        <table className="wn-table wn-invoices">
+          <thead>
+            <tr>
+              <th scope="col">{t("invoices.number")}</th>
+              <th scope="col">{t("invoices.soldAt")}</th>
+              <th scope="col">{t("invoices.total")}</th>
+              <th scope="col">{t("invoices.paidBy")}</th>
+              <th scope="col">{t("invoices.status")}</th>
+            </tr>
+          </thead>
+          <tbody>
+            {invoices.map((invoice) => (
+              <tr key={invoice.uid}>
+                <td>
+                  <button type="button" className="wn-link" onClick={() => setOpen(invoice)}>
+                    <bdi dir="ltr">{invoice.number}</bdi>
+                  </button>
+                </td>
+                <td>
+                  <bdi dir="ltr">{invoice.soldAt ? new Date(invoice.soldAt).toLocaleString(i18n.language === "ar" ? "ar-EG-u-nu-latn" : "en-US") : ""}</bdi>
+                </td>
+                <td data-figure="total">{amountText(invoice.totalMinor, i18n.language)}</td>
+                <td>{methods(invoice.methods)}</td>
+                <td>{t(`invoices.statuses.${invoice.status}`, { defaultValue: invoice.status })}</td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      ) : null}
+    </section>
+  );
+}
+
+function InvoiceDetail({ invoice, onBack }: { invoice: InvoiceSummary; onBack: () => void }) {
+  const { t, i18n } = useTranslation();
+  const { handle, tenantId } = useShop();
+  const [failed, setFailed] = useState(false);
+  const [lines, setLines] = useState<{ items: InvoiceItem[]; payments: InvoicePayment[] } | null>(null);
+  useEffect(() => {
+    let live = true;
+    invoiceLines(handle.driver, tenantId, invoice.uid).then(
+      (found) => live && setLines(found),
+      () => live && setFailed(true),
+    );
+    return () => {
+      live = false;
+    };
+  }, [handle, tenantId, invoice.uid]);
+  return (
+    <section aria-labelledby="wn-screen-title">
+      <h1 id="wn-screen-title">
+        {t("routes.invoices")} — <bdi dir="ltr">{invoice.number}</bdi>
+      </h1>
+      {failed ? <p role="alert">{t("errors.loadFailed")}</p> : null}
+      <button type="button" className="wn-button" onClick={onBack} autoFocus>
+        {t("invoices.back")}
+      </button>
+      <h2>{t("invoices.items")}</h2>
+      <table className="wn-table">
+        <tbody>
+          {(lines?.items ?? []).map((item) => (
+            <tr key={item.uid}>
+              <td>
+                <bdi>{item.name}</bdi>
+              </td>
+              <td>
+                <bdi dir="ltr">{formatNumber(item.qty, i18n.language, { maximumFractionDigits: 3 })}</bdi>
+              </td>
+              <td>{amountText(item.unitPriceMinor, i18n.language)}</td>
+              <td>{amountText(item.totalMinor, i18n.language)}</td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
+      <h2>{t("invoices.payments")}</h2>
+      <ul>
+        {(lines?.payments ?? []).map((payment) => (
+          <li key={payment.uid}>
+            {t(`payment.methods.${payment.method}`, { defaultValue: payment.method })}: {amountText(payment.amountMinor, i18n.language)}
+          </li>
+        ))}
+      </ul>
+    </section>
+  );
+}
+
+const amountText = (minor: number, language: string) => <bdi dir="ltr">{formatMinor(minor, language)}</bdi>;

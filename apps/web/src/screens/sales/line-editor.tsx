@@ -1,0 +1,54 @@
+import { useState } from "react";
+import { useTranslation } from "react-i18next";
+import type { CartLine } from "../../sales/cart";
+import type { Discount } from "../../sales/discount";
+import type { Money } from "../../sales/money";
+import { money } from "../../sales/money";
+import type { SellingRights } from "../../sales/selling-state";
+import { minorFromText } from "./payment-model";
+import { percentDiscount } from "./discount-text";
+
+export interface LineEdits {
+  setPrice(lineId: string, price: Money): void;
+  clearPrice(lineId: string): void;
+  setDiscount(lineId: string, discount: Discount): void;
+}
+
+// The selected line's typed price and discount, each offered only with its right.
+export function LineEditor({ line, rights, edits }: { line: CartLine; rights: SellingRights; edits: LineEdits }) {
+  const { t } = useTranslation();
+  const [price, setPrice] = useState("");
+  const [percent, setPercent] = useState("");
+  const currency = line.unitPrice.currency;
+  const applyPrice = () => {
+    const minor = minorFromText(price);
+    if (minor !== null) edits.setPrice(line.id, money(minor, currency));
+    setPrice("");
+  };
+  const applyDiscount = () => {
+    const discount = percentDiscount(percent);
+    if (discount) edits.setDiscount(line.id, discount);
+    setPercent("");
+  };
+  return (
+    <div className="wn-line-editor" onClick={(e) => e.stopPropagation()}>
+      {rights.overridePrice ? (
+        <label>
+          {t("sales.typePrice")}
+          <input dir="ltr" inputMode="decimal" value={price} onChange={(e) => setPrice(e.target.value)} onKeyDown={(e) => e.key === "Enter" && applyPrice()} />
+          {line.priceTypedByHand ? (
+            <button type="button" className="wn-link" onClick={() => edits.clearPrice(line.id)}>
+              ×
+            </button>
+          ) : null}
+        </label>
+      ) : null}
+      {rights.discount ? (
+        <label>
+          {t("sales.lineDiscount")} ({t("sales.percent")})
+          <input dir="ltr" inputMode="decimal" value={percent} onChange={(e) => setPercent(e.target.value)} onKeyDown={(e) => e.key === "Enter" && applyDiscount()} />
+        </label>
+      ) : null}
+    </div>
+  );
+}

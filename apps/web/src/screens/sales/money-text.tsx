@@ -1,0 +1,7 @@
+import { formatMinor } from "../../i18n/number-format";
+import type { Money } from "../../sales/money";
+
+// An amount kept left to right inside any text direction.
+export function MoneyText({ value, language }: { value: Money; language: string }) {
+  return <bdi dir="ltr">{formatMinor(value.amount, language)}</bdi>;
+}

@@ -1,0 +1,83 @@
+import { useEffect, useMemo, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { StorageStopSection } from "../../app/gates/storage-stop-panel";
+import { useShop } from "../../app/shop/shop-context";
+import { useSession } from "../../cloud/session/session-provider";
+import { readShopFacts } from "../../cloud/shop-facts";
+import { browserStores } from "../../cloud/storage";
+import { logWarning } from "../../common/log";
+import { createPostSale, type SaleRecord } from "../../sales/posting/post-sale";
+import type { SellingDeps } from "../../sales/selling-controller";
+import type { PostSale } from "../../sales/selling-state";
+import { loadShopSettings } from "../../sales/selling-reads";
+import type { ShopSettings } from "../../sales/shop-settings";
+import { useNotifyLocalChange } from "../../sync/ui/sync-context";
+import { attestedNow } from "./attested";
+import { SellingView, type SoldView } from "./selling-view";
+
+type Setup = { settings: ShopSettings; branchUid: string } | "unknown" | "failed";
+
+const describe = (sale: SaleRecord): SoldView => ({ invoiceNumber: sale.receipt.invoiceNumber, changeDue: sale.changeDue });
+
+// The point of sale: the shop's selling settings and this device's branch, then the selling session.
+export default function SalesScreen() {
+  const { t, i18n } = useTranslation();
+  const { handle, tenantId, deviceId } = useShop();
+  const { state } = useSession();
+  const notifyLocalChange = useNotifyLocalChange();
+  const stores = useMemo(() => browserStores(), []);
+  const [setup, setSetup] = useState<Setup | null>(null);
+
+  useEffect(() => {
+    let live = true;
+    const country = readShopFacts(stores.local, tenantId)?.country ?? null;
+    Promise.all([loadShopSettings(handle.driver, tenantId, country), handle.repo.deviceBranch()]).then(
+      ([settings, branchUid]) => live && setSetup(settings ? { settings, branchUid } : "unknown"),
+      (error: unknown) => {
+        logWarning("the selling screen could not read the shop's settings", error);
+        if (live) setSetup("failed");
+      },
+    );
+    return () => {
+      live = false;
+    };
+  }, [handle, tenantId, stores]);
+
+  const staffUid = state.staff?.uid ?? null;
+  const staffRole = state.staff?.role ?? null;
+  const staff = useMemo(() => (staffUid ? { uid: staffUid, role: staffRole } : null), [staffUid, staffRole]);
+  const postSale = useMemo<PostSale<SaleRecord>>(() => {
+    const post = createPostSale({ db: handle.driver, repository: handle.repo, shiftUid: () => null, donationPartner: () => null });
+    // A recorded sale waits in the outbox: tell sync at once rather than at its next round.
+    return async (handoff) => {
+      const outcome = await post(handoff);
+      if (outcome.status === "posted") notifyLocalChange();
+      return outcome;
+    };
+  }, [handle, notifyLocalChange]);
+
+  const deps = useMemo<SellingDeps<SaleRecord> | null>(
+    () =>
+      setup && typeof setup === "object"
+        ? {
+            db: handle.driver,
+            tenantId,
+            branchUid: setup.branchUid,
+            deviceUid: deviceId,
+            settings: setup.settings,
+            stock: handle.repo,
+            language: i18n.language,
+            staff,
+            attested: (uid) => attestedNow(stores.local, tenantId, uid),
+            postSale,
+          }
+        : null,
+    [setup, handle, tenantId, deviceId, i18n.language, staff, stores, postSale],
+  );
+
+  if (handle.storage.mode === "memory") return <StorageStopSection storage={handle.storage} onReload={() => window.location.reload()} />;
+  if (setup === "unknown") return <p role="alert">{t("sales.unavailable")}</p>;
+  if (setup === "failed") return <p role="alert">{t("errors.loadFailed")}</p>;
+  if (!deps) return <p role="status">{t("app.loading")}</p>;
+  return <SellingView deps={deps} describe={describe} />;
+}

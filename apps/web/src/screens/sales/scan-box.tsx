@@ -1,0 +1,98 @@
+import { forwardRef, useState, type KeyboardEvent } from "react";
+import { useTranslation } from "react-i18next";
+import type { SqliteDriver } from "../../local-db/sqlite-driver";
+import type { CatalogueProduct } from "../../sales/product-search";
+import { useProductSearch } from "../../sales/use-product-search";
+
+interface ScanBoxProps {
+  db: SqliteDriver;
+  tenantId: string;
+  multiplier: number | null;
+  onScan: (text: string) => void;
+  onPick: (product: CatalogueProduct) => void;
+  onKey: (event: KeyboardEvent<HTMLInputElement>) => void;
+}
+
+const looksLikeCode = (text: string) => /^[\d*]*$/.test(text.trim());
+
+// The field the scanner types into: digits and Enter add a product at once; words
+// search, and the arrow keys walk the results.
+export const ScanBox = forwardRef<HTMLInputElement, ScanBoxProps>(function ScanBox({ db, tenantId, multiplier, onScan, onPick, onKey }, ref) {
+  const { t } = useTranslation();
+  const [text, setText] = useState("");
+  const [highlight, setHighlight] = useState(-1);
+  const query = looksLikeCode(text) ? "" : text.trim();
+  const search = useProductSearch(db, tenantId, query);
+  const hits = query === "" ? [] : search.hits;
+
+  const keyDown = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key === "ArrowDown" && hits.length > 0) {
+      event.preventDefault();
+      return setHighlight((h) => Math.min(h + 1, hits.length - 1));
+    }
+    if (event.key === "ArrowUp" && hits.length > 0) {
+      event.preventDefault();
+      return setHighlight((h) => Math.max(h - 1, -1));
+    }
+    if (event.key === "Escape" && text !== "") {
+      setText("");
+      return setHighlight(-1);
+    }
+    if (event.key === "Enter") {
+      event.preventDefault();
+      const chosen = highlight >= 0 ? hits[highlight] : undefined;
+      if (chosen) onPick(chosen.product);
+      else if (text.trim() !== "") onScan(text);
+      setText("");
+      return setHighlight(-1);
+    }
+    if (text === "") onKey(event);
+  };
+
+  return (
+    <div className="wn-scan">
+      <label htmlFor="wn-scan-input">{t("sales.scanLabel")}</label>
+      <input
+        id="wn-scan-input"
+        ref={ref}
+        value={text}
+        onChange={(e) => {
+          setText(e.target.value);
+          setHighlight(-1);
+        }}
+        onKeyDown={keyDown}
+        autoComplete="off"
+        autoFocus
+        role="combobox"
+        aria-expanded={hits.length > 0}
+        aria-controls="wn-scan-results"
+        aria-activedescendant={highlight >= 0 ? `wn-hit-${highlight}` : undefined}
+        aria-describedby="wn-scan-hint"
+      />
+      <p id="wn-scan-hint" className="wn-muted">
+        {multiplier ? t("sales.multiplier", { qty: multiplier }) : t("sales.scanHint")}
+      </p>
+      {query !== "" ? (
+        <ul id="wn-scan-results" role="listbox" aria-label={t("sales.results")} className="wn-results">
+          {search.failed ? <li className="wn-error">{t("sales.searchFailed")}</li> : null}
+          {!search.failed && hits.length === 0 ? <li className="wn-muted">{t("sales.noResults")}</li> : null}
+          {hits.map((hit, index) => (
+            <li
+              key={hit.product.uid}
+              id={`wn-hit-${index}`}
+              role="option"
+              aria-selected={index === highlight}
+              onMouseDown={(e) => {
+                e.preventDefault();
+                onPick(hit.product);
+                setText("");
+              }}
+            >
+              <bdi>{hit.product.name_ar}</bdi> <bdi dir="ltr">{hit.product.barcode ?? ""}</bdi>
+            </li>
+          ))}
+        </ul>
+      ) : null}
+    </div>
+  );
+});

@@ -1,0 +1,45 @@
+import { useTranslation } from "react-i18next";
+import type { SellingSession } from "../../sales/use-cart";
+import { formatNumber } from "../../i18n/number-format";
+
+// What the cashier should know now: the last notice, stock and expiry warnings, parts that could
+// not be read, and a typed price waiting for its approver.
+export function SellingNotices<S>({ session }: { session: SellingSession<S> }) {
+  const { t, i18n } = useTranslation();
+  const { notice, shortfalls, expiredWarnings, impaired, impairedRows, priceApproval, unsavedGuardMoments, controller } = session;
+  return (
+    <div className="wn-notices" aria-live="polite">
+      {notice ? (
+        <p className="wn-notice" role="alert">
+          {t(notice.key, notice.values)}
+          <button type="button" className="wn-link" onClick={controller.dismissNotice} aria-label="×">
+            ×
+          </button>
+        </p>
+      ) : null}
+      {shortfalls.map((s) => (
+        <p key={`short-${s.productUid}`} className="wn-notice">
+          {t("sales.stockShort", { available: formatNumber(s.onHand, i18n.language), name: s.productName })}
+        </p>
+      ))}
+      {expiredWarnings.map((w) => (
+        <p key={`expired-${w.productUid}`} className="wn-notice">
+          {t("sales.expired", { name: w.productName })}
+        </p>
+      ))}
+      {impaired.size > 0 ? (
+        <p className="wn-impaired" data-impaired={[...impaired].join(" ")}>
+          {t("sales.impairedPart", { parts: [...impaired].map((part) => t(`sales.parts.${part}`)).join("، ") })}
+          {impaired.has("guardEvents") || impaired.has("openCart") ? (
+            <button type="button" className="wn-link" onClick={controller.retryWrites}>
+              {t("sales.retry")}
+            </button>
+          ) : null}
+        </p>
+      ) : null}
+      {impairedRows.length > 0 ? <p className="wn-impaired">{t("sales.impairedRows", { count: impairedRows.length })}</p> : null}
+      {priceApproval.status === "waiting" ? <p className="wn-notice">{t("sales.approvalWait")}</p> : null}
+      {unsavedGuardMoments > 0 ? <p className="wn-notice">{t("sales.unsavedGuard")}</p> : null}
+    </div>
+  );
+}

@@ -1,0 +1,162 @@
+// @vitest-environment happy-dom
+// The selling screen as a cashier with a keyboard-wedge scanner uses it: digits and Enter into the
+// focused field, F2 to pay, the cash amount typed, Enter to complete.
+import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { ShopContext, type OpenShop } from "../../app/shop/shop-context";
+import { createLanguageController } from "../../i18n/language-controller";
+import { LanguageProvider } from "../../i18n/language-provider";
+import { createShopRepository } from "../../local-db/repository/shop-repository";
+import type { SqliteDriver } from "../../local-db/sqlite-driver";
+import { money } from "../../sales/money";
+import type { SaleHandoff, PostOutcome } from "../../sales/selling-state";
+import type { SellingDeps } from "../../sales/selling-controller";
+import { AT, insert, SHOP, shopDatabase } from "../../sales/testing/shop-database";
+import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
+import { SellingView } from "./selling-view";
+
+const ready = await replicaDoorsReady();
+const WATER = "6281001000017";
+const JUICE = "6281001000024";
+
+describe.skipIf(!ready)("the selling screen", () => {
+  let replicas: ReplicaDoors;
+  let db: SqliteDriver;
+  beforeAll(() => {
+    replicas = new ReplicaDoors();
+  });
+  afterAll(() => replicas.close());
+  beforeEach(async () => {
+    db = await shopDatabase(replicas);
+    await insert(db, "products", [
+      { uid: "water", name_ar: "ماء", barcode: WATER },
+      { uid: "juice", name_ar: "عصير", barcode: JUICE },
+    ]);
+    await insert(db, "product_units", [
+      { uid: "water-piece", product_uid: "water", unit_name: "piece", price_retail: 100, is_base_unit: 1 },
+      { uid: "juice-piece", product_uid: "juice", unit_name: "piece", price_retail: 350, is_base_unit: 1 },
+    ]);
+  });
+  afterEach(async () => {
+    cleanup();
+    await new Promise((settled) => setTimeout(settled, 50));
+  });
+
+  function show(postSale: (handoff: SaleHandoff) => Promise<PostOutcome<string>>, role = "cashier") {
+    const deps: SellingDeps<string> = {
+      db,
+      tenantId: SHOP,
+      branchUid: SHOP,
+      deviceUid: "device",
+      settings: {
+        country: "SA",
+        currency: "SAR",
+        tax: { ratePercent: 15, inclusive: true },
+        loyalty: { enabled: false, minorUnitsPerPoint: 100, pointValue: 1, minRedeemPoints: 0 },
+      },
+      stock: createShopRepository(db, { tenantId: SHOP, deviceId: "device" }),
+      language: "ar",
+      staff: { uid: "cashier", role },
+      attested: () => true,
+      postSale,
+      now: () => new Date(AT),
+    };
+    const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, load: async () => ({}) });
+    const shop = { tenantId: SHOP, deviceId: "device", handle: { driver: db } } as unknown as OpenShop;
+    render(
+      <LanguageProvider controller={languages}>
+        <ShopContext.Provider value={shop}>
+          <SellingView deps={deps} describe={(sale) => ({ invoiceNumber: sale, changeDue: money(550, "SAR") })} />
+        </ShopContext.Provider>
+      </LanguageProvider>,
+    );
+  }
+
+  const focused = () => document.activeElement as HTMLInputElement;
+  const typeFocused = (text: string) => {
+    fireEvent.change(focused(), { target: { value: text } });
+    fireEvent.keyDown(focused(), { key: "Enter" });
+  };
+  const figure = (name: string) => document.querySelector(`[data-figure="${name}"] dd, [data-figure="${name}"] bdi`)?.textContent;
+
+  it("scans two items, takes 10.00 cash by keyboard and gives 5.50 change", async () => {
+    const postSale = vi.fn(async (_handoff: SaleHandoff): Promise<PostOutcome<string>> => ({ status: "posted", sale: "NKL-260101-0001" }));
+    show(postSale);
+    await waitFor(() => expect(focused().id).toBe("wn-scan-input"));
+    typeFocused(WATER);
+    await waitFor(() => expect(document.querySelectorAll("tbody tr")).toHaveLength(1));
+    typeFocused(JUICE);
+    await waitFor(() => expect(document.querySelectorAll("tbody tr")).toHaveLength(2));
+    expect(figure("total")).toBe("4.50");
+    expect(focused().id).toBe("wn-scan-input");
+
+    fireEvent.keyDown(focused(), { key: "F2" });
+    await screen.findByRole("dialog");
+    expect(focused().name).toBe("tender-0");
+    fireEvent.change(focused(), { target: { value: "10.00" } });
+    expect(figure("change")).toBe("5.50");
+    fireEvent.submit(focused().form!);
+
+    await waitFor(() => expect(postSale).toHaveBeenCalledTimes(1));
+    const handoff = postSale.mock.calls[0]![0];
+    expect(handoff.tenders).toEqual([{ method: "cash", amount: money(1000, "SAR") }]);
+    expect(handoff.cart.lines.map((l) => l.productUid)).toEqual(["water", "juice"]);
+    expect(await screen.findByText("NKL-260101-0001")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "بيع جديد" }));
+    await waitFor(() => expect(focused().id).toBe("wn-scan-input"));
+    expect(document.querySelectorAll("tbody tr")).toHaveLength(0);
+  });
+
+  it.each([
+    ["4.00", "المبلغ المدفوع أقل من المستحق."],
+    ["1O", null],
+  ])("does not complete on %j", async (typed, error) => {
+    const postSale = vi.fn();
+    show(postSale);
+    await waitFor(() => expect(focused().id).toBe("wn-scan-input"));
+    typeFocused(JUICE);
+    typeFocused(WATER);
+    await waitFor(() => expect(document.querySelectorAll("tbody tr")).toHaveLength(2));
+    fireEvent.keyDown(focused(), { key: "F2" });
+    await screen.findByRole("dialog");
+    fireEvent.change(focused(), { target: { value: typed } });
+    expect((screen.getByRole("button", { name: "إتمام البيع" }) as HTMLButtonElement).disabled).toBe(true);
+    if (error) expect(screen.getByRole("alert").textContent).toContain(error);
+    fireEvent.submit(focused().form!);
+    expect(postSale).not.toHaveBeenCalled();
+  });
+
+  it("shows a refusal of the posting and keeps the cart", async () => {
+    show(async () => ({ status: "refused", notice: { key: "errors.saveFailed" } }));
+    await waitFor(() => expect(focused().id).toBe("wn-scan-input"));
+    typeFocused(WATER);
+    await waitFor(() => expect(document.querySelectorAll("tbody tr")).toHaveLength(1));
+    fireEvent.keyDown(focused(), { key: "F2" });
+    await screen.findByRole("dialog");
+    fireEvent.change(focused(), { target: { value: "1" } });
+    fireEvent.submit(focused().form!);
+    await waitFor(() => expect(screen.getByRole("dialog").textContent).toContain("تعذّر حفظ الفاتورة. لم يُسجَّل شيء."));
+    expect(document.querySelectorAll("tbody tr")).toHaveLength(1);
+  });
+
+  it("an unknown code says so and the field keeps the focus", async () => {
+    show(vi.fn());
+    await waitFor(() => expect(focused().id).toBe("wn-scan-input"));
+    typeFocused("0000000000000");
+    expect(await screen.findByText("لا يوجد منتج بالرمز 0000000000000.")).toBeTruthy();
+    expect(focused().id).toBe("wn-scan-input");
+  });
+
+  it.each([
+    ["cashier", false, true],
+    ["manager", true, true],
+  ])("a %s is offered the typed price: %s, discounts: %s", async (role, price, discount) => {
+    show(vi.fn(), role);
+    await waitFor(() => expect(focused().id).toBe("wn-scan-input"));
+    typeFocused(WATER);
+    await waitFor(() => expect(document.querySelectorAll("tbody tr")).toHaveLength(1));
+    fireEvent.click(document.querySelector("tbody tr")!);
+    expect(screen.queryByLabelText("سعر يدوي") !== null).toBe(price);
+    expect(screen.queryByText(/خصم على الفاتورة/) !== null).toBe(discount);
+  });
+});

@@ -1,0 +1,136 @@
+import { useEffect, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import type { Money } from "../../sales/money";
+import type { Notice } from "../../sales/notice";
+import { useCart } from "../../sales/use-cart";
+import type { SellingDeps } from "../../sales/selling-controller";
+import { CartTable } from "./cart-table";
+import { HeldList } from "./held-list";
+import { PaymentDialog } from "./payment-dialog";
+import type { PaymentReading } from "./payment-model";
+import { SaleControls } from "./sale-controls";
+import { ScanBox } from "./scan-box";
+import { SellingNotices } from "./selling-notices";
+import { SuccessDialog } from "./success-dialog";
+import { TotalsPanel } from "./totals-panel";
+
+export interface SoldView {
+  invoiceNumber: string;
+  changeDue: Money;
+}
+
+type Dialog = "none" | "payment" | "held";
+
+// The selling screen over its session: every action has a key, and the scan field
+// takes the focus back after each one.
+export function SellingView<S>({ deps, describe }: { deps: SellingDeps<S>; describe: (sale: S) => SoldView }) {
+  const { t } = useTranslation();
+  const session = useCart(deps);
+  const scan = useRef<HTMLInputElement>(null);
+  const [dialog, setDialog] = useState<Dialog>("none");
+  const [refusal, setRefusal] = useState<Notice | null>(null);
+
+  const sold = session?.lastSale ?? null;
+  useEffect(() => {
+    if (dialog === "none" && !sold) scan.current?.focus();
+  }, [dialog, sold, session?.cart]);
+
+  if (!session) return <p role="status">{t("app.loading")}</p>;
+  const { controller, cart, plan } = session;
+  const selected = cart.selectedLineId;
+
+  const pay = () => {
+    if (cart.lines.length === 0) return;
+    setRefusal(null);
+    setDialog("payment");
+  };
+  const complete = (reading: PaymentReading) => {
+    void controller.completeSale({ tenders: reading.tenders, donation: null }).then((outcome) => {
+      if (outcome.status === "posted") setDialog("none");
+      else if (outcome.status === "refused") setRefusal(outcome.notice);
+    });
+  };
+  const selectNext = (step: 1 | -1) => {
+    const index = cart.lines.findIndex((line) => line.id === selected);
+    const next = cart.lines[Math.min(Math.max(index + step, 0), cart.lines.length - 1)];
+    if (next) controller.selectLine(next.id);
+  };
+
+  // Keys of the screen, read from the scan field when it is empty.
+  const onKey = (event: React.KeyboardEvent) => {
+    const handled: Record<string, () => void> = {
+      F2: pay,
+      F4: () => void controller.holdCart(),
+      F6: () => setDialog("held"),
+      Delete: () => selected && controller.removeLine(selected),
+      "+": () => selected && controller.adjustQty(selected, 1),
+      "-": () => selected && controller.adjustQty(selected, -1),
+      ArrowDown: () => selectNext(1),
+      ArrowUp: () => selectNext(-1),
+    };
+    const action = handled[event.key];
+    if (!action) return;
+    event.preventDefault();
+    action();
+  };
+
+  return (
+    <section className="wn-selling" aria-labelledby="wn-screen-title">
+      <h1 id="wn-screen-title" className="wn-visually-hidden">
+        {t("routes.sales")}
+      </h1>
+      <div className="wn-selling-main">
+        <ScanBox
+          ref={scan}
+          db={deps.db}
+          tenantId={deps.tenantId}
+          multiplier={cart.multiplier}
+          onScan={(text) => void controller.handleScan(text)}
+          onPick={(product) => void controller.addProduct(product, null)}
+          onKey={onKey}
+        />
+        <SellingNotices session={session} />
+        <CartTable
+          cart={cart}
+          lineTotals={plan.lines}
+          rights={session.rights}
+          edits={{ setPrice: controller.setLinePrice, clearPrice: controller.clearLinePrice, setDiscount: controller.setLineDiscount }}
+          onSelect={controller.selectLine}
+          onAdjust={controller.adjustQty}
+          onRemove={controller.removeLine}
+        />
+        <p className="wn-muted">{t("sales.keys")}</p>
+      </div>
+      <aside className="wn-selling-side">
+        <TotalsPanel plan={plan} />
+        <SaleControls session={session} />
+        <div className="wn-actions">
+          <button type="button" className="wn-button wn-primary wn-pay" onClick={pay} disabled={cart.lines.length === 0 || session.posting}>
+            {t("sales.pay")} (F2)
+          </button>
+          <button type="button" className="wn-button" onClick={() => void controller.holdCart()} disabled={cart.lines.length === 0}>
+            {t("sales.hold")} (F4)
+          </button>
+          <button type="button" className="wn-button" onClick={() => setDialog("held")}>
+            {t("sales.held")} (F6) <bdi dir="ltr">{session.heldOrders.length}</bdi>
+          </button>
+          <button type="button" className="wn-button" onClick={controller.clearCart} disabled={cart.lines.length === 0}>
+            {t("sales.clear")}
+          </button>
+        </div>
+      </aside>
+      {dialog === "payment" ? (
+        <PaymentDialog
+          total={plan.totals.grandTotal}
+          customer={cart.customer}
+          busy={session.posting}
+          refusal={refusal ? t(refusal.key, refusal.values) : null}
+          onComplete={complete}
+          onCancel={() => setDialog("none")}
+        />
+      ) : null}
+      {dialog === "held" ? <HeldList session={session} onClose={() => setDialog("none")} /> : null}
+      {sold ? <SuccessDialog {...describe(sold)} onNewSale={controller.startNewSale} /> : null}
+    </section>
+  );
+}

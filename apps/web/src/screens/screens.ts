@@ -1,0 +1,10 @@
+import type { ScreenComponent } from "../app/services";
+import { lazyScreen } from "../app/routes/lazy-screen";
+import type { RouteName } from "../app/routes/route-table";
+
+// The screen of each built route, loaded on first use; the others show their title.
+export const SCREENS: Partial<Record<RouteName, ScreenComponent>> = {
+  home: lazyScreen(() => import("./home/home-screen")),
+  sales: lazyScreen(() => import("./sales/sales-screen")),
+  invoices: lazyScreen(() => import("./invoices/invoices-screen")),
+};

@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""Scan to line: a shop of 50 000 products in the real window; the time from the
+scanner's Enter to the painted cart line, against the repository's barcode lookup
+sent through the page's own database bridge, in the same run, interleaved.
+Ends with: RATIO scan_to_line_ms <ours> <reference> <ratio>."""
+
+import statistics
+import sys
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests" / "desktop"))
+from till_window import ENTER, StandIn, TillTestCase, TillWindow  # noqa: E402
+
+PRODUCTS = 50_000
+SCANS = 50
+
+CALL = """
+const [cmd, args, done] = arguments;
+window.__WENDRILO_INTERNALS__.invoke(cmd, args).then((v) => done({ ok: true, v }), (e) => done({ ok: false, v: String(e && e.message || e) }));
+"""
+
+# Products and their units as the catalogue would hold them, sent in batches through the page's bridge.
+BATCH = 400
+AT = "2026-01-01T00:00:00.000Z"
+PRODUCT_COLUMNS = ("uid", "tenant_id", "name_ar", "name_en", "barcode", "cost_price", "unit", "is_active", "kind", "created_at", "updated_at")
+UNIT_COLUMNS = ("uid", "tenant_id", "product_uid", "unit_name", "barcode", "conversion_factor", "price_retail", "is_base_unit", "is_default", "created_at", "updated_at")
+
+
+def barcode(i):
+    return f"29{i:011d}"
+
+
+def seed_rows(tenant):
+    for table, columns, row in (
+        ("products", PRODUCT_COLUMNS, lambda i: [f"BENCHP{i:020d}", tenant, f"صنف {i}", f"Item {i}", barcode(i), 50, "piece", 1, "standard", AT, AT]),
+        ("product_units", UNIT_COLUMNS, lambda i: [f"BENCHU{i:020d}", tenant, f"BENCHP{i:020d}", "piece", barcode(i), 1, 100 + i % 900, 1, 1, AT, AT]),
+    ):
+        names = ", ".join(f'"{c}"' for c in columns)
+        for first in range(1, PRODUCTS + 1, BATCH):
+            ids = range(first, min(first + BATCH, PRODUCTS + 1))
+            values = ", ".join("(" + ", ".join("?" for _ in columns) + ")" for _ in ids)
+            yield f'INSERT INTO "{table}" ({names}) VALUES {values}', [v for i in ids for v in row(i)]
+
+
+# Types the code into the focused scan field as a wedge scanner does, presses Enter, and
+# answers the milliseconds until the new line has been painted (two animation frames later).
+SCAN = """
+const [code, done] = arguments;
+const input = document.getElementById('wn-scan-input');
+const rows = () => document.querySelectorAll('table.wn-cart tbody tr').length;
+const before = rows();
+const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+setter.call(input, code);
+input.dispatchEvent(new Event('input', { bubbles: true }));
+setTimeout(() => {
+  const start = performance.now();
+  const painted = () => requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - start)));
+  const observer = new MutationObserver(() => {
+    if (rows() > before) { observer.disconnect(); painted(); }
+  });
+  observer.observe(document.body, { childList: true, subtree: true });
+  input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
+}, 0);
+"""
+
+LOOKUP = """
+const [tenant, code, done] = arguments;
+const sql = 'SELECT "p".* FROM "products" AS p WHERE p."tenant_id" = ? AND p."deleted_at" IS NULL AND (? = 1 OR p."is_active" = 1) AND (p."barcode" = ?) ORDER BY p."name_ar" LIMIT ?';
+const start = performance.now();
+window.__WENDRILO_INTERNALS__.invoke('wendrilo_db_select', { sql, params: [tenant, 0, code, 60] }).then(
+  (rows) => done(rows.length === 1 ? performance.now() - start : -1), () => done(-1));
+"""
+
+
+def main():
+    cloud = StandIn()
+    try:
+        demo = cloud.demo()
+        case = TillTestCase()
+        case.cloud, case.demo, case.till = cloud, demo, TillWindow()
+        till = case.till
+        try:
+            case.to_lock_screen()
+            till.button("كاشير", timeout=60)
+            tenant = demo["tenantUid"]
+            for sql, params in seed_rows(tenant):
+                answer = till.driver.run_async(CALL, "wendrilo_db_run", {"sql": sql, "params": params})
+                if not answer["ok"]:
+                    raise SystemExit(f"seeding refused: {answer['v']}")
+            till.type_into(till.field("الرقم السري"), "2468" + ENTER)
+            till.wait("document.querySelector('nav.wn-nav')")
+            till.button("شاشة البيع")
+            till.wait("document.activeElement && document.activeElement.id === 'wn-scan-input'")
+            ours, reference = [], []
+            step = PRODUCTS // SCANS
+            for n in range(SCANS):
+                code = barcode((n * step + 7) % PRODUCTS + 1)
+                ours.append(till.driver.run_async(SCAN, code))
+                took = till.driver.run_async(LOOKUP, tenant, code)
+                if took < 0:
+                    raise SystemExit(f"the reference lookup did not find {code}")
+                reference.append(took)
+            lines = till.run("return document.querySelectorAll('table.wn-cart tbody tr').length")
+            if lines != SCANS:
+                raise SystemExit(f"expected {SCANS} lines, the cart holds {lines}")
+        finally:
+            till.close()
+    finally:
+        cloud.close()
+    a, b = statistics.median(ours), statistics.median(reference)
+    print(f"scan to painted line over {SCANS} scans of {PRODUCTS} products: median {a:.1f} ms; barcode lookup through the bridge: {b:.2f} ms")
+    print(f"RATIO scan_to_line_ms {a:.2f} {b:.2f} {a / b:.2f}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""A sale from a fresh till, in the real window, as a new user walks it: the shop
+signed in, the cashier at the lock screen, two items scanned by a keyboard-wedge
+scanner, cash taken by keyboard, the invoice listed, its events at the stand-in."""
+
+import time
+import unittest
+
+from till_window import ENTER, LOCK_TITLE, TillTestCase
+
+F2 = "\ue032"
+WATER = "6281001000017"
+JUICE = "6281001000024"
+
+
+class SaleJourneyTest(TillTestCase):
+    def rows(self):
+        return self.till.run("return document.querySelectorAll('table.wn-cart tbody tr').length")
+
+    def figure(self, name):
+        return self.till.run("return document.querySelector(`[data-figure='${arguments[0]}'] bdi`)?.textContent", name)
+
+    def sign_in_cashier(self):
+        self.to_lock_screen()
+        # The staff list comes with the shop's first snapshot.
+        self.till.button("كاشير", timeout=60)
+        pin = self.till.field("الرقم السري")
+        self.till.type_into(pin, "1111" + ENTER)
+        self.till.wait_text("الرمز السري غير صحيح.")
+        self.assertEqual(self.till.run("return document.querySelectorAll('nav').length"), 0)
+        self.till.type_into(self.till.field("الرقم السري"), "2468" + ENTER)
+        self.till.wait("document.querySelector('nav.wn-nav')")
+
+    def test_a_cash_sale_from_scan_to_the_invoices_list(self):
+        self.sign_in_cashier()
+        self.till.button("شاشة البيع")
+        self.till.wait("document.activeElement && document.activeElement.id === 'wn-scan-input'")
+
+        self.till.type_focused(WATER + ENTER)
+        self.till.wait("document.querySelectorAll('table.wn-cart tbody tr').length === 1")
+        self.till.type_focused(JUICE + ENTER)
+        self.till.wait("document.querySelectorAll('table.wn-cart tbody tr').length === 2")
+        self.assertEqual(self.figure("total"), "4.50")
+
+        self.till.type_focused(F2)
+        self.till.wait("document.querySelector('[role=dialog]') && document.activeElement.name === 'tender-0'")
+        self.till.type_focused("10.00")
+        self.till.wait("document.querySelector(\"[data-figure='change'] bdi\")?.textContent === '5.50'")
+        self.till.type_focused(ENTER)
+        self.till.wait_text("تم البيع")
+        self.assertEqual(self.figure("change"), "5.50")
+        number = self.till.run("return document.querySelector('[role=dialog] p bdi').textContent")
+        self.assertRegex(number, r"^[A-Z0-9]+-\d{6}-0001$")
+        self.assertIn(time.strftime("%y%m%d"), number)
+        self.till.type_focused(ENTER)
+        self.till.wait("!document.querySelector('[role=dialog]') && document.activeElement.id === 'wn-scan-input'")
+        self.assertEqual(self.rows(), 0)
+
+        self.till.button("الفواتير")
+        self.till.wait_text(number)
+        row = self.till.run(
+            "return [...document.querySelectorAll('table.wn-invoices tbody tr')].map((r) => r.innerText)")
+        self.assertEqual(len(row), 1)
+        self.assertIn("4.50", row[0])
+        self.assertIn("نقداً", row[0])
+
+        # The stand-in holds the sale's events once the till has pushed them.
+        deadline = time.time() + 60
+        while time.time() < deadline:
+            requests = self.cloud.call("GET", "/__double/requests")["requests"]
+            pushed = [r for r in requests if r["path"] == "/api/sync/push" and r["status"] == 200
+                      and any(e.get("tableName") == "invoices" and e.get("payload", {}).get("invoice_number") == number
+                              for e in (r["body"] or {}).get("events", []))]
+            if pushed:
+                break
+            time.sleep(0.5)
+        self.assertTrue(pushed, "the sale's events never reached the stand-in")
+        tables = {e["tableName"] for r in pushed for e in r["body"]["events"]}
+        self.assertTrue({"invoices", "invoice_items", "invoice_payments"} <= tables, tables)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,161 @@
+"""The till in its real window against the cloud stand-in, for journeys a shop
+user walks: the stand-in started as the demo starts it, on the build's cloud
+origin, and a fresh HOME for the program."""
+
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+import urllib.error
+import urllib.parse
+import urllib.request
+from pathlib import Path
+
+from window_test import Driver
+
+REPO = Path(__file__).resolve().parents[2]
+PROGRAM = Path(os.environ["WENDRILO_PROGRAM"]).resolve()
+ORIGIN = os.environ.get("WENDRILO_CLOUD_ORIGIN", "http://127.0.0.1:8787")
+ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
+ENTER = "\ue007"
+
+
+class StandIn:
+    """The cloud stand-in process with a seeded demo shop."""
+
+    def __init__(self):
+        port = urllib.parse.urlsplit(ORIGIN).port
+        self.log = tempfile.NamedTemporaryFile(prefix="wendrilo-stand-in-", suffix=".log", delete=False)
+        self.process = subprocess.Popen(
+            ["node", "--import", "tsx", "tools/cloud-double/src/main.ts", "--port", str(port), "--seed", "demo"],
+            cwd=REPO, stdout=self.log, stderr=subprocess.STDOUT)
+        deadline = time.time() + 30
+        while time.time() < deadline:
+            try:
+                self.call("GET", "/api/status")
+                return
+            except OSError:
+                if self.process.poll() is not None:
+                    raise RuntimeError("the stand-in did not start: " + Path(self.log.name).read_text())
+                time.sleep(0.1)
+        raise RuntimeError("the stand-in did not answer")
+
+    def call(self, method, path, body=None):
+        data = json.dumps(body).encode() if body is not None else None
+        req = urllib.request.Request(ORIGIN + path, data=data, method=method,
+                                     headers={"content-type": "application/json"})
+        try:
+            with urllib.request.urlopen(req, timeout=10) as answer:
+                text = answer.read()
+        except urllib.error.HTTPError as refused:
+            text = refused.read()
+        return json.loads(text) if text else None
+
+    def demo(self):
+        return self.call("POST", "/__double/reset", {"seed": "demo"})["demo"]
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(10)
+        os.unlink(self.log.name)
+
+
+class TillWindow:
+    """One program in its window with its own HOME, driven like a user would."""
+
+    def __init__(self):
+        self.tmp = Path(tempfile.mkdtemp(prefix="wendrilo-till-"))
+        program = self.tmp / "wendrilo"
+        shutil.copy2(PROGRAM, program)
+        home = self.tmp / "home"
+        home.mkdir()
+        env = dict(os.environ, HOME=str(home), WENDRILO_CLOUD_URL=ORIGIN)
+        env.pop("XDG_DATA_HOME", None)
+        self.driver = Driver(program, env)
+        self.wait("document.readyState === 'complete' && document.getElementById('root').childElementCount > 0")
+
+    def close(self):
+        self.driver.close()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def run(self, script, *args):
+        return self.driver.run(script, *args)
+
+    def wait(self, condition, *args, timeout=30):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            try:
+                if self.driver.run(f"return !!({condition})", *args):
+                    return
+            except urllib.error.HTTPError:
+                pass  # the page is between documents, or not built far enough for the condition yet
+            time.sleep(0.1)
+        body = self.driver.run("return document.body && document.body.innerText")
+        raise AssertionError(f"never true: {condition}\npage:\n{body}")
+
+    def wait_text(self, text, timeout=30):
+        self.wait("document.body.innerText.includes(arguments[0])", text, timeout=timeout)
+
+    def found(self, script, *args, timeout=30):
+        """Waits for the script to find an element, and answers its WebDriver reference."""
+        self.wait(f"({script})", *args, timeout=timeout)
+        return self.driver.run(f"return {script}", *args)[ELEMENT]
+
+    def button(self, name, timeout=30):
+        """Waits for an enabled button or link whose text is the name, and clicks it."""
+        target = self.found("[...document.querySelectorAll('button, a')].find((b) => b.textContent.trim() === arguments[0] && !b.disabled)",
+                            name, timeout=timeout)
+        self.driver.command("POST", f"/element/{target}/click", {})
+
+    def field(self, label):
+        """The input labelled so."""
+        return self.found("[...document.querySelectorAll('label')].find((l) => l.textContent.trim() === arguments[0])?.control",
+                          label)
+
+    def type_into(self, element, text):
+        self.driver.command("POST", f"/element/{element}/value", {"text": text})
+
+    def type_focused(self, text):
+        active = self.driver.command("GET", "/element/active")[ELEMENT]
+        self.type_into(active, text)
+
+    def local_item(self, key):
+        return self.driver.run("return localStorage.getItem(arguments[0])", key)
+
+    def reload(self):
+        self.driver.command("POST", "/refresh", {})
+        self.wait("document.readyState === 'complete' && document.getElementById('root').childElementCount > 0")
+
+    def sign_in(self, email, password):
+        self.type_into(self.field("البريد الإلكتروني أو الجوال"), email)
+        self.type_into(self.field("كلمة المرور"), password)
+        self.button("دخول")
+
+
+LOCK_TITLE = "من يعمل الآن؟"
+
+
+class TillTestCase(unittest.TestCase):
+    """One stand-in for the file; a fresh demo shop and a fresh till for each test."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.cloud = StandIn()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.cloud.close()
+
+    def setUp(self):
+        self.demo = self.cloud.demo()
+        self.till = TillWindow()
+        self.addCleanup(self.till.close)
+
+    def to_lock_screen(self):
+        owner = self.demo["owner"]
+        self.till.sign_in(owner["email"], owner["password"])
+        self.till.button("بقالة النخيل")
+        self.till.wait_text(LOCK_TITLE)
