@@ -36,6 +36,24 @@ export function forShop(handler: ShopHandler): Handler {
   };
 }
 
+/** A handler for the shops of one country; others get the refusal. */
+export function forCountry(country: Tenant["country"], refused: () => Answer, handler: ShopHandler): Handler {
+  return forShop((ctx, caller) => (caller.tenant.country === country ? handler(ctx, caller) : refused()));
+}
+
+/**
+ * The rows a list operation asks for: equal to each query key given, newest first, at most
+ * `limit` (50 by default, 200 at the most).
+ */
+export function listed<T extends object>(ctx: Context, rows: T[], keys: (keyof T & string)[]): T[] {
+  const wanted = keys.flatMap((key) => {
+    const value = ctx.query.get(key);
+    return value === null ? [] : [[key, value] as const];
+  });
+  const limit = Math.min(Number(ctx.query.get("limit") ?? 50) || 50, 200);
+  return rows.filter((row) => wanted.every(([key, value]) => row[key] === value)).slice(-limit).reverse();
+}
+
 /** "/api/x/{x}/y" as a route pattern whose groups are the path parameters. */
 export function route(method: string, path: string, handler: Handler): Route {
   if (!path.includes("{x}")) return { method, path, handler };

@@ -1,19 +1,19 @@
-import { createHash } from "node:crypto";
 import {
   etaDeviceListSchema,
   etaDeviceSchema,
   etaInvoiceListSchema,
   etaInvoiceSchema,
   etaSubmissionListSchema,
+  etaSubmissionSchema,
   etaTestSchema,
   signingPayloadSchema,
   taxpayerAnswerSchema,
 } from "@wendrilo/web/cloud/contract/eta";
 import type { z } from "zod";
-import type { Context } from "../http.js";
+import type { Answer, Context } from "../http.js";
 import { newUid } from "../ids.js";
 import { areasOf } from "./area-state.js";
-import { forShop, invalidBody, notFound, record, refusal, reply, route, text, type ShopCaller } from "./answer.js";
+import { forCountry, invalidBody, listed, notFound, record, refusal, reply, route, text, type ShopCaller } from "./answer.js";
 
 // An Egyptian shop's e-receipt setup: devices, the taxpayer profile, and documents that are
 // signed on the shop's token before they are submitted. The authority's portal is not modelled:
@@ -22,17 +22,11 @@ type Device = z.infer<typeof etaDeviceSchema>;
 type Invoice = z.infer<typeof etaInvoiceSchema>;
 
 const devices = (caller: ShopCaller) => areasOf(caller.tenant).etaDevices as Device[];
-const invoices = (caller: ShopCaller) => areasOf(caller.tenant).etaInvoices as (Invoice & { signature: string | null })[];
+type Document = Invoice & { signature: string | null; deviceUid: string | null };
+const invoices = (caller: ShopCaller) => areasOf(caller.tenant).etaInvoices as Document[];
 const notEgypt = () => refusal(409, "eta_not_applicable", "E-receipts with the ETA are for shops in Egypt.", "الإيصالات الإلكترونية مع مصلحة الضرائب للمتاجر في مصر فقط.");
 
-function egypt(handler: (ctx: Context, caller: ShopCaller) => ReturnType<typeof reply>) {
-  return forShop((ctx, caller) => (caller.tenant.country === "EG" ? handler(ctx, caller) : notEgypt()));
-}
-
-function limited<T>(ctx: Context, rows: T[]): T[] {
-  const limit = Math.min(Number(ctx.query.get("limit") ?? 50) || 50, 200);
-  return rows.slice(-limit).reverse();
-}
+const egypt = (handler: (ctx: Context, caller: ShopCaller) => Answer) => forCountry("EG", notEgypt, handler);
 
 const registerDevice = egypt((ctx, caller) => {
   const serial = text(record(ctx.body).serial).trim();
@@ -74,12 +68,14 @@ const createInvoice = egypt((ctx, caller) => {
   const body = record(ctx.body);
   if (!text(body.invoiceNumber)) return invalidBody("invoiceNumber");
   if (typeof body.total !== "number") return invalidBody("total");
-  const invoice = { uid: newUid(), invoiceNumber: text(body.invoiceNumber), status: "awaiting_signature" as const, total: body.total, createdAt: new Date().toISOString(), signature: null };
+  const deviceUid = text(body.deviceUid) || null;
+  if (deviceUid !== null && !devices(caller).some((d) => d.uid === deviceUid)) return notFound("device", "جهاز");
+  const invoice = { uid: newUid(), invoiceNumber: text(body.invoiceNumber), status: "awaiting_signature" as const, total: body.total, createdAt: new Date().toISOString(), signature: null, deviceUid };
   invoices(caller).push(invoice);
   return reply(etaInvoiceSchema, invoice, 201);
 });
 
-function withInvoice(handler: (ctx: Context, invoice: Invoice & { signature: string | null }) => ReturnType<typeof reply>) {
+function withInvoice(handler: (ctx: Context, invoice: Document) => Answer) {
   return egypt((ctx, caller) => {
     const invoice = invoices(caller).find((i) => i.uid === ctx.params[0]);
     return invoice ? handler(ctx, invoice) : notFound("invoice", "فاتورة");
@@ -102,33 +98,21 @@ const submitInvoice = withInvoice((_ctx, invoice) => {
   return reply(etaInvoiceSchema, invoice);
 });
 
+// A submitted document as the authority's log shows it.
+const submissionsOf = (caller: ShopCaller): z.infer<typeof etaSubmissionSchema>[] =>
+  invoices(caller)
+    .filter((i) => i.status === "submitted" || i.status === "valid" || i.status === "invalid")
+    .map((i) => ({ uid: i.uid, documentUid: i.uid, deviceUid: i.deviceUid, status: i.status as "valid", submittedAt: i.createdAt, errors: [] }));
+
 export const etaRoutes = [
   route("GET", "/api/eta/devices", egypt((_ctx, caller) => reply(etaDeviceListSchema, { devices: devices(caller) }))),
   route("POST", "/api/eta/devices", registerDevice),
   route("POST", "/api/eta/devices/{x}/test", testDevice),
-  route(
-    "GET",
-    "/api/eta/submissions",
-    egypt((ctx, caller) => {
-      const status = ctx.query.get("status");
-      const submitted = invoices(caller)
-        .filter((i) => i.status === "valid" || i.status === "invalid" || i.status === "submitted")
-        .map((i) => ({ uid: createHash("sha256").update(i.uid).digest("hex").slice(0, 26), documentUid: i.uid, deviceUid: null, status: i.status as "valid", submittedAt: i.createdAt, errors: [] }))
-        .filter((s) => status === null || s.status === status);
-      return reply(etaSubmissionListSchema, { submissions: limited(ctx, submitted) });
-    }),
-  ),
+  route("GET", "/api/eta/submissions", egypt((ctx, caller) => reply(etaSubmissionListSchema, { submissions: listed(ctx, submissionsOf(caller), ["status", "deviceUid"]) }))),
   route("GET", "/api/eta/taxpayer", egypt((_ctx, caller) => reply(taxpayerAnswerSchema, { taxpayer: (areasOf(caller.tenant).taxpayer as never) ?? null }))),
   route("POST", "/api/eta/taxpayer", saveTaxpayer),
   route("POST", "/api/eta/taxpayer/test", testTaxpayer),
-  route(
-    "GET",
-    "/api/eta/invoices",
-    egypt((ctx, caller) => {
-      const status = ctx.query.get("status");
-      return reply(etaInvoiceListSchema, { invoices: limited(ctx, invoices(caller).filter((i) => status === null || i.status === status)) });
-    }),
-  ),
+  route("GET", "/api/eta/invoices", egypt((ctx, caller) => reply(etaInvoiceListSchema, { invoices: listed(ctx, invoices(caller), ["status"]) }))),
   route("POST", "/api/eta/invoices", createInvoice),
   route("GET", "/api/eta/invoices/{x}/signing-payload", withInvoice((_ctx, invoice) => reply(signingPayloadSchema, { invoiceUid: invoice.uid, payload: canonical(invoice) }))),
   route("POST", "/api/eta/invoices/{x}/signature", signature),

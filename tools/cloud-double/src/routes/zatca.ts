@@ -13,7 +13,7 @@ import type { z } from "zod";
 import { isAnswer, type Answer, type Context } from "../http.js";
 import { newUid } from "../ids.js";
 import { areasOf } from "./area-state.js";
-import { forShop, invalidBody, notFound, record, refusal, reply, route, text, type ShopCaller } from "./answer.js";
+import { forCountry, forShop, invalidBody, listed, notFound, record, refusal, reply, route, text, type ShopCaller } from "./answer.js";
 
 // A Saudi shop's EGS units walk their onboarding in order; invoices and submissions are kept as
 // filed. The tax authority's own checks cannot exist here: every step the till asks for in the
@@ -34,11 +34,9 @@ const notSaudi = () => refusal(409, "zatca_not_applicable", "E-invoicing with ZA
 const wrongStep = (unit: Unit) =>
   refusal(409, "egs_unit_wrong_state", `The unit is ${unit.status}; this step is not next.`, "هذه الخطوة ليست التالية لهذه الوحدة.");
 
-function saudi(handler: (ctx: Context, caller: ShopCaller) => ReturnType<typeof reply>) {
-  return forShop((ctx, caller) => (caller.tenant.country === "SA" ? handler(ctx, caller) : notSaudi()));
-}
+const saudi = (handler: (ctx: Context, caller: ShopCaller) => Answer) => forCountry("SA", notSaudi, handler);
 
-function withUnit(handler: (ctx: Context, caller: ShopCaller, unit: Unit) => ReturnType<typeof reply>) {
+function withUnit(handler: (ctx: Context, caller: ShopCaller, unit: Unit) => Answer) {
   return saudi((ctx, caller) => {
     const unit = units(caller).find((u) => u.uid === ctx.params[0]);
     return unit ? handler(ctx, caller, unit) : notFound("EGS unit", "وحدة فوترة");
@@ -153,28 +151,26 @@ function newSubmission(caller: ShopCaller, body: Record<string, unknown>, unit: 
   return submission;
 }
 
-function activeUnit(caller: ShopCaller, body: Record<string, unknown>): Unit | Answer {
+// An invoice filed on an active unit; the same invoice again gives its first submission back.
+function file(ctx: Context, caller: ShopCaller): { submission: Submission; duplicate: boolean } | Answer {
+  const body = record(ctx.body);
+  if (!text(body.invoiceUid)) return invalidBody("invoiceUid");
   const unit = units(caller).find((u) => u.uid === text(body.egsUnitUid));
   if (!unit) return notFound("EGS unit", "وحدة فوترة");
-  return unit.status === "active" ? unit : wrongStep(unit);
+  if (unit.status !== "active") return wrongStep(unit);
+  const same = submissions(caller).find((s) => s.invoiceUid === text(body.invoiceUid));
+  return { submission: same ?? newSubmission(caller, body, unit), duplicate: same !== undefined };
 }
 
 const submit = saudi((ctx, caller) => {
-  const body = record(ctx.body);
-  if (!text(body.invoiceUid)) return invalidBody("invoiceUid");
-  const unit = activeUnit(caller, body);
-  if (isAnswer(unit)) return unit;
-  const same = submissions(caller).find((s) => s.invoiceUid === text(body.invoiceUid));
-  return reply(submissionSchema, same ?? newSubmission(caller, body, unit), same ? 200 : 201);
+  const filed = file(ctx, caller);
+  return isAnswer(filed) ? filed : reply(submissionSchema, filed.submission, filed.duplicate ? 200 : 201);
 });
 
 const issue = saudi((ctx, caller) => {
-  const body = record(ctx.body);
-  if (!text(body.invoiceUid)) return invalidBody("invoiceUid");
-  const unit = activeUnit(caller, body);
-  if (isAnswer(unit)) return unit;
-  const same = submissions(caller).find((s) => s.invoiceUid === text(body.invoiceUid));
-  const submission = same ?? newSubmission(caller, body, unit);
+  const filed = file(ctx, caller);
+  if (isAnswer(filed)) return filed;
+  const { submission, duplicate } = filed;
   return reply(issuedInvoiceSchema, {
     invoiceUid: submission.invoiceUid,
     egsUnitUid: submission.egsUnitUid,
@@ -186,20 +182,14 @@ const issue = saudi((ctx, caller) => {
     invoiceHash: hashOf(submission),
     disposition: "print",
     submission,
-    duplicate: same !== undefined,
+    duplicate,
     clearedInvoiceBase64: null,
   });
 });
 
-const list = saudi((ctx, caller) => {
-  const status = ctx.query.get("status");
-  const unit = ctx.query.get("egsUnitUid");
-  const limit = Math.min(Number(ctx.query.get("limit") ?? 50) || 50, 200);
-  const found = submissions(caller).filter((s) => (status === null || s.status === status) && (unit === null || s.egsUnitUid === unit));
-  return reply(submissionListSchema, { submissions: found.slice(-limit).reverse() });
-});
+const list = saudi((ctx, caller) => reply(submissionListSchema, { submissions: listed(ctx, submissions(caller), ["status", "egsUnitUid"]) }));
 
-function oneSubmission(handler: (submission: Submission) => ReturnType<typeof reply>) {
+function oneSubmission(handler: (submission: Submission) => Answer) {
   return saudi((ctx, caller) => {
     const found = submissions(caller).find((s) => s.submissionUid === ctx.params[0]);
     return found ? handler(found) : notFound("submission", "إرسال");
