@@ -1,5 +1,6 @@
 import { z, type ZodType } from "zod";
 import { createAreas } from "./areas";
+import { staffSessionsSchema } from "./contract/account";
 import { okSchema } from "./contract/common";
 import { createRequestCore, type RequestCoreOptions } from "./core";
 import { described } from "./operations";
@@ -17,7 +18,6 @@ import {
 } from "./schemas";
 
 const RESOLVE_TIMEOUT_MS = 4000;
-const anything = z.unknown();
 
 // The cloud's operations by area; each fixes its method, path and answer schema.
 export function createApiClient(options: RequestCoreOptions) {
@@ -31,15 +31,15 @@ export function createApiClient(options: RequestCoreOptions) {
     core,
     refreshSession: core.refresh,
     auth: {
-      otpRequest: call("POST", "/api/auth/otp/request", anything, false),
+      otpRequest: call("POST", "/api/auth/otp/request", okSchema, false),
       otpVerify: call("POST", "/api/auth/otp/verify", signInAnswerSchema, false),
       register: call("POST", "/api/auth/register", signUpAnswerSchema, false),
       emailVerify: call("POST", "/api/auth/email/verify", cloudTokensSchema, false),
-      emailVerifyResend: call("POST", "/api/auth/email/verify/resend", anything, false),
+      emailVerifyResend: call("POST", "/api/auth/email/verify/resend", okSchema, false),
       social: call("POST", "/api/auth/social", signInAnswerSchema, false),
       login: call("POST", "/api/auth/login", signInAnswerSchema, false),
       secondFactor: call("POST", "/api/auth/second-factor", cloudTokensSchema, false),
-      secondFactorSend: call("POST", "/api/auth/second-factor/send", anything, false),
+      secondFactorSend: call("POST", "/api/auth/second-factor/send", okSchema, false),
       logout: described(
         (refreshToken: string, signal?: AbortSignal) =>
           core.request({ method: "POST", path: "/api/auth/logout", body: { refreshToken }, auth: false, schema: null, signal }),
@@ -47,8 +47,8 @@ export function createApiClient(options: RequestCoreOptions) {
       ),
       methods: get("/api/auth/methods", authMethodsSchema, false),
       me: get("/api/auth/me", meSchema),
-      phoneChangeRequest: call("POST", "/api/auth/phone/change/request", anything),
-      phoneChangeConfirm: call("POST", "/api/auth/phone/change/confirm", anything),
+      phoneChangeRequest: call("POST", "/api/auth/phone/change/request", okSchema),
+      phoneChangeConfirm: call("POST", "/api/auth/phone/change/confirm", okSchema),
     },
     tenants: {
       create: call("POST", "/api/tenants", tenantTokensSchema),
@@ -83,7 +83,7 @@ export function createApiClient(options: RequestCoreOptions) {
           core.request({ method: "POST", path: "/api/staff-auth/logout", body: { sessionUid, reason: "logout" }, auth: true, schema: null, signal }),
         { method: "POST", path: "/api/staff-auth/logout", auth: true },
       ),
-      sessions: get("/api/staff-auth/sessions", anything),
+      sessions: get("/api/staff-auth/sessions", staffSessionsSchema),
       // Setting a staff member's PIN may speak for a staff session other than the signed-in one.
       credentials: described(
         (body: unknown, staffSession?: string | null, signal?: AbortSignal) =>

@@ -1,4 +1,11 @@
 import { describe, expect, it, vi } from "vitest";
+
+// Which answer-schema modules have been imported, to see the lazily loaded areas wait for first use.
+const loaded = vi.hoisted(() => new Set<string>());
+vi.mock("./contract/activity", async (original) => {
+  loaded.add("activity");
+  return original();
+});
 import { createApiClient } from "./client";
 import type { OperationInfo } from "./operations";
 import { PUBLISHED } from "./published-operations";
@@ -82,3 +89,14 @@ describe("paths and queries as sent", () => {
 });
 
 type R = ReturnType<typeof createApiClient>;
+
+describe("a lazily loaded area", () => {
+  it("imports its module on first use, once", async () => {
+    const fetch = vi.fn(async () => new Response(JSON.stringify({ entries: [], nextBefore: null }), { status: 200 }));
+    const client = createApiClient({ baseUrl: "https://cloud.test", fetch, getTokens: () => tokens });
+    expect(loaded.has("activity")).toBe(false);
+    await expect(client.activity.list()).resolves.toEqual({ entries: [], nextBefore: null });
+    await client.activity.list();
+    expect([...loaded]).toEqual(["activity"]);
+  });
+});

@@ -10,3 +10,9 @@ export const adminAuthMethodsSchema = z.object({
   methods: z.array(z.object({ key: z.string(), enabled: z.boolean() })),
   updatedAt: instant.nullable(),
 });
+
+export const staffSessionsSchema = z.object({
+  sessions: z.array(
+    z.object({ uid: z.string(), staffUid: z.string(), deviceUid: z.string().nullable(), startedAt: instant, endedAt: instant.nullable() }),
+  ),
+});
