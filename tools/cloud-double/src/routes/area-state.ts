@@ -18,6 +18,8 @@ export interface AreaState {
   etaInvoices: Record<string, unknown>[];
   taxpayer: Record<string, unknown> | null;
   uploads: { uploadUid: string; kind: "media" | "logo"; bytes: number; completed: boolean }[];
+  // Codes sent to staff (sign-in second step, the owner's PIN reset), by purpose and staff uid.
+  staffCodes: Record<string, { code: string; expiresAt: number }>;
   scanAndGo: { basketUid: string; code: string; items: { barcode: string; quantity: number }[]; total: number; invoiceUid: string | null }[];
 }
 
@@ -39,6 +41,7 @@ export function emptyAreas(): AreaState {
     etaInvoices: [],
     taxpayer: null,
     uploads: [],
+    staffCodes: {},
     scanAndGo: [],
   };
 }

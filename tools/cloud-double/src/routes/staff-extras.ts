@@ -16,13 +16,12 @@ const CODE_SECONDS = 600;
 
 function codeFor(caller: ShopCaller, purpose: string, staffUid: string) {
   const code = String(randomBytes(4).readUInt32BE() % 1_000_000).padStart(6, "0");
-  const areas = areasOf(caller.tenant);
-  areas.settings.staffCodes = { ...(areas.settings.staffCodes as object), [`${purpose}:${staffUid}`]: { code, expiresAt: Date.now() + CODE_SECONDS * 1000 } };
+  areasOf(caller.tenant).staffCodes[`${purpose}:${staffUid}`] = { code, expiresAt: Date.now() + CODE_SECONDS * 1000 };
   return reply(codeSentSchema, { sent: true, channel: "phone", masked: "***001", expiresIn: CODE_SECONDS });
 }
 
 function takeCode(caller: ShopCaller, purpose: string, staffUid: string, code: string): boolean {
-  const codes = (areasOf(caller.tenant).settings.staffCodes ?? {}) as Record<string, { code: string; expiresAt: number }>;
+  const codes = areasOf(caller.tenant).staffCodes;
   const found = codes[`${purpose}:${staffUid}`];
   if (!found || found.expiresAt <= Date.now() || found.code !== code) return false;
   delete codes[`${purpose}:${staffUid}`];
@@ -140,6 +139,6 @@ export const staffExtraRoutes = [
   // The codes a staff member would receive, for tests.
   route("GET", "/__double/staff-codes", (ctx) => {
     const tenant = ctx.double.tenant(ctx.query.get("tenantUid"));
-    return { status: 200, body: tenant ? (areasOf(tenant).settings.staffCodes ?? {}) : {} };
+    return { status: 200, body: tenant ? areasOf(tenant).staffCodes : {} };
   }),
 ];
