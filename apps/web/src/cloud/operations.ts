@@ -13,23 +13,23 @@ type QueryInput<Q> = { [K in keyof Q]?: string | number };
 /** One string argument per "{x}" of the path, in order. */
 type Params<P extends string> = P extends `${string}{x}${infer Rest}` ? [string, ...Params<Rest>] : [];
 
-interface Spec<M, P extends string, T> {
+interface Declared<M, P extends string, T> {
   method: Method;
   path: P;
   auth: boolean;
   answer: (module: M) => ZodType<T>;
 }
-interface GetSpec<M, P extends string, T> extends Spec<M, P, T> {
+interface GetOp<M, P extends string, T> extends Declared<M, P, T> {
   kind: "get";
 }
-interface FindSpec<M, P extends string, T, Q extends QueryDefaults> extends Spec<M, P, T> {
+interface FindOp<M, P extends string, T, Q extends QueryDefaults> extends Declared<M, P, T> {
   kind: "find";
   query: Q;
 }
-interface SendSpec<M, P extends string, T> extends Spec<M, P, T> {
+interface SendOp<M, P extends string, T> extends Declared<M, P, T> {
   kind: "send";
 }
-type AnySpec<M> = GetSpec<M, string, unknown> | FindSpec<M, string, unknown, QueryDefaults> | SendSpec<M, string, unknown>;
+type AnyOp<M> = GetOp<M, string, unknown> | FindOp<M, string, unknown, QueryDefaults> | SendOp<M, string, unknown>;
 
 export interface OperationInfo {
   method: Method;
@@ -38,11 +38,11 @@ export interface OperationInfo {
 }
 
 type Bound<S> =
-  S extends FindSpec<never, infer P, infer T, infer Q>
+  S extends FindOp<never, infer P, infer T, infer Q>
     ? (...args: [...Params<P>, query?: QueryInput<Q>, signal?: AbortSignal]) => Promise<T>
-    : S extends GetSpec<never, infer P, infer T>
+    : S extends GetOp<never, infer P, infer T>
       ? (...args: [...Params<P>, signal?: AbortSignal]) => Promise<T>
-      : S extends SendSpec<never, infer P, infer T>
+      : S extends SendOp<never, infer P, infer T>
         ? (...args: [...Params<P>, body?: unknown, signal?: AbortSignal]) => Promise<T>
         : never;
 
@@ -55,14 +55,14 @@ interface Options {
 
 function builders<M>() {
   return {
-    get: <P extends string, T>(path: P, answer: (m: M) => ZodType<T>, options: Options = {}): GetSpec<M, P, T> => ({
+    get: <P extends string, T>(path: P, answer: (m: M) => ZodType<T>, options: Options = {}): GetOp<M, P, T> => ({
       kind: "get",
       method: "GET",
       path,
       answer,
       auth: options.auth ?? true,
     }),
-    find: <P extends string, T, Q extends QueryDefaults>(path: P, answer: (m: M) => ZodType<T>, query: Q): FindSpec<M, P, T, Q> => ({
+    find: <P extends string, T, Q extends QueryDefaults>(path: P, answer: (m: M) => ZodType<T>, query: Q): FindOp<M, P, T, Q> => ({
       kind: "find",
       method: "GET",
       path,
@@ -70,7 +70,7 @@ function builders<M>() {
       auth: true,
       query,
     }),
-    send: <P extends string, T>(method: Exclude<Method, "GET">, path: P, answer: (m: M) => ZodType<T>, options: Options = {}): SendSpec<M, P, T> => ({
+    send: <P extends string, T>(method: Exclude<Method, "GET">, path: P, answer: (m: M) => ZodType<T>, options: Options = {}): SendOp<M, P, T> => ({
       kind: "send",
       method,
       path,
@@ -115,24 +115,24 @@ export function withQuery(path: string, declared: QueryDefaults, given: Record<s
  * Binds one area's operations. `load` gives the module holding the answer schemas: a lazily
  * loaded area passes a loader that imports it on first use.
  */
-export function bindArea<M, S extends Record<string, AnySpec<M>>>(
+export function bindArea<M, S extends Record<string, AnyOp<M>>>(
   core: RequestCore,
   load: () => Promise<M>,
-  specs: (op: ReturnType<typeof builders<M>>) => S,
+  declare: (op: ReturnType<typeof builders<M>>) => S,
 ): Area<S> {
   const bound: Record<string, unknown> = {};
-  for (const [name, spec] of Object.entries(specs(builders<M>()))) {
-    const count = spec.path.split("{x}").length - 1;
+  for (const [name, op] of Object.entries(declare(builders<M>()))) {
+    const count = op.path.split("{x}").length - 1;
     const operation = async (...args: unknown[]) => {
-      const path = fillPath(spec.path, args.slice(0, count));
+      const path = fillPath(op.path, args.slice(0, count));
       const [payload, signal] = args.slice(count) as [unknown, AbortSignal | undefined];
-      const schema = spec.answer(await load());
-      if (spec.kind === "send") return core.request({ method: spec.method, path, body: payload, auth: spec.auth, schema, signal });
-      const full = spec.kind === "find" ? withQuery(path, spec.query, payload as Record<string, unknown> | undefined) : path;
-      const getSignal = spec.kind === "find" ? signal : (payload as AbortSignal | undefined);
-      return core.request({ method: "GET", path: full, auth: spec.auth, schema, signal: getSignal });
+      const schema = op.answer(await load());
+      if (op.kind === "send") return core.request({ method: op.method, path, body: payload, auth: op.auth, schema, signal });
+      const full = op.kind === "find" ? withQuery(path, op.query, payload as Record<string, unknown> | undefined) : path;
+      const getSignal = op.kind === "find" ? signal : (payload as AbortSignal | undefined);
+      return core.request({ method: "GET", path: full, auth: op.auth, schema, signal: getSignal });
     };
-    bound[name] = described(operation, { method: spec.method, path: spec.path, auth: spec.auth });
+    bound[name] = described(operation, { method: op.method, path: op.path, auth: op.auth });
   }
   return bound as Area<S>;
 }
