@@ -7,7 +7,7 @@ import type { StaffMember, Tenant } from "../world.js";
 
 const ATTESTATION_SECONDS = 12 * 3600;
 
-function signIn(ctx: Context, caller: Caller & { tenant: Tenant }, staff: StaffMember, method: string) {
+export function signIn(ctx: Context, caller: Caller & { tenant: Tenant }, staff: StaffMember, method: string) {
   const now = new Date();
   const session = { uid: newUid(now.getTime()), staffUid: staff.uid, deviceUid: caller.dev ?? null, startedAt: now.toISOString(), endedAt: null };
   caller.tenant.staffSessions.push(session);
