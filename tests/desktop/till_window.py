@@ -28,6 +28,13 @@ class StandIn:
 
     def __init__(self):
         port = urllib.parse.urlsplit(ORIGIN).port
+        try:
+            self.call("GET", "/api/status")
+        except OSError:
+            pass
+        else:
+            # Another run's stand-in: resetting its world would break that run, and this one would test it.
+            raise RuntimeError(f"something already answers on {ORIGIN}; the build's cloud origin must be free")
         self.log = tempfile.NamedTemporaryFile(prefix="wendrilo-stand-in-", suffix=".log", delete=False)
         self.process = subprocess.Popen(
             ["node", "--import", "tsx", "tools/cloud-double/src/main.ts", "--port", str(port), "--seed", "demo"],
@@ -36,11 +43,13 @@ class StandIn:
         while time.time() < deadline:
             try:
                 self.call("GET", "/api/status")
-                return
+                if self.process.poll() is None:
+                    return
             except OSError:
-                if self.process.poll() is not None:
-                    raise RuntimeError("the stand-in did not start: " + Path(self.log.name).read_text())
-                time.sleep(0.1)
+                pass
+            if self.process.poll() is not None:
+                raise RuntimeError("the stand-in did not start: " + Path(self.log.name).read_text())
+            time.sleep(0.1)
         raise RuntimeError("the stand-in did not answer")
 
     def call(self, method, path, body=None):

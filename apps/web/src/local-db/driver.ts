@@ -88,7 +88,11 @@ export async function createDesktopSqliteDriver(fileName: string, commands: Data
   const slot = slotOf(commands);
   const holder = { fileName };
   const path = await inTurn(slot, async () => {
+    const firstOfThisPage = slot.holder === null;
     const answer = await commands.dbOpen(fileName);
+    // The native connection outlives the page: a page reloaded in the middle of a transaction left it
+    // open, and nothing will ever finish it. Its writes are undone, as a crash would undo them.
+    if (firstOfThisPage) await commands.dbExec("ROLLBACK").catch(() => undefined);
     slot.holder = holder;
     return answer;
   });
