@@ -39,14 +39,18 @@ run: build
 bench: build
 	scripts/run-benchmarks
 
-# Fuzzes the statement gate with clang's libFuzzer in its own build tree, for
-# FUZZ_SECONDS (new inputs are kept in the tree's corpus for the next run).
+# Fuzzes the statement gate and the read door's whole road with clang's
+# libFuzzer in their own build tree, each for FUZZ_SECONDS (new inputs are kept
+# in the tree's corpus for the next run).
 FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 600
+FUZZ_TARGETS := replica_gate read_door
 
 fuzz: setup
 	cmake -S tests/fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	mkdir -p $(FUZZ_BUILD)/corpus/replica_gate
-	$(FUZZ_BUILD)/fuzz_replica_gate -max_total_time=$(FUZZ_SECONDS) -dict=tests/fuzz/replica_gate.dict \
-	  $(FUZZ_BUILD)/corpus/replica_gate tests/fuzz/seeds/replica_gate
+	for target in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$target && \
+	  $(FUZZ_BUILD)/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -dict=tests/fuzz/replica_gate.dict \
+	    $(FUZZ_BUILD)/corpus/$$target tests/fuzz/seeds/replica_gate || exit 1; \
+	done

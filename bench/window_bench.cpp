@@ -1,80 +1,223 @@
-// The window's start-up and one bridge round trip, each beside a minimal
-// WebKitGTK window that loads a static page, measured in the same run.
+// The till's window against references measured in the same run.
 //
-// Start-up: from spawning the process to the page's scripts having run (its
-// DOMContentLoaded reaching native code). Round trip: one call of a command
-// that does no work, from the page's invoke to its promise settling, through
-// the real bridge, dispatch and shared runtime; the reference posts a script
-// message and is answered from the handler at once.
+// startup: from spawning the process to the page's first script, and to
+// interactive (the application mounted and the host runtime's last answer on
+// its way to the page), against a bare
+// WebKitGTK window loading a static page (its first script; its
+// DOMContentLoaded). Trials alternate between the two.
+//
+// sale_from_page (when WENDRILO_BENCH_SHOP names a folder that
+// bench/replica-data/build-shop.mts filled): 10-line sales posted from the page
+// in the real window through the bridge, against the same statements run
+// through libsqlite3 in this process on a copy of the file, alternating sale by
+// sale (bench/sale-from-page.js).
 //
 // Without a display it starts itself again under xvfb-run.
+#include <fmt/format.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <spawn.h>
+#include <fstream>
+#include <mutex>
+#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include <webkit2/webkit2.h>
 
+#include "app/commands.h"
 #include "app/dispatch.h"
 #include "app/run.h"
 #include "app/setup.h"
+#include "common/fatal.h"
+#include "interleaved.h"
 
 extern char** environ;
 
 namespace {
 
 using namespace wendrilo;
+using common::ordered_json;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kTrials = 5;
-constexpr int kCalls = 2000;
-
-// The same loop for both pages: ready, then kCalls round trips, then done.
-constexpr const char* kLoop = R"js(
-  document.addEventListener("DOMContentLoaded", async () => {
-    await call("bench_ready", {});
-    const start = performance.now();
-    for (let i = 0; i < %d; i++) await call("bench_noop", {});
-    await call("bench_done", { micros: (performance.now() - start) * 1000 / %d });
-  });
-)js";
-
-std::string loop_script() {
-  std::array<char, 1024> text;
-  std::snprintf(text.data(), text.size(), kLoop, kCalls, kCalls);
-  return text.data();
-}
+constexpr int kStartupTrials = 15;
 
 void say(const std::string& line) {
   std::string out = line + "\n";
   (void)!::write(STDOUT_FILENO, out.data(), out.size());
 }
 
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) common::fatal("cannot read " + path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 // --- the real window ---------------------------------------------------------
 
-void noop(app::Call call) { call.settle(app::respond_unit({})); }
-void ready(app::Call call) {
-  say("ready");
+// Announces the first script at once, and that the application has mounted
+// (the boot overlay gone, the root filled). The host runtime has resolved once
+// the answer to its last question, whether this device's LAN hub listens,
+// reaches the page; the native side sees that answer go.
+constexpr const char* kStartupScript = R"js((() => {
+  const call = (cmd) => window.__WENDRILO_INTERNALS__.invoke(cmd, {});
+  call("bench_first_script");
+  const mounted = () => !document.getElementById("wn-boot-shell") && (document.getElementById("root")?.childElementCount ?? 0) > 0;
+  const check = () => (mounted() ? call("bench_mounted") : requestAnimationFrame(check));
+  check();
+})();)js";
+
+// Interactive is the later of the two: mounted, and the runtime's answer sent.
+class Interactive {
+ public:
+  void mounted() { note(mounted_); }
+  void resolved() { note(resolved_); }
+
+ private:
+  void note(bool& which) {
+    std::lock_guard lock(mutex_);
+    which = true;
+    if (mounted_ && resolved_) {
+      say("interactive");
+      std::_Exit(0);
+    }
+  }
+  std::mutex mutex_;
+  bool mounted_ = false;
+  bool resolved_ = false;
+};
+
+Interactive& interactive_state() {
+  static Interactive state;
+  return state;
+}
+
+// The reference sale: the page's statements through libsqlite3 on the copy,
+// prepared once per text, with the connection set up as the till's is.
+class ReferenceShop {
+ public:
+  using Value = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
+  struct Statement {
+    std::string sql;
+    std::vector<Value> values;
+  };
+
+  explicit ReferenceShop(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+      common::fatal("cannot open the reference shop file");
+    }
+    for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=OFF", "PRAGMA synchronous=NORMAL"}) {
+      if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) common::fatal(sqlite3_errmsg(db_));
+    }
+    sqlite3_busy_timeout(db_, 5000);
+  }
+
+  static std::vector<Statement> from_json(const ordered_json& statements) {
+    std::vector<Statement> out;
+    for (const auto& s : statements) {
+      Statement statement{s.at(1).get<std::string>(), {}};
+      for (const auto& p : s.at(2)) {
+        if (p.is_null()) statement.values.emplace_back(nullptr);
+        else if (p.is_number_integer()) statement.values.emplace_back(p.get<std::int64_t>());
+        else if (p.is_number()) statement.values.emplace_back(p.get<double>());
+        else statement.values.emplace_back(p.get<std::string>());
+      }
+      out.push_back(std::move(statement));
+    }
+    return out;
+  }
+
+  // Runs them in order, reading every column of every row; answers microseconds.
+  double run(const std::vector<Statement>& statements) {
+    const auto start = Clock::now();
+    std::int64_t sum = 0;
+    for (const auto& statement : statements) {
+      sqlite3_stmt* prepared = prepare(statement.sql);
+      for (std::size_t i = 0; i < statement.values.size(); ++i) bind(prepared, static_cast<int>(i + 1), statement.values[i]);
+      int rc;
+      while ((rc = sqlite3_step(prepared)) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(prepared); ++c) {
+          sum += sqlite3_column_type(prepared, c) == SQLITE_TEXT ? sqlite3_column_bytes(prepared, c)
+                                                                 : sqlite3_column_int64(prepared, c);
+        }
+      }
+      if (rc != SQLITE_DONE) common::fatal(std::string("reference sale: ") + sqlite3_errmsg(db_));
+      sqlite3_reset(prepared);
+      sqlite3_clear_bindings(prepared);
+    }
+    sink_ += sum;
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+  }
+
+ private:
+  sqlite3_stmt* prepare(const std::string& sql) {
+    if (auto found = prepared_.find(sql); found != prepared_.end()) return found->second;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+      common::fatal(std::string("reference sale: ") + sqlite3_errmsg(db_));
+    }
+    return prepared_[sql] = statement;
+  }
+  static void bind(sqlite3_stmt* statement, int index, const Value& value) {
+    if (std::holds_alternative<std::int64_t>(value)) sqlite3_bind_int64(statement, index, std::get<std::int64_t>(value));
+    else if (std::holds_alternative<double>(value)) sqlite3_bind_double(statement, index, std::get<double>(value));
+    else if (std::holds_alternative<std::string>(value)) {
+      const auto& text = std::get<std::string>(value);
+      sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    } else sqlite3_bind_null(statement, index);
+  }
+
+  sqlite3* db_ = nullptr;
+  std::unordered_map<std::string, sqlite3_stmt*> prepared_;
+  std::int64_t sink_ = 0;
+};
+
+ReferenceShop& reference_shop() {
+  static ReferenceShop shop(std::string(std::getenv("WENDRILO_BENCH_SHOP")) + "/reference.sqlite3");
+  return shop;
+}
+
+void first_script(app::Call& call) {
+  say("first-script");
   call.settle(app::respond_unit({}));
 }
-void done(app::Call call) {
-  auto micros = call.required<common::ordered_json>("micros");
-  say("roundtrip " + (micros ? micros->dump() : std::string("?")));
+void mounted(app::Call& call) {
+  call.settle(app::respond_unit({}));
+  interactive_state().mounted();
+}
+void reference_sale(app::Call& call) {
+  auto statements = call.required<ordered_json>("statements");
+  if (!statements) return;
+  auto prepared = ReferenceShop::from_json(*statements);
+  call.settle(ordered_json(reference_shop().run(prepared)));
+}
+void sale_done(app::Call& call) {
+  auto report = call.required<ordered_json>("report");
+  say("sale " + (report ? common::dump_json(*report) : std::string("{}")));
   std::fflush(nullptr);
   std::_Exit(0);
 }
 
-constexpr std::array<app::Command, 3> kBenchCommands{{{"bench_ready", ready}, {"bench_noop", noop}, {"bench_done", done}}};
+// The reference sale runs beside the database lane, so the two never wait on each other.
+constexpr std::array<app::Command, 4> kBenchCommands{{{"bench_first_script", first_script},
+                                                      {"bench_mounted", mounted},
+                                                      {"bench_reference_sale", reference_sale},
+                                                      {"bench_sale_done", sale_done}}};
 
-class LoopPlugin : public shell::Plugin {
+class PagePlugin : public shell::Plugin {
  public:
-  LoopPlugin() : script_("const call = (cmd, args) => window.__WENDRILO_INTERNALS__.invoke(cmd, args);" + loop_script()) {}
+  explicit PagePlugin(std::string script) : script_(std::move(script)) {}
   std::string_view name() const override { return "bench"; }
   bool handle(const shell::AppHandle&, std::string_view, shell::Invoke&) override { return false; }
   std::string_view page_script() const override { return script_; }
@@ -83,29 +226,37 @@ class LoopPlugin : public shell::Plugin {
   std::string script_;
 };
 
-[[noreturn]] void real_window() {
+[[noreturn]] void real_window(std::string script) {
   shell::Builder builder;
   app::configure(builder);
-  builder.plugin(std::make_unique<LoopPlugin>())
+  builder.plugin(std::make_unique<PagePlugin>(std::move(script)))
       .invoke_handler([](const shell::AppHandle& app, shell::Invoke& call) {
-        return app::dispatch(kBenchCommands, app, call);
+        if (app::dispatch(kBenchCommands, app, call)) return true;
+        if (call.command != "wendrilo_lan_hub_settings") return app::dispatch_invoke(app, call);
+        // Without a hub the shell refuses the question as soon as this returns.
+        if (std::ranges::none_of(app::command_table(), [&](const auto& c) { return c.name == call.command; })) {
+          interactive_state().resolved();
+          return false;
+        }
+        shell::Invoke watched{std::move(call.command), std::move(call.body),
+                              shell::Responder([answer = std::move(call.responder)](bool ok, ordered_json value) mutable {
+                                ok ? answer.resolve(std::move(value)) : answer.reject(std::move(value));
+                                interactive_state().resolved();
+                              }),
+                              std::move(call.headers), std::move(call.channels)};
+        return app::dispatch_invoke(app, watched);
       });
   app::launch(std::move(builder), {});
 }
 
-// --- the reference: a minimal WebKitGTK window --------------------------------
+// --- the reference: a bare WebKitGTK window ------------------------------------
 
-void on_reference_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer view) {
+void on_reference_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
   char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
   std::string message = text;
   g_free(text);
-  if (message == "bench_ready") say("ready");
-  if (message.starts_with("bench_done ")) {
-    say("roundtrip " + message.substr(11));
-    std::_Exit(0);
-  }
-  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), "settle()", -1, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr);
+  say(message);
+  if (message == "interactive") std::_Exit(0);
 }
 
 [[noreturn]] void reference_window() {
@@ -113,30 +264,27 @@ void on_reference_message(WebKitUserContentManager*, WebKitJavascriptResult* res
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler(content, "bench");
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, nullptr));
-  g_signal_connect(content, "script-message-received::bench", G_CALLBACK(on_reference_message), view);
+  g_signal_connect(content, "script-message-received::bench", G_CALLBACK(on_reference_message), nullptr);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1440, 900);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   gtk_widget_show_all(window);
-  const std::string page =
-      "<!doctype html><html><body><div id=root>Reference</div><script>"
-      "let pending; window.settle = () => pending();"
-      "const call = (cmd, args) => new Promise((resolve) => { pending = resolve;"
-      " window.webkit.messageHandlers.bench.postMessage(cmd === 'bench_done' ? cmd + ' ' + args.micros : cmd); });" +
-      loop_script() + "</script></body></html>";
-  webkit_web_view_load_html(view, page.c_str(), "http://localhost/");
+  webkit_web_view_load_html(view,
+                            "<!doctype html><html><head><script>"
+                            "window.webkit.messageHandlers.bench.postMessage('first-script');"
+                            "document.addEventListener('DOMContentLoaded', () =>"
+                            " window.webkit.messageHandlers.bench.postMessage('interactive'));"
+                            "</script></head><body><div id=root>Reference</div></body></html>",
+                            "http://localhost/");
   gtk_main();
   std::_Exit(1);
 }
 
 // --- the measuring parent -----------------------------------------------------
 
-struct Trial {
-  double startup_ms;
-  double roundtrip_us;
-};
-
-Trial measure(const char* self, const char* mode) {
+// Starts this program in a mode and answers each line it prints, with the
+// milliseconds since the start.
+std::vector<std::pair<std::string, double>> trial(const char* self, const char* mode) {
   int out[2];
   if (::pipe(out) != 0) std::abort();
   posix_spawn_file_actions_t actions;
@@ -149,39 +297,85 @@ Trial measure(const char* self, const char* mode) {
   if (posix_spawn(&pid, self, &actions, nullptr, argv.data(), environ) != 0) std::abort();
   ::close(out[1]);
   FILE* lines = ::fdopen(out[0], "r");
-  Trial trial{-1, -1};
-  char line[256];
-  while (std::fgets(line, sizeof line, lines)) {
-    std::string text = line;
-    if (text == "ready\n") trial.startup_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    if (text.starts_with("roundtrip ")) trial.roundtrip_us = std::atof(text.c_str() + 10);
+  std::vector<std::pair<std::string, double>> seen;
+  std::string line;
+  for (int c; (c = std::fgetc(lines)) != EOF;) {
+    if (c != '\n') {
+      line.push_back(static_cast<char>(c));
+      continue;
+    }
+    seen.emplace_back(line, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    line.clear();
   }
   std::fclose(lines);
   ::waitpid(pid, nullptr, 0);
   posix_spawn_file_actions_destroy(&actions);
-  if (trial.startup_ms < 0 || trial.roundtrip_us < 0) {
-    std::fprintf(stderr, "bench_window: the %s trial did not finish\n", mode);
-    std::exit(1);
+  return seen;
+}
+
+double when(const std::vector<std::pair<std::string, double>>& lines, const std::string& what, const char* mode) {
+  for (const auto& [text, ms] : lines) {
+    if (text == what) return ms;
   }
-  return trial;
+  std::fprintf(stderr, "bench_window: the %s trial did not reach %s\n", mode, what.c_str());
+  std::exit(1);
 }
 
-double median(std::vector<double> values) {
-  std::ranges::sort(values);
-  return values[values.size() / 2];
+void startup(const char* self) {
+  bench::Samples first, ready;
+  for (int i = 0; i < kStartupTrials; ++i) {
+    for (const char* mode : {"--startup", "--startup-reference"}) {
+      auto lines = trial(self, mode);
+      const bool ours = std::string_view(mode) == "--startup";
+      (ours ? first.ours : first.reference).push_back(when(lines, "first-script", mode));
+      (ours ? ready.ours : ready.reference).push_back(when(lines, "interactive", mode));
+    }
+  }
+  bench::report("startup_first_script", "ms from process start", first);
+  bench::report("startup_interactive", "ms from process start", ready);
 }
 
-void report(const char* what, const char* unit, double real, double reference) {
-  std::printf("%-22s wendrilo %9.1f %s   reference %9.1f %s   ratio %.2f\n", what, real, unit, reference, unit,
-              real / reference);
+void sale_from_page(const char* self, const char* shop) {
+  ::setenv("XDG_DATA_HOME", shop, 1);
+  auto lines = trial(self, "--sale");
+  for (const auto& [text, ms] : lines) {
+    if (!text.starts_with("sale ")) continue;
+    auto report = ordered_json::parse(text.substr(5));
+    if (report.contains("error")) {
+      std::fprintf(stderr, "bench_window: the sale failed: %s\n", report["error"].dump().c_str());
+      std::exit(1);
+    }
+    bench::Samples samples;
+    std::vector<double> trips, sent, repeated;
+    int statements = 0;
+    for (const auto& sale : report["results"]) {
+      samples.ours.push_back(sale["ours"].get<double>());
+      samples.reference.push_back(sale["reference"].get<double>());
+      trips.push_back(sale["trips"].get<double>());
+      sent.push_back(sale["sent"].get<double>() / 1024);
+      repeated.push_back(sale["repeated"].get<double>() / 1024);
+      statements = sale["count"].get<int>();
+    }
+    const double per_kb = report["microsPerKilobyte"].get<double>();
+    std::printf("sale_from_page: %d statements per sale in %.0f round trips (most %.0f); %.1f KB sent per sale\n",
+                statements, bench::median(trips), bench::quantile(trips, 1.0), bench::median(sent));
+    std::printf("repeated statement text: %.1f KB per sale; a message costs %.1f us more per KB, so sending each text "
+                "once would save about %.0f us of the sale's %.0f us\n",
+                bench::median(repeated), per_kb, bench::median(repeated) * per_kb, bench::median(samples.ours));
+    bench::report("sale_from_page", "us per sale", samples);
+    return;
+  }
+  std::fprintf(stderr, "bench_window: the sale trial gave no report\n");
+  std::exit(1);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "--real") real_window();
-  if (mode == "--reference") reference_window();
+  if (mode == "--startup") real_window(kStartupScript);
+  if (mode == "--startup-reference") reference_window();
+  if (mode == "--sale") real_window(read_file(WENDRILO_BENCH_DIR "/sale-from-page.js"));
 
   if (!std::getenv("DISPLAY")) {
     ::execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", argv[0], nullptr);
@@ -193,17 +387,11 @@ int main(int argc, char** argv) {
   if (length <= 0) return 1;
   self[length] = '\0';
 
-  // Alternate the two so that a change of machine load hits both alike.
-  std::vector<double> startup[2], roundtrip[2];
-  for (int i = 0; i < kTrials; ++i) {
-    for (int which = 0; which < 2; ++which) {
-      Trial trial = measure(self, which == 0 ? "--real" : "--reference");
-      startup[which].push_back(trial.startup_ms);
-      roundtrip[which].push_back(trial.roundtrip_us);
-    }
+  startup(self);
+  if (const char* shop = std::getenv("WENDRILO_BENCH_SHOP")) {
+    sale_from_page(self, shop);
+  } else {
+    std::printf("sale_from_page: skipped (WENDRILO_BENCH_SHOP names no shop file)\n");
   }
-  std::printf("window: medians of %d runs each; round trip averaged over %d calls per run\n", kTrials, kCalls);
-  report("start-up to page", "ms", median(startup[0]), median(startup[1]));
-  report("bridge round trip", "us", median(roundtrip[0]), median(roundtrip[1]));
   return 0;
 }

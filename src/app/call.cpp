@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <new>
+
 namespace wendrilo::app {
 
 Call::Call(shell::AppHandle app, shell::Invoke invoke) : app_(std::move(app)), invoke_(std::move(invoke)) {}
@@ -28,11 +30,28 @@ void Call::reject_state(std::string_view field) {
       field, invoke_.command));
 }
 
+void Call::reject_failure(std::string_view what) {
+  invoke_.responder.reject(fmt::format("command {} failed: {}", invoke_.command, what));
+}
+
 void Call::settle(Answer answer) {
   if (answer) {
     invoke_.responder.resolve(std::move(*answer));
   } else {
     invoke_.responder.reject(std::move(answer.error()));
+  }
+}
+
+void reject_escaped(Call& call, std::exception_ptr error) noexcept {
+  if (call.settled()) return;
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::bad_alloc&) {
+    call.reject_failure("out of memory");
+  } catch (const std::exception& escaped) {
+    call.reject_failure(escaped.what());
+  } catch (...) {
+    call.reject_failure("an unknown exception");
   }
 }
 

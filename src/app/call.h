@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,10 @@ class Call {
   }
 
   void settle(Answer answer);
+  bool settled() const { return invoke_.responder.settled(); }
+  // Rejects a call whose work failed outside any command error (an exception
+  // left the task), with a plain text as the shell's own rejections are.
+  void reject_failure(std::string_view what);
 
  private:
   // The key's value, null pointer when absent; empty after rejecting a bytes payload.
@@ -73,5 +78,20 @@ class Call {
   shell::AppHandle app_;
   shell::Invoke invoke_;
 };
+
+// Rejects the call, if still unsettled, for an exception that left its work.
+void reject_escaped(Call& call, std::exception_ptr error) noexcept;
+
+// Runs work for the call as the one boundary of that work: an exception that
+// leaves it rejects the call instead of ending the process. Work that goes on
+// elsewhere (another thread, the network) runs under a boundary there too.
+template <class Work>
+void run_guarded(Call& call, Work&& work) noexcept {
+  try {
+    std::forward<Work>(work)(call);
+  } catch (...) {
+    reject_escaped(call, std::current_exception());
+  }
+}
 
 }  // namespace wendrilo::app

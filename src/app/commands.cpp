@@ -8,19 +8,21 @@
 
 namespace wendrilo::app {
 
+using common::Lane;
+
 std::span<const Command> command_table() {
   static const std::array table{
-      Command{"wendrilo_db_open", replica::db_open},
-      Command{"wendrilo_db_exec", replica::db_exec},
-      Command{"wendrilo_db_run", replica::db_run},
-      Command{"wendrilo_db_select", replica::db_select},
-      Command{"wendrilo_db_close", replica::db_close},
-      Command{"wendrilo_db_destroy", replica::db_destroy},
+      Command{"wendrilo_db_open", replica::db_open, Lane::database},
+      Command{"wendrilo_db_exec", replica::db_exec, Lane::database},
+      Command{"wendrilo_db_run", replica::db_run, Lane::database},
+      Command{"wendrilo_db_select", replica::db_select, Lane::database},
+      Command{"wendrilo_db_close", replica::db_close, Lane::database},
+      Command{"wendrilo_db_destroy", replica::db_destroy, Lane::database},
       Command{"wendrilo_hardware_id", device::hardware_id_command},
       Command{"wendrilo_device_pepper_mac", device::device_pepper_mac_command},
-      Command{"wendrilo_list_printers", device::list_printers_command},
-      Command{"wendrilo_open_drawer", device::open_drawer_command},
-      Command{"wendrilo_print_raw", device::print_raw_command},
+      Command{"wendrilo_list_printers", device::list_printers_command, Lane::device},
+      Command{"wendrilo_open_drawer", device::open_drawer_command, Lane::device},
+      Command{"wendrilo_print_raw", device::print_raw_command, Lane::device},
       Command{"wendrilo_lan_paired", lan::client::lan_paired_command},
       Command{"wendrilo_lan_unpair", lan::client::lan_unpair_command},
       Command{"wendrilo_lan_probe", lan::client::lan_probe_command},

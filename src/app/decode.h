@@ -51,17 +51,12 @@ struct Decode<std::uint16_t> {
 template <>
 struct Decode<std::vector<std::uint8_t>> {
   static std::expected<std::vector<std::uint8_t>, std::string> from(const common::ordered_json& v) {
-    if (!v.is_array()) return std::unexpected(describe_mismatch(v, "a sequence"));
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(v.size());
-    for (const auto& item : v) {
-      if (!item.is_number_unsigned() || item.get<std::uint64_t>() > 255) {
-        if (item.is_number_integer()) return std::unexpected("invalid value: integer `" + item.dump() + "`, expected u8");
-        return std::unexpected(describe_mismatch(item, "u8"));
-      }
-      bytes.push_back(static_cast<std::uint8_t>(item.get<std::uint64_t>()));
-    }
-    return bytes;
+    auto bytes = common::bytes_from_json(v);
+    if (bytes) return std::move(*bytes);
+    if (!bytes.error().item) return std::unexpected(describe_mismatch(v, "a sequence"));
+    const auto& item = v[*bytes.error().item];
+    if (item.is_number_integer()) return std::unexpected("invalid value: integer `" + item.dump() + "`, expected u8");
+    return std::unexpected(describe_mismatch(item, "u8"));
   }
 };
 

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "common/runtime.h"
-
 namespace wendrilo::app {
 
 bool dispatch(std::span<const Command> table, const shell::AppHandle& app, shell::Invoke& call) {
@@ -13,8 +11,9 @@ bool dispatch(std::span<const Command> table, const shell::AppHandle& app, shell
     if (command.name.size() != name.size() || std::memcmp(command.name.data(), name.data(), name.size()) != 0) {
       continue;
     }
-    common::spawn([task = command.task, app, moved = std::move(call)]() mutable {
-      task(Call(std::move(app), std::move(moved)));
+    common::spawn(command.lane, [task = command.task, app, moved = std::move(call)]() mutable {
+      Call call(std::move(app), std::move(moved));
+      run_guarded(call, task);
     });
     return true;
   }

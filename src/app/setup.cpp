@@ -24,9 +24,11 @@ constexpr std::string_view kReleaseBuild =
 
 }  // namespace
 
-void configure(shell::Builder& builder) {
+void configure(shell::Builder& builder) { configure(builder, replica::ReplicaState::kStatementLimit); }
+
+void configure(shell::Builder& builder, std::chrono::seconds statement_limit) {
   using namespace shell::plugins;
-  builder.manage(replica::ReplicaState{});
+  builder.manage(replica::ReplicaState(statement_limit));
   // Dialogs note what the user picks; file access and the opener reach only that.
   auto picked = std::make_shared<PickedPaths>();
   builder.plugin(std::make_unique<OpenerPlugin>(picked))

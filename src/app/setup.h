@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,6 +12,8 @@ namespace wendrilo::app {
 // Registers the program's states, plugins, setup hook and invoke handler. The
 // window and the headless harness build the same application from it.
 void configure(shell::Builder& builder);
+// The same with another time limit for the statements of one database command.
+void configure(shell::Builder& builder, std::chrono::seconds statement_limit);
 
 // Runs once when the event loop is ready and the window exists; never fails.
 void app_setup(const shell::AppHandle& app);

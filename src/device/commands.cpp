@@ -20,14 +20,14 @@ std::expected<std::uint64_t, app::CommandError> print_to(const std::optional<std
 
 }  // namespace
 
-void list_printers_command(app::Call call) {
+void list_printers_command(app::Call& call) {
   auto spooler = system_spooler();
   auto names = list_printers(*spooler);
   if (!names) return call.settle(app::respond_json(std::unexpected(names.error())));
   call.settle(app::respond_json(ordered_json(std::move(*names))));
 }
 
-void print_raw_command(app::Call call) {
+void print_raw_command(app::Call& call) {
   auto printer = call.optional<std::string>("printerName");
   if (!printer) return;
   auto data = call.required<std::vector<std::uint8_t>>("data");
@@ -37,15 +37,15 @@ void print_raw_command(app::Call call) {
   call.settle(app::respond_count(print_to(*printer, *data)));
 }
 
-void open_drawer_command(app::Call call) {
+void open_drawer_command(app::Call& call) {
   auto printer = call.optional<std::string>("printerName");
   if (!printer) return;
   call.settle(app::respond_count(print_to(*printer, kDrawerPulse)));
 }
 
-void hardware_id_command(app::Call call) { call.settle(app::respond_text(hardware_fingerprint())); }
+void hardware_id_command(app::Call& call) { call.settle(app::respond_text(hardware_fingerprint())); }
 
-void device_pepper_mac_command(app::Call call) {
+void device_pepper_mac_command(app::Call& call) {
   auto key_id = call.required<std::string>("keyId");
   if (!key_id) return;
   auto digest = call.required<std::vector<std::uint8_t>>("digest");

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "common/hex.h"
 #include "device/digest.h"
 
 namespace wendrilo::device {
@@ -35,13 +36,11 @@ std::optional<std::string> fingerprint_input(const MachineFacts& facts) {
 }
 
 std::string fingerprint_text(std::string_view input) {
-  Sha256 digest = sha256({bytes_of(input)});
-  std::string text = "WDL";
-  for (std::size_t i = 0; i < 12; ++i) {
-    if (i % 4 == 0) text += '-';
-    text += fmt::format("{:02X}", digest[i]);
-  }
-  return text;
+  const Sha256 digest = sha256({bytes_of(input)});
+  const std::span<const std::uint8_t> first(digest.data(), 12);
+  return "WDL-" + common::hex_text(first.subspan(0, 4), common::HexLetters::upper) + '-' +
+         common::hex_text(first.subspan(4, 4), common::HexLetters::upper) + '-' +
+         common::hex_text(first.subspan(8, 4), common::HexLetters::upper);
 }
 
 FingerprintCache::~FingerprintCache() { delete cached_.load(); }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/command_error.h"
+#include "common/data_files.h"
 #include "device/data_protector.h"
 #include "device/digest.h"
 
@@ -16,7 +17,7 @@ namespace wendrilo::device {
 
 // The one key id the pepper answers to.
 inline constexpr std::string_view kPepperKeyId = "offline-pepper";
-inline constexpr std::string_view kPepperFileName = "wendrilo-device-pepper.sealed";
+inline constexpr std::string_view kPepperFileName = common::kPepperFile;
 inline constexpr std::size_t kPepperDigestSize = 32;
 
 // What the pepper is sealed for: a fixed prefix and the key id.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 
-#include "common/lossy_utf8.h"
+#include "common/utf8.h"
 #include "device/unicode_text.h"
 
 namespace wendrilo::device {
@@ -60,7 +60,7 @@ std::expected<std::uint64_t, CommandError> send_document(PrinterConnection& job,
 std::expected<std::vector<std::string>, CommandError> list_printers(Spooler& spooler) {
   auto names = spooler.printer_names();
   if (!names) return std::unexpected(errors::PrinterEnumerationFailed{names.error()});
-  std::erase_if(*names, [](const std::string& name) { return name.empty() || !is_valid_utf8(name); });
+  std::erase_if(*names, [](const std::string& name) { return name.empty() || !common::is_valid_utf8(name); });
   return std::move(*names);
 }
 

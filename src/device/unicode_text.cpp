@@ -1,42 +1,18 @@
 #include "device/unicode_text.h"
 
-#include <cstdint>
 #include <optional>
+
+#include "common/utf8.h"
 
 namespace wendrilo::device {
 
 namespace {
 
-struct CodePoint {
-  char32_t value;
-  std::size_t length;
-};
-
 // The well-formed code point at the front of the text, if there is one.
-std::optional<CodePoint> decode_front(std::string_view text) {
+std::optional<common::Utf8Sequence> decode_front(std::string_view text) {
   if (text.empty()) return std::nullopt;
-  auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-  std::uint8_t lead = byte(0);
-  if (lead < 0x80) return CodePoint{lead, 1};
-  std::size_t length;
-  char32_t value;
-  char32_t min;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, value = lead & 0x1F, min = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, value = lead & 0x0F, min = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, value = lead & 0x07, min = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (text.size() < length) return std::nullopt;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return std::nullopt;
-    value = (value << 6) | (byte(i) & 0x3F);
-  }
-  if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
-  return CodePoint{value, length};
+  auto front = common::utf8_front(text);
+  return front.valid ? std::optional(front) : std::nullopt;
 }
 
 bool is_white_space(char32_t c) {
@@ -49,7 +25,7 @@ bool is_white_space(char32_t c) {
 
 std::string_view trim_unicode_space(std::string_view text) {
   while (auto front = decode_front(text)) {
-    if (!is_white_space(front->value)) break;
+    if (!is_white_space(front->code_point)) break;
     text.remove_prefix(front->length);
   }
   // From the back: white space is at most three bytes long in UTF-8.
@@ -58,7 +34,7 @@ std::string_view trim_unicode_space(std::string_view text) {
     for (std::size_t length = 1; length <= 3 && length <= text.size(); ++length) {
       auto tail = text.substr(text.size() - length);
       auto point = decode_front(tail);
-      if (point && point->length == length && is_white_space(point->value)) {
+      if (point && point->length == length && is_white_space(point->code_point)) {
         text.remove_suffix(length);
         trimmed = true;
         break;
@@ -66,15 +42,6 @@ std::string_view trim_unicode_space(std::string_view text) {
     }
   }
   return text;
-}
-
-bool is_valid_utf8(std::string_view text) {
-  while (!text.empty()) {
-    auto front = decode_front(text);
-    if (!front) return false;
-    text.remove_prefix(front->length);
-  }
-  return true;
 }
 
 }  // namespace wendrilo::device

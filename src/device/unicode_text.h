@@ -10,6 +10,4 @@ namespace wendrilo::device {
 // The text without Unicode white space (the White_Space property) at either end.
 std::string_view trim_unicode_space(std::string_view text);
 
-bool is_valid_utf8(std::string_view text);
-
 }  // namespace wendrilo::device

@@ -53,12 +53,18 @@ inline constexpr std::array<ReadPragma, 4> READ_PRAGMAS{{
     {"PAGE_COUNT", "tells an emptied database (one page) from one that lost tables"},
 }};
 
+// Statements that open or end a transaction: none of them passes the read door.
+inline constexpr std::array<std::string_view, 6> TRANSACTION_CONTROL{
+    "BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE"};
+
 // Why the door refuses the text, or nothing when one of its shapes admits it.
+// A text holding a NUL is refused on every door.
 std::optional<std::string> shape_refusal(std::string_view door, std::span<const StatementShape> allowlist,
                                          std::string_view sql);
 
-// Why the read door refuses the text: only the PRAGMAs of READ_PRAGMAS pass;
+// Why the read door refuses the text: read past EXPLAIN and EXPLAIN QUERY PLAN,
+// only the PRAGMAs of READ_PRAGMAS pass and transaction control is refused;
 // every other text passes, as reads are guarded by the read window instead.
-std::optional<std::string> read_pragma_refusal(std::string_view sql);
+std::optional<std::string> read_refusal(std::string_view sql);
 
 }  // namespace wendrilo::replica

@@ -40,15 +40,15 @@ std::optional<StatementArgs> parameterised(app::Call& call) {
 
 }  // namespace
 
-void db_open(app::Call call) {
+void db_open(app::Call& call) {
   auto state = call.state<ReplicaState>("state");
   if (!state) return;
   auto filename = call.required<std::string>("filename");
   if (!filename) return;
-  call.settle(app::respond_text(open_database(*state, call.app(), *filename)));
+  call.settle(app::respond_text(open_database(*state, call.app().app_data_dir(), *filename)));
 }
 
-void db_exec(app::Call call) {
+void db_exec(app::Call& call) {
   auto state = call.state<ReplicaState>("state");
   if (!state) return;
   auto sql = call.required<std::string>("sql");
@@ -56,31 +56,31 @@ void db_exec(app::Call call) {
   call.settle(app::respond_unit(exec_statement(*state, *sql)));
 }
 
-void db_run(app::Call call) {
+void db_run(app::Call& call) {
   auto args = parameterised(call);
   if (!args) return;
   call.settle(app::respond_count(run_statement(*args->state, args->sql, args->params)));
 }
 
-void db_select(app::Call call) {
+void db_select(app::Call& call) {
   auto args = parameterised(call);
   if (!args) return;
   call.settle(app::respond_json(select_rows(*args->state, args->sql, args->params)));
 }
 
-void db_close(app::Call call) {
+void db_close(app::Call& call) {
   auto state = call.state<ReplicaState>("state");
   if (!state) return;
   close_database(*state);
   call.settle(app::respond_unit({}));
 }
 
-void db_destroy(app::Call call) {
+void db_destroy(app::Call& call) {
   auto state = call.state<ReplicaState>("state");
   if (!state) return;
   auto filename = call.required<std::string>("filename");
   if (!filename) return;
-  call.settle(app::respond_unit(destroy_database(*state, call.app(), *filename)));
+  call.settle(app::respond_unit(destroy_database(*state, call.app().app_data_dir(), *filename)));
 }
 
 }  // namespace wendrilo::replica

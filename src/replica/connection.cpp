@@ -1,5 +1,7 @@
 #include "replica/connection.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -13,6 +15,27 @@ void Connection::Close::operator()(sqlite3* db) const {
   if (int rc = sqlite3_close(db); rc != SQLITE_OK) {
     common::fatal(std::string("closing the shop database failed: ") + sqlite3_errstr(rc));
   }
+}
+
+namespace {
+
+// Virtual machine steps between two looks at the clock: often enough to stop
+// within a fraction of a second, rare enough to cost nothing measurable.
+constexpr int kProgressSteps = 1000;
+
+}  // namespace
+
+Connection::Connection(sqlite3* db) : db_(db) { sqlite3_progress_handler(db, kProgressSteps, on_progress, clock_.get()); }
+
+int Connection::on_progress(void* data) {
+  auto* clock = static_cast<Clock*>(data);
+  if (std::chrono::steady_clock::now() < clock->deadline) return 0;
+  clock->expired = true;
+  return 1;
+}
+
+void Connection::start_clock(std::chrono::seconds limit) {
+  *clock_ = Clock{std::chrono::steady_clock::now() + limit, limit, false};
 }
 
 std::expected<Connection, app::CommandError> Connection::open(const std::filesystem::path& path) {
@@ -40,7 +63,13 @@ std::filesystem::path Connection::main_file() const {
   return name ? std::filesystem::path(name) : std::filesystem::path();
 }
 
-app::CommandError Connection::error() const { return app::errors::DatabaseError{sqlite3_errmsg(db_.get())}; }
+app::CommandError Connection::error() const {
+  if (clock_->expired && sqlite3_errcode(db_.get()) == SQLITE_INTERRUPT) {
+    return app::errors::DatabaseError{
+        fmt::format("the statement ran longer than the limit of {} s and was stopped", clock_->limit.count())};
+  }
+  return app::errors::DatabaseError{sqlite3_errmsg(db_.get())};
+}
 
 std::expected<Statement, app::CommandError> Connection::prepare(std::string_view sql, unsigned flags,
                                                                 std::string_view& rest) {
@@ -71,16 +100,6 @@ std::expected<void, app::CommandError> Connection::for_each_statement(std::strin
     sql = rest;
   }
   return {};
-}
-
-std::expected<bool, app::CommandError> Connection::holds_statement(std::string_view sql) {
-  bool found = false;
-  auto scanned = for_each_statement(sql, [&](sqlite3_stmt*) -> std::expected<bool, app::CommandError> {
-    found = true;
-    return false;
-  });
-  if (!scanned) return std::unexpected(scanned.error());
-  return found;
 }
 
 std::expected<void, app::CommandError> Connection::run_batch(std::string_view sql) {

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <expected>
 #include <filesystem>
 #include <memory>
@@ -25,22 +26,38 @@ class Connection {
   // The main database's file, as SQLite resolved it.
   std::filesystem::path main_file() const;
 
-  // DATABASE_ERROR with SQLite's message for the connection's last failure.
+  // DATABASE_ERROR with SQLite's message for the connection's last failure, or
+  // with the time limit's text when the limit stopped it.
   app::CommandError error() const;
+
+  // Gives the work that follows this long: a statement still running then,
+  // exec included, is interrupted (a write inside a transaction rolls it back).
+  void start_clock(std::chrono::seconds limit);
 
   // Prepares the text's first statement (null when the text holds none);
   // `rest` is set to the text after it.
   std::expected<Statement, app::CommandError> prepare(std::string_view sql, unsigned flags, std::string_view& rest);
-  // Whether the text holds a statement; blanks, comments and semicolons hold none.
-  std::expected<bool, app::CommandError> holds_statement(std::string_view sql);
   // Runs each statement of the text, stepping it once; a row it answers is not read.
   std::expected<void, app::CommandError> run_batch(std::string_view sql);
+
+  // Whether a failed statement ended the page's open transaction (SQLite rolls
+  // it back itself on an interrupt, a full disk, ...), and the page has not yet
+  // sent its ROLLBACK.
+  bool transaction_lost() const { return transaction_lost_; }
+  void set_transaction_lost(bool lost) { transaction_lost_ = lost; }
 
  private:
   struct Close {
     void operator()(sqlite3* db) const;
   };
-  explicit Connection(sqlite3* db) : db_(db) {}
+  // Where the progress handler looks; on the heap, as the connection moves.
+  struct Clock {
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    std::chrono::seconds limit{0};
+    bool expired = false;
+  };
+  explicit Connection(sqlite3* db);
+  static int on_progress(void* clock);
 
   // Prepares each statement of the text in turn and hands it to `visit`, which
   // answers whether to go on.
@@ -49,8 +66,10 @@ class Connection {
 
   // Declared first, destroyed last: the cached statements are finalised before
   // the connection closes.
+  std::unique_ptr<Clock> clock_ = std::make_unique<Clock>();
   std::unique_ptr<sqlite3, Close> db_;
   StatementCache cache_;
+  bool transaction_lost_ = false;
 };
 
 }  // namespace wendrilo::replica

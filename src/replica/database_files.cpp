@@ -5,13 +5,13 @@
 #include <array>
 
 #include "replica/database_path.h"
-#include "common/lossy_utf8.h"
+#include "common/utf8.h"
 
 namespace wendrilo::replica {
 
-std::expected<std::string, app::CommandError> open_database(ReplicaState& state, const shell::AppHandle& app,
+std::expected<std::string, app::CommandError> open_database(ReplicaState& state, const DataDir& data_dir,
                                                             std::string_view filename) {
-  auto path = resolve_database_path(app, filename);
+  auto path = resolve_database_path(data_dir, filename);
   if (!path) return std::unexpected(path.error());
   return state.with_slot([&](std::optional<Connection>& slot) -> std::expected<std::string, app::CommandError> {
     if (slot) {
@@ -30,9 +30,9 @@ void close_database(ReplicaState& state) {
   state.with_slot([](std::optional<Connection>& slot) { slot.reset(); });
 }
 
-std::expected<void, app::CommandError> destroy_database(ReplicaState& state, const shell::AppHandle& app,
+std::expected<void, app::CommandError> destroy_database(ReplicaState& state, const DataDir& data_dir,
                                                         std::string_view filename) {
-  auto path = resolve_database_path(app, filename);
+  auto path = resolve_database_path(data_dir, filename);
   if (!path) return std::unexpected(path.error());
   return state.with_slot([&](std::optional<Connection>& slot) -> std::expected<void, app::CommandError> {
     if (slot && same_database_file(slot->main_file(), *path)) slot.reset();

@@ -4,21 +4,37 @@
 
 #include <algorithm>
 
+#include "common/data_files.h"
+
 namespace wendrilo::replica {
+
+namespace {
+
+// A database's journal files: erasing or opening one as a database of its own
+// would destroy the live database's committed rows.
+bool names_journal_file(std::string_view name) {
+  return std::ranges::any_of(kJournalSuffixes, [&](std::string_view suffix) {
+    return name.size() >= suffix.size() &&
+           std::ranges::equal(name.substr(name.size() - suffix.size()), suffix, {},
+                              [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  });
+}
+
+}  // namespace
 
 bool database_name_allowed(std::string_view name) {
   if (name.empty() || name.size() > 128 || name.front() == '.') return false;
   // Every byte of a non-ASCII character is outside the set.
-  return std::ranges::all_of(name, [](char c) {
+  bool plain = std::ranges::all_of(name, [](char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
            c == '_';
   });
+  return plain && !names_journal_file(name) && !common::is_own_data_file(name);
 }
 
-std::expected<std::filesystem::path, app::CommandError> resolve_database_path(const shell::AppHandle& app,
+std::expected<std::filesystem::path, app::CommandError> resolve_database_path(const DataDir& dir,
                                                                               std::string_view name) {
   if (!database_name_allowed(name)) return std::unexpected(app::errors::DatabaseNameInvalid{std::string(name)});
-  auto dir = app.app_data_dir();
   if (!dir) return std::unexpected(app::errors::DatabaseError{"no app data directory: " + dir.error()});
   std::error_code error;
   std::filesystem::create_directories(*dir, error);

@@ -9,6 +9,7 @@
 
 #include "common/fatal.h"
 #include "replica/gate.h"
+#include "replica/keywords.h"
 
 namespace wendrilo::replica {
 
@@ -26,9 +27,7 @@ std::expected<sqlite3_stmt*, CommandError> checkout(Connection& connection, std:
   auto prepared = connection.prepare(sql, SQLITE_PREPARE_PERSISTENT, rest);
   if (!prepared) return std::unexpected(prepared.error());
   if (!*prepared) return nullptr;
-  auto further = connection.holds_statement(rest);
-  if (!further) return std::unexpected(further.error());
-  if (*further) return std::unexpected(DatabaseError{"Multiple statements provided"});
+  if (holds_statement(rest)) return std::unexpected(DatabaseError{"Multiple statements provided"});
   return connection.cache().insert(std::string(sql), std::move(*prepared));
 }
 
@@ -67,27 +66,80 @@ std::vector<std::pair<std::string, int>> row_layout(sqlite3_stmt* statement) {
   return kept;
 }
 
-std::expected<ordered_json, CommandError> read_rows(Connection& connection, std::string_view sql,
+// The largest answer a select builds. A row costs many times its size as
+// JSON values (a BLOB about 20 times), so past this the answer is refused
+// before it is built rather than run the program out of memory.
+constexpr std::size_t kMaxAnswerBytes = std::size_t{64} << 20;
+
+// Steps a checked-out statement to its end, turning each row into its object.
+std::expected<ordered_json, CommandError> step_rows(Connection& connection, sqlite3_stmt* statement,
                                                     const std::vector<SqlValue>& values) {
-  auto statement = checkout(connection, sql);
-  if (!statement) return std::unexpected(statement.error());
+  StatementLease lease(statement);
+  if (auto bound = bind_all(connection, statement, values); !bound) return std::unexpected(bound.error());
+  auto layout = row_layout(statement);
   ordered_json rows = ordered_json::array();
-  if (*statement == nullptr) return rows;
-  StatementLease lease(*statement);
-  if (auto bound = bind_all(connection, *statement, values); !bound) return std::unexpected(bound.error());
-  auto layout = row_layout(*statement);
+  std::size_t answer_bytes = 2;
   for (;;) {
-    int rc = sqlite3_step(*statement);
+    int rc = sqlite3_step(statement);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) return std::unexpected(connection.error());
+    for (const auto& [name, column] : layout) answer_bytes += name.size() + 4 + column_json_size(statement, column);
+    if (answer_bytes > kMaxAnswerBytes) {
+      return std::unexpected(DatabaseError{"the answer would be larger than 64 MiB of JSON: read fewer rows or smaller values"});
+    }
     ordered_json row = ordered_json::object();
     // The layout is sorted and free of repeats, so members go straight to the end.
     auto& members = row.get_ref<ordered_json::object_t&>();
     members.reserve(layout.size());
-    for (const auto& [name, column] : layout) members.emplace_back(name, column_json(*statement, column));
+    for (const auto& [name, column] : layout) members.emplace_back(name, column_json(statement, column));
     rows.push_back(std::move(row));
   }
   return rows;
+}
+
+// A statement SQLite reports read-only runs as it is. Any other runs inside
+// the read window, so a write sent through the read door fails there. The
+// window's switches expire every prepared statement on the connection, which
+// is why it is opened only where it is needed.
+std::expected<ordered_json, CommandError> read_rows(Connection& connection, std::string_view sql,
+                                                    const std::vector<SqlValue>& values) {
+  auto statement = checkout(connection, sql);
+  if (!statement) return std::unexpected(statement.error());
+  if (*statement == nullptr) return ordered_json::array();
+  if (sqlite3_stmt_readonly(*statement)) return step_rows(connection, *statement, values);
+  if (auto opened = connection.run_batch("PRAGMA query_only = 1"); !opened) return std::unexpected(opened.error());
+  auto rows = step_rows(connection, *statement, values);
+  close_read_window(connection);
+  return rows;
+}
+
+// Statements the page sent after one whose failure ended its transaction would
+// each commit on their own; they are refused until its ROLLBACK arrives, so a
+// transaction is never partly written.
+std::expected<void, CommandError> refuse_after_lost_transaction(const Connection& connection) {
+  if (!connection.transaction_lost()) return {};
+  return std::unexpected(DatabaseError{
+      "the open transaction was rolled back by a failed statement; nothing is written until the page's ROLLBACK"});
+}
+
+// Runs one statement's work and notes when its failure ended the open transaction.
+template <class Work>
+auto watching_transaction(Connection& connection, Work&& work) {
+  const bool open_before = sqlite3_get_autocommit(connection.handle()) == 0;
+  auto result = std::forward<Work>(work)();
+  if (!result && open_before && sqlite3_get_autocommit(connection.handle()) != 0) {
+    connection.set_transaction_lost(true);
+  }
+  return result;
+}
+
+// The page's ROLLBACK closes the lost transaction; a BEGIN starts afresh (a
+// page reloaded before its ROLLBACK could send one).
+bool settles_lost_transaction(std::string_view sql) {
+  auto words = leading_keywords(sql, 3);
+  if (words.empty()) return false;
+  if (words[0] == "BEGIN") return true;
+  return words[0] == "ROLLBACK" && std::ranges::find(words, "TO") == words.end();
 }
 
 }  // namespace
@@ -96,19 +148,24 @@ std::expected<void, CommandError> exec_statement(ReplicaState& state, std::strin
   if (auto admitted = admit_statement(EXEC_DOOR, EXEC_SHAPES, sql); !admitted) return admitted;
   return state.with_slot([&](std::optional<Connection>& slot) -> std::expected<void, CommandError> {
     if (!slot) return std::unexpected(app::errors::DatabaseNotOpen{});
+    if (settles_lost_transaction(sql)) {
+      slot->set_transaction_lost(false);
+    } else if (auto refused = refuse_after_lost_transaction(*slot); !refused) {
+      return refused;
+    }
     std::string_view rest;
     auto statement = slot->prepare(sql, 0, rest);
     if (!statement) return std::unexpected(statement.error());
-    auto further = slot->holds_statement(rest);
-    if (!further) return std::unexpected(further.error());
-    if (*further) {
+    if (holds_statement(rest)) {
       return std::unexpected(
           DatabaseError{fmt::format("statement not allowed on {}: it carries more than one statement", EXEC_DOOR)});
     }
     if (!*statement) return {};
-    int rc = sqlite3_step(statement->get());
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return std::unexpected(slot->error());
-    return {};
+    return watching_transaction(*slot, [&]() -> std::expected<void, CommandError> {
+      int rc = sqlite3_step(statement->get());
+      if (rc != SQLITE_ROW && rc != SQLITE_DONE) return std::unexpected(slot->error());
+      return {};
+    });
   });
 }
 
@@ -119,6 +176,7 @@ std::expected<std::uint64_t, CommandError> run_statement(ReplicaState& state, st
   if (!values) return std::unexpected(values.error());
   return state.with_slot([&](std::optional<Connection>& slot) -> std::expected<std::uint64_t, CommandError> {
     if (!slot) return std::unexpected(app::errors::DatabaseNotOpen{});
+    if (auto refused = refuse_after_lost_transaction(*slot); !refused) return std::unexpected(refused.error());
     auto statement = checkout(*slot, sql);
     if (!statement) return std::unexpected(statement.error());
     if (*statement == nullptr) return 0;
@@ -129,8 +187,10 @@ std::expected<std::uint64_t, CommandError> run_statement(ReplicaState& state, st
     if (sqlite3_column_count(*statement) > 0) {
       return std::unexpected(DatabaseError{"Execute returned results - did you mean to call query?"});
     }
-    if (sqlite3_step(*statement) != SQLITE_DONE) return std::unexpected(slot->error());
-    return static_cast<std::uint64_t>(sqlite3_changes64(slot->handle()));
+    return watching_transaction(*slot, [&]() -> std::expected<std::uint64_t, CommandError> {
+      if (sqlite3_step(*statement) != SQLITE_DONE) return std::unexpected(slot->error());
+      return static_cast<std::uint64_t>(sqlite3_changes64(slot->handle()));
+    });
   });
 }
 
@@ -140,10 +200,7 @@ std::expected<ordered_json, CommandError> select_rows(ReplicaState& state, std::
   if (!values) return std::unexpected(values.error());
   return state.with_slot([&](std::optional<Connection>& slot) -> std::expected<ordered_json, CommandError> {
     if (!slot) return std::unexpected(app::errors::DatabaseNotOpen{});
-    if (auto opened = slot->run_batch("PRAGMA query_only = 1"); !opened) return std::unexpected(opened.error());
-    auto rows = read_rows(*slot, sql, *values);
-    close_read_window(*slot);
-    return rows;
+    return read_rows(*slot, sql, *values);
   });
 }
 

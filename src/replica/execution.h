@@ -21,8 +21,8 @@ std::expected<void, app::CommandError> exec_statement(ReplicaState& state, std::
 std::expected<std::uint64_t, app::CommandError> run_statement(ReplicaState& state, std::string_view sql,
                                                               const Params& params);
 
-// One read inside the read window; answers its rows as objects whose keys are
-// in ascending byte order.
+// One read; a statement that could write runs inside the read window. Answers
+// its rows as objects whose keys are in ascending byte order.
 std::expected<common::ordered_json, app::CommandError> select_rows(ReplicaState& state, std::string_view sql,
                                                                    const Params& params);
 

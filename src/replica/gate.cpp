@@ -17,7 +17,7 @@ std::expected<void, app::CommandError> admit_statement(std::string_view door, st
 }
 
 std::expected<void, app::CommandError> admit_read(std::string_view sql) {
-  return admitted_unless(read_pragma_refusal(sql));
+  return admitted_unless(read_refusal(sql));
 }
 
 }  // namespace wendrilo::replica

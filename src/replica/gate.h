@@ -14,7 +14,8 @@ namespace wendrilo::replica {
 std::expected<void, app::CommandError> admit_statement(std::string_view door, std::span<const StatementShape> allowlist,
                                                        std::string_view sql);
 
-// The read door's check: PRAGMAs outside READ_PRAGMAS are refused.
+// The read door's check: PRAGMAs outside READ_PRAGMAS and transaction control
+// are refused, also behind EXPLAIN.
 std::expected<void, app::CommandError> admit_read(std::string_view sql);
 
 }  // namespace wendrilo::replica

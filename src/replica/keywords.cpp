@@ -4,7 +4,8 @@ namespace wendrilo::replica {
 
 namespace {
 
-// Vertical tab is not a blank here, as it is not one to SQLite either.
+// Vertical tab does not begin a blank, as it does not to SQLite either; but
+// SQLite's run of blanks, once begun, goes on through vertical tabs.
 bool is_blank(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
 bool is_word_byte(char c) {
@@ -16,7 +17,7 @@ bool is_word_byte(char c) {
 std::size_t skip_blanks_and_comments(std::string_view sql, std::size_t at) {
   while (at < sql.size()) {
     if (is_blank(sql[at])) {
-      ++at;
+      for (++at; at < sql.size() && (is_blank(sql[at]) || sql[at] == '\v');) ++at;
     } else if (sql.substr(at, 2) == "--") {
       std::size_t lf = sql.find('\n', at + 2);
       at = lf == std::string_view::npos ? sql.size() : lf + 1;
@@ -49,5 +50,13 @@ std::vector<std::string> leading_keywords(std::string_view sql, std::size_t limi
   }
   return words;
 }
+
+std::size_t statement_start(std::string_view sql) {
+  std::size_t at = skip_blanks_and_comments(sql, 0);
+  while (at < sql.size() && sql[at] == ';') at = skip_blanks_and_comments(sql, at + 1);
+  return at;
+}
+
+bool holds_statement(std::string_view sql) { return statement_start(sql) < sql.size(); }
 
 }  // namespace wendrilo::replica

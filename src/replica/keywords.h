@@ -13,4 +13,14 @@ namespace wendrilo::replica {
 // the scan. It reads words only and never fails.
 std::vector<std::string> leading_keywords(std::string_view sql, std::size_t limit);
 
+// Where the text's first statement begins: past blanks, comments and
+// semicolons, which SQLite skips too before it prepares a statement.
+std::size_t statement_start(std::string_view sql);
+
+// Whether the text holds anything but blanks, comments and semicolons, which
+// hold no statement. Read as words are, without SQLite: preparing a text
+// applies any PRAGMA in it, so the text after a command's one statement is
+// never prepared.
+bool holds_statement(std::string_view sql);
+
 }  // namespace wendrilo::replica

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <mutex>
 #include <optional>
 
@@ -12,20 +13,26 @@ namespace wendrilo::replica {
 // holds the lock for the whole of its work on it.
 class ReplicaState {
  public:
-  ReplicaState() = default;
-  // Moved only into the state registry, before any command can reach it.
-  ReplicaState(ReplicaState&& other) noexcept : slot_(std::move(other.slot_)) {}
+  // How long one command's statements may run before they are stopped, so that
+  // an endless statement cannot hold the database for ever.
+  static constexpr std::chrono::seconds kStatementLimit{30};
 
-  // Runs the work on the slot under the lock; a caller waits for the lock on
-  // its own thread.
+  explicit ReplicaState(std::chrono::seconds statement_limit = kStatementLimit) : limit_(statement_limit) {}
+  // Moved only into the state registry, before any command can reach it.
+  ReplicaState(ReplicaState&& other) noexcept : limit_(other.limit_), slot_(std::move(other.slot_)) {}
+
+  // Runs the work on the slot under the lock, with the statement time limit
+  // counted from here; a caller waits for the lock on its own thread.
   template <class Work>
   decltype(auto) with_slot(Work&& work) {
     std::lock_guard lock(mutex_);
+    if (slot_) slot_->start_clock(limit_);
     return std::forward<Work>(work)(slot_);
   }
 
  private:
   std::mutex mutex_;
+  std::chrono::seconds limit_;
   std::optional<Connection> slot_;
 };
 

@@ -4,25 +4,11 @@
 #include <limits>
 
 #include "common/fatal.h"
-#include "common/lossy_utf8.h"
+#include "common/utf8.h"
 
 namespace wendrilo::replica {
 
-namespace {
-
 using common::ordered_json;
-
-// An integer from 0 to 255 written without fraction or exponent.
-bool is_byte(const ordered_json& item) {
-  if (item.is_number_unsigned()) return item.get<std::uint64_t>() <= 255;
-  if (item.is_number_integer()) {
-    auto v = item.get<std::int64_t>();
-    return v >= 0 && v <= 255;
-  }
-  return false;
-}
-
-}  // namespace
 
 std::expected<SqlValue, app::CommandError> bind_value_from_json(std::uint64_t index, const ordered_json& value) {
   switch (value.type()) {
@@ -43,16 +29,12 @@ std::expected<SqlValue, app::CommandError> bind_value_from_json(std::uint64_t in
     case ordered_json::value_t::string:
       return value.get<std::string>();
     case ordered_json::value_t::array: {
-      Blob blob;
-      blob.bytes.reserve(value.size());
-      for (const auto& item : value) {
-        if (!is_byte(item)) {
-          return std::unexpected(
-              app::errors::UnsupportedParameter{index, "arrays are only accepted as byte arrays (0-255)"});
-        }
-        blob.bytes.push_back(static_cast<std::uint8_t>(item.get<std::uint64_t>()));
+      auto bytes = common::bytes_from_json(value);
+      if (!bytes) {
+        return std::unexpected(
+            app::errors::UnsupportedParameter{index, "arrays are only accepted as byte arrays (0-255)"});
       }
-      return blob;
+      return Blob{std::move(*bytes)};
     }
     default:
       return std::unexpected(
@@ -118,6 +100,22 @@ ordered_json column_json(sqlite3_stmt* statement, int column) {
     }
     default:
       return nullptr;
+  }
+}
+
+std::size_t column_json_size(sqlite3_stmt* statement, int column) {
+  switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+      return 24;
+    case SQLITE_TEXT:
+      // Escapes aside, which plain text rarely needs.
+      return static_cast<std::size_t>(sqlite3_column_bytes(statement, column)) + 2;
+    case SQLITE_BLOB:
+      // At most three digits and a comma a byte.
+      return 4 * static_cast<std::size_t>(sqlite3_column_bytes(statement, column)) + 2;
+    default:
+      return 4;
   }
 }
 

@@ -35,4 +35,8 @@ int bind_sql_value(sqlite3_stmt* statement, int position, const SqlValue& value)
 // that is not valid UTF-8 gets U+FFFD, a BLOB becomes an array of byte values.
 common::ordered_json column_json(sqlite3_stmt* statement, int column);
 
+// The length of column_json's value written as JSON text, or a bound near it,
+// read before the value is built.
+std::size_t column_json_size(sqlite3_stmt* statement, int column);
+
 }  // namespace wendrilo::replica

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include "common/xdg.h"
 #include "shell/app_core.h"
 #include "shell/relaunch.h"
 
@@ -12,11 +13,6 @@ namespace wendrilo::shell {
 namespace {
 
 constexpr std::string_view kPluginPrefix = "plugin:";
-
-std::string env_or_empty(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
 
 // "plugin:<name>|<command>" split into its two names.
 std::optional<std::pair<std::string_view, std::string_view>> plugin_target(std::string_view command) {
@@ -56,15 +52,9 @@ void AppHandle::add_plugin(std::unique_ptr<Plugin> plugin) const {
 }
 
 std::expected<std::filesystem::path, std::string> AppHandle::app_data_dir() const {
-  std::filesystem::path base;
-  if (std::string xdg = env_or_empty("XDG_DATA_HOME"); !xdg.empty() && xdg.front() == '/') {
-    base = xdg;
-  } else if (std::string home = env_or_empty("HOME"); !home.empty()) {
-    base = std::filesystem::path(home) / ".local" / "share";
-  } else {
-    return std::unexpected(std::string("neither XDG_DATA_HOME nor HOME is set"));
-  }
-  return base / core_->config.identifier;
+  auto base = common::xdg_base_dir("XDG_DATA_HOME", std::filesystem::path(".local") / "share");
+  if (!base) return std::unexpected(base.error());
+  return *base / core_->config.identifier;
 }
 
 std::optional<std::filesystem::path> AppHandle::resource_dir() const {

@@ -8,11 +8,14 @@ namespace {
 
 // Calls travel as JSON text with an id; bytes (ArrayBuffer or a typed array)
 // travel as an array of numbers, the call's other parameters as headers. The
-// answer comes back through settle(id, ok, value).
+// calls made in one turn of the page go as one message, an array of calls, so
+// statements sent together cost one crossing. The answer of each comes back
+// through settle(id, ok, value).
 constexpr std::string_view kBridgeScript = R"js((() => {
   if (window.__WENDRILO_INTERNALS__) return;
   const pending = new Map();
   let nextId = 1;
+  let gathered = [];
   const asBytes = (value) => {
     if (value instanceof ArrayBuffer) return Array.from(new Uint8Array(value));
     if (ArrayBuffer.isView(value)) return Array.from(new Uint8Array(value.buffer, value.byteOffset, value.byteLength));
@@ -23,6 +26,22 @@ constexpr std::string_view kBridgeScript = R"js((() => {
     if (options && options.headers) new Headers(options.headers).forEach((value, key) => { out[key] = value; });
     return out;
   };
+  // Sends the calls gathered in this turn. Each was written to text when it
+  // was made, so a caller that changes its arguments afterwards changes nothing.
+  const send = () => {
+    const batch = gathered;
+    gathered = [];
+    try {
+      const text = batch.length === 1 ? batch[0].text : "[" + batch.map((call) => call.text).join(",") + "]";
+      window.webkit.messageHandlers.wendrilo.postMessage(text);
+    } catch (error) {
+      for (const call of batch) {
+        const waiting = pending.get(call.id);
+        pending.delete(call.id);
+        waiting.reject(String(error));
+      }
+    }
+  };
   const internals = Object.freeze({
     invoke(cmd, args = {}, options = {}) {
       return new Promise((resolve, reject) => {
@@ -30,13 +49,16 @@ constexpr std::string_view kBridgeScript = R"js((() => {
         const message = { id, cmd, headers: headersOf(options) };
         const bytes = asBytes(args);
         if (bytes) message.bytes = bytes; else message.args = args === undefined ? {} : args;
-        pending.set(id, { resolve, reject });
+        let text;
         try {
-          window.webkit.messageHandlers.wendrilo.postMessage(JSON.stringify(message));
+          text = JSON.stringify(message);
         } catch (error) {
-          pending.delete(id);
           reject(String(error));
+          return;
         }
+        pending.set(id, { resolve, reject });
+        gathered.push({ id, text });
+        if (gathered.length === 1) queueMicrotask(send);
       });
     },
     settle(id, ok, value) {
@@ -54,10 +76,9 @@ constexpr std::string_view kBridgeScript = R"js((() => {
 
 std::string_view bridge_script() { return kBridgeScript; }
 
-std::expected<BridgeCall, std::string> parse_bridge_call(std::string_view message) {
-  auto parsed = common::parse_json<common::ordered_json>(message);
-  if (!parsed) return std::unexpected(parsed.error());
-  const auto& m = *parsed;
+namespace {
+
+std::expected<BridgeCall, std::string> call_from_json(const common::ordered_json& m) {
   if (!m.is_object() || !m.contains("id") || !m["id"].is_number_unsigned() || !m.contains("cmd") ||
       !m["cmd"].is_string()) {
     return std::unexpected(std::string("a call needs a numeric id and a command name"));
@@ -76,6 +97,22 @@ std::expected<BridgeCall, std::string> parse_bridge_call(std::string_view messag
     call.body = *args;
   }
   return call;
+}
+
+}  // namespace
+
+std::expected<std::vector<std::expected<BridgeCall, std::string>>, std::string> parse_bridge_message(
+    std::string_view message) {
+  auto parsed = common::parse_json<common::ordered_json>(message);
+  if (!parsed) return std::unexpected(parsed.error());
+  std::vector<std::expected<BridgeCall, std::string>> calls;
+  if (!parsed->is_array()) {
+    calls.push_back(call_from_json(*parsed));
+    return calls;
+  }
+  calls.reserve(parsed->size());
+  for (const auto& element : *parsed) calls.push_back(call_from_json(element));
+  return calls;
 }
 
 std::string settle_script(std::uint64_t id, bool ok, const common::ordered_json& value) {

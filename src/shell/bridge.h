@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/json.h"
 #include "shell/invoke.h"
@@ -29,7 +30,11 @@ struct BridgeCall {
   std::map<std::string, std::string> headers;
 };
 
-std::expected<BridgeCall, std::string> parse_bridge_call(std::string_view message);
+// The calls of one message: a call object, or an array of them that the page
+// gathered in one turn. Each element is taken apart on its own, so one that is
+// malformed leaves the others whole.
+std::expected<std::vector<std::expected<BridgeCall, std::string>>, std::string> parse_bridge_message(
+    std::string_view message);
 
 // The script that settles the page's promise for that id.
 std::string settle_script(std::uint64_t id, bool ok, const common::ordered_json& value);

@@ -26,6 +26,7 @@ class Responder {
 
   void resolve(common::ordered_json value);
   void reject(common::ordered_json value);
+  bool settled() const { return !settle_; }
 
  private:
   Settle settle_;
@@ -34,9 +35,8 @@ class Responder {
 // A call's arguments: a JSON object, or raw bytes when the page sent a byte payload.
 using Body = std::variant<common::ordered_json, std::vector<std::uint8_t>>;
 
-// Byte arrays cross the bridge as arrays of numbers from 0 to 255; anything
-// else gives nothing.
-std::optional<std::vector<std::uint8_t>> bytes_from_json(const common::ordered_json& value);
+// Byte arrays cross the bridge as arrays of numbers from 0 to 255.
+using common::bytes_from_json;
 
 // Delivers one message to a callback channel of the page that made the call,
 // after every message sent before it and before the call's answer. The page

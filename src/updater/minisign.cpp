@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <openssl/evp.h>
 
+#include "common/hex.h"
 #include "updater/base64.h"
 
 namespace wendrilo::updater {
@@ -60,9 +61,10 @@ std::optional<std::array<std::uint8_t, 64>> blake2b512(std::span<const std::uint
 }  // namespace
 
 std::string key_id_text(const std::array<std::uint8_t, 8>& key_id) {
-  std::string text;
-  for (auto it = key_id.rbegin(); it != key_id.rend(); ++it) text += fmt::format("{:02X}", *it);
-  return text;
+  // The id is stored little-endian and printed as one number.
+  const std::array<std::uint8_t, 8> reversed{key_id[7], key_id[6], key_id[5], key_id[4],
+                                             key_id[3], key_id[2], key_id[1], key_id[0]};
+  return common::hex_text(reversed, common::HexLetters::upper);
 }
 
 std::expected<PublicKey, std::string> parse_public_key(std::string_view encoded_file) {

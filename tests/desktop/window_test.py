@@ -155,10 +155,43 @@ class WindowTest(unittest.TestCase):
             with self.subTest(cmd=cmd):
                 self.assertEqual(self.driver.run_async(CALL, cmd, args), {"ok": ok, "value": value})
 
+    def test_calls_of_one_turn_travel_as_one_message_and_each_is_answered(self):
+        # Every case of the table at once, with the hardware id, in one turn of the page.
+        answer = self.driver.run_async("""
+            const [cases, done] = arguments;
+            const handler = window.webkit.messageHandlers.wendrilo;
+            const post = handler.postMessage;
+            const messages = [];
+            handler.postMessage = function (text) { messages.push(text); return post.call(this, text); };
+            const settled = (promise) => promise.then(
+              (value) => ({ ok: true, value }), (value) => ({ ok: false, value }));
+            const calls = [["wendrilo_hardware_id", {}], ...cases].map(
+              ([cmd, args]) => settled(window.__WENDRILO_INTERNALS__.invoke(cmd, args)));
+            Promise.all(calls).then((answers) => {
+              handler.postMessage = post;
+              done({ messages: messages.map((text) => JSON.parse(text).length), answers });
+            });
+        """, [[cmd, args] for cmd, args, _, _ in BRIDGE_CASES])
+        self.assertEqual(answer["messages"], [1 + len(BRIDGE_CASES)])
+        self.assertTrue(answer["answers"][0]["ok"], answer)
+        self.assertRegex(answer["answers"][0]["value"], r"^WDL-")
+        self.assertEqual(answer["answers"][1:], [{"ok": ok, "value": value} for _, _, ok, value in BRIDGE_CASES])
+
     def test_a_built_command_resolves(self):
         answer = self.driver.run_async(CALL, "wendrilo_hardware_id", {})
         self.assertTrue(answer["ok"], answer)
         self.assertRegex(answer["value"], r"^WDL-[0-9A-F]{8}-[0-9A-F]{8}-[0-9A-F]{8}$")
+
+    def test_a_deeply_nested_message_is_refused_and_the_till_answers_on(self):
+        # 100 000 nested arrays, about 200 KB, posted straight to the bridge's handler.
+        self.driver.run("""
+            const depth = 100000;
+            const text = '{"id":1,"cmd":"wendrilo_hardware_id","args":{"x":' + '['.repeat(depth) +
+                ']'.repeat(depth) + '}}';
+            window.webkit.messageHandlers.wendrilo.postMessage(text);
+        """)
+        answer = self.driver.run_async(CALL, "wendrilo_hardware_id", {})
+        self.assertTrue(answer["ok"], answer)
 
     def test_policy_blocks_an_inline_script_without_its_hash(self):
         blocked = self.driver.run_async("""

@@ -39,8 +39,13 @@ std::string upper(std::string_view text) {
 }
 
 void check_door(std::string_view door, std::span<const StatementShape> allowlist, std::string_view sql,
-                const std::vector<std::string>& words) {
+                const std::vector<std::string>& words, bool nul) {
   auto refusal = shape_refusal(door, allowlist, sql);
+  if (nul) {
+    require(refusal == "statement not allowed on " + std::string(door) + ": it holds a NUL character",
+            "a NUL is refused on every door");
+    return;
+  }
   bool matched = false;
   for (const auto& shape : allowlist) {
     std::size_t k = 0;
@@ -79,15 +84,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     from = at + word.size();
   }
 
-  check_door(EXEC_DOOR, EXEC_SHAPES, sql, three);
-  check_door(RUN_DOOR, RUN_SHAPES, sql, three);
+  const bool nul = sql.find('\0') != std::string_view::npos;
+  check_door(EXEC_DOOR, EXEC_SHAPES, sql, three, nul);
+  check_door(RUN_DOOR, RUN_SHAPES, sql, three, nul);
 
-  auto pragma = read_pragma_refusal(sql);
-  if (pragma) {
-    require(!two.empty() && two[0] == "PRAGMA", "only PRAGMAs are refused on the read door");
-    std::string name = two.size() > 1 ? two[1] : "";
-    require(pragma->find("PRAGMA \"" + name + "\" is not one this door accepts.") != std::string::npos,
-            "the refusal quotes the pragma's name");
+  auto read = read_refusal(sql);
+  if (read) {
+    require(read->starts_with("statement not allowed on wendrilo_db_select: "), "read refusal names the door");
   }
+  // A text that begins with a word the read door must hold back is refused.
+  auto first = leading_keywords(sql.substr(statement_start(sql)), 1);
+  if (sql.find('\0') == std::string_view::npos && !first.empty() &&
+      (first[0] == "BEGIN" || first[0] == "COMMIT" || first[0] == "END" || first[0] == "ROLLBACK" ||
+       first[0] == "SAVEPOINT" || first[0] == "RELEASE")) {
+    require(read.has_value(), "transaction control is refused on the read door");
+  }
+  require(holds_statement(sql) == (statement_start(sql) < sql.size()), "a statement begins where one is held");
   return 0;
 }

@@ -14,6 +14,7 @@
 
 #include "common/atomic_file.h"
 #include "common/fatal.h"
+#include "common/xdg.h"
 #include "device/linux/machine_id.h"
 #include "device/random.h"
 
@@ -196,15 +197,9 @@ std::expected<SecretBytes, std::string> KeyFileProtector::unprotect(std::span<co
 }
 
 std::expected<std::filesystem::path, std::string> user_key_file() {
-  std::filesystem::path base;
-  if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/') {
-    base = state;
-  } else if (const char* home = std::getenv("HOME"); home && home[0] != '\0') {
-    base = std::filesystem::path(home) / ".local" / "state";
-  } else {
-    return std::unexpected(std::string("no key file location: neither XDG_STATE_HOME nor HOME is set"));
-  }
-  return base / "wendrilo" / "master.key";
+  auto base = common::xdg_base_dir("XDG_STATE_HOME", std::filesystem::path(".local") / "state");
+  if (!base) return std::unexpected("no key file location: " + base.error());
+  return *base / "wendrilo" / "master.key";
 }
 
 }  // namespace linux

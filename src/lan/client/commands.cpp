@@ -1,5 +1,11 @@
 #include "lan/client/commands.h"
 
+#include <exception>
+
+#include <boost/asio/co_spawn.hpp>
+
+#include "common/runtime.h"
+
 #include "lan/client/hub_address.h"
 #include "lan/client/hub_exchange.h"
 #include "lan/client/lan_client.h"
@@ -29,17 +35,21 @@ std::optional<HubAddress> hub_address(app::Call& call) {
   return HubAddress{std::move(*host), *port};
 }
 
-ProbeOutcome probe(const HubAddress& address) {
-  if (address.port == 0 || !is_valid_hub_host(address.host)) return lan_error(refusals::kHostInvalid, std::nullopt);
-  auto pin = run_on_lan_runtime(probe_hub(address.host, address.port));
-  if (!pin) return std::move(pin.error());
-  auto digits = pin_digits(*pin).value_or("");
-  return Probed{std::move(*pin), std::move(digits)};
+// Runs the network work on the LAN runtime and hands its result, there, to
+// `then` with the call: no other thread waits for the network. The call moves
+// along and is settled by `then` or by the boundary around it.
+template <class T, class Then>
+void after_network(app::Call& call, boost::asio::awaitable<T> work, Then then) {
+  boost::asio::co_spawn(lan_client_runtime(), std::move(work),
+                        [call = std::move(call), then = std::move(then)](std::exception_ptr error, T result) mutable {
+                          if (error) return app::reject_escaped(call, error);
+                          app::run_guarded(call, [&](app::Call& moved) { then(moved, std::move(result)); });
+                        });
 }
 
 }  // namespace
 
-void lan_paired_command(app::Call call) {
+void lan_paired_command(app::Call& call) {
   auto client = call.state<LanClient>("client");
   if (!client) return;
   auto hubs = client->with_file([&] {
@@ -52,7 +62,7 @@ void lan_paired_command(app::Call call) {
   call.settle(app::respond_json(std::move(hubs)));
 }
 
-void lan_unpair_command(app::Call call) {
+void lan_unpair_command(app::Call& call) {
   auto client = call.state<LanClient>("client");
   if (!client) return;
   auto address = hub_address(call);
@@ -60,15 +70,23 @@ void lan_unpair_command(app::Call call) {
   call.settle(app::respond_json(ordered_json(forget_pairing(*client, address->host, address->port))));
 }
 
-void lan_probe_command(app::Call call) {
+void lan_probe_command(app::Call& call) {
   auto client = call.state<LanClient>("client");
   if (!client) return;
   auto address = hub_address(call);
   if (!address) return;
-  call.settle(app::respond_json(outcome_json(probe(*address))));
+  if (address->port == 0 || !is_valid_hub_host(address->host)) {
+    return call.settle(app::respond_json(outcome_json(ProbeOutcome(lan_error(refusals::kHostInvalid, std::nullopt)))));
+  }
+  after_network(call, probe_hub(address->host, address->port),
+                [](app::Call& call, std::expected<std::string, LanError> pin) {
+                  if (!pin) return call.settle(app::respond_json(outcome_json(ProbeOutcome(std::move(pin.error())))));
+                  auto digits = pin_digits(*pin).value_or("");
+                  call.settle(app::respond_json(outcome_json(ProbeOutcome(Probed{std::move(*pin), std::move(digits)}))));
+                });
 }
 
-void lan_pair_command(app::Call call) {
+void lan_pair_command(app::Call& call) {
   auto client = call.state<LanClient>("client");
   if (!client) return;
   auto address = hub_address(call);
@@ -79,9 +97,22 @@ void lan_pair_command(app::Call call) {
   if (!device_uid) return;
   auto fingerprint = call.required<std::string>("fingerprint");
   if (!fingerprint) return;
-  auto paired = pair_with_hub(*client, address->host, address->port, *code, *device_uid, *fingerprint);
-  const PairOutcome outcome = paired ? PairOutcome(Paired{std::move(*paired)}) : PairOutcome(std::move(paired.error()));
-  call.settle(app::respond_json(outcome_json(outcome)));
+  PairingAttempt attempt{std::move(address->host), address->port, std::move(*code), std::move(*device_uid),
+                         std::move(*fingerprint)};
+  auto request = pairing_request(attempt);
+  if (!request) return call.settle(app::respond_json(outcome_json(PairOutcome(std::move(request.error())))));
+  after_network(call, send_to_hub(std::move(*request), kPairingAnswerLimit),
+                [client, attempt](app::Call& call, std::expected<HubResponse, LanError> answer) mutable {
+                  // Sealing and saving the file are blocking work: back to the shared pool.
+                  common::spawn([call = std::move(call), client, attempt = std::move(attempt),
+                                 answer = std::move(answer)]() mutable {
+                    app::run_guarded(call, [&](app::Call& call) {
+                      auto paired = store_pairing(*client, attempt, std::move(answer));
+                      call.settle(app::respond_json(outcome_json(
+                          paired ? PairOutcome(Paired{std::move(*paired)}) : PairOutcome(std::move(paired.error())))));
+                    });
+                  });
+                });
 }
 
 }  // namespace wendrilo::lan::client

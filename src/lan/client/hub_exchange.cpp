@@ -137,7 +137,7 @@ asio::awaitable<std::expected<std::string, LanError>> probe_hub(std::string host
   co_return std::move(*pin);
 }
 
-asio::awaitable<std::expected<HubResponse, LanError>> send_to_hub(HubRequest request) {
+asio::awaitable<std::expected<HubResponse, LanError>> send_to_hub(HubRequest request, std::size_t body_limit) {
   const auto start = Clock::now();
   auto config = pinned_client_config(request.expected_pin);
   auto failed = [&] {
@@ -160,17 +160,25 @@ asio::awaitable<std::expected<HubResponse, LanError>> send_to_hub(HubRequest req
 
   beast::flat_buffer buffer;
   http::response_parser<http::string_body> parser;
+  // The limit applies to the body only: a head announcing a longer one is
+  // still an answer, whose body is not read. The parser checks a declared
+  // length against its limit only while reading the head, and counts a chunked
+  // or unbounded body as it arrives.
   parser.body_limit(boost::none);
   auto [head_error, head_bytes] = co_await http::async_read_header(connection.stream, buffer, parser, kNoError);
   if (head_error) co_return failed();
+  parser.body_limit(body_limit);
+  const bool fits = !parser.content_length() || *parser.content_length() <= body_limit;
 
   HubResponse response;
   response.status = static_cast<std::uint16_t>(parser.get().result_int());
   if (auto found = parser.get().find(http::field::content_type); found != parser.get().end()) {
     if (is_visible_ascii(found->value())) response.content_type = std::string(found->value());
   }
-  auto [body_error, body_bytes] = co_await http::async_read(connection.stream, buffer, parser, kNoError);
-  if (!body_error) response.body = std::move(parser.get().body());
+  if (fits) {
+    auto [body_error, body_bytes] = co_await http::async_read(connection.stream, buffer, parser, kNoError);
+    if (!body_error) response.body = std::move(parser.get().body());
+  }
   beast::get_lowest_layer(connection.stream).close();
   co_return response;
 }

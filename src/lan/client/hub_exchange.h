@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -37,7 +38,8 @@ boost::asio::awaitable<std::expected<std::string, LanError>> probe_hub(std::stri
 
 // One request over a new connection pinned to the expected key. A failure
 // before the answer's head is "lan_pin_mismatch" when the hub showed another
-// key, otherwise "lan_hub_unreachable", both naming the hub.
-boost::asio::awaitable<std::expected<HubResponse, LanError>> send_to_hub(HubRequest request);
+// key, otherwise "lan_hub_unreachable", both naming the hub. A body longer
+// than `body_limit` bytes is not read: the answer comes with an empty body.
+boost::asio::awaitable<std::expected<HubResponse, LanError>> send_to_hub(HubRequest request, std::size_t body_limit);
 
 }  // namespace wendrilo::lan::client

@@ -1,7 +1,6 @@
 #include "lan/client/key_pin.h"
 
-#include <fmt/format.h>
-
+#include "common/hex.h"
 #include "device/digest.h"
 
 namespace wendrilo::lan::client {
@@ -47,14 +46,7 @@ std::optional<Bytes> find_spki(Bytes certificate) {
 }  // namespace
 
 std::string spki_pin(Bytes spki_der) {
-  const auto digest = device::sha256({spki_der});
-  std::string pin;
-  pin.reserve(digest.size() * 3 - 1);
-  for (std::size_t i = 0; i < digest.size(); ++i) {
-    if (i != 0) pin += ':';
-    pin += fmt::format("{:02x}", digest[i]);
-  }
-  return pin;
+  return common::hex_text(device::sha256({spki_der}), common::HexLetters::lower, ":");
 }
 
 std::optional<DerHeader> read_der_header(Bytes bytes) {

@@ -3,28 +3,17 @@
 #include <chrono>
 #include <span>
 
+#include "common/hex.h"
 #include "common/json.h"
 #include "lan/client/hub_address.h"
 #include "lan/client/hub_exchange.h"
 #include "lan/client/pin_digits.h"
-#include "lan/client/runtime.h"
 
 namespace wendrilo::lan::client {
 
 namespace {
 
 using common::ordered_json;
-
-std::string hex_lower(std::span<const std::uint8_t> bytes) {
-  constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (auto byte : bytes) {
-    out.push_back(kDigits[byte >> 4]);
-    out.push_back(kDigits[byte & 0x0F]);
-  }
-  return out;
-}
 
 std::int64_t seconds_since_epoch() {
   const auto since = std::chrono::system_clock::now().time_since_epoch();
@@ -37,7 +26,7 @@ struct HubGrant {
 };
 
 // What the hub granted, when it answered 200 with a string "credential"; its
-// own refusal bodies are not read.
+// own refusal bodies are not read, nor a body too long to be read whole.
 std::optional<HubGrant> read_grant(const HubResponse& response, const std::string& host) {
   if (response.status != 200) return std::nullopt;
   // A body that is not JSON counts as null, which is no grant.
@@ -52,38 +41,38 @@ std::optional<HubGrant> read_grant(const HubResponse& response, const std::strin
 
 }  // namespace
 
-std::expected<PairedHub, LanError> pair_with_hub(LanClient& client, const std::string& host, std::uint16_t port,
-                                                 const std::string& code, const std::string& device_uid,
-                                                 const std::string& fingerprint) {
-  if (port == 0 || !is_valid_hub_host(host) || !pin_digits(fingerprint)) {
+std::expected<HubRequest, LanError> pairing_request(const PairingAttempt& attempt) {
+  if (attempt.port == 0 || !is_valid_hub_host(attempt.host) || !pin_digits(attempt.fingerprint)) {
     return std::unexpected(lan_error(refusals::kHostInvalid, std::nullopt));
   }
   ordered_json body;
-  body["code"] = code;
-  body["deviceUid"] = device_uid;
-  HubRequest request{.body = common::dump_json(body),
-                     .host = host,
-                     .port = port,
-                     .expected_pin = fingerprint,
-                     .method = "POST",
-                     .path = "/api/lan/pair",
-                     .headers = {{"content-type", "application/json"}, {"accept", "application/json"}},
-                     .hub_name = host};
-  auto response = run_on_lan_runtime(send_to_hub(std::move(request)));
-  if (!response) return std::unexpected(std::move(response.error()));
+  body["code"] = attempt.code;
+  body["deviceUid"] = attempt.device_uid;
+  return HubRequest{.body = common::dump_json(body),
+                    .host = attempt.host,
+                    .port = attempt.port,
+                    .expected_pin = attempt.fingerprint,
+                    .method = "POST",
+                    .path = "/api/lan/pair",
+                    .headers = {{"content-type", "application/json"}, {"accept", "application/json"}},
+                    .hub_name = attempt.host};
+}
 
-  auto grant = read_grant(*response, host);
+std::expected<PairedHub, LanError> store_pairing(LanClient& client, const PairingAttempt& attempt,
+                                                 std::expected<HubResponse, LanError> answer) {
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  auto grant = read_grant(*answer, attempt.host);
   if (!grant) return std::unexpected(lan_error(refusals::kPairingRefused, std::nullopt));
   const auto* plain = reinterpret_cast<const std::uint8_t*>(grant->credential.data());
   auto sealed = client.sealer().seal({plain, grant->credential.size()});
   if (!sealed) return std::unexpected(lan_error(refusals::kPairStorageFailed, std::nullopt));
 
-  Stored stored{host, port, fingerprint, std::move(grant->hub_name), device_uid, hex_lower(*sealed),
-                seconds_since_epoch()};
+  Stored stored{attempt.host,      attempt.port,       attempt.fingerprint, std::move(grant->hub_name),
+                attempt.device_uid, common::hex_text(*sealed, common::HexLetters::lower), seconds_since_epoch()};
   // The lock is taken only now that the exchange with the hub is over.
   auto saved = client.with_file([&] {
     auto pairings = load_pairings(client.data_dir());
-    std::erase_if(pairings, [&](const Stored& s) { return s.host == host && s.port == port; });
+    std::erase_if(pairings, [&](const Stored& s) { return s.host == attempt.host && s.port == attempt.port; });
     pairings.push_back(stored);
     return save_pairings(client.data_dir(), pairings);
   });

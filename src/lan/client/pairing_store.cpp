@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "common/atomic_file.h"
+#include "common/data_files.h"
 #include "lan/client/pin_digits.h"
 
 namespace wendrilo::lan::client {
@@ -17,7 +18,9 @@ namespace {
 using common::json;
 using common::ordered_json;
 
-constexpr std::string_view kFileName = "lan-client.json";
+constexpr std::string_view kFileName = common::kLanClientFile;
+// Appended to the file's name for the copy kept of a file that does not read.
+constexpr std::string_view kKeptCopySuffix = ".bad";
 
 std::optional<std::string> text_at(const json& entry, const char* key) {
   auto found = entry.find(key);
@@ -87,23 +90,33 @@ ordered_json entry_json(const Stored& stored) {
   return out;
 }
 
-}  // namespace
-
-std::vector<Stored> load_pairings(const std::filesystem::path& data_dir) {
+// The stored pairings, none when there is no file; empty when the file exists
+// but does not read.
+std::optional<std::vector<Stored>> read_pairings(const std::filesystem::path& data_dir) {
   std::ifstream in(data_dir / kFileName, std::ios::binary);
-  if (!in) return {};
+  if (!in) {
+    std::error_code error;
+    return std::filesystem::exists(data_dir / kFileName, error) || error ? std::nullopt
+                                                                           : std::optional(std::vector<Stored>());
+  }
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return {};
+  if (in.bad()) return std::nullopt;
   auto parsed = parse_entries(text);
-  if (!parsed) return {};
+  if (!parsed) return std::nullopt;
   std::vector<Stored> pairings;
   pairings.reserve(parsed->size());
   for (const auto& entry : *parsed) {
     auto stored = read_entry(entry);
-    if (!stored) return {};
+    if (!stored) return std::nullopt;
     pairings.push_back(std::move(*stored));
   }
   return pairings;
+}
+
+}  // namespace
+
+std::vector<Stored> load_pairings(const std::filesystem::path& data_dir) {
+  return read_pairings(data_dir).value_or(std::vector<Stored>());
 }
 
 std::expected<void, std::string> save_pairings(const std::filesystem::path& data_dir,
@@ -111,6 +124,13 @@ std::expected<void, std::string> save_pairings(const std::filesystem::path& data
   if (!data_dir.empty()) {
     std::error_code error;
     std::filesystem::create_directories(data_dir, error);
+    if (error) return std::unexpected(error.message());
+  }
+  if (!read_pairings(data_dir)) {
+    auto kept = data_dir / kFileName;
+    kept += kKeptCopySuffix;
+    std::error_code error;
+    std::filesystem::copy_file(data_dir / kFileName, kept, std::filesystem::copy_options::overwrite_existing, error);
     if (error) return std::unexpected(error.message());
   }
   ordered_json list = ordered_json::array();

@@ -37,7 +37,10 @@ struct PairedHub {
 // reads as none, and is left as it is.
 std::vector<Stored> load_pairings(const std::filesystem::path& data_dir);
 
-// Replaces the file with the list; the error is the system's text.
+// Replaces the file with the list; the error is the system's text. A file that
+// exists but does not read is first copied to "lan-client.json.bad", so that
+// the pairings it holds can still be recovered by hand; when that copy cannot
+// be made, nothing is replaced.
 std::expected<void, std::string> save_pairings(const std::filesystem::path& data_dir,
                                                const std::vector<Stored>& pairings);
 

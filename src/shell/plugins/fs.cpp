@@ -101,7 +101,7 @@ bool FsPlugin::handle(const AppHandle& app, std::string_view command, Invoke& ca
     auto rid = number_member(args, "rid");
     auto file = rid && *rid <= UINT32_MAX ? std::dynamic_pointer_cast<OpenFile>(app.resources().get(*rid)) : nullptr;
     auto data = args.find("data");
-    auto bytes = data == args.end() ? std::nullopt : bytes_from_json(*data);
+    auto bytes = bytes_from_json(data == args.end() ? common::ordered_json() : *data);
     if (!file || !bytes) {
       refuse(call, name(), command, "needs an open file's rid and the data as numbers from 0 to 255");
       return true;

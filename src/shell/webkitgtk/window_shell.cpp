@@ -136,26 +136,56 @@ void WindowShell::on_message(WebKitUserContentManager*, WebKitJavascriptResult* 
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!jsc_value_is_string(value)) return common::log_line("bridge: ignored a message that is not text");
   char* text = jsc_value_to_string(value);
-  auto call = parse_bridge_call(text);
+  auto calls = parse_bridge_message(text);
   g_free(text);
-  if (!call) return common::log_line("bridge: ignored a malformed call: " + call.error());
-
-  const std::uint64_t page = self->page_;
-  const std::uint64_t id = call->id;
-  // Answers and channel messages share the main loop's queue, so they reach the
-  // page in the order they were sent.
-  Settle settle = [self, page, id](bool ok, common::ordered_json answer) {
-    on_main_thread([self, page, script = settle_script(id, ok, answer)] { self->evaluate(page, script); });
-  };
-  ChannelSink channels = [self, page](std::uint64_t channel, common::ordered_json message) {
-    on_main_thread([self, page, script = channel_script(channel, message)] { self->evaluate(page, script); });
-  };
-  self->app_.handle.route(Invoke{std::move(call->command), std::move(call->body), Responder(std::move(settle)),
-                                 std::move(call->headers), std::move(channels)});
+  if (!calls) return common::log_line("bridge: ignored a malformed message: " + calls.error());
+  for (auto& call : *calls) {
+    if (!call) {
+      common::log_line("bridge: ignored a malformed call: " + call.error());
+      continue;
+    }
+    self->route(std::move(*call));
+  }
 }
 
-void WindowShell::evaluate(std::uint64_t page, const std::string& script) {
-  if (page != page_) return;
+void WindowShell::route(BridgeCall call) {
+  const std::uint64_t page = page_;
+  const std::uint64_t id = call.id;
+  Settle settle = [this, page, id](bool ok, common::ordered_json answer) {
+    deliver(page, settle_script(id, ok, answer));
+  };
+  ChannelSink channels = [this, page](std::uint64_t channel, common::ordered_json message) {
+    deliver(page, channel_script(channel, message));
+  };
+  app_.handle.route(Invoke{std::move(call.command), std::move(call.body), Responder(std::move(settle)),
+                           std::move(call.headers), std::move(channels)});
+}
+
+// Answers and channel messages share one queue, so they reach the page in the
+// order they were sent. Those that arrive before the main loop gets to them go
+// to the page as one script: a phase of statements answers in one crossing.
+void WindowShell::deliver(std::uint64_t page, std::string script) {
+  {
+    std::lock_guard lock(deliveries_mutex_);
+    deliveries_.emplace_back(page, std::move(script));
+    if (deliveries_.size() > 1) return;
+  }
+  on_main_thread([this] { flush_deliveries(); });
+}
+
+void WindowShell::flush_deliveries() {
+  std::vector<std::pair<std::uint64_t, std::string>> due;
+  {
+    std::lock_guard lock(deliveries_mutex_);
+    due.swap(deliveries_);
+  }
+  std::string script;
+  for (const auto& [page, text] : due) {
+    // An answer for an earlier page is dropped; one that throws in the page
+    // does not keep the others from it.
+    if (page == page_) script += "try{" + text + "}catch(_){}";
+  }
+  if (script.empty()) return;
   webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                       nullptr, nullptr, nullptr);
 }

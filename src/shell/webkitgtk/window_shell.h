@@ -3,11 +3,15 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <webkit2/webkit2.h>
 
 #include "shell/assets.h"
+#include "shell/bridge.h"
 #include "shell/builder.h"
 
 namespace wendrilo::shell::webkitgtk {
@@ -46,8 +50,11 @@ class WindowShell {
   static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
   static void on_automation_started(WebKitWebContext* context, WebKitAutomationSession* session, gpointer self);
 
-  // Runs the script in the page, unless that page has gone.
-  void evaluate(std::uint64_t page, const std::string& script);
+  // Hands one call of the page to the application, with its answer channel.
+  void route(BridgeCall call);
+  // Runs the script in that page, unless it has gone; callable from any thread.
+  void deliver(std::uint64_t page, std::string script);
+  void flush_deliveries();
 
   App app_;
   const AssetTable& assets_;
@@ -56,6 +63,9 @@ class WindowShell {
   WebKitWebView* view_ = nullptr;
   // Counts committed loads; an answer for an earlier page is dropped.
   std::uint64_t page_ = 0;
+  // Scripts for the page waiting for the main loop, in the order they came.
+  std::mutex deliveries_mutex_;
+  std::vector<std::pair<std::uint64_t, std::string>> deliveries_;
 };
 
 }  // namespace wendrilo::shell::webkitgtk

@@ -17,19 +17,19 @@ struct Counter {
   int value;
 };
 
-void echo_text(Call c) {
+void echo_text(Call& c) {
   auto sql = c.required<std::string>("sql");
   if (!sql) return;
   c.settle(respond_text(*sql));
 }
 
-void optional_printer(Call c) {
+void optional_printer(Call& c) {
   auto printer = c.optional<std::string>("printerName");
   if (!printer) return;
   c.settle(respond_text(printer->value_or("<none>")));
 }
 
-void bytes_and_port(Call c) {
+void bytes_and_port(Call& c) {
   auto data = c.required<std::vector<std::uint8_t>>("data");
   if (!data) return;
   auto port = c.required<std::uint16_t>("port");
@@ -37,7 +37,7 @@ void bytes_and_port(Call c) {
   c.settle(respond_count(data->size() + *port));
 }
 
-void needs_state(Call c) {
+void needs_state(Call& c) {
   auto counter = c.state<Counter>("state");
   if (!counter) return;
   c.settle(respond_count(static_cast<std::uint64_t>(counter->value)));

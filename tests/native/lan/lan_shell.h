@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -21,10 +22,10 @@ inline std::string read_text(const std::filesystem::path& path) {
 // The LAN commands as the page calls them, with the data directory in a scratch folder.
 class LanCommands : public ::testing::Test {
  protected:
-  LanCommands() {
+  explicit LanCommands(std::chrono::seconds statement_limit = std::chrono::seconds(30)) {
     env_.set("XDG_DATA_HOME", scratch_.path().string());
     shell::Builder builder;
-    app::configure(builder);
+    app::configure(builder, statement_limit);
     shell_.emplace(std::move(builder).build(app::shell_config()));
   }
 

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_future.hpp>
+
 #include "hub_fixture.h"
 #include "lan/client/hub_address.h"
 #include "lan/client/key_pin.h"
 #include "lan/client/lan_client.h"
+#include "lan/client/pairing.h"
 #include "lan/client/pin_digits.h"
 #include "lan/client/runtime.h"
 #include "lan_shell.h"
@@ -38,12 +42,12 @@ TEST(HubAddress, NamesTheServerOnlyWhenItCanBeOne) {
 
 TEST(LanRuntime, OneNamedThreadBuiltOnce) {
   EXPECT_EQ(&lan_client_runtime(), &lan_client_runtime());
-  auto name = run_on_lan_runtime([]() -> boost::asio::awaitable<std::string> {
+  auto name = boost::asio::co_spawn(lan_client_runtime(), []() -> boost::asio::awaitable<std::string> {
     char buffer[16] = {};
     pthread_getname_np(pthread_self(), buffer, sizeof buffer);
     co_return std::string(buffer);
-  }());
-  EXPECT_EQ(name, "wendrilo-lan-cl");
+  }(), boost::asio::use_future);
+  EXPECT_EQ(name.get(), "wendrilo-lan-cl");
 }
 
 class ProbeAndPair : public testing::LanCommands {
@@ -185,6 +189,37 @@ TEST_F(ProbeAndPair, ANonGrantIsARefusal) {
   }
   // Without a hub name the host stands in.
   EXPECT_EQ(stored().at(0)["hubName"], "127.0.0.1");
+}
+
+TEST_F(ProbeAndPair, AnAnswerLongerThanTheLimitIsARefusalAndStoresNothing) {
+  const std::string too_long = R"({"credential":")" + std::string(kPairingAnswerLimit, 'c') + R"("})";
+  FakeHub hub(key_.get(), "12345678", too_long);
+  const auto answer = pair(hub.port(), pin_of(key_.get()));
+  EXPECT_EQ(answer["code"], "lan_pairing_refused") << answer.dump().substr(0, 200);
+  EXPECT_FALSE(std::filesystem::exists(file()));
+}
+
+TEST_F(ProbeAndPair, AFileThatDoesNotReadIsKeptAsABadCopyBeforeASaveReplacesIt) {
+  FakeHub hub(key_.get());
+  ASSERT_EQ(pair(hub.port(), pin_of(key_.get()))["kind"], "paired");
+  // A good pairing and a malformed entry: the file reads as none.
+  std::string damaged = read_text(file());
+  damaged.insert(damaged.size() - 1, R"(,{"host":"x"})");
+  const auto bad = file().string() + ".bad";
+  {
+    // Where the copy cannot be made, the file is not replaced.
+    std::filesystem::create_directory(bad);
+    std::ofstream(file(), std::ios::binary) << damaged;
+    EXPECT_EQ(pair(hub.port(), pin_of(key_.get()))["code"], "lan_pair_storage_failed");
+    EXPECT_EQ(read_text(file()), damaged);
+    std::filesystem::remove(bad);
+  }
+  ASSERT_EQ(pair(hub.port(), pin_of(key_.get()))["kind"], "paired");
+  EXPECT_EQ(read_text(bad), damaged);
+  EXPECT_EQ(stored().size(), 1u);
+  // A file that reads leaves the kept copy alone.
+  ASSERT_EQ(pair(hub.port(), pin_of(key_.get()))["kind"], "paired");
+  EXPECT_EQ(read_text(bad), damaged);
 }
 
 TEST_F(ProbeAndPair, RepairingReplacesOnlyTheSameAddress) {

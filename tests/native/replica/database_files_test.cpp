@@ -14,12 +14,22 @@ using common::ordered_json;
 void write_file(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 TEST_F(ReplicaCommands, NameRuleAcceptsTheFrontEndsNamesAndRefusesTheRest) {
-  for (std::string name : {std::string("a"), std::string("wendrilo-01HZX4-shop_2.sqlite3"), std::string(128, 'n')}) {
+  for (std::string name : {std::string("a"), std::string("wendrilo-01HZX4-shop_2.sqlite3"), std::string(128, 'n'),
+                           std::string("lan-client.jsonx"), std::string("shop-wal.sqlite3")}) {
     EXPECT_EQ(ok("wendrilo_db_open", {{"filename", name}}), (data_dir() / name).string());
   }
   for (std::string name : {std::string(129, 'n'), std::string(""), std::string(".hidden"), std::string(".."),
                            std::string("a/b"), std::string("a\\b"), std::string("c:x"), std::string("a b"),
-                           std::string("caf\xC3\xA9"), std::string("file:a?mode=memory")}) {
+                           std::string("caf\xC3\xA9"), std::string("file:a?mode=memory"),
+                           // Journal files of a database, and the program's own files with their
+                           // temporary siblings and kept copies, in any letter case.
+                           std::string("shop.sqlite3-wal"), std::string("shop.sqlite3-SHM"),
+                           std::string("a-journal"), std::string("wendrilo-device-pepper.sealed"),
+                           std::string("wendrilo-device-pepper.sealed.new"), std::string("lan-client.json"),
+                           std::string("LAN-Client.json"), std::string("lan-client.json.tmp"),
+                           std::string("lan-client.json.bad"), std::string("lan-hub-pairings.json.bad"),
+                           std::string("lan-hub-key.pem.tmp"), std::string("lan-hub.sqlite3"),
+                           std::string("lan-hub.sqlite3-wal")}) {
     for (const char* command : {"wendrilo_db_open", "wendrilo_db_destroy"}) {
       EXPECT_EQ(fails("DATABASE_NAME_INVALID", command, {{"filename", name}}),
                 "database file name \"" + name + "\" is not allowed");

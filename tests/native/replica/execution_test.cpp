@@ -31,8 +31,10 @@ TEST_F(Execution, ExecRunsExactlyOneStatement) {
             "local database error: statement not allowed on wendrilo_db_exec: it carries more than one statement");
   EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_exec", {{"sql", "COMMIT"}}),
             "local database error: cannot commit - no transaction is active");  // the BEGIN did not run
+  // The rest is never prepared (that would apply a PRAGMA in it), so even a
+  // rest SQLite could not read counts as a further statement.
   EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_exec", {{"sql", "BEGIN; nonsense"}}),
-            "local database error: near \"nonsense\": syntax error");
+            "local database error: statement not allowed on wendrilo_db_exec: it carries more than one statement");
   exec("BEGIN IMMEDIATE; ; -- the runner's habit\n/* trailing */");
   exec("COMMIT");
 }
@@ -103,6 +105,106 @@ TEST_F(Execution, AWriteInsideSelectFailsAndTheNextRunStillWrites) {
       "local database error: Multiple statements provided");
   exec("CREATE INDEX items_name ON items (name)");
   EXPECT_EQ(count(), 2);
+}
+
+// How often SQLite had to prepare the cached statement again.
+int reprepares(ReplicaState& state, const std::string& sql) {
+  return state.with_slot([&](std::optional<Connection>& slot) {
+    sqlite3_stmt* statement = slot->cache().find(sql);
+    if (statement == nullptr) {
+      ADD_FAILURE() << "not cached: " << sql;
+      return -1;
+    }
+    return sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_REPREPARE, 0);
+  });
+}
+
+TEST_F(Execution, ReadsLeaveTheCachedStatementsPrepared) {
+  auto state = shell().handle().state<ReplicaState>();
+  const std::string insert = "INSERT INTO items (name) VALUES (?)";
+  const struct {
+    const char* sql;
+    ordered_json params;
+    bool kept;  // SQLite builds a table's shape into the statement, so it prepares that one afresh each time
+  } reads[] = {
+      {"SELECT id, name FROM items WHERE id = ?", {1}, true},
+      {"WITH r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 3) SELECT n FROM r", ordered_json::array(), true},
+      {"PRAGMA table_info(\"items\")", ordered_json::array(), false},
+  };
+  int n = 0;
+  for (const auto& read : reads) {
+    EXPECT_EQ(run(insert, {"before " + std::to_string(n)}), 1);
+    select(read.sql, read.params);
+    select(read.sql, read.params);
+    EXPECT_EQ(run(insert, {"after " + std::to_string(n++)}), 1);
+    EXPECT_EQ(reprepares(*state, insert), 0) << read.sql;
+    if (read.kept) {
+      EXPECT_EQ(reprepares(*state, read.sql), 0) << read.sql;
+    }
+  }
+  // A write sent through the read door still meets the window, and its switches
+  // expire the cached insert, which is what the counts above would show.
+  EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_select", {{"sql", "DELETE FROM items"}, {"params", ordered_json::array()}}),
+            "local database error: attempt to write a readonly database");
+  EXPECT_EQ(count(), 6);
+  EXPECT_EQ(run(insert, {"last"}), 1);
+  EXPECT_EQ(reprepares(*state, insert), 1);
+}
+
+// SQLite's own progress handler on the connection, interrupting every statement
+// while `interrupting` is set; an interrupted write inside a transaction makes
+// SQLite roll the whole transaction back.
+void interrupt_statements(ReplicaState& state, bool& interrupting) {
+  state.with_slot([&](std::optional<Connection>& slot) {
+    sqlite3_progress_handler(slot->handle(), 1, [](void* flag) { return *static_cast<bool*>(flag) ? 1 : 0; },
+                             &interrupting);
+  });
+}
+
+TEST_F(Execution, WritesAfterAFailureThatEndedTheTransactionAreRefusedUntilItsRollback) {
+  auto state = shell().handle().state<ReplicaState>();
+  bool interrupting = false;
+  interrupt_statements(*state, interrupting);
+  const std::string insert = "INSERT INTO items (name) VALUES (?)";
+  const std::string lost =
+      "local database error: the open transaction was rolled back by a failed statement; nothing is written until "
+      "the page's ROLLBACK";
+
+  exec("BEGIN IMMEDIATE");
+  run(insert, {"a"});
+  interrupting = true;
+  EXPECT_EQ(run_fails(insert, {"b"}), "local database error: interrupted");
+  interrupting = false;
+  // Sent with the interrupted write, before the page could know: each would commit alone.
+  EXPECT_EQ(run_fails(insert, {"c"}), lost);
+  EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_exec", {{"sql", "CREATE TABLE later (a)"}}), lost);
+  EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_exec", {{"sql", "COMMIT"}}), lost);
+  EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_exec", {{"sql", "ROLLBACK TO x"}}), lost);
+  EXPECT_EQ(count(), 0);  // reads still answer
+  EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_exec", {{"sql", "ROLLBACK"}}),
+            "local database error: cannot rollback - no transaction is active");
+  EXPECT_EQ(run(insert, {"d"}), 1);
+
+  // A failure that leaves the transaction open changes nothing; nor does one outside a transaction.
+  exec("BEGIN IMMEDIATE");
+  EXPECT_EQ(run_fails(insert, {"d"}), "local database error: UNIQUE constraint failed: items.name");
+  EXPECT_EQ(run(insert, {"e"}), 1);
+  exec("COMMIT");
+  interrupting = true;
+  EXPECT_EQ(run_fails(insert, {"f"}), "local database error: interrupted");
+  interrupting = false;
+  EXPECT_EQ(run(insert, {"g"}), 1);
+
+  // A page that starts afresh with BEGIN (it was reloaded before its ROLLBACK) is not held back.
+  exec("BEGIN IMMEDIATE");
+  interrupting = true;
+  run_fails(insert, {"h"});
+  interrupting = false;
+  exec("BEGIN IMMEDIATE");
+  EXPECT_EQ(run(insert, {"i"}), 1);
+  exec("COMMIT");
+  EXPECT_EQ(select("SELECT name FROM items ORDER BY id"),
+            ordered_json::parse(R"([{"name":"d"},{"name":"e"},{"name":"g"},{"name":"i"}])"));
 }
 
 TEST_F(Execution, GateAndParametersAreCheckedBeforeTheOpenDatabase) {

@@ -31,6 +31,10 @@ std::string empty_text(std::string_view door) {
   return "local database error: statement not allowed on " + std::string(door) + ": the statement is empty";
 }
 
+std::string nul_text(std::string_view door) {
+  return "local database error: statement not allowed on " + std::string(door) + ": it holds a NUL character";
+}
+
 std::string pragma_text(std::string_view name) {
   return "local database error: statement not allowed on wendrilo_db_select: PRAGMA \"" + std::string(name) +
          "\" is not one this door accepts.          query_only stops a write to the DATABASE and not a write to a "
@@ -41,7 +45,7 @@ TEST(StatementGate, AdmitsTheFrontEndsShapesAndRefusesTheRestByteForByte) {
   const std::string admitted;
   const struct {
     Door door;
-    const char* sql;
+    std::string sql;
     std::string refusal;  // empty: admitted
   } cases[] = {
       {Door::Exec, "begin immediate", admitted},
@@ -75,6 +79,30 @@ TEST(StatementGate, AdmitsTheFrontEndsShapesAndRefusesTheRestByteForByte) {
       {Door::Select, "SELECT * FROM t", admitted},
       {Door::Select, "DELETE FROM t", admitted},
       {Door::Select, "", admitted},
+      {Door::Select, "EXPLAIN PRAGMA foreign_keys=ON", pragma_text("FOREIGN_KEYS")},
+      {Door::Select, "explain query plan pragma ignore_check_constraints=1", pragma_text("IGNORE_CHECK_CONSTRAINTS")},
+      {Door::Select, "EXPLAIN /* x */ PRAGMA synchronous=0", pragma_text("SYNCHRONOUS")},
+      {Door::Select, "EXPLAIN PRAGMA", pragma_text("")},
+      {Door::Select, "EXPLAIN QUERY PLAN PRAGMA table_info(t)", admitted},
+      {Door::Select, "EXPLAIN QUERY PLAN SELECT * FROM t", admitted},
+      {Door::Select, "EXPLAIN QUERY", admitted},
+      {Door::Select, "BEGIN", shape_text(SELECT_DOOR, "BEGIN")},
+      {Door::Select, "begin immediate", shape_text(SELECT_DOOR, "BEGIN")},
+      {Door::Select, "ROLLBACK", shape_text(SELECT_DOOR, "ROLLBACK")},
+      {Door::Select, "SAVEPOINT a", shape_text(SELECT_DOOR, "SAVEPOINT")},
+      {Door::Select, "RELEASE a", shape_text(SELECT_DOOR, "RELEASE")},
+      {Door::Select, "COMMIT", shape_text(SELECT_DOOR, "COMMIT")},
+      {Door::Select, "END TRANSACTION", shape_text(SELECT_DOOR, "END")},
+      {Door::Select, "; /* x */ ;PRAGMA synchronous=0", pragma_text("SYNCHRONOUS")},
+      {Door::Select, ";BEGIN", shape_text(SELECT_DOOR, "BEGIN")},
+      {Door::Select, "\t\v;BEGIN;", shape_text(SELECT_DOOR, "BEGIN")},
+      {Door::Select, "EXPLAIN \vPRAGMA foreign_keys=ON", pragma_text("FOREIGN_KEYS")},
+      {Door::Select, ";SELECT 1", admitted},
+      {Door::Exec, ";BEGIN", empty_text(EXEC_DOOR)},
+      {Door::Select, "EXPLAIN QUERY PLAN BEGIN", shape_text(SELECT_DOOR, "EXPLAIN QUERY PLAN BEGIN")},
+      {Door::Select, std::string("SELECT 1\0; DROP TABLE t", 24), nul_text(SELECT_DOOR)},
+      {Door::Exec, std::string("BEGIN\0; DROP TABLE t", 21), nul_text(EXEC_DOOR)},
+      {Door::Run, std::string("DELETE FROM t\0", 14), nul_text(RUN_DOOR)},
   };
   for (const auto& c : cases) {
     auto result = admit(c.door, c.sql);
@@ -86,6 +114,20 @@ TEST(StatementGate, AdmitsTheFrontEndsShapesAndRefusesTheRestByteForByte) {
       EXPECT_EQ(app::command_error_text(result.error()), c.refusal) << c.sql;
     }
   }
+}
+
+TEST(HoldsStatement, OnlyBlanksCommentsAndSemicolonsHoldNone) {
+  const std::pair<const char*, bool> cases[] = {
+      {"", false},
+      {" ; ;\t-- a comment\n/* another */;", false},
+      {"/* unclosed ; PRAGMA x", false},
+      {"-- to the end; PRAGMA x", false},
+      {"; PRAGMA foreign_keys=ON", true},
+      {"--\nx", true},
+      {"\v", true},
+      {"/*/ PRAGMA x */", false},
+  };
+  for (const auto& [sql, holds] : cases) EXPECT_EQ(holds_statement(sql), holds) << sql;
 }
 
 TEST(LeadingKeywords, SkipsBlanksAndCommentsAndStopsAtTheFirstNonWord) {
@@ -111,6 +153,8 @@ TEST(LeadingKeywords, SkipsBlanksAndCommentsAndStopsAtTheFirstNonWord) {
       {"pragma main.x", 2, {"PRAGMA", "MAIN"}},
       {"update\xC3\xA9t", 3, {"UPDATE"}},
       {"update\v x", 3, {"UPDATE"}},
+      {"\t\v;begin", 3, {}},
+      {"a \vb\t\v\vc", 3, {"A", "B", "C"}},
   };
   for (const auto& c : cases) EXPECT_EQ(leading_keywords(c.sql, c.limit), c.words) << c.sql;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "../support/settled.h"
 #include "app/setup.h"
 #include "common/json.h"
+#include "replica/replica_state.h"
 
 namespace wendrilo::replica {
 
@@ -17,7 +19,8 @@ namespace wendrilo::replica {
 // them, with the application-data directory in a fresh temporary folder.
 class ReplicaCommands : public ::testing::Test {
  protected:
-  ReplicaCommands() : shell_(build()) {}
+  explicit ReplicaCommands(std::chrono::seconds statement_limit = ReplicaState::kStatementLimit)
+      : shell_(build(statement_limit)) {}
 
   void SetUp() override {
     std::string pattern = (std::filesystem::temp_directory_path() / "wendrilo-replica-XXXXXX").string();
@@ -66,9 +69,9 @@ class ReplicaCommands : public ::testing::Test {
   const shell::headless::HeadlessShell& shell() const { return shell_; }
 
  private:
-  static shell::headless::HeadlessShell build() {
+  static shell::headless::HeadlessShell build(std::chrono::seconds statement_limit) {
     shell::Builder builder;
-    app::configure(builder);
+    app::configure(builder, statement_limit);
     return shell::headless::HeadlessShell(std::move(builder).build(app::shell_config()));
   }
   static std::optional<std::string> env(const char* name) {

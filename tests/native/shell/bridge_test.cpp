@@ -7,30 +7,72 @@ namespace {
 
 using common::ordered_json;
 
+// The one call of a message that must hold exactly one well-formed call.
+BridgeCall only_call(std::string_view message) {
+  auto calls = parse_bridge_message(message);
+  if (!calls || calls->size() != 1 || !calls->front()) {
+    ADD_FAILURE() << "not one call: " << message;
+    return {};
+  }
+  return std::move(*calls->front());
+}
+
 TEST(Bridge, CallsAsThePagePostsThem) {
-  auto json_call = parse_bridge_call(R"({"id":7,"cmd":"wendrilo_db_open","headers":{},"args":{"filename":"a"}})");
-  ASSERT_TRUE(json_call);
-  EXPECT_EQ(json_call->id, 7u);
-  EXPECT_EQ(json_call->command, "wendrilo_db_open");
-  EXPECT_EQ(std::get<ordered_json>(json_call->body), (ordered_json{{"filename", "a"}}));
+  auto json_call = only_call(R"({"id":7,"cmd":"wendrilo_db_open","headers":{},"args":{"filename":"a"}})");
+  EXPECT_EQ(json_call.id, 7u);
+  EXPECT_EQ(json_call.command, "wendrilo_db_open");
+  EXPECT_EQ(std::get<ordered_json>(json_call.body), (ordered_json{{"filename", "a"}}));
 
   // A bytes payload keeps its parameters in the headers.
-  auto bytes_call = parse_bridge_call(
-      R"({"id":8,"cmd":"plugin:fs|write_file","headers":{"path":"%2Ftmp%2Fa","options":"{}"},"bytes":[0,255,7]})");
-  ASSERT_TRUE(bytes_call);
-  EXPECT_EQ(std::get<std::vector<std::uint8_t>>(bytes_call->body), (std::vector<std::uint8_t>{0, 255, 7}));
-  EXPECT_EQ(bytes_call->headers.at("path"), "%2Ftmp%2Fa");
+  auto bytes_call =
+      only_call(R"({"id":8,"cmd":"plugin:fs|write_file","headers":{"path":"%2Ftmp%2Fa","options":"{}"},"bytes":[0,255,7]})");
+  EXPECT_EQ(std::get<std::vector<std::uint8_t>>(bytes_call.body), (std::vector<std::uint8_t>{0, 255, 7}));
+  EXPECT_EQ(bytes_call.headers.at("path"), "%2Ftmp%2Fa");
 
-  auto bare = parse_bridge_call(R"({"id":9,"cmd":"x"})");
-  ASSERT_TRUE(bare);
-  EXPECT_EQ(std::get<ordered_json>(bare->body), ordered_json::object());
+  auto bare = only_call(R"({"id":9,"cmd":"x"})");
+  EXPECT_EQ(std::get<ordered_json>(bare.body), ordered_json::object());
 }
 
 TEST(Bridge, MalformedCallsAreRefused) {
-  for (const char* message : {"not json", R"({"cmd":"x"})", R"({"id":-1,"cmd":"x"})", R"({"id":1,"cmd":3})",
-                              R"({"id":1,"cmd":"x","bytes":[256]})", R"({"id":1,"cmd":"x","bytes":"ab"})"}) {
-    EXPECT_FALSE(parse_bridge_call(message)) << message;
+  EXPECT_FALSE(parse_bridge_message("not json"));
+  for (const char* message : {R"({"cmd":"x"})", R"({"id":-1,"cmd":"x"})", R"({"id":1,"cmd":3})",
+                              R"({"id":1,"cmd":"x","bytes":[256]})", R"({"id":1,"cmd":"x","bytes":"ab"})", "7",
+                              R"("text")", "null"}) {
+    auto calls = parse_bridge_message(message);
+    ASSERT_TRUE(calls) << message;
+    ASSERT_EQ(calls->size(), 1u) << message;
+    EXPECT_FALSE(calls->front()) << message;
   }
+}
+
+TEST(Bridge, ABatchIsTakenApartCallByCall) {
+  auto calls = parse_bridge_message(
+      R"([{"id":1,"cmd":"wendrilo_db_exec","args":{"sql":"BEGIN IMMEDIATE"}},)"
+      R"( {"id":2,"cmd":"x","bytes":[300]}, [{"id":3,"cmd":"nested"}], {"id":3,"cmd":"wendrilo_db_run","args":{}},)"
+      R"( {"id":4,"cmd":"plugin:fs|write_file","headers":{"path":"p"},"bytes":[1]}])");
+  ASSERT_TRUE(calls);
+  // In the order the page made them; a malformed element (bad bytes, a nested
+  // batch) is refused alone.
+  const struct {
+    bool ok;
+    std::uint64_t id;
+    const char* command;
+  } expected[] = {{true, 1, "wendrilo_db_exec"}, {false, 0, ""}, {false, 0, ""}, {true, 3, "wendrilo_db_run"},
+                  {true, 4, "plugin:fs|write_file"}};
+  ASSERT_EQ(calls->size(), std::size(expected));
+  for (std::size_t i = 0; i < calls->size(); ++i) {
+    const auto& call = (*calls)[i];
+    ASSERT_EQ(call.has_value(), expected[i].ok) << i;
+    if (!call) continue;
+    EXPECT_EQ(call->id, expected[i].id);
+    EXPECT_EQ(call->command, expected[i].command);
+  }
+  EXPECT_EQ(std::get<ordered_json>((*calls)[0]->body), (ordered_json{{"sql", "BEGIN IMMEDIATE"}}));
+  EXPECT_EQ(std::get<std::vector<std::uint8_t>>((*calls)[4]->body), (std::vector<std::uint8_t>{1}));
+
+  auto empty = parse_bridge_message("[]");
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->empty());
 }
 
 TEST(Bridge, AnswersSettleTheirIdWithTheJsonValue) {

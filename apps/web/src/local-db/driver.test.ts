@@ -1,6 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { createDesktopSqliteDriver, DriverClosedError, DriverDestroyedError, type SqliteDriver } from "./driver";
+import type { StatementDriver } from "./statement-driver";
+import { TransactionOverError } from "./transaction";
 
 const ready = await replicaDoorsReady();
 
@@ -114,5 +116,77 @@ describe.skipIf(!ready)("the desktop driver through the real commands", () => {
     expect(doors.count("wendrilo_db_open")).toBe(opens);
     await shopA.run(`INSERT INTO "t" ("n") VALUES (3)`);
     expect(await numbers(shopA)).toEqual([3]);
+  });
+
+  describe("statements sent together", () => {
+    const insert = `INSERT INTO "o" ("name", "seq") VALUES (?, (SELECT COALESCE(MAX("seq"), 0) + 1 FROM "o"))`;
+    const names = async () => (await driver.all<{ name: string }>(`SELECT "name" FROM "o" ORDER BY "seq"`)).map((r) => r.name);
+    const sentAfterTheWrites = (rollbackAt: number) =>
+      doors.calls.every((call, i) => call.command !== "wendrilo_db_run" || i < rollbackAt);
+
+    beforeEach(() => driver.exec(`CREATE TABLE "o" ("name" TEXT UNIQUE, "seq" INTEGER)`));
+
+    it("run in the order they were sent, inside a transaction and outside one", async () => {
+      const letters = Array.from({ length: 40 }, (_, i) => `n${i}`);
+      await Promise.all(letters.slice(0, 20).map((name) => driver.run(insert, [name])));
+      await driver.transaction((tx) => Promise.all(letters.slice(20).map((name) => tx.run(insert, [name]))));
+      expect(await names()).toEqual(letters);
+    });
+
+    // A phase of writes sent without awaiting each; one of them fails.
+    const failing: { name: string; phase: (tx: StatementDriver) => Promise<unknown>; error: RegExp }[] = [
+      {
+        name: "the first write fails, awaited together",
+        phase: (tx) => Promise.all([tx.run(insert, ["x"]), tx.run(insert, ["x"]), tx.run(insert, ["y"])]),
+        error: /UNIQUE constraint failed/,
+      },
+      {
+        name: "a write in the middle fails, awaited together",
+        phase: (tx) => Promise.all(["a", "b", "a", "c", "d"].map((name) => tx.run(insert, [name]))),
+        error: /UNIQUE constraint failed/,
+      },
+      {
+        name: "the function gives up with its writes still on their way",
+        phase: async (tx) => {
+          for (const name of ["a", "b", "c"]) void tx.run(insert, [name]);
+          throw new Error("the cart changed");
+        },
+        error: /the cart changed/,
+      },
+      {
+        name: "a write that ends the transaction itself, with writes sent after it",
+        phase: (tx) =>
+          Promise.all([
+            tx.run(insert, ["a"]),
+            tx.run(`INSERT OR ROLLBACK INTO "o" ("name", "seq") VALUES ('a', 0)`),
+            tx.run(insert, ["b"]),
+            tx.run(insert, ["c"]),
+          ]),
+        error: /UNIQUE constraint failed/,
+      },
+    ];
+    it.each(failing)("commit nothing when $name, and the ROLLBACK runs after the writes", async ({ phase, error }) => {
+      await driver.run(insert, ["kept"]);
+      const before = doors.calls.length;
+      await expect(driver.transaction(async (tx) => void (await phase(tx)))).rejects.toThrow(error);
+      const sent = doors.calls.slice(before).map((call) => String(call.args?.sql ?? call.command));
+      expect(sent).not.toContain("COMMIT");
+      const rollbackAt = before + sent.indexOf("ROLLBACK");
+      expect(rollbackAt).toBeGreaterThan(before);
+      expect(sentAfterTheWrites(rollbackAt)).toBe(true);
+      expect(await names()).toEqual(["kept"]);
+      // The connection writes normally afterwards.
+      await driver.transaction((tx) => tx.run(insert, ["next"]));
+      expect(await names()).toEqual(["kept", "next"]);
+    });
+
+    it("refuses a statement sent through a transaction that has ended", async () => {
+      let leaked: StatementDriver | undefined;
+      await driver.transaction(async (tx) => {
+        leaked = tx;
+      });
+      await expect(leaked!.run(insert, ["late"])).rejects.toBeInstanceOf(TransactionOverError);
+      expect(await names()).toEqual([]);
+    });
   });
 });

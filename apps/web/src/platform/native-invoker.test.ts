@@ -22,6 +22,27 @@ describe("createNativeInvoker", () => {
     expect(load).toHaveBeenCalledTimes(2);
   });
 
+  it("hands a call to the shell in the turn it is made once the function is found", async () => {
+    const reached: string[] = [];
+    const native = createNativeInvoker({ load: async () => async (command) => void reached.push(command) });
+    await native("first");
+    const calls = [native("a"), native("b")];
+    expect(reached).toEqual(["first", "a", "b"]);
+    await Promise.all(calls);
+  });
+
+  it("rejects, rather than throws, when the shell's function throws", async () => {
+    const native = createNativeInvoker({
+      load: async () => () => {
+        throw new Error("postMessage failed");
+      },
+    });
+    await expect(native("a")).rejects.toThrow("postMessage failed");
+    const second = native("b");
+    expect(second).toBeInstanceOf(Promise);
+    await expect(second).rejects.toThrow("postMessage failed");
+  });
+
   it("says so when the page is not in the shell's web view", async () => {
     await expect(createNativeInvoker()("wendrilo_lan_status")).rejects.toThrow(/not running inside the desktop window shell/);
   });

@@ -25,9 +25,23 @@ function lookUpShellInvoke(): InvokeFn {
 }
 
 // An invoke function that finds the real one on its first call. Concurrent first calls share one
-// lookup; a failed lookup is forgotten, so the next call looks again.
+// lookup; a failed lookup is forgotten, so the next call looks again. Once found, a call goes to
+// the shell in the same turn it is made, so the calls of one turn travel together.
 export function createNativeInvoker(source?: { invoke?: InvokeFn; load?: () => Promise<InvokeFn> }): InvokeFn {
   if (source?.invoke) return source.invoke;
   const resolve = lazily(source?.load ?? (async () => lookUpShellInvoke()));
-  return async (command, args, options) => (await resolve())(command, args, options);
+  let found: InvokeFn | undefined;
+  return (command, args, options) => {
+    if (!found) {
+      return resolve().then((invoke) => {
+        found = invoke;
+        return invoke(command, args, options);
+      });
+    }
+    try {
+      return found(command, args, options);
+    } catch (error) {
+      return Promise.reject(error);
+    }
+  };
 }

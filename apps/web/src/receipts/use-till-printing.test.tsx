@@ -60,16 +60,17 @@ describe.skipIf(!ready)("the sales screen's printing", () => {
     result.current.saleCompleted(record);
     result.current.saleCompleted(record);
     await waitFor(() => expect(jobs).toHaveLength(1));
+    await waitFor(() => expect(result.current.hasLastSale).toBe(true));
     const [text, name] = jobs[0] as [string, string | null];
     expect(name).toBe("Front");
     expect(text).toContain("simplifiedTaxInvoice");
     expect(text).toContain("Olaya");
     expect(text).toMatch(/machineAuth +A/);
 
-    result.current.printAgain(record);
+    result.current.printLast();
     await waitFor(async () => expect(await db.all(`SELECT "kind", "staff_uid" FROM "till_events"`)).toEqual([{ kind: "drawer_opened_no_sale", staff_uid: "staff" }]));
     expect(jobs).toHaveLength(2);
-    expect(result.current.message).toBeNull();
+    expect(result.current.messages).toEqual([]);
     unmount();
     expect(await runtime.currentPrinter.resolve()).toBeNull();
   });

@@ -1,6 +1,6 @@
 // Binds the till's printing rules to the sales screen: the screen hands over each posted sale and
 // offers "print last sale" and "open drawer"; the messages come back as state.
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { newUlid } from "../common/ulid";
 import type { StatementDriver } from "../local-db/statement-driver";
 import type { HostRuntime } from "../platform/host-runtime";
@@ -35,17 +35,21 @@ export interface TillPrintingSetup {
 }
 
 export interface TillPrintingBinding {
+  /** A sale was posted: it prints or opens the drawer as the settings say, and becomes the last sale. */
   saleCompleted(sale: SaleRecord): void;
-  printAgain(sale: SaleRecord): void;
+  /** Prints the last sale of this screen again. */
+  printLast(): void;
   openDrawer(): void;
+  readonly hasLastSale: boolean;
   readonly busy: boolean;
-  readonly message: TillPrintMessage | null;
-  dismiss(): void;
+  /** What the cashier should know of the last print or drawer opening, in order. */
+  readonly messages: readonly TillPrintMessage[];
 }
 
 export function useTillPrinting(setup: TillPrintingSetup): TillPrintingBinding {
   const [busy, setBusy] = useState(false);
-  const [message, setMessage] = useState<TillPrintMessage | null>(null);
+  const [messages, setMessages] = useState<readonly TillPrintMessage[]>([]);
+  const [lastSale, setLastSale] = useState<SaleRecord | null>(null);
   const { runtime, db } = setup;
   // Texts and facts as they stand when a sale prints.
   const latest = useRef(setup);
@@ -78,7 +82,7 @@ export function useTillPrinting(setup: TillPrintingSetup): TillPrintingBinding {
         const context = { uid: newUlid(now.getTime()), tenantId: s.tenantId, branchUid: s.branchUid, deviceUid: s.deviceUid, staffUid: s.staffUid, now: now.toISOString() };
         await recordGuardMoment(db, { kind: "drawer_opened_no_sale" }, context, newUlid(now.getTime()));
       },
-      notify: setMessage,
+      notify: (message) => setMessages((shown) => [...shown, message]),
       onBusy: setBusy,
     });
     const printable = async (record: SaleRecord): Promise<PrintableSale> => {
@@ -99,20 +103,36 @@ export function useTillPrinting(setup: TillPrintingSetup): TillPrintingBinding {
       });
     };
     const withSale = (record: SaleRecord, step: (sale: PrintableSale) => Promise<void>) => {
-      setMessage(null);
+      setMessages([]);
       printable(record)
         .then(step)
-        .catch(() => setMessage("printFailed"));
+        .catch(() => setMessages(["printFailed"]));
     };
     return {
       saleCompleted: (record: SaleRecord) => withSale(record, (sale) => controller.saleCompleted(sale)),
       printAgain: (record: SaleRecord) => withSale(record, (sale) => controller.printAgain(sale)),
       openDrawer: () => {
-        setMessage(null);
+        setMessages([]);
         void controller.openDrawer();
       },
     };
   }, [runtime, db]);
 
-  return { ...binding, busy, message, dismiss: () => setMessage(null) };
+  const saleCompleted = useCallback(
+    (record: SaleRecord) => {
+      setLastSale(record);
+      binding.saleCompleted(record);
+    },
+    [binding],
+  );
+  return {
+    saleCompleted,
+    printLast: () => {
+      if (lastSale) binding.printAgain(lastSale);
+    },
+    openDrawer: binding.openDrawer,
+    hasLastSale: lastSale !== null,
+    busy,
+    messages,
+  };
 }

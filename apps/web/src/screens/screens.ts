@@ -7,4 +7,5 @@ export const SCREENS: Partial<Record<RouteName, ScreenComponent>> = {
   home: lazyScreen(() => import("./home/home-screen")),
   sales: lazyScreen(() => import("./sales/sales-screen")),
   invoices: lazyScreen(() => import("./invoices/invoices-screen")),
+  settings: lazyScreen(() => import("./settings/settings-screen")),
 };

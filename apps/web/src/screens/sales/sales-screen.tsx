@@ -13,7 +13,10 @@ import { loadShopSettings } from "../../sales/selling-reads";
 import type { ShopSettings } from "../../sales/shop-settings";
 import { useNotifyLocalChange } from "../../sync/ui/sync-context";
 import { attestedNow } from "./attested";
-import { SellingView, type SoldView } from "./selling-view";
+import { useHostRuntime } from "../../platform/runtime-context";
+import { readReceiptBranch } from "../../receipts/receipt-branch";
+import { SellingWithReceipts } from "./selling-with-receipts";
+import type { SoldView } from "./selling-view";
 
 type Setup = { settings: ShopSettings; branchUid: string } | "unknown" | "failed";
 
@@ -24,6 +27,7 @@ export default function SalesScreen() {
   const { t, i18n } = useTranslation();
   const { handle, tenantId, deviceId } = useShop();
   const { state } = useSession();
+  const { runtime } = useHostRuntime();
   const notifyLocalChange = useNotifyLocalChange();
   const stores = useMemo(() => browserStores(), []);
   const [setup, setSetup] = useState<Setup | null>(null);
@@ -78,6 +82,19 @@ export default function SalesScreen() {
   if (handle.storage.mode === "memory") return <StorageStopSection storage={handle.storage} onReload={() => window.location.reload()} />;
   if (setup === "unknown") return <p role="alert">{t("sales.unavailable")}</p>;
   if (setup === "failed") return <p role="alert">{t("errors.loadFailed")}</p>;
-  if (!deps) return <p role="status">{t("app.loading")}</p>;
-  return <SellingView deps={deps} describe={describe} />;
+  if (!deps || !runtime) return <p role="status">{t("app.loading")}</p>;
+  const printing = {
+    db: handle.driver,
+    tenantId,
+    branchUid: deps.branchUid,
+    deviceUid: deviceId,
+    staffUid,
+    cashierName: state.staff?.name ?? null,
+    storeName: readShopFacts(stores.local, tenantId)?.name ?? "",
+    country: deps.settings.country,
+    taxRatePercent: deps.settings.tax.ratePercent,
+    taxInclusive: deps.settings.tax.inclusive,
+    readBranch: () => readReceiptBranch(handle.driver, tenantId, deps.branchUid, i18n.language),
+  };
+  return <SellingWithReceipts deps={deps} describe={describe} runtime={runtime} printing={printing} />;
 }

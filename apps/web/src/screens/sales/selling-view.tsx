@@ -23,7 +23,19 @@ type Dialog = "none" | "payment" | "held";
 
 // The selling screen over its session: every action has a key, and the scan field
 // takes the focus back after each one.
-export function SellingView<S>({ deps, describe }: { deps: SellingDeps<S>; describe: (sale: S) => SoldView }) {
+export function SellingView<S>({
+  deps,
+  describe,
+  onSold,
+  extra,
+}: {
+  deps: SellingDeps<S>;
+  describe: (sale: S) => SoldView;
+  /** Told once of each posted sale. */
+  onSold?: (sale: S) => void;
+  /** More actions beside the sale's own, and what they have to say. */
+  extra?: React.ReactNode;
+}) {
   const { t } = useTranslation();
   const session = useCart(deps);
   const scan = useRef<HTMLInputElement>(null);
@@ -31,6 +43,9 @@ export function SellingView<S>({ deps, describe }: { deps: SellingDeps<S>; descr
   const [refusal, setRefusal] = useState<Notice | null>(null);
 
   const sold = session?.lastSale ?? null;
+  useEffect(() => {
+    if (sold) onSold?.(sold);
+  }, [sold, onSold]);
   useEffect(() => {
     if (dialog === "none" && !sold) scan.current?.focus();
   }, [dialog, sold, session?.cart]);
@@ -117,6 +132,7 @@ export function SellingView<S>({ deps, describe }: { deps: SellingDeps<S>; descr
           <button type="button" className="wn-button" onClick={controller.clearCart} disabled={cart.lines.length === 0}>
             {t("sales.clear")}
           </button>
+          {extra}
         </div>
       </aside>
       {dialog === "payment" ? (

@@ -1,0 +1,40 @@
+// The selling screen with the till's receipts: each posted sale prints as the receipt settings say,
+// and the cashier can print the last sale again or open the drawer.
+import { useTranslation } from "react-i18next";
+import type { HostRuntime } from "../../platform/host-runtime";
+import { useTillPrinting, type TillPrintingSetup } from "../../receipts/use-till-printing";
+import type { SaleRecord } from "../../sales/posting/post-sale";
+import type { SellingDeps } from "../../sales/selling-controller";
+import { SellingView, type SoldView } from "./selling-view";
+
+export function SellingWithReceipts(props: {
+  deps: SellingDeps<SaleRecord>;
+  describe: (sale: SaleRecord) => SoldView;
+  runtime: HostRuntime;
+  printing: Omit<TillPrintingSetup, "runtime" | "t" | "tenderLabel" | "locale">;
+}) {
+  const { t, i18n } = useTranslation();
+  const printing = useTillPrinting({
+    ...props.printing,
+    runtime: props.runtime,
+    locale: i18n.language,
+    t: (key) => t(key),
+    tenderLabel: (method) => t(`payment.methods.${method}`),
+  });
+  const actions = (
+    <>
+      <button type="button" className="wn-button" onClick={printing.printLast} disabled={!printing.hasLastSale || printing.busy}>
+        {printing.busy ? t("receipts.till.printing") : t("receipts.till.printLast")}
+      </button>
+      <button type="button" className="wn-button" onClick={printing.openDrawer}>
+        {t("receipts.till.openDrawer")}
+      </button>
+      {printing.messages.map((message) => (
+        <p key={message} role="alert" className="wn-print-message">
+          {t(`receipts.till.${message}`)}
+        </p>
+      ))}
+    </>
+  );
+  return <SellingView deps={props.deps} describe={props.describe} onSold={printing.saleCompleted} extra={actions} />;
+}

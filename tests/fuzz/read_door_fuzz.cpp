@@ -1,0 +1,139 @@
+// The read door's whole road for arbitrary text: the gate, then, for a text
+// it admits, the read window around preparing and stepping the text's first
+// statement on a scratch shop database configured as the program configures
+// one. After every input the connection's flags must be as they were: a flag
+// set through the read door would outlive the read window.
+//
+// clang 14 cannot compile the program's std::expected code, so the window is
+// rebuilt here from the same steps: query_only on, the first statement
+// prepared persistent, a further statement refused unprepared, the window
+// closed with query_only and writable_schema off.
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "replica/allowlists.h"
+#include "replica/keywords.h"
+
+namespace {
+
+using namespace wendrilo::replica;
+
+void require(bool holds, const char* what, std::string_view sql) {
+  if (!holds) {
+    std::fprintf(stderr, "broken: %s\n%.*s\n", what, static_cast<int>(sql.size()), sql.data());
+    std::abort();
+  }
+}
+
+void run(sqlite3* db, const char* sql) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "scratch database: %s: %s\n", sql, sqlite3_errmsg(db));
+    std::abort();
+  }
+}
+
+std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+
+// Stops an endless statement, as the program's time limit does.
+int on_progress(void*) { return std::chrono::steady_clock::now() > deadline; }
+
+char scratch_path[] = "/tmp/wendrilo-read-door-XXXXXX";
+
+void remove_scratch() {
+  for (const char* suffix : {"", "-wal", "-shm"}) ::unlink((std::string(scratch_path) + suffix).c_str());
+}
+
+sqlite3* scratch() {
+  static sqlite3* db = [] {
+    int fd = ::mkstemp(scratch_path);
+    if (fd < 0) std::abort();
+    ::close(fd);
+    std::atexit(remove_scratch);
+    sqlite3* opened = nullptr;
+    constexpr int flags =
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+    if (sqlite3_open_v2(scratch_path, &opened, flags, nullptr) != SQLITE_OK) std::abort();
+    sqlite3_limit(opened, SQLITE_LIMIT_ATTACHED, 0);
+    run(opened, "PRAGMA journal_mode=WAL");
+    sqlite3_busy_timeout(opened, 5000);
+    run(opened, "PRAGMA foreign_keys=OFF");
+    run(opened, "PRAGMA synchronous=NORMAL");
+    run(opened,
+        "CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT UNIQUE, qty INTEGER CHECK (qty >= 0));"
+        "CREATE TABLE lines (id INTEGER PRIMARY KEY, item INTEGER REFERENCES items(id));"
+        "CREATE INDEX lines_item ON lines(item);"
+        "CREATE VIEW stock AS SELECT name, qty FROM items;"
+        "INSERT INTO items (name, qty) VALUES ('tea', 3), ('rice', 0);");
+    sqlite3_progress_handler(opened, 1000, on_progress, nullptr);
+    return opened;
+  }();
+  return db;
+}
+
+// Every flag a statement could leave changed on the connection.
+std::string flags(sqlite3* db) {
+  static const char* const kPragmas[] = {
+      "foreign_keys",    "ignore_check_constraints", "synchronous",     "busy_timeout",       "recursive_triggers",
+      "defer_foreign_keys", "reverse_unordered_selects", "cell_size_check", "trusted_schema",  "legacy_alter_table",
+      "automatic_index", "query_only",               "writable_schema", "journal_mode",       "cache_size",
+      "temp_store",      "mmap_size",                "secure_delete",   "schema_version",     "user_version",
+      "case_sensitive_like_probe",
+  };
+  std::string out;
+  for (const char* pragma : kPragmas) {
+    std::string sql = std::string_view(pragma) == "case_sensitive_like_probe" ? "SELECT 'a' LIKE 'A'"
+                                                                               : std::string("PRAGMA ") + pragma;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) std::abort();
+    out += pragma;
+    out += '=';
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+      const auto* text = sqlite3_column_text(statement, 0);
+      out += text ? reinterpret_cast<const char*>(text) : "null";
+    }
+    out += ' ';
+    sqlite3_finalize(statement);
+  }
+  out += "autocommit=" + std::to_string(sqlite3_get_autocommit(db));
+  return out;
+}
+
+// The read window around the text's first statement.
+void read(sqlite3* db, std::string_view sql) {
+  run(db, "PRAGMA query_only = 1");
+  sqlite3_stmt* statement = nullptr;
+  const char* tail = nullptr;
+  deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+  if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement,
+                         &tail) == SQLITE_OK &&
+      statement != nullptr) {
+    std::string_view rest = tail ? sql.substr(static_cast<std::size_t>(tail - sql.data())) : std::string_view();
+    if (!holds_statement(rest)) {
+      for (int rows = 0; rows < 64 && sqlite3_step(statement) == SQLITE_ROW; ++rows) {
+      }
+    }
+  }
+  sqlite3_finalize(statement);
+  deadline = std::chrono::steady_clock::time_point::max();
+  sqlite3_exec(db, "PRAGMA query_only = 0", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "PRAGMA writable_schema = 0", nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view sql(reinterpret_cast<const char*>(data), size);
+  sqlite3* db = scratch();
+  static const std::string before = flags(db);
+  if (read_refusal(sql)) return 0;
+  read(db, sql);
+  require(flags(db) == before, "the read door changed the connection", sql);
+  return 0;
+}
