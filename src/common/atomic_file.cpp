@@ -76,4 +76,22 @@ std::expected<void, std::string> write_file_atomic(const std::filesystem::path& 
   return {};
 }
 
+std::expected<void, std::string> create_file_once(const std::filesystem::path& target,
+                                                  const std::filesystem::path& tmp, std::string_view bytes,
+                                                  std::filesystem::perms mode) {
+  if (auto written = write_synced(tmp, bytes, mode); !written) {
+    ::unlink(tmp.c_str());
+    return written;
+  }
+  const int linked = ::link(tmp.c_str(), target.c_str());
+  const int link_errno = errno;
+  ::unlink(tmp.c_str());
+  if (linked != 0) {
+    errno = link_errno;
+    return system_error("link", target);
+  }
+  sync_directory(target.parent_path());
+  return {};
+}
+
 }  // namespace wendrilo::common

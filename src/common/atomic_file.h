@@ -27,6 +27,14 @@ std::expected<void, std::string> write_file_atomic(const std::filesystem::path& 
                                                    const std::filesystem::path& tmp, std::string_view bytes,
                                                    std::optional<std::filesystem::perms> mode = std::nullopt);
 
+// Puts the bytes at the target only when no file is there: the temporary
+// sibling is written with the mode, flushed and linked into place, so a power
+// cut leaves no file or the whole one, and a file already there is never
+// replaced (that fails). The error is the system's text.
+std::expected<void, std::string> create_file_once(const std::filesystem::path& target,
+                                                  const std::filesystem::path& tmp, std::string_view bytes,
+                                                  std::filesystem::perms mode);
+
 // Flushes a directory's entries (a file just renamed or linked into it) to
 // stable storage, as far as the system allows.
 void sync_directory(const std::filesystem::path& dir);

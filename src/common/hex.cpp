@@ -2,6 +2,17 @@
 
 namespace wendrilo::common {
 
+namespace {
+
+int digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
 std::string hex_text(std::span<const std::uint8_t> bytes, HexLetters letters, std::string_view separator) {
   const char* digits = letters == HexLetters::lower ? "0123456789abcdef" : "0123456789ABCDEF";
   std::string out;
@@ -12,6 +23,19 @@ std::string hex_text(std::span<const std::uint8_t> bytes, HexLetters letters, st
     out += digits[bytes[i] & 0x0F];
   }
   return out;
+}
+
+std::optional<std::vector<std::uint8_t>> read_hex(std::string_view text) {
+  if (text.size() % 2 != 0) return std::nullopt;
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(text.size() / 2);
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    const int high = digit_value(text[i]);
+    const int low = digit_value(text[i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+  }
+  return bytes;
 }
 
 }  // namespace wendrilo::common

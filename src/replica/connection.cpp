@@ -25,7 +25,9 @@ constexpr int kProgressSteps = 1000;
 
 }  // namespace
 
-Connection::Connection(sqlite3* db) : db_(db) { sqlite3_progress_handler(db, kProgressSteps, on_progress, clock_.get()); }
+Connection::Connection(sqlite3* db) : db_(db) {
+  sqlite3_progress_handler(db, kProgressSteps, on_progress, clock_.get());
+}
 
 int Connection::on_progress(void* data) {
   auto* clock = static_cast<Clock*>(data);

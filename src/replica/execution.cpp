@@ -85,7 +85,8 @@ std::expected<ordered_json, CommandError> step_rows(Connection& connection, sqli
     if (rc != SQLITE_ROW) return std::unexpected(connection.error());
     for (const auto& [name, column] : layout) answer_bytes += name.size() + 4 + column_json_size(statement, column);
     if (answer_bytes > kMaxAnswerBytes) {
-      return std::unexpected(DatabaseError{"the answer would be larger than 64 MiB of JSON: read fewer rows or smaller values"});
+      return std::unexpected(
+          DatabaseError{"the answer would be larger than 64 MiB of JSON: read fewer rows or smaller values"});
     }
     ordered_json row = ordered_json::object();
     // The layout is sorted and free of repeats, so members go straight to the end.
@@ -135,11 +136,16 @@ auto watching_transaction(Connection& connection, Work&& work) {
 
 // The page's ROLLBACK closes the lost transaction; a BEGIN starts afresh (a
 // page reloaded before its ROLLBACK could send one).
-bool settles_lost_transaction(std::string_view sql) {
-  auto words = leading_keywords(sql, 3);
+bool settles_lost_transaction(const std::vector<std::string>& words) {
   if (words.empty()) return false;
   if (words[0] == "BEGIN") return true;
   return words[0] == "ROLLBACK" && std::ranges::find(words, "TO") == words.end();
+}
+
+// A COMMIT writes nothing once no transaction is open: it runs, and SQLite's
+// own refusal tells the page its transaction did not commit.
+bool ends_transaction(const std::vector<std::string>& words) {
+  return !words.empty() && (words[0] == "COMMIT" || words[0] == "END");
 }
 
 }  // namespace
@@ -148,9 +154,10 @@ std::expected<void, CommandError> exec_statement(ReplicaState& state, std::strin
   if (auto admitted = admit_statement(EXEC_DOOR, EXEC_SHAPES, sql); !admitted) return admitted;
   return state.with_slot([&](std::optional<Connection>& slot) -> std::expected<void, CommandError> {
     if (!slot) return std::unexpected(app::errors::DatabaseNotOpen{});
-    if (settles_lost_transaction(sql)) {
+    const auto words = leading_keywords(sql, 3);
+    if (settles_lost_transaction(words)) {
       slot->set_transaction_lost(false);
-    } else if (auto refused = refuse_after_lost_transaction(*slot); !refused) {
+    } else if (auto refused = refuse_after_lost_transaction(*slot); !refused && !ends_transaction(words)) {
       return refused;
     }
     std::string_view rest;

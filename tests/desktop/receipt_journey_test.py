@@ -95,8 +95,9 @@ class ReceiptJourneyTest(TillTestCase):
         self.till.button("حفظ")
         self.till.wait_text("تم الحفظ.")
 
-    def sell_water_for_cash(self):
-        self.till.button("شاشة البيع")
+    def sell_water_for_cash(self, navigate=True):
+        if navigate:
+            self.till.button("شاشة البيع")
         self.till.wait("document.activeElement && document.activeElement.id === 'wn-scan-input'", timeout=60)
         self.till.type_focused(WATER + ENTER)
         self.till.wait("document.querySelectorAll('table.wn-cart tbody tr').length === 1")
@@ -124,7 +125,7 @@ class ReceiptJourneyTest(TillTestCase):
         self.till.wait("!document.querySelector('[role=dialog]')")
         self.printer.cups("/usr/sbin/cupsreject")
         try:
-            second = self.sell_water_for_cash()
+            second = self.sell_water_for_cash(navigate=False)
             self.till.wait_text("تعذّرت الطباعة — الفاتورة محفوظة")
             self.till.wait_text("تعذّر فتح الدرج — افتحه يدويًا لإعطاء الباقي")
         finally:

@@ -136,7 +136,7 @@ class WindowTest(unittest.TestCase):
         shutil.rmtree(cls.tmp, ignore_errors=True)
 
     def test_page_is_the_embedded_front_end(self):
-        self.assertEqual(self.driver.command("GET", "/url"), "wendrilo://localhost/index.html")
+        self.assertEqual(self.driver.command("GET", "/url"), "wendrilo://localhost/pos/index.html")
         self.assertIs(self.driver.run("return window.__WENDRILO_DESKTOP__"), True)
         built = (PROGRAM.parent.parent / "web" / "dist" / "index.html")
         if built.exists():

@@ -1,13 +1,13 @@
 // The read door's whole road for arbitrary text: the gate, then, for a text
-// it admits, the read window around preparing and stepping the text's first
-// statement on a scratch shop database configured as the program configures
-// one. After every input the connection's flags must be as they were: a flag
+// it admits, preparing and stepping the text's first statement on a scratch
+// shop database configured as the program configures one. After every input the connection's flags must be as they were: a flag
 // set through the read door would outlive the read window.
 //
-// clang 14 cannot compile the program's std::expected code, so the window is
-// rebuilt here from the same steps: query_only on, the first statement
-// prepared persistent, a further statement refused unprepared, the window
-// closed with query_only and writable_schema off.
+// clang 14 cannot compile the program's std::expected code, so the road is
+// rebuilt here from the same steps: the first statement prepared persistent, a
+// further statement refused unprepared, a read-only statement stepped as it
+// is, any other inside the window of query_only, closed with query_only and
+// writable_schema off.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -105,25 +105,33 @@ std::string flags(sqlite3* db) {
   return out;
 }
 
-// The read window around the text's first statement.
+void step(sqlite3_stmt* statement) {
+  for (int rows = 0; rows < 64 && sqlite3_step(statement) == SQLITE_ROW; ++rows) {
+  }
+}
+
+// The text's first statement, prepared; a further statement refused
+// unprepared; a statement SQLite reports read-only stepped as it is, any other
+// inside the read window.
 void read(sqlite3* db, std::string_view sql) {
-  run(db, "PRAGMA query_only = 1");
   sqlite3_stmt* statement = nullptr;
   const char* tail = nullptr;
   deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-  if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement,
-                         &tail) == SQLITE_OK &&
-      statement != nullptr) {
-    std::string_view rest = tail ? sql.substr(static_cast<std::size_t>(tail - sql.data())) : std::string_view();
-    if (!holds_statement(rest)) {
-      for (int rows = 0; rows < 64 && sqlite3_step(statement) == SQLITE_ROW; ++rows) {
-      }
+  const int rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                    &statement, &tail);
+  const std::string_view rest = tail ? sql.substr(static_cast<std::size_t>(tail - sql.data())) : std::string_view();
+  if (rc == SQLITE_OK && statement != nullptr && !holds_statement(rest)) {
+    if (sqlite3_stmt_readonly(statement)) {
+      step(statement);
+    } else {
+      run(db, "PRAGMA query_only = 1");
+      step(statement);
+      sqlite3_exec(db, "PRAGMA query_only = 0", nullptr, nullptr, nullptr);
+      sqlite3_exec(db, "PRAGMA writable_schema = 0", nullptr, nullptr, nullptr);
     }
   }
   sqlite3_finalize(statement);
   deadline = std::chrono::steady_clock::time_point::max();
-  sqlite3_exec(db, "PRAGMA query_only = 0", nullptr, nullptr, nullptr);
-  sqlite3_exec(db, "PRAGMA writable_schema = 0", nullptr, nullptr, nullptr);
 }
 
 }  // namespace

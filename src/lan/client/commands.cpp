@@ -5,7 +5,6 @@
 #include <boost/asio/co_spawn.hpp>
 
 #include "common/runtime.h"
-
 #include "lan/client/hub_address.h"
 #include "lan/client/hub_exchange.h"
 #include "lan/client/lan_client.h"
@@ -82,7 +81,8 @@ void lan_probe_command(app::Call& call) {
                 [](app::Call& call, std::expected<std::string, LanError> pin) {
                   if (!pin) return call.settle(app::respond_json(outcome_json(ProbeOutcome(std::move(pin.error())))));
                   auto digits = pin_digits(*pin).value_or("");
-                  call.settle(app::respond_json(outcome_json(ProbeOutcome(Probed{std::move(*pin), std::move(digits)}))));
+                  const ProbeOutcome probed = Probed{std::move(*pin), std::move(digits)};
+                  call.settle(app::respond_json(outcome_json(probed)));
                 });
 }
 

@@ -178,7 +178,8 @@ TEST_F(Execution, WritesAfterAFailureThatEndedTheTransactionAreRefusedUntilItsRo
   // Sent with the interrupted write, before the page could know: each would commit alone.
   EXPECT_EQ(run_fails(insert, {"c"}), lost);
   EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_exec", {{"sql", "CREATE TABLE later (a)"}}), lost);
-  EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_exec", {{"sql", "COMMIT"}}), lost);
+  EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_exec", {{"sql", "COMMIT"}}),
+            "local database error: cannot commit - no transaction is active");
   EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_exec", {{"sql", "ROLLBACK TO x"}}), lost);
   EXPECT_EQ(count(), 0);  // reads still answer
   EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_exec", {{"sql", "ROLLBACK"}}),

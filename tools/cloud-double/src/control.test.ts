@@ -41,8 +41,9 @@ describe("the control API", () => {
     ]);
   });
 
-  it("answers paths that no part of the till uses yet with 404", async () => {
-    expect(await h.call("GET", "/api/orders/inbox")).toEqual({ status: 404, body: { message: "not_found" } });
+  it("answers paths the cloud does not have with 404, and a known path's other method with 405", async () => {
+    expect(await h.call("GET", "/api/orders/outbox")).toEqual({ status: 404, body: { message: "not_found" } });
+    expect(await h.call("PUT", "/api/orders/inbox")).toEqual({ status: 405, body: { message: "method_not_allowed" } });
   });
 
   it.each(["0.0.0.0", "::", "192.168.1.10", "localhost", "127.0.0.2"])("refuses to bind %s", async (host) => {

@@ -10,6 +10,7 @@ import { checkBindAddress, LOOPBACK } from "./loopback.js";
 import { attachRealtime } from "./realtime.js";
 import { accountRoutes } from "./routes/account.js";
 import { accountControlRoutes } from "./routes/account-control.js";
+import { areaRoutes } from "./routes/areas.js";
 import { controlRoutes } from "./routes/control.js";
 import { orderRoutes } from "./routes/orders.js";
 import { serviceRoutes } from "./routes/service.js";
@@ -41,6 +42,7 @@ const ROUTES: Route[] = [
   ...staffAuthRoutes,
   ...syncRoutes,
   ...serviceRoutes,
+  ...areaRoutes,
   ...orderRoutes,
   ...controlRoutes,
   ...accountControlRoutes,

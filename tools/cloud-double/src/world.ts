@@ -1,5 +1,6 @@
 import { randomBytes } from "node:crypto";
 import { readFileSync, renameSync, writeFileSync } from "node:fs";
+import type { AreaState } from "./routes/area-state.js";
 
 // Everything the stand-in knows, as one plain JSON-able value: one model per
 // shop (its staff, devices and event log) plus the accounts that sign in.
@@ -77,12 +78,20 @@ export interface Tenant {
   log: SyncRecord[];
   // Online orders of the shop's storefront; absent in worlds saved before there were any.
   orders?: OnlineOrder[];
+  // What the shop's other cloud areas hold (domains, links, assistant memory, ...).
+  areas?: AreaState;
 }
 
 export interface OnlineOrder {
   uid: string;
   status: string;
   invoiceUid: string | null;
+  // What the inbox shows; orders seeded bare go without.
+  customerName?: string;
+  total?: number;
+  items?: { name: string; quantity: number; price: number }[];
+  placedAt?: string;
+  rejectReason?: string | null;
 }
 
 export interface RefreshGrant {

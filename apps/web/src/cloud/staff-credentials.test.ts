@@ -19,12 +19,12 @@ describe("setting a staff PIN through the cloud client", () => {
       },
     });
     const cashier = h().demo.staff.find((s) => s.role === "cashier")!;
-    await expect(client.staffAuth.setCredentials({ staffUid: cashier.uid, method: "pin", secret: "12" }, { staffSession: null })).rejects.toMatchObject({
+    await expect(client.staffAuth.credentials({ staffUid: cashier.uid, method: "pin", secret: "12" }, null)).rejects.toMatchObject({
       status: 400,
       code: "pin_too_short",
     });
     expect(seen).toEqual([null]);
-    await client.staffAuth.setCredentials({ staffUid: cashier.uid, method: "pin", secret: "86420" }, { staffSession: null });
+    await client.staffAuth.credentials({ staffUid: cashier.uid, method: "pin", secret: "86420" }, null);
     signedIn = null;
     const signIn = await client.staffAuth.login({ staffUid: cashier.uid, pin: "86420" }).catch((e: unknown) => e);
     expect(signIn).toMatchObject({ staffUid: cashier.uid, pinBelowMinimum: false });

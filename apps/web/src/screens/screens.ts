@@ -7,5 +7,6 @@ export const SCREENS: Partial<Record<RouteName, ScreenComponent>> = {
   home: lazyScreen(() => import("./home/home-screen")),
   sales: lazyScreen(() => import("./sales/sales-screen")),
   invoices: lazyScreen(() => import("./invoices/invoices-screen")),
+  shifts: lazyScreen(() => import("./shifts/shifts-screen")),
   settings: lazyScreen(() => import("./settings/settings-screen")),
 };

@@ -23,7 +23,16 @@ function sold(ctx: Context) {
 
 const seedSchema = z.object({
   tenantUid: z.string(),
-  orders: z.array(z.object({ uid: z.string().min(1), status: z.string().default("pending") })),
+  orders: z.array(
+    z.object({
+      uid: z.string().min(1),
+      status: z.string().default("pending"),
+      customerName: z.string().optional(),
+      total: z.number().int().optional(),
+      items: z.array(z.object({ name: z.string(), quantity: z.number().positive(), price: z.number().int() })).optional(),
+      placedAt: z.string().optional(),
+    }),
+  ),
 });
 
 // The tests' orders: a control route, so nothing here exists on the real cloud.
@@ -32,7 +41,7 @@ function seed(ctx: Context) {
   if (!input.success) return refuse(400, "invalid_control_request");
   const tenant = ctx.double.tenant(input.data.tenantUid);
   if (!tenant) return refuse(404, "tenant_not_found");
-  tenant.orders = input.data.orders.map((o) => ({ uid: o.uid, status: o.status, invoiceUid: null }));
+  tenant.orders = input.data.orders.map((o) => ({ ...o, invoiceUid: null }));
   return ok({ orders: tenant.orders });
 }
 

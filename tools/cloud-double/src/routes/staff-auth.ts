@@ -23,7 +23,8 @@ const offlinePolicy = (tenant: Tenant) => ({
   lockoutMinutes: numberSetting(tenant, "lockoutMinutes", 5),
 });
 
-function signIn(ctx: Context, caller: Caller & { tenant: Tenant }, staff: StaffMember, method: string, pin: string) {
+/** `pin` is the PIN the staff member signed in with, judged against the shop's PIN length; other methods give none. */
+export function signIn(ctx: Context, caller: Caller & { tenant: Tenant }, staff: StaffMember, method: string, pin: string | null = null) {
   const now = new Date();
   const session = { uid: newUid(now.getTime()), staffUid: staff.uid, deviceUid: caller.dev ?? null, startedAt: now.toISOString(), endedAt: null };
   caller.tenant.staffSessions.push(session);
@@ -45,7 +46,7 @@ function signIn(ctx: Context, caller: Caller & { tenant: Tenant }, staff: StaffM
     session: { uid: session.uid, startedAt: session.startedAt },
     sessionIdleMinutes: numberSetting(caller.tenant, "sessionIdleMinutes", 0),
     offlinePolicy: offlinePolicy(caller.tenant),
-    pinBelowMinimum: pin.length < numberSetting(caller.tenant, "pinLength", 6),
+    pinBelowMinimum: pin !== null && pin.length < numberSetting(caller.tenant, "pinLength", 6),
     attestation,
   });
 }

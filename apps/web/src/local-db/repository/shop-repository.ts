@@ -6,6 +6,7 @@ import type { Row, StatementDriver } from "../statement-driver";
 import { batchBalancesMany, type BatchBalance, type ExpiredBatch, expiredBatches } from "./batches";
 import { localDate } from "../../common/local-date";
 import { resolveDeviceBranch } from "./branch";
+import { recordExpense, type ExpenseRequest } from "./expenses";
 import { compositeUids, getProduct, listCategories, listProductUnits } from "./catalogue";
 import { listInvoiceLines, listRecentInvoices, recountCouponRedemptions } from "./invoices";
 import { clearOutbox, countOutbox, listOutbox } from "./outbox";
@@ -34,6 +35,8 @@ export interface ShopRepository {
   getExpiredStockMany(productUids: readonly string[], today?: string): Promise<Map<string, ExpiredBatch[]>>;
   /** Posts a paid sale in one transaction: the invoice, its items, stock, payments and extras, each with its event. */
   recordSale(sale: SaleRequest): Promise<SaleResult>;
+  /** Records an expense with its outbox event, in one transaction. */
+  recordExpense(expense: ExpenseRequest): Promise<{ uid: string }>;
   listRecentInvoices(limit?: number): Promise<Row[]>;
   listInvoiceItems(invoiceUid: string): Promise<Row[]>;
   listInvoicePayments(invoiceUid: string): Promise<Row[]>;
@@ -80,6 +83,7 @@ export function createShopRepository(
       return expiredBatches(await batchBalancesMany(driver, tenantId, await deviceBranch(), productUids), today);
     },
     recordSale: (sale) => recordSale(driver, { tenantId, deviceId }, sale),
+    recordExpense: (expense) => recordExpense(driver, { tenantId, deviceId }, expense),
     listRecentInvoices: (limit) => listRecentInvoices(driver, tenantId, limit),
     listInvoiceItems: (invoiceUid) => listInvoiceLines(driver, tenantId, "invoice_items", invoiceUid),
     listInvoicePayments: (invoiceUid) => listInvoiceLines(driver, tenantId, "invoice_payments", invoiceUid),

@@ -3,7 +3,7 @@
 import { logWarning } from "../../common/log";
 import type { ShopRepository } from "../../local-db/repository/shop-repository";
 import { StoredValueSaleError } from "../../local-db/repository/sale-errors";
-import type { SaleResult } from "../../local-db/repository/sale-request";
+import type { SaleRequest, SaleResult } from "../../local-db/repository/sale-request";
 import type { StatementDriver } from "../../local-db/statement-driver";
 import type { CartLine } from "../cart";
 import type { Money } from "../money";
@@ -34,7 +34,8 @@ export interface SaleRecord {
 export interface PostingScope {
   readonly db: StatementDriver;
   readonly repository: Pick<ShopRepository, "tenantId" | "recordSale">;
-  readonly shiftUid: () => string | null;
+  /** This till's open shift, read as each sale is posted. */
+  readonly shiftUid: () => string | null | Promise<string | null>;
   /** The charity of the round-up donation, named in the interface language; null when none is set. */
   readonly donationPartner: () => DonationPartner | null;
   readonly onlineOrders?: OnlineOrderLinks;
@@ -64,10 +65,10 @@ export function createPostSale(scope: PostingScope): PostSale<SaleRecord> {
     const settled = await settleSale(scope.db, tenantId, cart, plan.totals.grandTotal, handoff);
     if (!settled.ok) return { status: "refused", notice: { key: settled.key } };
     const soldAt = (scope.now ?? (() => new Date()))().toISOString();
-    const request = saleRequestOf(handoff, { shiftUid: scope.shiftUid(), soldAt, partner: scope.donationPartner() });
-
+    let request: SaleRequest;
     let receipt: SaleResult;
     try {
+      request = saleRequestOf(handoff, { shiftUid: await scope.shiftUid(), soldAt, partner: scope.donationPartner() });
       receipt = await scope.repository.recordSale(request);
     } catch (error) {
       logWarning("a sale could not be posted", error);

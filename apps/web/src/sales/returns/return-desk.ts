@@ -45,7 +45,8 @@ export function createReturnDesk(scope: {
   readonly deviceId: string;
   readonly tax: TaxRule;
   readonly staffUid: () => string | null;
-  readonly shiftUid: () => string | null;
+  /** This till's open shift, read as each return is posted. */
+  readonly shiftUid: () => string | null | Promise<string | null>;
   readonly newId?: () => string;
   readonly now?: () => Date;
 }) {
@@ -90,7 +91,7 @@ export function createReturnDesk(scope: {
         const result = await postReturn(
           db,
           { tenantId, deviceId: scope.deviceId, newId: scope.newId ?? (() => newUlid()), now: scope.now },
-          { ...ask, staffUid: scope.staffUid(), shiftUid: scope.shiftUid(), tax: scope.tax },
+          { ...ask, staffUid: scope.staffUid(), shiftUid: await scope.shiftUid(), tax: scope.tax },
         );
         return { status: "posted", result };
       } catch (error) {

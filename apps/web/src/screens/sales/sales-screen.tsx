@@ -11,6 +11,7 @@ import type { SellingDeps } from "../../sales/selling-controller";
 import type { PostSale } from "../../sales/selling-state";
 import { loadShopSettings } from "../../sales/selling-reads";
 import type { ShopSettings } from "../../sales/shop-settings";
+import { currentShiftUid } from "../../shifts/shifts-repository";
 import { useNotifyLocalChange } from "../../sync/ui/sync-context";
 import { attestedNow } from "./attested";
 import { useHostRuntime } from "../../platform/runtime-context";
@@ -51,14 +52,14 @@ export default function SalesScreen() {
   const staffRole = state.staff?.role ?? null;
   const staff = useMemo(() => (staffUid ? { uid: staffUid, role: staffRole } : null), [staffUid, staffRole]);
   const postSale = useMemo<PostSale<SaleRecord>>(() => {
-    const post = createPostSale({ db: handle.driver, repository: handle.repo, shiftUid: () => null, donationPartner: () => null });
+    const post = createPostSale({ db: handle.driver, repository: handle.repo, shiftUid: () => currentShiftUid({ db: handle.driver, tenantId, deviceId }), donationPartner: () => null });
     // A recorded sale waits in the outbox: tell sync at once rather than at its next round.
     return async (handoff) => {
       const outcome = await post(handoff);
       if (outcome.status === "posted") notifyLocalChange();
       return outcome;
     };
-  }, [handle, notifyLocalChange]);
+  }, [handle, tenantId, deviceId, notifyLocalChange]);
 
   const deps = useMemo<SellingDeps<SaleRecord> | null>(
     () =>

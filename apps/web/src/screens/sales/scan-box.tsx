@@ -1,7 +1,8 @@
-import { forwardRef, useState, type KeyboardEvent } from "react";
+import { forwardRef, useEffect, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 import type { SqliteDriver } from "../../local-db/sqlite-driver";
 import type { CatalogueProduct } from "../../sales/product-search";
+import type { SearchHit } from "../../sales/search-text";
 import { useProductSearch } from "../../sales/use-product-search";
 
 interface ScanBoxProps {
@@ -22,8 +23,8 @@ export const ScanBox = forwardRef<HTMLInputElement, ScanBoxProps>(function ScanB
   const [text, setText] = useState("");
   const [highlight, setHighlight] = useState(-1);
   const query = looksLikeCode(text) ? "" : text.trim();
-  const search = useProductSearch(db, tenantId, query);
-  const hits = query === "" ? [] : search.hits;
+  const [found, setFound] = useState<readonly SearchHit<CatalogueProduct>[]>([]);
+  const hits = query === "" ? [] : found;
 
   const keyDown = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key === "ArrowDown" && hits.length > 0) {
@@ -73,26 +74,47 @@ export const ScanBox = forwardRef<HTMLInputElement, ScanBoxProps>(function ScanB
         {multiplier ? t("sales.multiplier", { qty: multiplier }) : t("sales.scanHint")}
       </p>
       {query !== "" ? (
-        <ul id="wn-scan-results" role="listbox" aria-label={t("sales.results")} className="wn-results">
-          {search.failed ? <li className="wn-error">{t("sales.searchFailed")}</li> : null}
-          {!search.failed && hits.length === 0 ? <li className="wn-muted">{t("sales.noResults")}</li> : null}
-          {hits.map((hit, index) => (
-            <li
-              key={hit.product.uid}
-              id={`wn-hit-${index}`}
-              role="option"
-              aria-selected={index === highlight}
-              onMouseDown={(e) => {
-                e.preventDefault();
-                onPick(hit.product);
-                setText("");
-              }}
-            >
-              <bdi>{hit.product.name_ar}</bdi> <bdi dir="ltr">{hit.product.barcode ?? ""}</bdi>
-            </li>
-          ))}
-        </ul>
+        <SearchResults db={db} tenantId={tenantId} query={query} highlight={highlight} onHits={setFound} onPick={(product) => {
+          onPick(product);
+          setText("");
+        }} />
       ) : null}
     </div>
   );
 });
+
+interface SearchResultsProps {
+  db: SqliteDriver;
+  tenantId: string;
+  query: string;
+  highlight: number;
+  onHits: (hits: readonly SearchHit<CatalogueProduct>[]) => void;
+  onPick: (product: CatalogueProduct) => void;
+}
+
+// Mounted only while words are typed, so a scanned code never starts a search of its own.
+function SearchResults({ db, tenantId, query, highlight, onHits, onPick }: SearchResultsProps) {
+  const { t } = useTranslation();
+  const search = useProductSearch(db, tenantId, query);
+  useEffect(() => onHits(search.hits), [search.hits, onHits]);
+  return (
+    <ul id="wn-scan-results" role="listbox" aria-label={t("sales.results")} className="wn-results">
+      {search.failed ? <li className="wn-error">{t("sales.searchFailed")}</li> : null}
+      {!search.failed && search.hits.length === 0 ? <li className="wn-muted">{t("sales.noResults")}</li> : null}
+      {search.hits.map((hit, index) => (
+        <li
+          key={hit.product.uid}
+          id={`wn-hit-${index}`}
+          role="option"
+          aria-selected={index === highlight}
+          onMouseDown={(e) => {
+            e.preventDefault();
+            onPick(hit.product);
+          }}
+        >
+          <bdi>{hit.product.name_ar}</bdi> <bdi dir="ltr">{hit.product.barcode ?? ""}</bdi>
+        </li>
+      ))}
+    </ul>
+  );
+}

@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 // The selling screen as a cashier with a keyboard-wedge scanner uses it: digits and Enter into the
 // focused field, F2 to pay, the cash amount typed, Enter to complete.
-import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { ShopContext, type OpenShop } from "../../app/shop/shop-context";
 import { createLanguageController } from "../../i18n/language-controller";
@@ -137,6 +137,23 @@ describe.skipIf(!ready)("the selling screen", () => {
     fireEvent.submit(focused().form!);
     await waitFor(() => expect(screen.getByRole("dialog").textContent).toContain("تعذّر حفظ الفاتورة. لم يُسجَّل شيء."));
     expect(document.querySelectorAll("tbody tr")).toHaveLength(1);
+  });
+
+  it("a typed word searches, the arrow keys pick a result and Enter adds it", async () => {
+    show(vi.fn());
+    await waitFor(() => expect(focused().id).toBe("wn-scan-input"));
+    fireEvent.change(focused(), { target: { value: "عصير" } });
+    const results = await screen.findByRole("listbox");
+    await waitFor(() => expect(within(results).getAllByRole("option").map((o) => o.textContent)).toEqual([`عصير ${JUICE}`]));
+    // The results reach the field a moment after they are drawn; pressing again stays on the one result.
+    await waitFor(() => {
+      fireEvent.keyDown(focused(), { key: "ArrowDown" });
+      expect(within(results).getByRole("option").getAttribute("aria-selected")).toBe("true");
+    });
+    fireEvent.keyDown(focused(), { key: "Enter" });
+    await waitFor(() => expect(document.querySelectorAll("tbody tr")).toHaveLength(1));
+    expect(document.querySelector("tbody tr")!.textContent).toContain("عصير");
+    expect(screen.queryByRole("listbox")).toBeNull();
   });
 
   it("an unknown code says so and the field keeps the focus", async () => {

@@ -1,0 +1,101 @@
+import { useState, type FormEvent } from "react";
+import { useTranslation } from "react-i18next";
+import { formatMinor } from "../../i18n/number-format";
+import type { ClosePolicy } from "../../shifts/close-policy";
+import type { CloseInput } from "../../shifts/shifts-controller";
+import { Amount } from "./amount";
+import { initialCount, readClose, type PieceDraft } from "./close-model";
+import { CloseDialog } from "./close-dialog";
+
+interface CloseFormProps {
+  expected: number;
+  heldCarts: number;
+  policy: ClosePolicy;
+  busy: boolean;
+  onClose: (input: CloseInput) => Promise<unknown>;
+}
+
+// The count of the drawer at the close, with its optional notes-and-coins breakdown; the close itself is
+// confirmed in a dialog that shows the difference and asks for its reason when it is over the limit.
+export function CloseForm({ expected, heldCarts, policy, busy, onClose }: CloseFormProps) {
+  const { t, i18n } = useTranslation();
+  const language = i18n.language;
+  const [countText, setCountText] = useState(() => initialCount(expected, policy));
+  const [pieces, setPieces] = useState<PieceDraft[]>([]);
+  const [submitted, setSubmitted] = useState(false);
+  const [confirming, setConfirming] = useState(false);
+  const reading = readClose({ countText, pieces, submitted }, expected, policy, heldCarts);
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    if (!reading.canSubmit || busy) return;
+    setSubmitted(true);
+    setConfirming(true);
+  };
+  const confirm = async (note: string) => {
+    setConfirming(false);
+    if (reading.counted === null || reading.breakdown === "unreadable") return;
+    await onClose({ counted: reading.counted, note, breakdown: reading.breakdown });
+  };
+  const editPiece = (index: number, patch: Partial<PieceDraft>) => setPieces(pieces.map((p, i) => (i === index ? { ...p, ...patch } : p)));
+
+  return (
+    <form className="wn-form" aria-labelledby="wn-shift-close-title" onSubmit={submit}>
+      <h2 id="wn-shift-close-title">{t("shifts.close.title")}</h2>
+      <p data-figure="close-expected">
+        {t("shifts.close.expected")}:{" "}
+        {reading.showExpected ? <Amount minor={expected} language={language} /> : <span>{t("shifts.close.hiddenExpected")}</span>}
+      </p>
+      <label className="wn-field">
+        {t("shifts.close.counted")}
+        <input name="counted-cash" dir="ltr" inputMode="decimal" value={countText} onChange={(e) => setCountText(e.target.value)} aria-invalid={countText !== "" && reading.counted === null} />
+      </label>
+      {reading.shownVariance ? (
+        <p data-figure="close-variance">
+          {t("shifts.close.variance")}: <Amount minor={reading.shownVariance.amount} language={language} /> ({t(`shifts.close.status.${reading.shownVariance.status}`)})
+        </p>
+      ) : null}
+      <fieldset>
+        <legend>{t("shifts.close.breakdown")}</legend>
+        {pieces.map((piece, index) => (
+          <div className="wn-actions" key={index}>
+            <label className="wn-field">
+              {t("shifts.close.denomination")}
+              <input name={`piece-${index}`} dir="ltr" inputMode="decimal" value={piece.denomination} onChange={(e) => editPiece(index, { denomination: e.target.value })} />
+            </label>
+            <label className="wn-field">
+              {t("shifts.close.count")}
+              <input name={`piece-count-${index}`} dir="ltr" inputMode="numeric" value={piece.count} onChange={(e) => editPiece(index, { count: e.target.value })} />
+            </label>
+            <button type="button" className="wn-button" onClick={() => setPieces(pieces.filter((_, i) => i !== index))}>
+              {t("shifts.close.removePiece")}
+            </button>
+          </div>
+        ))}
+        <button type="button" className="wn-button" onClick={() => setPieces([...pieces, { denomination: "", count: "" }])}>
+          {t("shifts.close.addPiece")}
+        </button>
+        {reading.breakdown === "unreadable" ? (
+          <p className="wn-error">{t("shifts.close.breakdownUnreadable")}</p>
+        ) : reading.breakdownSum !== null ? (
+          <p>{t("shifts.close.breakdownSum", { sum: formatMinor(reading.breakdownSum, language) })}</p>
+        ) : null}
+      </fieldset>
+      {heldCarts > 0 ? <p className="wn-error">{`${t("shifts.errors.CART_HELD")} — ${t("shifts.heldCarts", { count: heldCarts })}`}</p> : null}
+      <button type="submit" className="wn-button wn-primary" disabled={!reading.canSubmit || busy}>
+        {t("shifts.close.submit")}
+      </button>
+      {confirming && reading.variance ? (
+        <CloseDialog
+          expected={expected}
+          counted={reading.counted ?? 0}
+          variance={reading.variance}
+          threshold={reading.needsReason ? policy.varianceThreshold : null}
+          busy={busy}
+          onConfirm={confirm}
+          onCancel={() => setConfirming(false)}
+        />
+      ) : null}
+    </form>
+  );
+}

@@ -1,0 +1,67 @@
+import { useTranslation } from "react-i18next";
+import { netSales } from "../../shifts/movements";
+import type { ShiftFigures } from "../../shifts/shifts-controller";
+import type { ShiftView } from "../../shifts/shift-view";
+import { formatMinor } from "../../i18n/number-format";
+import { Figure } from "./amount";
+import { When } from "./when";
+
+const MOVEMENTS = ["openingCash", "cashSales", "cashReceipts", "changeGiven", "cashRefunds", "cashExpenses", "cashPayouts"] as const;
+
+// The open shifts of this till: the warning when there are several, and the current one's live figures.
+export function CurrentShift({ open, current, names }: { open: readonly ShiftView[]; current: ShiftFigures; names: ReadonlyMap<string, string> }) {
+  const { t, i18n } = useTranslation();
+  const language = i18n.language;
+  const { shift, snapshot } = current;
+  const { movements, totals } = snapshot;
+  return (
+    <section aria-labelledby="wn-shift-current-title">
+      {open.length > 1 ? (
+        <div className="wn-notice" role="alert">
+          <p>{t("shifts.duplicates", { count: open.length })}</p>
+          <ul>
+            {open.map((s, index) => (
+              <li key={s.uid}>
+                <When iso={s.openedAt} language={language} /> · <bdi>{names.get(s.staffUid) ?? s.staffUid}</bdi>
+                {index === 0 ? <strong> — {t("shifts.closesFirst")}</strong> : null}
+              </li>
+            ))}
+          </ul>
+        </div>
+      ) : null}
+      <h2 id="wn-shift-current-title">{t("shifts.current.title")}</h2>
+      <p>
+        {t("shifts.current.openedAt")}: <When iso={shift.openedAt} language={language} /> · {t("shifts.current.openedBy")}:{" "}
+        <bdi>{names.get(shift.staffUid) ?? shift.staffUid}</bdi>
+      </p>
+      <h3>{t("shifts.movements.title")}</h3>
+      <dl className="wn-figures">
+        {MOVEMENTS.map((key) => (
+          <Figure key={key} name={key} label={t(`shifts.movements.${key}`)} minor={movements[key]} language={language} />
+        ))}
+        <Figure name="expected" label={t("shifts.movements.expected")} minor={snapshot.expected} language={language} />
+      </dl>
+      <h3>{t("shifts.totals.title")}</h3>
+      <dl className="wn-figures">
+        <Figure name="salesTotal" label={t("shifts.totals.salesTotal")} minor={totals.salesTotal} language={language} />
+        <Figure name="invoiceCount" label={t("shifts.totals.invoiceCount")} count={totals.invoiceCount} language={language} />
+        <Figure name="returnsTotal" label={t("shifts.totals.returnsTotal")} minor={totals.returnsTotal} language={language} />
+        <Figure name="netSales" label={t("shifts.totals.netSales")} minor={netSales(totals)} language={language} />
+        <Figure name="expensesTotal" label={t("shifts.totals.expensesTotal")} minor={totals.expensesTotal} language={language} />
+      </dl>
+      {snapshot.donations.length > 0 ? (
+        <>
+          <h3>{t("shifts.donations.title")}</h3>
+          <ul>
+            {snapshot.donations.map((d) => (
+              <li key={d.currency}>
+                {t("shifts.donations.row", { currency: d.currency, cash: formatMinor(d.cash, language), other: formatMinor(d.other, language) })}
+              </li>
+            ))}
+          </ul>
+        </>
+      ) : null}
+      {snapshot.heldOrders > 0 ? <p className="wn-notice">{t("shifts.heldCarts", { count: snapshot.heldOrders })}</p> : null}
+    </section>
+  );
+}

@@ -1,0 +1,79 @@
+#include "lan/hub/token_proving.h"
+
+#include "common/log.h"
+#include "lan/hub/relay_statements.h"
+
+namespace wendrilo::lan::hub {
+
+namespace {
+
+// The tenant a token names: a non-empty string "ten" claim.
+std::optional<std::string> tenant_claim(const std::string& token) {
+  auto claims = token_claims(token);
+  if (!claims || !claims->is_object()) return std::nullopt;
+  const auto ten = claims->find("ten");
+  if (ten == claims->end() || !ten->is_string() || ten->get_ref<const std::string&>().empty()) return std::nullopt;
+  return ten->get<std::string>();
+}
+
+// Makes the token the latest of its tenant, and of its device when it names one.
+void remember_latest(TokenStore& store, const std::string& tenant, const std::string& token) {
+  store.latest_by_tenant.insert_or_assign(tenant, token);
+  if (auto device = device_id_of(token, std::nullopt)) store.latest_by_device.insert_or_assign({tenant, *device}, token);
+}
+
+}  // namespace
+
+std::optional<std::string> tenant_of_request(HubState& state, const RequestCredentials& credentials) {
+  if (!credentials.token) return std::nullopt;
+  std::lock_guard held(state.tokens.lock);
+  TokenStore& store = state.tokens.value;
+  const auto found = store.proven.find(token_fingerprint(*credentials.token));
+  if (found == store.proven.end()) return std::nullopt;
+  const std::string tenant = found->second;
+  remember_latest(store, tenant, *credentials.token);
+  return tenant;
+}
+
+void prove_token(HubState& state, const std::string& token) {
+  const auto tenant = tenant_claim(token);
+  if (!tenant) return;
+  const std::string fingerprint = token_fingerprint(token);
+  {
+    std::lock_guard held(state.tokens.lock);
+    state.tokens.value.proven.insert_or_assign(fingerprint, *tenant);
+    remember_latest(state.tokens.value, *tenant, token);
+  }
+  std::lock_guard held(state.buffer.lock);
+  const RelayValue values[] = {fingerprint, *tenant};
+  auto stored = run_statement(state.buffer.value,
+                              "INSERT INTO relay_proven_tokens (token_sha256, tenant_uid) VALUES (?1, ?2) "
+                              "ON CONFLICT(token_sha256) DO UPDATE SET tenant_uid = excluded.tenant_uid, "
+                              "proven_at = datetime('now')",
+                              values, Caching::fresh);
+  if (!stored) common::log_line("LAN hub could not persist a proven token: " + stored.error());
+}
+
+std::optional<std::string> forget_token(HubState& state, const std::string& token) {
+  const std::string fingerprint = token_fingerprint(token);
+  {
+    std::lock_guard held(state.tokens.lock);
+    TokenStore& store = state.tokens.value;
+    const auto found = store.proven.find(fingerprint);
+    if (found == store.proven.end()) return std::nullopt;
+    const std::string tenant = found->second;
+    store.proven.erase(found);
+    if (auto latest = store.latest_by_tenant.find(tenant);
+        latest != store.latest_by_tenant.end() && latest->second == token) {
+      store.latest_by_tenant.erase(latest);
+    }
+    std::erase_if(store.latest_by_device, [&](const auto& entry) { return entry.second == token; });
+  }
+  std::lock_guard held(state.buffer.lock);
+  const RelayValue values[] = {fingerprint};
+  (void)run_statement(state.buffer.value, "DELETE FROM relay_proven_tokens WHERE token_sha256 = ?1", values,
+                      Caching::fresh);
+  return fingerprint;
+}
+
+}  // namespace wendrilo::lan::hub

@@ -1,0 +1,97 @@
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { startHarness, type Harness } from "./test-client.js";
+
+// Areas whose steps come in an order: ZATCA onboarding and filing, Egypt's signed documents,
+// staff codes, and the owner's sign-in methods.
+let h: Harness;
+let token: string;
+
+beforeAll(async () => {
+  h = await startHarness();
+});
+afterAll(() => h.cloud.close());
+beforeEach(async () => {
+  await h.reset();
+  token = await h.tokenFor("01J0000000000000000000TILL");
+});
+
+const api = (method: string, path: string, body?: unknown, as = token) => h.call(method, path, { token: as, body });
+
+describe("ZATCA onboarding", () => {
+  it("takes the steps only in order, and files an invoice once per invoice", async () => {
+    const unit = (await api("POST", "/api/zatca/egs-units", { name: "till" })).body;
+    const step = (path: string, body?: unknown) => api(path === "csr" ? "PUT" : "POST", `/api/zatca/egs-units/${unit.uid}/${path}`, body);
+    expect(await step("production-csid")).toMatchObject({ status: 409, body: { message: "egs_unit_wrong_state" } });
+    expect((await step("csr", {})).body).toMatchObject({ status: "csr_generated", nextAction: "provide_otp" });
+    expect(await step("compliance-csid", { otp: "12" })).toMatchObject({ status: 400, body: { message: "invalid_body" } });
+    expect((await step("compliance-csid", { otp: "123456" })).body.status).toBe("compliance_csid_issued");
+    expect((await step("compliance-checks")).body.unit.status).toBe("compliance_checks_passed");
+    expect((await api("POST", "/api/zatca/invoices", { invoiceUid: "i1", egsUnitUid: unit.uid })).status).toBe(409);
+    expect((await step("production-csid")).body).toMatchObject({ status: "active", hasCertificate: true });
+    const first = await api("POST", "/api/zatca/invoices", { invoiceUid: "i1", egsUnitUid: unit.uid });
+    const again = await api("POST", "/api/zatca/invoices", { invoiceUid: "i1", egsUnitUid: unit.uid });
+    expect(first.body).toMatchObject({ duplicate: false, icv: 1, invoiceHash: expect.stringMatching(/^.{44}$/) });
+    expect(again.body).toMatchObject({ duplicate: true, icv: 1, invoiceUuid: first.body.invoiceUuid });
+    const key = (await step("stamp-key")).body;
+    expect(key.chain).toEqual({ icv: 1, previousInvoiceHash: first.body.invoiceHash });
+    expect((await step("suspend", {})).status).toBe(400);
+    expect((await step("suspend", { reason: "audit" })).body).toMatchObject({ status: "suspended", nextAction: "resume_unit" });
+    expect((await step("resume")).body.status).toBe("active");
+  });
+
+  it("lists submissions by unit and status, and retries only one not accepted", async () => {
+    const unit = (await api("POST", "/api/zatca/egs-units", { name: "till" })).body;
+    for (const [path, body] of [["csr", {}], ["compliance-csid", { otp: "123456" }], ["compliance-checks", {}], ["production-csid", {}]] as const) {
+      await api(path === "csr" ? "PUT" : "POST", `/api/zatca/egs-units/${unit.uid}/${path}`, body);
+    }
+    const filed = (await api("POST", "/api/zatca/submissions", { invoiceUid: "i9", egsUnitUid: unit.uid })).body;
+    expect((await api("POST", `/api/zatca/submissions/${filed.submissionUid}/retry`)).status).toBe(409);
+    expect((await api("GET", `/api/zatca/submissions?status=accepted&egsUnitUid=${unit.uid}`)).body.submissions).toHaveLength(1);
+    expect((await api("GET", "/api/zatca/submissions?status=rejected")).body.submissions).toEqual([]);
+  });
+});
+
+describe("Egypt's e-receipts", () => {
+  it("submits a document only once it is signed, for an Egyptian shop only", async () => {
+    expect((await api("GET", "/api/eta/devices")).body.message).toBe("eta_not_applicable");
+    const shop = (await api("POST", "/api/tenants", { name: "متجر", country: "EG" })).body.tokens.accessToken as string;
+    const doc = (await api("POST", "/api/eta/invoices", { invoiceNumber: "E-1", total: 100 }, shop)).body;
+    expect(await api("POST", `/api/eta/invoices/${doc.uid}/submit`, {}, shop)).toMatchObject({ status: 409, body: { message: "signature_missing" } });
+    expect((await api("GET", `/api/eta/invoices/${doc.uid}/signing-payload`, undefined, shop)).body.payload).toContain("E-1");
+    await api("POST", `/api/eta/invoices/${doc.uid}/signature`, { value: "c2ln" }, shop);
+    expect((await api("POST", `/api/eta/invoices/${doc.uid}/submit`, {}, shop)).body.status).toBe("valid");
+    expect((await api("GET", "/api/eta/submissions?status=valid", undefined, shop)).body.submissions).toMatchObject([{ documentUid: doc.uid }]);
+    expect((await api("GET", "/api/zatca/egs-units", undefined, shop)).body.message).toBe("zatca_not_applicable");
+  });
+});
+
+describe("staff codes and sign-in methods", () => {
+  const codes = async () => (await h.call("GET", `/__double/staff-codes?tenantUid=${h.demo.tenantUid}`)).body;
+
+  it("resets the owner's PIN with the code sent, once", async () => {
+    const owner = h.demo.staff[0]!;
+    await api("POST", "/api/staff-auth/owner-pin-reset/request", {});
+    const { code } = (await codes())[`pin-reset:${owner.uid}`];
+    expect((await api("POST", "/api/staff-auth/owner-pin-reset/confirm", { code: code === "000000" ? "111111" : "000000", pin: "2222" })).status).toBe(401);
+    expect((await api("POST", "/api/staff-auth/owner-pin-reset/confirm", { code, pin: "2222" })).body).toEqual({ reset: true, staffUid: owner.uid });
+    expect((await api("POST", "/api/staff-auth/owner-pin-reset/confirm", { code, pin: "3333" })).status).toBe(401);
+    expect((await api("POST", "/api/staff-auth/login/owner", { pin: "2222" })).status).toBe(200);
+  });
+
+  it("signs a cashier in at the second step with the code, and not with another", async () => {
+    const cashier = h.demo.staff[1]!;
+    await api("POST", "/api/staff-auth/otp/request", { staffUid: cashier.uid });
+    const { code } = (await codes())[`otp:${cashier.uid}`];
+    expect((await api("POST", "/api/staff-auth/login/second-step", { staffUid: h.demo.staff[0]!.uid, code })).status).toBe(401);
+    expect((await api("POST", "/api/staff-auth/login/second-step", { staffUid: cashier.uid, code })).body).toMatchObject({ staffUid: cashier.uid, method: "otp" });
+  });
+
+  it("keeps at least one sign-in method, and only the owner changes them", async () => {
+    const off = (key: string) => ({ key, enabled: false });
+    expect((await api("PUT", "/api/admin/auth-methods", { methods: [off("password"), off("otp"), off("passkey")] })).body.message).toBe("no_method_left");
+    expect((await api("PUT", "/api/admin/auth-methods", { methods: [{ key: "magic", enabled: true }] })).status).toBe(400);
+    const manager = await h.tokenFor("01J0000000000000000000TILL", { rol: "manager" });
+    expect((await api("PUT", "/api/admin/auth-methods", { methods: [off("otp")] }, manager)).status).toBe(403);
+    expect((await api("PUT", "/api/admin/auth-methods", { methods: [off("otp")] })).body.methods).toContainEqual({ key: "otp", enabled: false });
+  });
+});
