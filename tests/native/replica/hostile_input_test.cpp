@@ -165,8 +165,7 @@ TEST_F(StatementLimit, AWriteStoppedInsideATransactionRollsItBack) {
             kStopped);
   // The runner's COMMIT is refused, so it cannot report the transaction as committed.
   EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_exec", {{"sql", "COMMIT"}}),
-            "local database error: the open transaction was rolled back by a failed statement; nothing is written "
-            "until the page's ROLLBACK");
+            "local database error: cannot commit - no transaction is active");
   EXPECT_EQ(select("SELECT qty FROM items ORDER BY id"), ordered_json::parse(R"([{"qty":1}])"));
 }
 
