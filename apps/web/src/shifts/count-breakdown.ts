@@ -1,5 +1,7 @@
 // The notes-and-coins count of a drawer: denomination in minor units → number of pieces.
 
+import { parseJsonObject } from "../common/json-object";
+
 export type CountBreakdown = Readonly<Record<string, number>>;
 
 const isCount = (value: unknown): value is number => typeof value === "number" && Number.isSafeInteger(value) && value >= 0;
@@ -18,14 +20,8 @@ export function breakdownMatches(breakdown: CountBreakdown, counted: number): bo
 
 /** The stored text read back: null unless it is a plain JSON object of non-negative whole counts. */
 export function readBreakdown(text: unknown): CountBreakdown | null {
-  if (typeof text !== "string" || text.trim() === "") return null;
-  let value: unknown;
-  try {
-    value = JSON.parse(text);
-  } catch {
-    return null;
-  }
-  if (typeof value !== "object" || value === null || Array.isArray(value)) return null;
-  const entries = Object.entries(value as Record<string, unknown>);
+  const value = parseJsonObject(text);
+  if (!value) return null;
+  const entries = Object.entries(value);
   return entries.every(([, count]) => isCount(count)) ? Object.fromEntries(entries as [string, number][]) : null;
 }

@@ -1,6 +1,8 @@
 // The stored progress of an unfinished snapshot, so a long first load resumes
 // where it stopped instead of starting over.
 
+import { parseJsonObject } from "../../common/json-object";
+
 export interface SnapshotProgress {
   /** The snapshot's `asOf` version. */
   version: number;
@@ -11,15 +13,9 @@ export interface SnapshotProgress {
 
 /** The progress in a stored text, or null for anything that is not whole and consistent. */
 export function readSnapshotProgressText(text: string | null): SnapshotProgress | null {
-  if (!text) return null;
-  let value: unknown;
-  try {
-    value = JSON.parse(text);
-  } catch {
-    return null;
-  }
-  if (typeof value !== "object" || value === null || Array.isArray(value)) return null;
-  const { version, tables, tableIndex, after } = value as Record<string, unknown>;
+  const value = parseJsonObject(text);
+  if (!value) return null;
+  const { version, tables, tableIndex, after } = value;
   if (typeof version !== "number" || !Number.isFinite(version)) return null;
   if (!Array.isArray(tables) || !tables.every((t): t is string => typeof t === "string")) return null;
   if (!Number.isInteger(tableIndex) || (tableIndex as number) < 0 || (tableIndex as number) >= tables.length) return null;
