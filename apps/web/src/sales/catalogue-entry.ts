@@ -2,7 +2,7 @@
 // a quantity for the next product, or the notice that says why nothing goes in. A product's units are
 // read once per session; rows that cannot be priced are reported and left out.
 import { logWarning } from "../common/log";
-import type { Row, SqliteDriver } from "../local-db/sqlite-driver";
+import type { Row, StatementDriver } from "../local-db/statement-driver";
 import type { Currency } from "./money";
 import type { Notice } from "./notice";
 import { findProducts, findScaleItem } from "./product-search";
@@ -26,7 +26,7 @@ export type Entry =
   | { readonly kind: "refused"; readonly notice: Notice };
 
 export interface CatalogueEntryDeps {
-  readonly db: SqliteDriver;
+  readonly db: StatementDriver;
   readonly tenantId: string;
   readonly currency: Currency;
   readonly layouts: readonly ScaleLayout[];

@@ -1,4 +1,4 @@
-import type { Row } from "../local-db/sqlite-driver";
+import type { Row } from "../local-db/statement-driver";
 import { discountAmount } from "./discount";
 import type { Money } from "./money";
 import { offerDiscount, offerType } from "./promotion-rules";

@@ -1,7 +1,7 @@
 // Holding and resuming carts. Each change is one transaction that also writes the open cart, so a crash
 // leaves the cart either held or open, never both and never neither; two windows cannot resume one cart.
 import { putMeta, readMeta } from "../local-db/meta";
-import type { SqliteDriver } from "../local-db/sqlite-driver";
+import type { StatementDriver } from "../local-db/statement-driver";
 import { emptyCart, type Cart } from "./cart";
 import {
   entryId,
@@ -16,17 +16,17 @@ import type { LineIds } from "./line-ids";
 import type { Money } from "./money";
 import { saveOpenCart } from "./open-cart-store";
 
-async function readEntries(db: SqliteDriver): Promise<unknown[]> {
+async function readEntries(db: StatementDriver): Promise<unknown[]> {
   return heldEntries(await readMeta(db, HELD_ORDERS_KEY));
 }
 
-async function writeEntries(db: SqliteDriver, entries: readonly unknown[]): Promise<void> {
+async function writeEntries(db: StatementDriver, entries: readonly unknown[]): Promise<void> {
   await putMeta(db, HELD_ORDERS_KEY, heldEntriesText(entries));
 }
 
 /** The held carts this till can resume, oldest first. */
 export async function loadHeldOrders(
-  db: SqliteDriver,
+  db: StatementDriver,
   currency: Cart["currency"],
   ids: LineIds,
 ): Promise<HeldOrder[]> {
@@ -41,7 +41,7 @@ export interface HoldRequest {
 }
 
 /** Puts the cart aside; the open cart is cleared with it. */
-export async function holdCart(db: SqliteDriver, { id, at, cart, total }: HoldRequest): Promise<void> {
+export async function holdCart(db: StatementDriver, { id, at, cart, total }: HoldRequest): Promise<void> {
   await db.transaction(async (tx) => {
     await writeEntries(tx, [...(await readEntries(tx)), heldEntry(id, at, cart, total)]);
     await saveOpenCart(tx, emptyCart(cart.currency), at);
@@ -53,7 +53,7 @@ export async function holdCart(db: SqliteDriver, { id, at, cart, total }: HoldRe
  * window took it) or cannot be read here; nothing is written then.
  */
 export async function resumeHeldOrder(
-  db: SqliteDriver,
+  db: StatementDriver,
   id: string,
   currency: Cart["currency"],
   at: string,
@@ -71,7 +71,7 @@ export async function resumeHeldOrder(
 }
 
 /** Throws the held cart away; false when it was already gone. */
-export async function dropHeldOrder(db: SqliteDriver, id: string): Promise<boolean> {
+export async function dropHeldOrder(db: StatementDriver, id: string): Promise<boolean> {
   return db.transaction(async (tx) => {
     const entries = await readEntries(tx);
     const kept = entries.filter((entry) => entryId(entry) !== id);

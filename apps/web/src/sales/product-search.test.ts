@@ -1,7 +1,7 @@
 // Product search through the real doors: literal LIKE patterns, barcodes of products and units, and the
 // normalised passes that find a name however its alef or teh marbuta was typed.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { SqliteDriver } from "../local-db/sqlite-driver";
+import type { StatementDriver } from "../local-db/statement-driver";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { searchProducts } from "../local-db/repository/search";
 import { findProducts, findScaleItem } from "./product-search";
@@ -17,7 +17,7 @@ const product = (uid: string, name_ar: string, fields: Record<string, string | n
 
 describe.skipIf(!ready)("product search", () => {
   let replicas: ReplicaDoors;
-  let db: SqliteDriver;
+  let db: StatementDriver;
   beforeAll(async () => {
     replicas = new ReplicaDoors();
     db = await shopDatabase(replicas);

@@ -3,7 +3,7 @@
 import { searchProducts } from "../local-db/repository/search";
 import type { ProductRow } from "../local-db/repository/rows";
 import { selectColumns } from "../local-db/repository/sql";
-import type { SqliteDriver, SqlValue } from "../local-db/sqlite-driver";
+import type { StatementDriver, SqlValue } from "../local-db/statement-driver";
 import { pluCandidates } from "./scale-label";
 import { containsNormalized, mergePasses, normalizeSearchText, rankHits, searchPasses, type SearchHit } from "./search-text";
 
@@ -24,7 +24,7 @@ export interface FindOptions {
  * when no pass finds anything, every sellable product is tried by the normalised containment.
  */
 export async function findProducts(
-  db: SqliteDriver,
+  db: StatementDriver,
   tenantId: string,
   typed: string,
   { limit = SEARCH_LIMIT, categoryUid = null }: FindOptions = {},
@@ -47,7 +47,7 @@ export async function findProducts(
 
 /** The product behind a scale label's item code: by PLU (with and without leading zeros), then SKU, then barcode. */
 export async function findScaleItem(
-  db: SqliteDriver,
+  db: StatementDriver,
   tenantId: string,
   itemCode: string,
 ): Promise<CatalogueProduct | null> {

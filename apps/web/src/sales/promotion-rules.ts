@@ -1,4 +1,4 @@
-import type { Row } from "../local-db/sqlite-driver";
+import type { Row } from "../local-db/statement-driver";
 import type { Discount } from "./discount";
 import { money, type Currency } from "./money";
 import { readRow, type RowReading } from "./row-reading";

@@ -1,6 +1,6 @@
 // Rows of the shop database arrive from other tills through sync, so selling checks each one as it reads it: a
 // row whose values cannot be priced is set aside with its reason, and selling goes on with the others.
-import type { Row } from "../local-db/sqlite-driver";
+import type { Row } from "../local-db/statement-driver";
 
 export type RowKind = "offer" | "coupon" | "unit" | "product" | "loyalty";
 

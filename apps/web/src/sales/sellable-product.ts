@@ -1,5 +1,5 @@
 // A catalogue product as selling needs it, read from its products row.
-import type { Row } from "../local-db/sqlite-driver";
+import type { Row } from "../local-db/statement-driver";
 import { money, type Currency, type Money } from "./money";
 import { readRow, type RowReading } from "./row-reading";
 

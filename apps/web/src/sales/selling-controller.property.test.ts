@@ -3,7 +3,7 @@
 import fc from "fast-check";
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { createShopRepository } from "../local-db/repository/shop-repository";
-import type { SqliteDriver, SqlValue } from "../local-db/sqlite-driver";
+import type { StatementDriver, SqlValue } from "../local-db/statement-driver";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { HELD_ORDERS_KEY } from "./held-orders";
 import { money } from "./money";
@@ -85,7 +85,7 @@ function wholeFigures(state: SellingState<string>): void {
 
 describe.skipIf(!ready)("the selling controller over any synced rows", () => {
   let replicas: ReplicaDoors;
-  let db: SqliteDriver;
+  let db: StatementDriver;
   beforeAll(async () => {
     replicas = new ReplicaDoors();
     db = await shopDatabase(replicas);

@@ -3,7 +3,7 @@
 // finished cart, stock warnings and held carts.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { createShopRepository } from "../local-db/repository/shop-repository";
-import type { SqliteDriver } from "../local-db/sqlite-driver";
+import type { StatementDriver } from "../local-db/statement-driver";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { emptyCart } from "./cart";
 import { HELD_ORDERS_KEY } from "./held-orders";
@@ -58,7 +58,7 @@ async function until<T>(read: () => T, check: (value: T) => boolean): Promise<T>
 
 describe.skipIf(!ready)("the selling controller", () => {
   let replicas: ReplicaDoors;
-  let db: SqliteDriver;
+  let db: StatementDriver;
   let uids = 0;
   let signal: HeldOrdersSignal;
   const made: ReturnType<typeof createSellingController<string>>[] = [];
@@ -122,7 +122,7 @@ describe.skipIf(!ready)("the selling controller", () => {
   const metaValue = (key: string) => db.get<{ value: string }>(`SELECT "value" FROM "meta" WHERE "key" = ?`, [key]);
   const savedCart = () => metaValue(OPEN_CART_KEY);
   /** A driver over the shop database whose statements matching the test fail. */
-  const failingWhere = (fails: (sql: string) => boolean): SqliteDriver => {
+  const failingWhere = (fails: (sql: string) => boolean): StatementDriver => {
     const refuse = (sql: string) => (fails(sql) ? Promise.reject(new Error("disk")) : null);
     return {
       exec: (sql) => refuse(sql) ?? db.exec(sql),

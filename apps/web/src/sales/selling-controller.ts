@@ -7,7 +7,7 @@ import { localDate } from "../common/local-date";
 import { newUlid } from "../common/ulid";
 import type { ExpiredBatch } from "../local-db/repository/batches";
 import type { ShopRepository } from "../local-db/repository/shop-repository";
-import type { Row, SqliteDriver } from "../local-db/sqlite-driver";
+import type { Row, StatementDriver } from "../local-db/statement-driver";
 import { staffRights } from "../staff/rights";
 import { createCatalogueEntry, type Entry } from "./catalogue-entry";
 import { emptyCart, type BurnRequest, type Cart, type CartCustomer } from "./cart";
@@ -49,7 +49,7 @@ import type { PriceTier } from "./units";
 export type StockReads = Pick<ShopRepository, "getStockOnHandMany" | "getExpiredStockMany">;
 
 export interface SellingDeps<S> {
-  readonly db: SqliteDriver;
+  readonly db: StatementDriver;
   readonly tenantId: string;
   /** The device's branch. */
   readonly branchUid: string;

@@ -1,6 +1,6 @@
 // The selling screen's reads and the open cart's place in meta, through the real doors.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { SqliteDriver } from "../local-db/sqlite-driver";
+import type { StatementDriver } from "../local-db/statement-driver";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { emptyCart } from "./cart";
 import { createLineIds } from "./line-ids";
@@ -22,7 +22,7 @@ const DELETED = { deleted_at: AT };
 
 describe.skipIf(!ready)("selling reads", () => {
   let replicas: ReplicaDoors;
-  let db: SqliteDriver;
+  let db: StatementDriver;
   beforeAll(async () => {
     replicas = new ReplicaDoors();
     db = await shopDatabase(replicas);

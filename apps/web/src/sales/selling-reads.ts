@@ -1,7 +1,7 @@
 // What the selling screen reads from the shop database besides the catalogue search: the shop's settings,
 // a product's units, the live offers and coupons, and a customer's loyalty points. Each row is checked here,
 // between the database and the pricing: a row that cannot be priced is set aside with its reason.
-import type { SqliteDriver } from "../local-db/sqlite-driver";
+import type { StatementDriver } from "../local-db/statement-driver";
 import { readCoupon, type Coupon } from "./coupon";
 import { pointsHeld } from "./loyalty";
 import type { Currency } from "./money";
@@ -15,14 +15,14 @@ import { readUnit, type ProductUnit } from "./units";
  * in: the till then shows no prices and records no invoices.
  */
 export async function loadShopSettings(
-  db: SqliteDriver,
+  db: StatementDriver,
   tenantId: string,
   accountCountry: string | null,
 ): Promise<ShopSettings | null> {
   return readShopSettings(await loadSettingValues(db, tenantId), accountCountry);
 }
 
-export async function loadSettingValues(db: SqliteDriver, tenantId: string): Promise<Map<string, string>> {
+export async function loadSettingValues(db: StatementDriver, tenantId: string): Promise<Map<string, string>> {
   const rows = await db.all<{ key: string; value: string }>(
     `SELECT "key", "value" FROM "store_settings" WHERE "tenant_id" = ? AND "deleted_at" IS NULL`,
     [tenantId],
@@ -35,7 +35,7 @@ const UNIT_COLUMNS = `"uid", "unit_name", "conversion_factor", "price_retail", "
 
 /** A product's live units in a steady order, so "the first unit" means the same on every till. */
 export async function loadProductUnits(
-  db: SqliteDriver,
+  db: StatementDriver,
   tenantId: string,
   productUid: string,
   currency: Currency,
@@ -48,7 +48,7 @@ export async function loadProductUnits(
   return gather(rows.map((row) => readUnit(row, currency)));
 }
 
-export async function loadPromotionRules(db: SqliteDriver, tenantId: string): Promise<Readings<PromotionRule>> {
+export async function loadPromotionRules(db: StatementDriver, tenantId: string): Promise<Readings<PromotionRule>> {
   const rows = await db.all(
     `SELECT "uid", "name_ar", "name_en", "type", "value", "applies_to", "target_uid", "min_purchase", "starts_at",
        "ends_at", "is_active"
@@ -59,7 +59,7 @@ export async function loadPromotionRules(db: SqliteDriver, tenantId: string): Pr
 }
 
 /** Inactive coupons are kept, so a cashier hears "inactive" rather than "unknown code". */
-export async function loadCoupons(db: SqliteDriver, tenantId: string): Promise<Readings<Coupon>> {
+export async function loadCoupons(db: StatementDriver, tenantId: string): Promise<Readings<Coupon>> {
   const rows = await db.all(
     `SELECT "uid", "code", "type", "value", "min_purchase", "max_uses", "used_count", "starts_at", "ends_at",
        "is_active"
@@ -71,7 +71,7 @@ export async function loadCoupons(db: SqliteDriver, tenantId: string): Promise<R
 
 /** A customer's points; one entry that is not a whole number leaves them unknown (null) with its reason. */
 export async function loadPointsHeld(
-  db: SqliteDriver,
+  db: StatementDriver,
   tenantId: string,
   customerUid: string,
 ): Promise<{ readonly points: number | null; readonly impaired: ImpairedRow[] }> {
@@ -84,7 +84,7 @@ export async function loadPointsHeld(
 }
 
 /** The role of each active staff member of the shop, to judge who may approve a typed price. */
-export async function loadStaffRoles(db: SqliteDriver, tenantId: string): Promise<Map<string, string>> {
+export async function loadStaffRoles(db: StatementDriver, tenantId: string): Promise<Map<string, string>> {
   const rows = await db.all(
     `SELECT "uid", "role" FROM "staff_users" WHERE "tenant_id" = ? AND "is_active" = 1 AND "deleted_at" IS NULL`,
     [tenantId],

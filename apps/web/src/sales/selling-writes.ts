@@ -2,7 +2,7 @@
 // tasks that must come after them (holding a cart, posting a sale). A guard moment or cart save that fails
 // is kept and written again later; until then the session shows it as unsaved, so nothing is only logged.
 import { logWarning } from "../common/log";
-import type { SqliteDriver } from "../local-db/sqlite-driver";
+import type { StatementDriver } from "../local-db/statement-driver";
 import type { Cart } from "./cart";
 import type { GuardMoment } from "./guard-moments";
 import { saveOpenCart } from "./open-cart-store";
@@ -24,7 +24,7 @@ export interface WriteStatus {
 }
 
 export interface SellingWritesDeps {
-  readonly db: SqliteDriver;
+  readonly db: StatementDriver;
   readonly now: () => Date;
   readonly retryDelayMs: number;
   /** Told after every attempt. */

@@ -1,6 +1,6 @@
 // Guard moments through the real doors: the till_events row and its outbox event commit together or not at all.
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { SqliteDriver } from "../local-db/sqlite-driver";
+import type { StatementDriver } from "../local-db/statement-driver";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { money } from "./money";
 import { recordGuardMoment } from "./till-events";
@@ -20,7 +20,7 @@ const removal = { kind: "cart_line_removed", productUid: "tea", qty: 2, amount: 
 
 describe.skipIf(!ready)("guard moments", () => {
   let replicas: ReplicaDoors;
-  let db: SqliteDriver;
+  let db: StatementDriver;
   beforeAll(() => {
     replicas = new ReplicaDoors();
   });

@@ -1,7 +1,7 @@
 // Writes a guard moment: its till_events row and the outbox event that carries it to the cloud commit
 // together, so the owner's report never misses a moment the outbox forgot, nor the reverse.
 import { OUTBOX_INSERT_SQL } from "../local-db/replica-ddl.generated";
-import type { SqliteDriver } from "../local-db/sqlite-driver";
+import type { StatementDriver } from "../local-db/statement-driver";
 import type { GuardMoment } from "./guard-moments";
 import { tillEventOutbox, tillEventRow, type TillEventContext, type TillEventRow } from "./till-event-row";
 
@@ -15,7 +15,7 @@ function insertStatement(row: TillEventRow): string {
  * @returns the row written
  */
 export async function recordGuardMoment(
-  db: SqliteDriver,
+  db: StatementDriver,
   moment: GuardMoment,
   context: TillEventContext,
   eventUid: string,

@@ -1,4 +1,4 @@
-import type { Row } from "../local-db/sqlite-driver";
+import type { Row } from "../local-db/statement-driver";
 import { money, multiplyMoney, type Currency, type Money } from "./money";
 import { readRow, type RowReading } from "./row-reading";
 

@@ -4,7 +4,7 @@ import { act, cleanup, renderHook, waitFor } from "@testing-library/react";
 import { StrictMode } from "react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { createShopRepository } from "../local-db/repository/shop-repository";
-import type { SqliteDriver } from "../local-db/sqlite-driver";
+import type { StatementDriver } from "../local-db/statement-driver";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { emptyCart } from "./cart";
 import { HELD_ORDERS_KEY } from "./held-orders";
@@ -22,7 +22,7 @@ const TEA = "6281000000011";
 
 describe.skipIf(!ready)("the selling hook", () => {
   let replicas: ReplicaDoors;
-  let db: SqliteDriver;
+  let db: StatementDriver;
   beforeAll(() => {
     replicas = new ReplicaDoors();
   });

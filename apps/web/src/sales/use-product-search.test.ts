@@ -2,7 +2,7 @@
 // The search box asks the database once the typing pauses, with the latest text only.
 import { act, cleanup, renderHook, waitFor } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import type { SqliteDriver } from "../local-db/sqlite-driver";
+import type { StatementDriver } from "../local-db/statement-driver";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { searchPasses } from "./search-text";
 import { insert, SHOP, shopDatabase } from "./testing/shop-database";
@@ -12,7 +12,7 @@ const ready = await replicaDoorsReady();
 
 describe.skipIf(!ready)("the search box", () => {
   let replicas: ReplicaDoors;
-  let db: SqliteDriver;
+  let db: StatementDriver;
   const asked: unknown[] = [];
   beforeAll(async () => {
     replicas = new ReplicaDoors();

@@ -2,7 +2,7 @@
 // and an answer that arrives after a newer question is dropped.
 import { useEffect, useState } from "react";
 import { logWarning } from "../common/log";
-import type { SqliteDriver } from "../local-db/sqlite-driver";
+import type { StatementDriver } from "../local-db/statement-driver";
 import { findProducts, type CatalogueProduct } from "./product-search";
 import type { SearchHit } from "./search-text";
 
@@ -14,7 +14,7 @@ export interface ProductSearchState {
 }
 
 export function useProductSearch(
-  db: SqliteDriver,
+  db: StatementDriver,
   tenantId: string,
   text: string,
   categoryUid: string | null = null,

@@ -1,4 +1,4 @@
-import type { SqliteDriver } from "../../local-db/sqlite-driver";
+import type { StatementDriver } from "../../local-db/statement-driver";
 
 export interface StaffChoice {
   uid: string;
@@ -7,7 +7,7 @@ export interface StaffChoice {
 }
 
 // The staff members the lock screen offers: active ones of this shop.
-export async function activeStaff(driver: SqliteDriver, tenantId: string): Promise<StaffChoice[]> {
+export async function activeStaff(driver: StatementDriver, tenantId: string): Promise<StaffChoice[]> {
   const rows = await driver.all(
     `SELECT "uid", "name", "role" FROM "staff_users" WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "is_active" = 1 ` +
       `ORDER BY "name", "uid"`,

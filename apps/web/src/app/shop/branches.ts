@@ -2,7 +2,7 @@
 import { newUlid } from "../../common/ulid";
 import { OUTBOX_INSERT_SQL } from "../../local-db/replica-ddl.generated";
 import { BranchBindingRequiredError, resolveDeviceBranch } from "../../local-db/repository/branch";
-import type { SqliteDriver } from "../../local-db/sqlite-driver";
+import type { StatementDriver } from "../../local-db/statement-driver";
 
 export interface BranchChoice {
   uid: string;
@@ -14,7 +14,7 @@ export interface BranchChoice {
 const text = (value: unknown): string | null => (typeof value === "string" ? value : null);
 
 // The main branch (its uid is the shop id) first, then by creation time and uid.
-export async function liveBranches(driver: SqliteDriver, tenantId: string): Promise<BranchChoice[]> {
+export async function liveBranches(driver: StatementDriver, tenantId: string): Promise<BranchChoice[]> {
   const rows = await driver.all(
     `SELECT "uid", "name_ar", "name_en", "code" FROM "branches" WHERE "tenant_id" = ? AND "deleted_at" IS NULL ` +
       `AND "status" IS NOT 'archived' ORDER BY ("uid" = ?) DESC, "created_at", "uid"`,
@@ -29,7 +29,7 @@ export async function liveBranches(driver: SqliteDriver, tenantId: string): Prom
 }
 
 // Whether the device must choose: not bound while the shop has several live branches.
-export async function mustChooseBranch(driver: SqliteDriver, tenantId: string, deviceId: string): Promise<boolean> {
+export async function mustChooseBranch(driver: StatementDriver, tenantId: string, deviceId: string): Promise<boolean> {
   try {
     await resolveDeviceBranch(driver, tenantId, deviceId);
     return false;
@@ -47,7 +47,7 @@ export interface Binding {
 }
 
 // The binding row and its outbox event in one transaction, so it holds offline and syncs later.
-export async function bindDeviceBranch(driver: SqliteDriver, binding: Binding, now = new Date()): Promise<void> {
+export async function bindDeviceBranch(driver: StatementDriver, binding: Binding, now = new Date()): Promise<void> {
   const at = now.toISOString();
   const row = {
     uid: newUlid(now.getTime()),

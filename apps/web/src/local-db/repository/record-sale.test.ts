@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
-import type { Row, SqliteDriver } from "../sqlite-driver";
+import type { Row, StatementDriver } from "../statement-driver";
 import { cashSale, expectEventsCarryRows, SAR, saleLine, snapshot } from "../testing/sale-fixture";
 import { freshShopDatabase, insertRows } from "../testing/shop-fixture";
 import { RecipeSaleError, StoredValueSaleError } from "./sale-errors";
@@ -18,7 +18,7 @@ describe.skipIf(!(await replicaDoorsReady()))("recording a sale through the real
   });
   afterAll(() => replicas.close());
 
-  async function shop(tables: Record<string, Row[]> = {}): Promise<SqliteDriver> {
+  async function shop(tables: Record<string, Row[]> = {}): Promise<StatementDriver> {
     const db = await freshShopDatabase(replicas);
     await insertRows(db, SHOP, "products", [
       { uid: "p", name_ar: "p", cost_price: 100 },
@@ -42,8 +42,8 @@ describe.skipIf(!(await replicaDoorsReady()))("recording a sale through the real
     for (const [table, rows] of Object.entries(tables)) await insertRows(db, SHOP, table, rows);
     return db;
   }
-  const repo = (db: SqliteDriver, deviceId = DEVICE) => createShopRepository(db, { tenantId: SHOP, deviceId });
-  const movements = (db: SqliteDriver) =>
+  const repo = (db: StatementDriver, deviceId = DEVICE) => createShopRepository(db, { tenantId: SHOP, deviceId });
+  const movements = (db: StatementDriver) =>
     db.all(`SELECT "product_uid", "qty_delta", "batch_uid", "notes" FROM "stock_movements" ORDER BY "created_at", "uid"`);
   const batch = (uid: string, expiry: string | null, qty: number): Record<string, Row[]> => ({
     product_batches: [{ uid, product_uid: "milk", batch_number: uid, expiry_date: expiry, received_at: SOLD_AT }],
@@ -351,7 +351,7 @@ describe.skipIf(!(await replicaDoorsReady()))("recording a sale through the real
   });
 
   describe("invoice numbers", () => {
-    const sell = (db: SqliteDriver, deviceId = DEVICE, soldAt = SOLD_AT) =>
+    const sell = (db: StatementDriver, deviceId = DEVICE, soldAt = SOLD_AT) =>
       repo(db, deviceId).recordSale(cashSale([saleLine({ qty: 1, unitPrice: 100 })], { soldAt }));
     const invoice = (number: string) => ({ uid: `inv-${number}`, invoice_number: number, currency: "SAR", sold_at: SOLD_AT });
 

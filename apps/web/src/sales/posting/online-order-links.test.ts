@@ -2,7 +2,7 @@ import { startHarness, type Harness } from "@wendrilo/cloud-double/testing";
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { createApiClient } from "../../cloud/client";
 import { readMeta, writeMeta } from "../../local-db/meta";
-import type { SqliteDriver } from "../../local-db/sqlite-driver";
+import type { StatementDriver } from "../../local-db/statement-driver";
 import { freshShopDatabase } from "../../local-db/testing/shop-fixture";
 import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
 import { createOnlineOrderLinks, PENDING_LINKS_KEY } from "./online-order-links";
@@ -12,7 +12,7 @@ const TILL = "01J00000000000000000000AAA";
 describe.skipIf(!(await replicaDoorsReady()))("online-order links against the cloud stand-in", () => {
   let h: Harness;
   let replicas: ReplicaDoors;
-  let db: SqliteDriver;
+  let db: StatementDriver;
   let token: string;
   beforeAll(async () => {
     h = await startHarness();

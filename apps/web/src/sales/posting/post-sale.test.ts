@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { createShopRepository } from "../../local-db/repository/shop-repository";
-import type { SqliteDriver } from "../../local-db/sqlite-driver";
+import type { StatementDriver } from "../../local-db/statement-driver";
 import { expectEventsCarryRows, snapshot } from "../../local-db/testing/sale-fixture";
 import { freshShopDatabase, insertRows } from "../../local-db/testing/shop-fixture";
 import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
@@ -36,7 +36,7 @@ describe.skipIf(!(await replicaDoorsReady()))("posting a paid cart through the r
   });
   afterAll(() => replicas.close());
 
-  async function shop(): Promise<SqliteDriver> {
+  async function shop(): Promise<StatementDriver> {
     const db = await freshShopDatabase(replicas);
     await insertRows(db, SHOP, "products", [{ uid: "milk", name_ar: "حليب" }]);
     await insertRows(db, SHOP, "product_units", [{ uid: "m1", product_uid: "milk", unit_name: "علبة" }]);
@@ -70,7 +70,7 @@ describe.skipIf(!(await replicaDoorsReady()))("posting a paid cart through the r
   const milkCart = (qty: number) =>
     addProduct(emptyCart("SAR"), { product: { uid: "milk", nameAr: "حليب", nameEn: null, categoryUid: null, baseCost: SAR(500) }, units: [milkUnit], language: "ar", qty }, ids).cart;
   const cash = (amount: number): SalePayment => ({ tenders: [{ method: "cash", amount: SAR(amount) }], donation: null });
-  const scope = (db: SqliteDriver, more: Partial<PostingScope> = {}): PostingScope => ({
+  const scope = (db: StatementDriver, more: Partial<PostingScope> = {}): PostingScope => ({
     db,
     repository: createShopRepository(db, { tenantId: SHOP, deviceId: "dev-ab12" }),
     shiftUid: () => "shift-1",

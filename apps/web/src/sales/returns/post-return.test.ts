@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { createShopRepository } from "../../local-db/repository/shop-repository";
 import type { SaleRequest } from "../../local-db/repository/sale-request";
-import type { Row, SqliteDriver } from "../../local-db/sqlite-driver";
+import type { Row, StatementDriver } from "../../local-db/statement-driver";
 import { cashSale, expectEventsCarryRows, SAR, saleLine, snapshot } from "../../local-db/testing/sale-fixture";
 import { freshShopDatabase, insertRows } from "../../local-db/testing/shop-fixture";
 import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
@@ -21,7 +21,7 @@ describe.skipIf(!(await replicaDoorsReady()))("returns through the real doors", 
   });
   afterAll(() => replicas.close());
 
-  async function shop(tables: Record<string, Row[]> = {}): Promise<SqliteDriver> {
+  async function shop(tables: Record<string, Row[]> = {}): Promise<StatementDriver> {
     const db = await freshShopDatabase(replicas);
     await insertRows(db, SHOP, "products", [
       { uid: "milk", name_ar: "milk", cost_price: 10 },
@@ -40,7 +40,7 @@ describe.skipIf(!(await replicaDoorsReady()))("returns through the real doors", 
     for (const [table, rows] of Object.entries(tables)) await insertRows(db, SHOP, table, rows);
     return db;
   }
-  const sell = async (db: SqliteDriver, request: SaleRequest) => {
+  const sell = async (db: StatementDriver, request: SaleRequest) => {
     const result = await createShopRepository(db, { tenantId: SHOP, deviceId: DEVICE }).recordSale(request);
     const items = await db.all<{ uid: string }>(`SELECT "uid" FROM "invoice_items" WHERE "invoice_uid" = ? ORDER BY "uid"`, [result.invoiceUid]);
     return { invoiceUid: result.invoiceUid, items: items.map((i) => i.uid) };
@@ -63,7 +63,7 @@ describe.skipIf(!(await replicaDoorsReady()))("returns through the real doors", 
       { uid: "in-B", product_uid: "milk", qty_delta: 3, reason: "receive", batch_uid: "B" },
     ],
   };
-  const returnMovements = (db: SqliteDriver) =>
+  const returnMovements = (db: StatementDriver) =>
     db.all(`SELECT "product_uid", "qty_delta", "batch_uid", "notes" FROM "stock_movements" WHERE "reason" = 'return' ORDER BY "uid"`);
 
   it("refunds 33, 34, 33 for three returns of 1 of 3 and then refuses a fourth", async () => {

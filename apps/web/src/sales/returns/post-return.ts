@@ -8,7 +8,7 @@ import { nextReturnNumber } from "../../local-db/repository/sale-numbers";
 import { finite, textOrNull } from "../../local-db/repository/sale-reads";
 import { placeholders, selectColumns } from "../../local-db/repository/sql";
 import { WriteList, type RowValues } from "../../local-db/repository/write-list";
-import type { Row, SqliteDriver } from "../../local-db/sqlite-driver";
+import type { Row, StatementDriver } from "../../local-db/statement-driver";
 import { money, netOfInclusive, scaledRound, type Currency } from "../money";
 import { roundQuantity as roundQty } from "../../common/quantity";
 import type { TaxRule } from "../totals";
@@ -65,7 +65,7 @@ interface Movement {
 
 const num = (row: Row, column: string): number => finite(row, column, `row ${String(row.uid)}`);
 
-async function readItems(tx: SqliteDriver, tenantId: string, invoiceUid: string): Promise<Item[]> {
+async function readItems(tx: StatementDriver, tenantId: string, invoiceUid: string): Promise<Item[]> {
   const rows = await tx.all(
     `SELECT i."uid" AS "uid", i."product_uid" AS "product_uid", i."unit_uid" AS "unit_uid", i."qty" AS "qty", ` +
       `i."total" AS "total", COALESCE(i."conversion_factor", u."conversion_factor", 1) AS "factor" ` +
@@ -87,7 +87,7 @@ async function readItems(tx: SqliteDriver, tenantId: string, invoiceUid: string)
 }
 
 /** The sale's own movements (sign turned: what left the shelf) and those of the invoice's earlier returns. */
-async function readMovements(tx: SqliteDriver, tenantId: string, invoiceUid: string): Promise<{ drawn: Movement[]; givenBack: Movement[] }> {
+async function readMovements(tx: StatementDriver, tenantId: string, invoiceUid: string): Promise<{ drawn: Movement[]; givenBack: Movement[] }> {
   const rows = await tx.all(
     `SELECT "ref_type", "product_uid", "batch_uid", "notes", "qty_delta" FROM "stock_movements" WHERE "tenant_id" = ? AND (` +
       `("ref_type" = 'invoice' AND "ref_uid" = ?) OR ("ref_type" = 'return' AND "ref_uid" IN ` +
@@ -105,7 +105,7 @@ async function readMovements(tx: SqliteDriver, tenantId: string, invoiceUid: str
   return { drawn, givenBack };
 }
 
-async function readKinds(tx: SqliteDriver, tenantId: string, uids: readonly string[]): Promise<Map<string, string>> {
+async function readKinds(tx: StatementDriver, tenantId: string, uids: readonly string[]): Promise<Map<string, string>> {
   if (uids.length === 0) return new Map();
   const rows = await tx.all(`SELECT "uid", "kind" FROM "products" WHERE "tenant_id" = ? AND "uid" IN (${placeholders(uids.length)})`, [
     tenantId,
@@ -114,7 +114,7 @@ async function readKinds(tx: SqliteDriver, tenantId: string, uids: readonly stri
   return new Map(rows.map((row) => [String(row.uid), textOrNull(row, "kind") ?? "standard"]));
 }
 
-export async function postReturn(db: SqliteDriver, context: ReturnContext, request: ReturnRequest): Promise<ReturnResult> {
+export async function postReturn(db: StatementDriver, context: ReturnContext, request: ReturnRequest): Promise<ReturnResult> {
   const { tenantId, deviceId } = context;
   const newId = context.newId ?? (() => newUlid());
   if (!(REFUND_METHODS as readonly string[]).includes(request.refundMethod)) throw new ReturnPostError("REFUND_METHOD_INVALID");

@@ -1,12 +1,12 @@
 // The selling tests' shop: one shop id, and the shared fixture's database and inserts.
-import type { SqliteDriver, SqlValue } from "../../local-db/sqlite-driver";
+import type { StatementDriver, SqlValue } from "../../local-db/statement-driver";
 import type { ReplicaDoors } from "../../testing/replica-doors";
 import { freshShopDatabase, insertRows, NOW } from "../../local-db/testing/shop-fixture";
 
 export const SHOP = "01JSHOP0000000000000000000";
 export const AT = NOW;
 
-export const shopDatabase = (replicas: ReplicaDoors): Promise<SqliteDriver> => freshShopDatabase(replicas);
+export const shopDatabase = (replicas: ReplicaDoors): Promise<StatementDriver> => freshShopDatabase(replicas);
 
-export const insert = (db: SqliteDriver, table: string, rows: readonly Record<string, SqlValue>[]): Promise<void> =>
+export const insert = (db: StatementDriver, table: string, rows: readonly Record<string, SqlValue>[]): Promise<void> =>
   insertRows(db, SHOP, table, rows);

@@ -1,4 +1,4 @@
-import type { SqliteDriver } from "../../local-db/sqlite-driver";
+import type { StatementDriver } from "../../local-db/statement-driver";
 
 export interface TodaySummary {
   salesMinor: number;
@@ -9,7 +9,7 @@ export interface TodaySummary {
 const whole = (value: unknown) => (typeof value === "number" && Number.isFinite(value) ? Math.trunc(value) : 0);
 
 // Completed sales since local midnight.
-export async function todaySummary(driver: SqliteDriver, tenantId: string, now = new Date()): Promise<TodaySummary> {
+export async function todaySummary(driver: StatementDriver, tenantId: string, now = new Date()): Promise<TodaySummary> {
   const midnight = new Date(now.getFullYear(), now.getMonth(), now.getDate()).toISOString();
   const row = await driver.get(
     `SELECT COALESCE(SUM("total"), 0) AS "sales", COUNT(*) AS "count", COALESCE(SUM("profit"), 0) AS "profit" FROM "invoices" ` +

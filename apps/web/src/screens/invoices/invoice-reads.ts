@@ -1,5 +1,5 @@
 // The invoices screen's reads: recent invoices with how each was paid, and one invoice's lines.
-import type { Row, SqliteDriver } from "../../local-db/sqlite-driver";
+import type { Row, StatementDriver } from "../../local-db/statement-driver";
 
 export interface InvoiceSummary {
   uid: string;
@@ -38,7 +38,7 @@ function summary(row: Row): InvoiceSummary[] {
   return [{ uid, number, soldAt: text(row.sold_at), totalMinor: whole(row.total), currency: text(row.currency), status: text(row.status), methods }];
 }
 
-export async function recentInvoices(db: SqliteDriver, tenantId: string, limit = 100): Promise<InvoiceSummary[]> {
+export async function recentInvoices(db: StatementDriver, tenantId: string, limit = 100): Promise<InvoiceSummary[]> {
   const rows = await db.all(
     `SELECT i."uid", i."invoice_number", i."sold_at", i."total", i."currency", i."status", ` +
       `(SELECT GROUP_CONCAT(DISTINCT p."method") FROM "invoice_payments" AS p WHERE p."invoice_uid" = i."uid" ` +
@@ -49,7 +49,7 @@ export async function recentInvoices(db: SqliteDriver, tenantId: string, limit =
   return rows.flatMap(summary);
 }
 
-export async function invoiceLines(db: SqliteDriver, tenantId: string, invoiceUid: string): Promise<{ items: InvoiceItem[]; payments: InvoicePayment[] }> {
+export async function invoiceLines(db: StatementDriver, tenantId: string, invoiceUid: string): Promise<{ items: InvoiceItem[]; payments: InvoicePayment[] }> {
   const [items, payments] = await Promise.all([
     db.all(
       `SELECT "uid", "product_name", "qty", "unit_price", "total" FROM "invoice_items" WHERE "tenant_id" = ? AND "invoice_uid" = ? ` +

@@ -1,11 +1,11 @@
-import type { SqliteDriver } from "../../local-db/sqlite-driver";
+import type { StatementDriver } from "../../local-db/statement-driver";
 import type { CartCustomer } from "../../sales/cart";
 
 const LIMIT = 8;
 const whole = (value: unknown) => (typeof value === "number" && Number.isSafeInteger(value) ? value : 0);
 
 // Active customers whose phone or name holds the text; the text is a bound value, never SQL.
-export async function findCustomers(db: SqliteDriver, tenantId: string, text: string): Promise<CartCustomer[]> {
+export async function findCustomers(db: StatementDriver, tenantId: string, text: string): Promise<CartCustomer[]> {
   const needle = text.trim();
   if (needle === "") return [];
   const like = `%${needle.replace(/[\\%_]/g, (c) => `\\${c}`)}%`;

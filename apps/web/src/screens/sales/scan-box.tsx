@@ -1,12 +1,12 @@
 import { forwardRef, useEffect, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
-import type { SqliteDriver } from "../../local-db/sqlite-driver";
+import type { StatementDriver } from "../../local-db/statement-driver";
 import type { CatalogueProduct } from "../../sales/product-search";
 import type { SearchHit } from "../../sales/search-text";
 import { useProductSearch } from "../../sales/use-product-search";
 
 interface ScanBoxProps {
-  db: SqliteDriver;
+  db: StatementDriver;
   tenantId: string;
   multiplier: number | null;
   onScan: (text: string) => void;
@@ -84,7 +84,7 @@ export const ScanBox = forwardRef<HTMLInputElement, ScanBoxProps>(function ScanB
 });
 
 interface SearchResultsProps {
-  db: SqliteDriver;
+  db: StatementDriver;
   tenantId: string;
   query: string;
   highlight: number;

@@ -7,7 +7,7 @@ import { ShopContext, type OpenShop } from "../../app/shop/shop-context";
 import { createLanguageController } from "../../i18n/language-controller";
 import { LanguageProvider } from "../../i18n/language-provider";
 import { createShopRepository } from "../../local-db/repository/shop-repository";
-import type { SqliteDriver } from "../../local-db/sqlite-driver";
+import type { StatementDriver } from "../../local-db/statement-driver";
 import { money } from "../../sales/money";
 import type { SaleHandoff, PostOutcome } from "../../sales/selling-state";
 import type { SellingDeps } from "../../sales/selling-controller";
@@ -21,7 +21,7 @@ const JUICE = "6281001000024";
 
 describe.skipIf(!ready)("the selling screen", () => {
   let replicas: ReplicaDoors;
-  let db: SqliteDriver;
+  let db: StatementDriver;
   beforeAll(() => {
     replicas = new ReplicaDoors();
   });

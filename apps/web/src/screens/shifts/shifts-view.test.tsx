@@ -7,7 +7,7 @@ import { LanguageProvider } from "../../i18n/language-provider";
 import { formatMinor } from "../../i18n/number-format";
 import { recordExpense } from "../../local-db/repository/expenses";
 import { createShopRepository } from "../../local-db/repository/shop-repository";
-import type { SqliteDriver } from "../../local-db/sqlite-driver";
+import type { StatementDriver } from "../../local-db/statement-driver";
 import { cashSale, saleLine, SAR } from "../../local-db/testing/sale-fixture";
 import { insert, SHOP, shopDatabase } from "../../sales/testing/shop-database";
 import { createShiftsController } from "../../shifts/shifts-controller";
@@ -20,7 +20,7 @@ configure({ asyncUtilTimeout: 5_000 });
 
 describe.skipIf(!(await replicaDoorsReady()))("the shifts screen", () => {
   let replicas: ReplicaDoors;
-  let db: SqliteDriver;
+  let db: StatementDriver;
   beforeAll(() => {
     replicas = new ReplicaDoors();
   });
