@@ -1,5 +1,7 @@
 #include "lan/client/pin_digits.h"
 
+#include "common/hex.h"
+
 namespace wendrilo::lan::client {
 
 namespace {
@@ -8,23 +10,12 @@ constexpr std::size_t kBytesUsed = 10;
 constexpr std::size_t kDigits = 24;
 constexpr std::size_t kGroup = 4;
 
+// One colon-separated piece of the pin: exactly one byte.
 std::optional<unsigned> hex_byte(std::string_view piece) {
-  unsigned value = 0;
   if (piece.size() != 2) return std::nullopt;
-  for (char c : piece) {
-    unsigned digit = 0;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else {
-      return std::nullopt;
-    }
-    value = value * 16 + digit;
-  }
-  return value;
+  auto bytes = common::read_hex(piece);
+  if (!bytes) return std::nullopt;
+  return (*bytes)[0];
 }
 
 }  // namespace

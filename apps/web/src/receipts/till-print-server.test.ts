@@ -1,11 +1,8 @@
 // The till's printing through the native print commands to the private print server's raw queue.
 import { execFile } from "node:child_process";
-import { existsSync } from "node:fs";
 import { promisify } from "node:util";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { createDesktopPrinter } from "../platform/desktop/printer";
-import { Doors, doorsPath } from "../testing/doors";
-import { printServerAvailable, startPrintServer, type PrintServer } from "../testing/print-server";
+import { describe, expect, it } from "vitest";
+import { printFixtureReady, usePrintFixture } from "../testing/print-server-fixture";
 import { buildPrintJob } from "./print-job";
 import { RECEIPT_DEFAULTS } from "./receipt-settings";
 import { createDesktopReceiptPrinter } from "./receipt-printer";
@@ -13,26 +10,13 @@ import { createTillPrinting, type TillPrintMessage } from "./till-printing";
 import { egp, sampleReceipt } from "./testing/sample-receipt";
 
 const run = promisify(execFile);
-const ready = printServerAvailable && existsSync(doorsPath);
-
-describe.skipIf(!ready)("printing a sale on the raw queue", () => {
-  let server: PrintServer;
-  let doors: Doors;
-
-  beforeAll(async () => {
-    server = await startPrintServer();
-    doors = new Doors(server.env);
-  }, 60_000);
-
-  afterAll(async () => {
-    await doors?.close();
-    await server?.stop();
-  });
+describe.skipIf(!printFixtureReady)("printing a sale on the raw queue", () => {
+  const fixture = usePrintFixture();
 
   function till(messages: TillPrintMessage[]) {
-    const port = createDesktopPrinter((command, args) => doors.invoke(command, args as Record<string, unknown>));
+    const port = fixture.printer();
     return createTillPrinting({
-      printer: createDesktopReceiptPrinter({ transport: port, resolvePrinter: async () => server.queue }),
+      printer: createDesktopReceiptPrinter({ transport: port, resolvePrinter: async () => fixture.server.queue }),
       settings: async () => ({ ...RECEIPT_DEFAULTS, autoPrint: true }),
       readBranch: async () => null,
       cardLabels: {},
@@ -50,17 +34,17 @@ describe.skipIf(!ready)("printing a sale on the raw queue", () => {
     const messages: TillPrintMessage[] = [];
     await till(messages).saleCompleted(cashSale("POS-1"));
     const expected = buildPrintJob({ kind: "sale", invoice: cashSale("POS-1").receipt, openDrawer: true }, { paperWidthMm: 80 });
-    expect(await server.nextJob()).toEqual(expected);
+    expect(await fixture.server.nextJob()).toEqual(expected);
     expect(messages).toEqual([]);
   }, 60_000);
 
   it("tells the cashier when the queue refuses jobs: the print failure, then the drawer", async () => {
     const messages: TillPrintMessage[] = [];
-    await run("/usr/sbin/cupsreject", [server.queue], { env: server.env });
+    await run("/usr/sbin/cupsreject", [fixture.server.queue], { env: fixture.server.env });
     try {
       await till(messages).saleCompleted(cashSale("POS-2"));
     } finally {
-      await run("/usr/sbin/cupsaccept", [server.queue], { env: server.env });
+      await run("/usr/sbin/cupsaccept", [fixture.server.queue], { env: fixture.server.env });
     }
     expect(messages).toEqual(["printFailed", "drawerFailed"]);
   }, 60_000);

@@ -1,26 +1,10 @@
-import { existsSync } from "node:fs";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { createDesktopPrinter } from "../../platform/desktop/printer";
-import { Doors, doorsPath } from "../../testing/doors";
-import { printServerAvailable, startPrintServer, type PrintServer } from "../../testing/print-server";
+import { describe, expect, it } from "vitest";
+import { printFixtureReady, usePrintFixture } from "../../testing/print-server-fixture";
 import { EscPosBuilder } from "./escpos-builder";
 import { BUILT_IN_PROFILES, GENERIC_80 } from "./printer-profile";
 
-const ready = printServerAvailable && existsSync(doorsPath);
-
-describe.skipIf(!ready)("a job printed through the native raw print command", () => {
-  let server: PrintServer;
-  let doors: Doors;
-
-  beforeAll(async () => {
-    server = await startPrintServer();
-    doors = new Doors(server.env);
-  }, 60_000);
-
-  afterAll(async () => {
-    await doors?.close();
-    await server?.stop();
-  });
+describe.skipIf(!printFixtureReady)("a job printed through the native raw print command", () => {
+  const fixture = usePrintFixture();
 
   it.each([GENERIC_80, BUILT_IN_PROFILES.find((p) => p.codePage === "cp864") ?? GENERIC_80])(
     "arrives at the printer byte for byte as built for $id",
@@ -37,9 +21,9 @@ describe.skipIf(!ready)("a job printed through the native raw print command", ()
         .cut()
         .drawer()
         .build();
-      const printer = createDesktopPrinter((command, args) => doors.invoke(command, args as Record<string, unknown>));
-      await printer.print(job, server.queue);
-      expect(await server.nextJob()).toEqual(job);
+      const printer = fixture.printer();
+      await printer.print(job, fixture.server.queue);
+      expect(await fixture.server.nextJob()).toEqual(job);
     },
     60_000,
   );
