@@ -1,0 +1,3 @@
+export function StaffAuthSection() {
+  return null;
+}
