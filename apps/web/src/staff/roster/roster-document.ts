@@ -33,7 +33,7 @@ export const timeOf = (minutes: number): string =>
   `${String(Math.floor(minutes / 60)).padStart(2, "0")}:${String(minutes % 60).padStart(2, "0")}`;
 
 /** A shift runs past midnight when it ends at or before its start; a zero-length one is no shift. */
-export const validEntry = (e: RosterEntry): boolean => e.start !== e.end;
+export const validEntry = (e: RosterEntry): boolean => entry.safeParse(e).success && e.start !== e.end;
 
 /** The stored document, or null when the text is not one (a malformed roster is shown as such, never guessed at). */
 export function readRoster(text: string | undefined): RosterDocument | null {
