@@ -16,6 +16,8 @@ import { createReceiptSettingsController } from "../../receipts/receipt-settings
 import { readStoreSettings } from "../../receipts/store-settings";
 import { listStaffMembers, saveStaffMember } from "../../staff/members/staff-members";
 import { owedNow, recordPayment, setPayTerms } from "../../staff/payroll/payroll";
+import { useOfflineLock } from "../../staff/offline/offline-lock-context";
+import { createStaffAuthController } from "../../staff/auth-settings/staff-auth-controller";
 import { staffRights } from "../../staff/rights";
 import { useNotifyLocalChange, useSyncStatus } from "../../sync/ui/sync-context";
 import { AboutSection, type AboutFacts } from "./about-section";
@@ -44,6 +46,7 @@ export default function SettingsScreen() {
   const { t } = useTranslation();
   const { handle, tenantId, deviceId } = useShop();
   const session = useSession();
+  const offlineLock = useOfflineLock();
   const { runtime } = useHostRuntime();
   const sync = useSyncStatus();
   // Read when about opens, without rebuilding every section on each sync.
@@ -111,6 +114,18 @@ export default function SettingsScreen() {
       payroll,
       activity,
       about,
+      members: () => listStaffMembers(db, tenantId),
+      staffAuth: createStaffAuthController({
+        ports: {
+          settings: () => session.client.staffAuth.settings(),
+          saveSettings: (body) => session.client.staffAuth.saveSettings(body),
+          setPin: (staffUid, pin) => session.client.staffAuth.credentials({ staffUid, method: "pin", secret: pin }),
+        },
+        lock: offlineLock ?? null,
+        replica: db,
+        tenantUid: tenantId,
+        activeStaffUids: async () => (await session.client.branches.staff()).staff.map((s) => s.staffUid),
+      }),
       receipt: runtime
         ? createReceiptSettingsController({
             db,
@@ -134,7 +149,7 @@ export default function SettingsScreen() {
           })
         : null,
     };
-  }, [handle, tenantId, deviceId, staff, country, currency, session.client, runtime, notifyLocalChange, stores]);
+  }, [handle, tenantId, deviceId, staff, country, currency, session.client, runtime, notifyLocalChange, stores, offlineLock]);
 
   const render = (name: SectionName): ReactNode => {
     switch (name) {
@@ -149,7 +164,7 @@ export default function SettingsScreen() {
       case "staff":
         return <StaffSection model={models.staff} />;
       case "staff-auth":
-        return <StaffAuthSection />;
+        return <StaffAuthSection controller={models.staffAuth} members={models.members} />;
       case "scale":
         return <ScaleSection model={models.scale} />;
       case "cashier-screen":
