@@ -49,3 +49,13 @@ describe("the settings sections by role", () => {
     expect(screen.getByRole("alert").textContent).toBe("لا تملك صلاحية عرض الإعدادات. اطلبها من مالك المتجر.");
   });
 });
+
+describe("the settings, roster and branches texts", () => {
+  const keys = (bundle: object, prefix = ""): string[] =>
+    Object.entries(bundle).flatMap(([key, value]) => (typeof value === "object" && value !== null ? keys(value, `${prefix}${key}.`) : [`${prefix}${key}`]));
+  it.each(["settings", "roster-branches"])("%s has every English key in Arabic too", async (file) => {
+    const ar = (await import(`../../i18n/bundles/ar/${file}.json`)).default;
+    const en = (await import(`../../i18n/bundles/en/${file}.json`)).default;
+    expect(keys(ar).sort()).toEqual(keys(en).sort());
+  });
+});
