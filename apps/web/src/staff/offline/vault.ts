@@ -270,6 +270,7 @@ export function createOfflineCredentialVault(deps: VaultDeps) {
     async forgetAll(): Promise<void> {
       for (const staffUid of await knownStaffUids()) await forgetNow(staffUid);
       for (const key of await (await meta()).keys(CARD_PREFIX)) await (await meta()).remove(key);
+      await deps.guards.delete(guardKey("nfc:*"));
     },
 
     /** Deletes what the server's lists no longer back; answers how many records went. */
