@@ -1,4 +1,4 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { afterAll, beforeEach, describe, expect, it } from "vitest";
 import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
 import type { StatementDriver } from "../statement-driver";
 import { freshShopDatabase, insertRows } from "../testing/shop-fixture";
@@ -69,13 +69,11 @@ describe("settling an order's lines against its sales", () => {
 const ready = await replicaDoorsReady();
 
 describe.skipIf(!ready)("settling an open order in the shop database", () => {
-  let replicas: ReplicaDoors;
+  let replicas: ReplicaDoors | undefined;
   let db: StatementDriver;
-  beforeAll(() => {
-    replicas = new ReplicaDoors();
-  });
-  afterAll(() => replicas.close());
+  afterAll(() => replicas?.close());
   beforeEach(async () => {
+    replicas ??= new ReplicaDoors();
     db = await freshShopDatabase(replicas);
     await insertRows(db, SHOP, "restaurant_tables", [{ uid: "TB1", name: "1", status: "occupied", created_at: T1, updated_at: T1 }]);
   });
