@@ -1,5 +1,7 @@
-// Writes events from other devices into the shop database, one at a time, inside
-// the transaction the sync engine opened for the page.
+// Writes events from other devices into the shop database, inside the
+// transaction the sync engine opened for the page. The rules judge one event at a
+// time, in order; what they read for the page is asked for at once, and the
+// writes go without waiting for each answer.
 import { SECRET_COLUMNS, SYNCED_TABLES } from "../local-db/replica-ddl.generated";
 import { quoteName } from "../local-db/sql-name";
 import type { StatementDriver, SqlValue } from "../local-db/statement-driver";
@@ -323,11 +325,10 @@ export function createEventApplier(options: EventApplierOptions): EventApplier {
 
       const result: ApplyResult = { applied: 0, skipped: 0, kept: 0, failed: 0, lastError: null };
       for (const [index, event] of events.entries()) {
-        const failure = failures.get(index);
-        if (failure === undefined && outcomes[index]) result[outcomes[index]] += 1;
+        if (!failures.has(index)) result[outcomes[index]!] += 1;
         else {
           result.failed += 1;
-          result.lastError = `${event.tableName}/${event.rowUid}: ${messageOf(failure)}`;
+          result.lastError = `${event.tableName}/${event.rowUid}: ${messageOf(failures.get(index))}`;
         }
       }
       return result;
