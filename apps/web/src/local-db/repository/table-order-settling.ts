@@ -6,7 +6,7 @@ import { roundQuantity } from "../../common/quantity";
 import { newUlid } from "../../common/ulid";
 import { money, multiplyMoney, type Currency } from "../../sales/money";
 import type { Row, StatementDriver } from "../statement-driver";
-import { WriteList } from "./write-list";
+import { WriteList, type RowValues } from "./write-list";
 
 /** "none": there was no sale left to settle; otherwise whether the order is still "open" or was "closed". */
 export type SettleAnswer = "none" | "open" | "closed";
@@ -165,7 +165,7 @@ export async function settlePendingSalesOf(tx: StatementDriver, context: SettleC
     ...(closed ? { status: "closed", closed_at: now } : {}),
     updated_at: now,
   };
-  writes.update("table_orders", tenantId, orderUid, set, { ...(order as Record<string, string | number | null>), ...set });
+  writes.update("table_orders", tenantId, orderUid, set, { ...(order as RowValues), ...set });
   const tableUid = text(order.table_uid);
   if (closed && tableUid !== null) {
     // Another order opened on the table since keeps it occupied.
@@ -179,7 +179,7 @@ export async function settlePendingSalesOf(tx: StatementDriver, context: SettleC
     ]);
     if (table && Number(others?.n ?? 0) === 0 && table.status !== "available") {
       const freed = { status: "available", updated_at: now };
-      writes.update("restaurant_tables", tenantId, tableUid, freed, { ...(table as Record<string, string | number | null>), ...freed });
+      writes.update("restaurant_tables", tenantId, tableUid, freed, { ...(table as RowValues), ...freed });
     }
   }
   await writes.send(tx);
