@@ -102,6 +102,19 @@ describe.skipIf(!ready)("applying pulled events", () => {
     ]);
   });
 
+  it("sends a page in a few statements whatever its length, its key checks among them", async () => {
+    const page = Array.from({ length: 100 }, (_, i) =>
+      i % 2 === 0
+        ? ev("products", `P${i}`, { name_ar: "شاي", barcode: `62800${i}`, created_at: T1, updated_at: T1 })
+        : ev("invoice_items", `IT${i}`, { invoice_uid: "I1", product_name: "شاي", qty: 1, unit_price: 100, total: 100, created_at: T1, updated_at: T1 }),
+    ).sort((a, b) => a.tableName.localeCompare(b.tableName));
+    const before = replicas.calls.length;
+    expect(await apply(page)).toMatchObject({ applied: 100, failed: 0 });
+    expect(replicas.calls.length - before).toBeLessThan(12);
+    expect(await count("products")).toBe(50);
+    expect(await count("invoice_items")).toBe(50);
+  });
+
   it("never writes a secret column that an old file still has", async () => {
     await db.exec(`ALTER TABLE "staff_users" ADD COLUMN "pin_hash" TEXT`);
     await db.exec(`ALTER TABLE "staff_credentials" ADD COLUMN "secret_hash" TEXT`);
