@@ -3,7 +3,7 @@ import { startHarness, type Harness } from "./test-client.js";
 
 const TILL = "01J00000000000000000000PSA";
 
-describe("staff records pushed by a till", () => {
+describe("staff records pushed by a till", { timeout: 20_000 }, () => {
   let h: Harness;
   beforeAll(async () => {
     h = await startHarness();

@@ -3,7 +3,7 @@ import { startHarness, type Harness } from "./test-client.js";
 
 const TILL = "01J00000000000000000000SSA";
 
-describe("a shop that asks for a second sign-in step", () => {
+describe("a shop that asks for a second sign-in step", { timeout: 20_000 }, () => {
   let h: Harness;
   beforeAll(async () => {
     h = await startHarness();

@@ -25,6 +25,7 @@ import { AccountSection } from "./account-section";
 import { createActivityModel } from "./activity-controller";
 import { ActivitySection } from "./activity-section";
 import { CashierScreenSection } from "./cashier-screen-section";
+import { copyText } from "./copy-text";
 import { readCashierPreferences, writeCashierPreferences } from "./cashier-preferences";
 import { DevicesSection } from "./devices-section";
 import { LanguageSection } from "./language-section";
@@ -177,7 +178,7 @@ export default function SettingsScreen() {
         return <AccountSection shopName={facts?.name ?? null} tenantId={tenantId} />;
       case "about":
         return (
-          <AboutSection load={models.about} copy={(text) => navigator.clipboard.writeText(text)} />
+          <AboutSection load={models.about} copy={copyText} />
         );
       case "zatca":
       case "eta":
