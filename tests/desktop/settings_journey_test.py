@@ -36,6 +36,7 @@ class SettingsJourneyTest(TillTestCase):
         self.to_lock_screen()
         self.sign_in("صاحب المتجر", "1357")
         self.till.button("الإعدادات")
+        self.till.wait("document.querySelectorAll('.wn-settings-list button').length === 13", timeout=60)
         listed = self.till.run("return [...document.querySelectorAll('.wn-settings-list button')].map((b) => b.textContent)")
         self.assertEqual(listed, SECTIONS)
         for name in SECTIONS:
