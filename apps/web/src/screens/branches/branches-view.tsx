@@ -72,7 +72,7 @@ export function BranchesView({ controller }: { controller: BranchesController })
                 <button type="button" className="wn-link" onClick={() => setEditing({ uid: branch.uid, form: { nameAr: branch.nameAr, nameEn: branch.nameEn, code: branch.code, phone: branch.phone, address: branch.address } })}>
                   {t("branches.editOf", { name: nameOf(branch) })}
                 </button>{" "}
-                {branch.archived ? null : (
+                {branch.archived || branch.main ? null : (
                   <button type="button" className="wn-link" onClick={() => controller.archive(branch.uid).then(report, failed)}>
                     {t("branches.archiveOf", { name: nameOf(branch) })}
                   </button>
