@@ -142,6 +142,21 @@ describe.skipIf(!ready)("staff, branches and payroll writes", () => {
       ]);
     });
 
+    it("leaves out pay rows it cannot read: a text amount, an unknown kind or cycle, a day that is no day", async () => {
+      await insertRows(db, SHOP, "staff_pay_terms", [
+        { uid: "t-1", staff_uid: "s-1", salary_minor: 100_000, currency: "SAR", cycle: "monthly", effective_from: "2026-03-01" },
+        { uid: "t-2", staff_uid: "s-1", salary_minor: 900_000, currency: "SAR", cycle: "hourly", effective_from: "2026-03-02" },
+        { uid: "t-3", staff_uid: "s-1", salary_minor: 900_000, currency: "SAR", cycle: "monthly", effective_from: "soon" },
+      ]);
+      await insertRows(db, SHOP, "staff_pay_events", [
+        { uid: "e-1", payee_staff_uid: "s-1", kind: "advance", amount_delta: -10_000, currency: "SAR", period_start: "2026-03-01" },
+        { uid: "e-2", payee_staff_uid: "s-1", kind: "advance", amount_delta: "-99x", currency: "SAR", period_start: "2026-03-01" },
+        { uid: "e-3", payee_staff_uid: "s-1", kind: "bonus", amount_delta: 50_000, currency: "SAR", period_start: "2026-03-01" },
+        { uid: "e-4", payee_staff_uid: "s-1", kind: "salary", amount_delta: -1, currency: "EGP", period_start: "2026-03-01" },
+      ]);
+      expect(await owedNow(db, SHOP, "s-1", "2026-03-10")).toEqual({ amount: 90_000, currency: "SAR", periodStart: "2026-03-01" });
+    });
+
     it("refuses a cash payment without an open shift, and one before any terms, writing nothing", async () => {
       const payroll = { ...scope(), deviceId: "DEV1", actorUid: "m", currency: "SAR" as const };
       const payment = { staffUid: "s-1", kind: "advance" as const, amountMinor: 100, cash: true, expenseTitle: "x" };

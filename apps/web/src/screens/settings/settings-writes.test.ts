@@ -10,6 +10,7 @@ import { taxOf } from "../../sales/totals";
 import { staffRights } from "../../staff/rights";
 import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
 import { restoreRecord } from "./activity-controller";
+import { readCashierPreferences, writeCashierPreferences } from "./cashier-preferences";
 import { readScaleLayouts, saveScaleLayouts } from "./scale-controller";
 import { createStoreController, type StoreForm } from "./store-controller";
 
@@ -80,6 +81,22 @@ describe.skipIf(!ready)("settings writes", () => {
     it("a stored value that is not JSON reads as no layouts", async () => {
       await insertRows(db, SHOP, "store_settings", [{ uid: "s", key: "scale.layouts", value: "{nope" }]);
       expect(await readScaleLayouts(db, SHOP)).toEqual([]);
+    });
+  });
+
+  describe("cashier screen preferences", () => {
+    it.each([
+      ["nothing stored", null, { priceTier: "retail", keepScanFocus: true, confirmRemove: false }],
+      ["a value that is not JSON", "{nope", { priceTier: "retail", keepScanFocus: true, confirmRemove: false }],
+      ["an unknown tier and a text switch", JSON.stringify({ priceTier: "vip", keepScanFocus: "yes", confirmRemove: true }), { priceTier: "retail", keepScanFocus: true, confirmRemove: true }],
+    ])("%s reads field by field as the defaults", async (_, stored, expected) => {
+      if (stored !== null) await db.run(`INSERT INTO "meta" ("key", "value") VALUES ('cashier.preferences', ?)`, [stored]);
+      expect(await readCashierPreferences(db)).toEqual(expected);
+    });
+    it("is kept on this device only: no outbox event", async () => {
+      await writeCashierPreferences(db, { priceTier: "wholesale", keepScanFocus: false, confirmRemove: true });
+      expect(await readCashierPreferences(db)).toEqual({ priceTier: "wholesale", keepScanFocus: false, confirmRemove: true });
+      expect(await outbox()).toEqual([]);
     });
   });
 
