@@ -1,6 +1,7 @@
 // The shop's branches: adding, editing and archiving them, and which devices are bound to each.
 // Every write goes through the repository with its outbox event, so it holds offline and syncs.
 import { OUTBOX_INSERT_SQL } from "../../local-db/replica-ddl.generated";
+import { selectColumns } from "../../local-db/repository/sql";
 import { WriteList } from "../../local-db/repository/write-list";
 import type { Row, StatementDriver } from "../../local-db/statement-driver";
 import { listStaffMembers, type WriteScope } from "../members/staff-members";
@@ -37,7 +38,6 @@ export type BranchResult = { readonly ok: true; readonly uid: string } | ({ read
 const MAX_TEXT = 120;
 const CODE = /^[A-Za-z0-9_-]{1,20}$/;
 const text = (value: unknown): string => (typeof value === "string" ? value : "");
-const BRANCH_COLUMNS = `"uid", "tenant_id", "name_ar", "name_en", "code", "phone", "address", "eta_branch_code", "receipt_footer", "status", "created_at", "updated_at", "deleted_at"`;
 
 /** Every branch that is not deleted, the main one first, then by creation; with the devices bound to it. */
 export async function listBranches(db: StatementDriver, tenantId: string): Promise<BranchRow[]> {
@@ -113,7 +113,7 @@ export async function saveBranch(scope: WriteScope, uid: string | null, form: Br
 }
 
 const readBranch = (db: StatementDriver, tenantId: string, uid: string): Promise<Row | undefined> =>
-  db.get(`SELECT ${BRANCH_COLUMNS} FROM "branches" WHERE "tenant_id" = ? AND "uid" = ? AND "deleted_at" IS NULL`, [tenantId, uid]);
+  db.get(`SELECT ${selectColumns("branches")} FROM "branches" WHERE "tenant_id" = ? AND "uid" = ? AND "deleted_at" IS NULL`, [tenantId, uid]);
 
 /**
  * Archives a branch. Never the main branch; a branch that devices are bound to, or that is the only

@@ -1,6 +1,7 @@
 // The shop's staff records and the branches each works in, written through the repository with an
 // outbox event per row so that they work offline and reach the cloud.
-import type { StatementDriver } from "../../local-db/statement-driver";
+import { selectColumns } from "../../local-db/repository/sql";
+import type { Row, StatementDriver } from "../../local-db/statement-driver";
 import { WriteList } from "../../local-db/repository/write-list";
 import { STAFF_ROLES, type StaffRole } from "../roles";
 import { changeRow } from "../row-change";
@@ -91,26 +92,24 @@ export async function saveStaffMember(scope: WriteScope, uid: string | null, for
   const writes = new WriteList(scope.newUid, at);
   const fields = { name: form.name.trim(), role: form.role, is_active: form.active ? 1 : 0 };
   let staffUid: string;
-  let held: readonly { uid: string; branch: string; row: Record<string, unknown> }[] = [];
+  let held: readonly { branch: string; row: Row }[] = [];
   if (uid === null) {
     staffUid = scope.newUid();
     writes.insert("staff_users", { uid: staffUid, tenant_id: tenantId, ...fields, created_at: at, updated_at: at, deleted_at: null });
   } else {
     const row = await db.get(
-      `SELECT "uid", "tenant_id", "name", "role", "is_active", "created_at", "updated_at", "deleted_at" FROM "staff_users" ` +
-        `WHERE "tenant_id" = ? AND "uid" = ? AND "deleted_at" IS NULL`,
+      `SELECT ${selectColumns("staff_users")} FROM "staff_users" WHERE "tenant_id" = ? AND "uid" = ? AND "deleted_at" IS NULL`,
       [tenantId, uid],
     );
     if (!row) return { ok: false, reason: "notFound" };
     staffUid = uid;
     changeRow(writes, "staff_users", tenantId, row, { ...fields, updated_at: at });
     const links = await db.all(
-      `SELECT "uid", "tenant_id", "staff_uid", "branch_uid", "created_at", "updated_at", "deleted_at" FROM "staff_branches" ` +
-        `WHERE "tenant_id" = ? AND "staff_uid" = ? AND "deleted_at" IS NULL`,
+      `SELECT ${selectColumns("staff_branches")} FROM "staff_branches" WHERE "tenant_id" = ? AND "staff_uid" = ? AND "deleted_at" IS NULL`,
       [tenantId, uid],
     );
     held = links.flatMap((link) =>
-      typeof link.uid === "string" && typeof link.branch_uid === "string" ? [{ uid: link.uid, branch: link.branch_uid, row: link }] : [],
+      typeof link.uid === "string" && typeof link.branch_uid === "string" ? [{ branch: link.branch_uid, row: link }] : [],
     );
   }
   for (const link of held) {
