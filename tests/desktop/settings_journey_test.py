@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Settings in the real window: the owner opens every section, copies the
-diagnostics, adds a manager in the staff section and sets their PIN in the
-staff sign-in section; the manager then signs in, sees the store section as not
-permitted and opens payroll."""
+"""Settings, branches and the roster in the real window: the owner opens every
+settings section, copies the diagnostics, adds a manager in the staff section
+and sets their PIN in the staff sign-in section; the manager then signs in, sees
+the store section as not permitted and opens payroll. The owner adds a branch,
+binds this till to it, and sets the week up from the three roster answers."""
 
 import time
 import unittest
@@ -83,6 +84,34 @@ class SettingsJourneyTest(TillTestCase):
         self.assertEqual(denied, 6)
         self.open_section("الرواتب")
         self.till.wait_text("المتبقّي له في هذه الدورة (SAR)")
+
+
+    def test_the_owner_adds_a_branch_binds_this_till_and_sets_the_week_up(self):
+        self.to_lock_screen()
+        self.sign_in("صاحب المتجر", "1357")
+        self.till.button("الفروع")
+        self.till.button("إضافة فرع", timeout=60)
+        self.till.type_into(self.till.field("الاسم بالعربية"), "فرع الشاطئ")
+        self.till.type_into(self.till.field("الرمز (حروف وأرقام)"), "BEACH")
+        self.till.button("حفظ")
+        self.till.wait("document.querySelector('tr[data-branch=BEACH]')")
+        beach = self.till.run("return [...document.querySelectorAll('option')].find((o) => o.textContent === 'فرع الشاطئ').value")
+        self.choose("الفرع", beach)
+        self.till.button("ربط")
+        self.till.wait("document.querySelector('tr[data-branch=BEACH]').textContent.includes('هذا الجهاز')")
+        self.till.button("أرشفة فرع الشاطئ")
+        self.till.wait_text("أجهزة مربوطة بهذا الفرع:")
+
+        self.till.button("جدول الورديات")
+        self.till.button("الإعداد", timeout=60)
+        for question, answer in [("ما أيام وساعات عمل المتجر؟", "من السبت إلى الخميس من 9 إلى 23"),
+                                 ("كم وردية في اليوم، ومتى تتبدّل؟", "ورديتين تتبدّل الساعة 16"),
+                                 ("من يعمل في كل وردية؟", "صاحب المتجر، كاشير")]:
+            self.till.type_into(self.till.field(question), answer + ENTER)
+        self.till.wait_text("الأسبوع من إجاباتك")
+        self.till.button("حفظ هذا الأسبوع")
+        self.till.wait("!document.body.innerText.includes('الأسبوع من إجاباتك') && "
+                       "[...document.querySelectorAll('table.wn-roster-week td')].filter((td) => td.textContent === '16:00–23:00').length === 6")
 
 
 if __name__ == "__main__":

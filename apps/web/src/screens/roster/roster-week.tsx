@@ -1,5 +1,5 @@
 // The week of one branch: staff by day with start and end times; shifts added and removed, then saved.
-import { useId, useState } from "react";
+import { useEffect, useId, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { RosterController, RosterView } from "../../staff/roster/roster-controller";
 import { WEEK_DAYS, validEntry, type RosterEntry, type WeekDay } from "../../staff/roster/roster-document";
@@ -41,7 +41,9 @@ export function WeekTable({ entries, names }: { entries: readonly RosterEntry[];
 export function RosterWeek({ view, branchUid, controller, onSaved }: { view: RosterView; branchUid: string; controller: RosterController; onSaved: () => void }) {
   const { t } = useTranslation();
   const id = useId();
-  const [entries, setEntries] = useState<RosterEntry[]>(() => [...(view.roster?.branches[branchUid] ?? [])]);
+  const [entries, setEntries] = useState<RosterEntry[]>([]);
+  // The stored week again whenever it is read anew (after a save here or in setup).
+  useEffect(() => setEntries([...(view.roster?.branches[branchUid] ?? [])]), [view, branchUid]);
   const [draft, setDraft] = useState({ staffUid: view.members[0]?.uid ?? "", day: "sat" as WeekDay, start: "09:00", end: "17:00" });
   const [status, setStatus] = useState("");
   const names = new Map(view.members.map((m) => [m.uid, m.name]));
