@@ -1,0 +1,76 @@
+// Loads a report tab's figures for a period at one branch or all, minding the rights its figures need.
+import { periodExpenses, periodSales, type ReportScope } from "../local-db/repository/report-reads";
+import type { StatementDriver } from "../local-db/statement-driver";
+import type { TaxRule } from "../sales/totals";
+import type { Right, StaffRights } from "../staff/rights";
+import type { ReportPeriod } from "./period";
+import {
+  overviewFigures,
+  profitLossFigures,
+  taxReturnFigures,
+  type OverviewFigures,
+  type ProfitLossFigures,
+  type TaxReturnFigures,
+} from "./sales-figures";
+
+export type ReportTab =
+  | "overview"
+  | "profitLoss"
+  | "endOfDay"
+  | "products"
+  | "cashiers"
+  | "stock"
+  | "debt"
+  | "zakat"
+  | "taxReturn"
+  | "market"
+  | "donations"
+  | "guard";
+
+export type TabFigures =
+  | { readonly kind: "overview"; readonly figures: OverviewFigures }
+  | { readonly kind: "profitLoss"; readonly figures: ProfitLossFigures }
+  | { readonly kind: "taxReturn"; readonly figures: TaxReturnFigures }
+  | { readonly kind: "denied"; readonly missing: Right }
+  | { readonly kind: "notBuilt" };
+
+// Besides viewReports, which opens the screen at all.
+const TAB_RIGHTS: Partial<Record<ReportTab, Right>> = {
+  profitLoss: "viewProfit",
+  zakat: "viewProfit",
+  stock: "viewStockCost",
+  taxReturn: "viewTaxReturn",
+};
+
+export interface ReportsContext {
+  readonly db: StatementDriver;
+  readonly tenantId: string;
+  readonly tax: TaxRule;
+  readonly rights: StaffRights;
+}
+
+export function createReportsController(context: ReportsContext) {
+  const { db, tenantId, tax, rights } = context;
+  return {
+    async load(tab: ReportTab, period: ReportPeriod, branchUid: string | null): Promise<TabFigures> {
+      if (!rights.viewReports) return { kind: "denied", missing: "viewReports" };
+      const needed = TAB_RIGHTS[tab];
+      if (needed && !rights[needed]) return { kind: "denied", missing: needed };
+      const scope: ReportScope = { tenantId, branchUid, ...period };
+      switch (tab) {
+        case "overview":
+          return { kind: "overview", figures: overviewFigures(await periodSales(db, scope)) };
+        case "taxReturn":
+          return { kind: "taxReturn", figures: taxReturnFigures(await periodSales(db, scope), tax) };
+        case "profitLoss": {
+          const [sales, expenses] = await Promise.all([periodSales(db, scope), periodExpenses(db, scope)]);
+          return { kind: "profitLoss", figures: profitLossFigures(sales, expenses, tax) };
+        }
+        default:
+          return { kind: "notBuilt" };
+      }
+    },
+  };
+}
+
+export type ReportsController = ReturnType<typeof createReportsController>;
