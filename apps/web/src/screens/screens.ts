@@ -11,4 +11,5 @@ export const SCREENS: Partial<Record<RouteName, ScreenComponent>> = {
   settings: lazyScreen(() => import("./settings/settings-screen")),
   roster: lazyScreen(() => import("./roster/roster-screen")),
   branches: lazyScreen(() => import("./branches/branches-screen")),
+  reports: lazyScreen(() => import("./reports/reports-screen")),
 };

@@ -1,0 +1,93 @@
+// One report tab's figures as labelled amounts, in the shop's currency and the language's number locale.
+import { useTranslation } from "react-i18next";
+import { formatMinor, formatNumber } from "../../i18n/number-format";
+import type { TabFigures } from "../../reports/reports-controller";
+
+type Figure = readonly [label: string, value: string];
+
+function Figures({ rows }: { rows: readonly Figure[] }) {
+  return (
+    <dl className="wn-figures">
+      {rows.map(([label, value]) => (
+        <div key={label} className="wn-figure">
+          <dt>{label}</dt>
+          <dd>
+            <bdi dir="ltr">{value}</bdi>
+          </dd>
+        </div>
+      ))}
+    </dl>
+  );
+}
+
+export function FiguresPanel({ loaded, currency }: { loaded: TabFigures; currency: string }) {
+  const { t, i18n } = useTranslation();
+  const amount = (minor: number) => `${formatMinor(minor, i18n.language)} ${t(`reports.currency.${currency}`, { defaultValue: currency })}`;
+  const method = (name: string) => t(`payment.methods.${name}`, { defaultValue: name });
+  const category = (name: string) => (name === "" ? t("reports.uncategorised") : name);
+
+  switch (loaded.kind) {
+    case "denied":
+      return <p role="alert">{t(`denied.${loaded.missing}`)}</p>;
+    case "notBuilt":
+      return <p role="status">{t("reports.notBuilt")}</p>;
+    case "overview": {
+      const f = loaded.figures;
+      return (
+        <>
+          <Figures
+            rows={[
+              [t("reports.sales"), amount(f.sales)],
+              [t("reports.invoiceCount"), formatNumber(f.invoiceCount, i18n.language)],
+              [t("reports.averageSale"), amount(f.averageSale)],
+              [t("reports.returns"), amount(f.returns)],
+              [t("reports.netSales"), amount(f.netSales)],
+            ]}
+          />
+          <h2>{t("reports.payments")}</h2>
+          {f.payments.length === 0 ? <p>{t("reports.nothing")}</p> : <Figures rows={f.payments.map((p) => [method(p.method), amount(p.amount)])} />}
+        </>
+      );
+    }
+    case "taxReturn": {
+      const f = loaded.figures;
+      return (
+        <>
+          <Figures
+            rows={[
+              [t("reports.taxRate"), `${formatNumber(f.ratePercent, i18n.language)} %`],
+              [t("reports.salesBase"), amount(f.salesBase)],
+              [t("reports.salesVat"), amount(f.salesVat)],
+              [t("reports.returnsBase"), amount(f.returnsBase)],
+              [t("reports.returnsVat"), amount(f.returnsVat)],
+              [t("reports.outputVat"), amount(f.outputVat)],
+            ]}
+          />
+          <p>{t("reports.inputVatNote")}</p>
+        </>
+      );
+    }
+    case "profitLoss": {
+      const f = loaded.figures;
+      return (
+        <>
+          <Figures
+            rows={[
+              [t("reports.revenue"), amount(f.revenue)],
+              [t("reports.cost"), amount(f.cost)],
+              [t("reports.grossProfit"), amount(f.grossProfit)],
+            ]}
+          />
+          <h2>{t("reports.expenses")}</h2>
+          {f.expenses.length === 0 ? <p>{t("reports.nothing")}</p> : <Figures rows={f.expenses.map((e) => [category(e.category), amount(e.amount)])} />}
+          <Figures
+            rows={[
+              [t("reports.expensesTotal"), amount(f.expensesTotal)],
+              [t("reports.netProfit"), amount(f.netProfit)],
+            ]}
+          />
+        </>
+      );
+    }
+  }
+}
