@@ -1,8 +1,11 @@
 // Loads a report tab's figures for a period at one branch or all, minding the rights its figures need.
+import { productSales, staffSales, type StaffSales } from "../local-db/repository/report-people-reads";
 import { periodExpenses, periodSales, type ReportScope } from "../local-db/repository/report-reads";
 import type { StatementDriver } from "../local-db/statement-driver";
+import type { Currency } from "../sales/money";
 import type { TaxRule } from "../sales/totals";
 import type { Right, StaffRights } from "../staff/rights";
+import { productFigures, type ProductFigures } from "./people-figures";
 import type { ReportPeriod } from "./period";
 import {
   overviewFigures,
@@ -31,6 +34,8 @@ export type TabFigures =
   | { readonly kind: "overview"; readonly figures: OverviewFigures }
   | { readonly kind: "profitLoss"; readonly figures: ProfitLossFigures }
   | { readonly kind: "taxReturn"; readonly figures: TaxReturnFigures }
+  | { readonly kind: "products"; readonly figures: ProductFigures }
+  | { readonly kind: "cashiers"; readonly figures: readonly StaffSales[] }
   | { readonly kind: "denied"; readonly missing: Right }
   | { readonly kind: "notBuilt" };
 
@@ -46,11 +51,12 @@ export interface ReportsContext {
   readonly db: StatementDriver;
   readonly tenantId: string;
   readonly tax: TaxRule;
+  readonly currency: Currency;
   readonly rights: StaffRights;
 }
 
 export function createReportsController(context: ReportsContext) {
-  const { db, tenantId, tax, rights } = context;
+  const { db, tenantId, tax, currency, rights } = context;
   return {
     async load(tab: ReportTab, period: ReportPeriod, branchUid: string | null): Promise<TabFigures> {
       if (!rights.viewReports) return { kind: "denied", missing: "viewReports" };
@@ -66,6 +72,10 @@ export function createReportsController(context: ReportsContext) {
           const [sales, expenses] = await Promise.all([periodSales(db, scope), periodExpenses(db, scope)]);
           return { kind: "profitLoss", figures: profitLossFigures(sales, expenses, tax) };
         }
+        case "products":
+          return { kind: "products", figures: productFigures(await productSales(db, scope), tax, currency, rights.viewProfit) };
+        case "cashiers":
+          return { kind: "cashiers", figures: await staffSales(db, scope) };
         default:
           return { kind: "notBuilt" };
       }

@@ -20,6 +20,33 @@ function Figures({ rows }: { rows: readonly Figure[] }) {
   );
 }
 
+// A list of rows under named columns, each cell written as text.
+function Table({ caption, columns, rows }: { caption: string; columns: readonly string[]; rows: readonly (readonly string[])[] }) {
+  return (
+    <table className="wn-table">
+      <caption>{caption}</caption>
+      <thead>
+        <tr>
+          {columns.map((column) => (
+            <th key={column} scope="col">
+              {column}
+            </th>
+          ))}
+        </tr>
+      </thead>
+      <tbody>
+        {rows.map((cells, n) => (
+          <tr key={n}>
+            {cells.map((cell, c) => (
+              <td key={c}>{c === 0 ? cell : <bdi dir="ltr">{cell}</bdi>}</td>
+            ))}
+          </tr>
+        ))}
+      </tbody>
+    </table>
+  );
+}
+
 export function FiguresPanel({ loaded, currency }: { loaded: TabFigures; currency: string }) {
   const { t, i18n } = useTranslation();
   const amount = (minor: number) => `${formatMinor(minor, i18n.language)} ${t(`reports.currency.${currency}`, { defaultValue: currency })}`;
@@ -47,6 +74,44 @@ export function FiguresPanel({ loaded, currency }: { loaded: TabFigures; currenc
           <h2>{t("reports.payments")}</h2>
           {f.payments.length === 0 ? <p>{t("reports.nothing")}</p> : <Figures rows={f.payments.map((p) => [method(p.method), amount(p.amount)])} />}
         </>
+      );
+    }
+    case "products": {
+      const f = loaded.figures;
+      const showProfit = f.products.every((p) => p.profit !== null);
+      const columns = [t("reports.product"), t("reports.qty"), t("reports.revenue"), ...(showProfit ? [t("reports.profit")] : [])];
+      const cells = (list: typeof f.products) =>
+        list.map((p) => [
+          p.name,
+          formatNumber(p.qty, i18n.language, { maximumFractionDigits: 3 }),
+          amount(p.revenue),
+          ...(p.profit === null ? [] : [amount(p.profit)]),
+        ]);
+      if (f.products.length === 0) return <p>{t("reports.nothing")}</p>;
+      return (
+        <>
+          <Table caption={t("reports.best")} columns={columns} rows={cells(f.best)} />
+          <Table caption={t("reports.slowest")} columns={columns} rows={cells(f.slowest)} />
+          <Table caption={t("reports.allProducts")} columns={columns} rows={cells(f.products)} />
+        </>
+      );
+    }
+    case "cashiers": {
+      const staff = loaded.figures;
+      if (staff.length === 0) return <p>{t("reports.nothing")}</p>;
+      return (
+        <Table
+          caption={t("tabs.cashiers")}
+          columns={[t("reports.staffMember"), t("reports.sales"), t("reports.invoiceCount"), t("reports.returns"), t("reports.discounts"), t("reports.guardMoments")]}
+          rows={staff.map((s) => [
+            s.name || t("reports.unknownStaff"),
+            amount(s.sales),
+            formatNumber(s.invoiceCount, i18n.language),
+            amount(s.returns),
+            amount(s.discounts),
+            formatNumber(s.guardMoments, i18n.language),
+          ])}
+        />
       );
     }
     case "taxReturn": {

@@ -22,7 +22,7 @@ export default function ReportsScreen() {
     if (!settings) return null;
     const own = branches.find((branch) => branch.deviceUids.includes(deviceId))?.uid ?? tenantId;
     return {
-      controller: createReportsController({ db, tenantId, tax: settings.tax, rights }),
+      controller: createReportsController({ db, tenantId, tax: settings.tax, currency: settings.currency, rights }),
       currency: settings.currency,
       branches,
       own,
