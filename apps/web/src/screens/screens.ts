@@ -12,4 +12,5 @@ export const SCREENS: Partial<Record<RouteName, ScreenComponent>> = {
   roster: lazyScreen(() => import("./roster/roster-screen")),
   branches: lazyScreen(() => import("./branches/branches-screen")),
   reports: lazyScreen(() => import("./reports/reports-screen")),
+  assistant: lazyScreen(() => import("./assistant/assistant-screen")),
 };
