@@ -7,6 +7,7 @@ import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { createAssistantController } from "./assistant-controller";
 
 const TENANT = "shop-1";
+const VIEWER = { staffUid: null, deviceId: "till-1", now: () => new Date(2024, 4, 1, 18), newUid: () => "v" };
 const NOW = new Date(2024, 4, 1, 18);
 const SOLD = new Date(2024, 4, 1, 12).toISOString();
 
@@ -30,7 +31,7 @@ async function demoShop(replicas: ReplicaDoors): Promise<StatementDriver> {
 
 function assistant(db: StatementDriver, online: boolean, askCloud = vi.fn(async () => ({ textAr: "من السحابة", textEn: "from the cloud" }))) {
   const rights = staffRights(null);
-  const reports = createReportsController({ db, tenantId: TENANT, tax: { ratePercent: 15, inclusive: true }, currency: "SAR", rights });
+  const reports = createReportsController({ db, tenantId: TENANT, tax: { ratePercent: 15, inclusive: true }, currency: "SAR", viewer: VIEWER, rights });
   const controller = createAssistantController({ db, tenantId: TENANT, branchUid: TENANT, reports, online: () => online, askCloud, now: () => NOW });
   return { controller, askCloud };
 }
@@ -73,7 +74,7 @@ describe.skipIf(!(await replicaDoorsReady()))("the till's own assistant through 
 
   it("answers profit only with the right to see it", async () => {
     const rights = staffRights({ role: "manager", uid: "m" }, { tenantId: TENANT });
-    const reports = createReportsController({ db, tenantId: TENANT, tax: { ratePercent: 15, inclusive: true }, currency: "SAR", rights });
+    const reports = createReportsController({ db, tenantId: TENANT, tax: { ratePercent: 15, inclusive: true }, currency: "SAR", viewer: VIEWER, rights });
     const controller = createAssistantController({ db, tenantId: TENANT, branchUid: TENANT, reports, online: () => false, askCloud: vi.fn(), now: () => NOW });
     expect(await controller.ask("ربح اليوم", "ar")).toMatchObject({ answer: { form: "denied", missing: "viewProfit" } });
   });

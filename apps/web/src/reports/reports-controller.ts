@@ -1,4 +1,5 @@
 // Loads a report tab's figures for a period at one branch or all, minding the rights its figures need.
+import { guardCounts, recordGuardView, type GuardCount } from "../local-db/repository/guard-report";
 import { productSales, staffSales, type StaffSales } from "../local-db/repository/report-people-reads";
 import { periodExpenses, periodSales, type ReportScope } from "../local-db/repository/report-reads";
 import type { StatementDriver } from "../local-db/statement-driver";
@@ -6,7 +7,7 @@ import type { Currency } from "../sales/money";
 import type { TaxRule } from "../sales/totals";
 import type { Right, StaffRights } from "../staff/rights";
 import { productFigures, type ProductFigures } from "./people-figures";
-import type { ReportPeriod } from "./period";
+import { periodOf, type ReportPeriod } from "./period";
 import {
   overviewFigures,
   profitLossFigures,
@@ -36,6 +37,7 @@ export type TabFigures =
   | { readonly kind: "taxReturn"; readonly figures: TaxReturnFigures }
   | { readonly kind: "products"; readonly figures: ProductFigures }
   | { readonly kind: "cashiers"; readonly figures: readonly StaffSales[] }
+  | { readonly kind: "guard"; readonly week: string; readonly figures: readonly GuardCount[] }
   | { readonly kind: "denied"; readonly missing: Right }
   | { readonly kind: "notBuilt" };
 
@@ -53,10 +55,12 @@ export interface ReportsContext {
   readonly tax: TaxRule;
   readonly currency: Currency;
   readonly rights: StaffRights;
+  /** Who is reading: opening the guard tab is recorded for them. */
+  readonly viewer: { readonly staffUid: string | null; readonly deviceId: string; readonly now: () => Date; readonly newUid: () => string };
 }
 
 export function createReportsController(context: ReportsContext) {
-  const { db, tenantId, tax, currency, rights } = context;
+  const { db, tenantId, tax, currency, rights, viewer } = context;
   return {
     async load(tab: ReportTab, period: ReportPeriod, branchUid: string | null): Promise<TabFigures> {
       if (!rights.viewReports) return { kind: "denied", missing: "viewReports" };
@@ -76,6 +80,18 @@ export function createReportsController(context: ReportsContext) {
           return { kind: "products", figures: productFigures(await productSales(db, scope), tax, currency, rights.viewProfit) };
         case "cashiers":
           return { kind: "cashiers", figures: await staffSales(db, scope) };
+        case "guard": {
+          // Always this week, whatever period the other tabs show.
+          const now = viewer.now();
+          const week = periodOf("week", now);
+          const figures = await guardCounts(db, { ...scope, ...week });
+          if (viewer.staffUid !== null) {
+            const at = now.toISOString();
+            const row = { uid: viewer.newUid(), tenant_id: tenantId, device_uid: viewer.deviceId, staff_uid: viewer.staffUid, report_week: week.fromDay, viewed_at: at, created_at: at };
+            await recordGuardView(db, row, viewer.newUid());
+          }
+          return { kind: "guard", week: week.fromDay, figures };
+        }
         default:
           return { kind: "notBuilt" };
       }

@@ -7,6 +7,7 @@ import { createAssistantController } from "../../assistant/assistant-controller"
 import { useSession } from "../../cloud/session/session-provider";
 import { readShopFacts } from "../../cloud/shop-facts";
 import { browserStores } from "../../cloud/storage";
+import { newUlid } from "../../common/ulid";
 import { createReportsController } from "../../reports/reports-controller";
 import { loadShopSettings } from "../../sales/selling-reads";
 import { listBranches } from "../../staff/branches/branches";
@@ -16,14 +17,16 @@ import { AssistantView } from "./assistant-view";
 export default function AssistantScreen() {
   const { t } = useTranslation();
   const { handle, tenantId, deviceId } = useShop();
-  const { client } = useSession();
+  const { client, state } = useSession();
+  const staffUid = state.staff?.uid;
   const rights = useStaffRights();
   const load = useCallback(async () => {
     const db = handle.driver;
+    const viewer = { staffUid: staffUid ?? null, deviceId, now: () => new Date(), newUid: () => newUlid() };
     const country = readShopFacts(browserStores().local, tenantId)?.country ?? null;
     const [settings, branches] = await Promise.all([loadShopSettings(db, tenantId, country), listBranches(db, tenantId)]);
     if (!settings) return null;
-    const reports = createReportsController({ db, tenantId, tax: settings.tax, currency: settings.currency, rights });
+    const reports = createReportsController({ db, tenantId, tax: settings.tax, currency: settings.currency, rights, viewer });
     return {
       currency: settings.currency,
       controller: createAssistantController({
@@ -38,7 +41,7 @@ export default function AssistantScreen() {
         },
       }),
     };
-  }, [handle, tenantId, deviceId, rights, client]);
+  }, [handle, tenantId, deviceId, rights, client, staffUid]);
   const [loaded] = useLoad(load);
 
   return (

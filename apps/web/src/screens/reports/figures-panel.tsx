@@ -114,6 +114,20 @@ export function FiguresPanel({ loaded, currency }: { loaded: TabFigures; currenc
         />
       );
     }
+    case "guard": {
+      if (loaded.figures.length === 0) return <p>{t("reports.guardQuiet", { week: loaded.week })}</p>;
+      return (
+        <Table
+          caption={t("reports.guardWeek", { week: loaded.week })}
+          columns={[t("reports.staffMember"), t("reports.guardKind"), t("reports.guardCount")]}
+          rows={loaded.figures.map((g) => [
+            g.name || t("reports.unknownStaff"),
+            t(`reports.guardKinds.${g.kind}`, { defaultValue: g.kind }),
+            formatNumber(g.count, i18n.language),
+          ])}
+        />
+      );
+    }
     case "taxReturn": {
       const f = loaded.figures;
       return (

@@ -1,0 +1,48 @@
+// The guard tab's reads and its record of being opened: moments by kind and staff member over a period, and a
+// guard_report_views row with the outbox event that carries it.
+import { OUTBOX_INSERT_SQL } from "../replica-ddl.generated";
+import type { StatementDriver } from "../statement-driver";
+import type { ReportScope } from "./report-reads";
+
+export interface GuardCount {
+  readonly kind: string;
+  readonly staffUid: string;
+  readonly name: string;
+  readonly count: number;
+}
+
+export interface GuardViewRow {
+  readonly uid: string;
+  readonly tenant_id: string;
+  readonly device_uid: string;
+  readonly staff_uid: string;
+  readonly report_week: string;
+  readonly viewed_at: string;
+  readonly created_at: string;
+}
+
+export async function guardCounts(db: StatementDriver, scope: ReportScope): Promise<GuardCount[]> {
+  const branch = scope.branchUid === null ? "" : ` AND e."branch_uid" = ?`;
+  const rows = await db.all(
+    `SELECT e."kind", COALESCE(e."staff_uid", '') AS "staff_uid", COALESCE(MAX(u."name"), '') AS "name", COUNT(*) AS "n" ` +
+      `FROM "till_events" e LEFT JOIN "staff_users" u ON u."uid" = e."staff_uid" AND u."tenant_id" = e."tenant_id" ` +
+      `WHERE e."tenant_id" = ? AND e."occurred_at" >= ? AND e."occurred_at" < ?${branch} GROUP BY 1, 2 ORDER BY 4 DESC, 1, 2`,
+    [scope.tenantId, scope.from, scope.to, ...(scope.branchUid === null ? [] : [scope.branchUid])],
+  );
+  return rows.flatMap((row) =>
+    typeof row.kind === "string" && typeof row.n === "number"
+      ? [{ kind: row.kind, staffUid: String(row.staff_uid), name: String(row.name), count: row.n }]
+      : [],
+  );
+}
+
+export async function recordGuardView(db: StatementDriver, row: GuardViewRow, eventUid: string): Promise<void> {
+  const columns = Object.keys(row);
+  await db.transaction(async (tx) => {
+    await tx.run(
+      `INSERT INTO "guard_report_views" (${columns.map((c) => `"${c}"`).join(", ")}) VALUES (${columns.map(() => "?").join(", ")})`,
+      Object.values(row),
+    );
+    await tx.run(OUTBOX_INSERT_SQL, [eventUid, "guard_report_views", "insert", row.uid, JSON.stringify(row), row.created_at]);
+  });
+}
