@@ -88,7 +88,7 @@ export function createReportsController(context: ReportsContext) {
           if (viewer.staffUid !== null) {
             const at = now.toISOString();
             const row = { uid: viewer.newUid(), tenant_id: tenantId, device_uid: viewer.deviceId, staff_uid: viewer.staffUid, report_week: week.fromDay, viewed_at: at, created_at: at };
-            await recordGuardView(db, row, viewer.newUid());
+            await recordGuardView(db, row, viewer.newUid);
           }
           return { kind: "guard", week: week.fromDay, figures };
         }

@@ -94,7 +94,7 @@ export function createRulesChecker(context: RulesContext) {
             staff_uid: context.staffUid(),
             created_at: now.toISOString(),
           };
-          await writeAlert(db, alert, context.newUid());
+          await writeAlert(db, alert, context.newUid);
           written.push(alert);
         }
       }

@@ -1,8 +1,8 @@
 // The guard tab's reads and its record of being opened: moments by kind and staff member over a period, and a
 // guard_report_views row with the outbox event that carries it.
-import { OUTBOX_INSERT_SQL } from "../replica-ddl.generated";
 import type { StatementDriver } from "../statement-driver";
 import type { ReportScope } from "./report-reads";
+import { WriteList } from "./write-list";
 
 export interface GuardCount {
   readonly kind: string;
@@ -11,7 +11,8 @@ export interface GuardCount {
   readonly count: number;
 }
 
-export interface GuardViewRow {
+// A type, not an interface, so that it is a row of values the write list takes.
+export type GuardViewRow = {
   readonly uid: string;
   readonly tenant_id: string;
   readonly device_uid: string;
@@ -19,7 +20,7 @@ export interface GuardViewRow {
   readonly report_week: string;
   readonly viewed_at: string;
   readonly created_at: string;
-}
+};
 
 export async function guardCounts(db: StatementDriver, scope: ReportScope): Promise<GuardCount[]> {
   const branch = scope.branchUid === null ? "" : ` AND e."branch_uid" = ?`;
@@ -36,13 +37,8 @@ export async function guardCounts(db: StatementDriver, scope: ReportScope): Prom
   );
 }
 
-export async function recordGuardView(db: StatementDriver, row: GuardViewRow, eventUid: string): Promise<void> {
-  const columns = Object.keys(row);
-  await db.transaction(async (tx) => {
-    await tx.run(
-      `INSERT INTO "guard_report_views" (${columns.map((c) => `"${c}"`).join(", ")}) VALUES (${columns.map(() => "?").join(", ")})`,
-      Object.values(row),
-    );
-    await tx.run(OUTBOX_INSERT_SQL, [eventUid, "guard_report_views", "insert", row.uid, JSON.stringify(row), row.created_at]);
-  });
+export async function recordGuardView(db: StatementDriver, row: GuardViewRow, newUid: () => string): Promise<void> {
+  const writes = new WriteList(newUid, row.created_at);
+  writes.insert("guard_report_views", row);
+  await db.transaction((tx) => writes.send(tx));
 }

@@ -1,7 +1,7 @@
 // The reports' reads per product and per staff member over a period, summed in the database so that a year
 // of sales is not carried into the page row by row.
 import type { Row, StatementDriver } from "../statement-driver";
-import { ReportReadError, type ReportScope } from "./report-reads";
+import { ReportReadError, whole, type ReportScope } from "./report-reads";
 
 export interface ProductSales {
   readonly productUid: string;
@@ -21,12 +21,6 @@ export interface StaffSales {
   readonly discounts: number;
   readonly returns: number;
   readonly guardMoments: number;
-}
-
-function whole(row: Row, column: string, what: string): number {
-  const value = row[column];
-  if (typeof value === "number" && Number.isSafeInteger(value)) return value;
-  throw new ReportReadError(`${what}: ${column} is not a whole amount (${JSON.stringify(value) ?? "missing"})`);
 }
 
 function quantity(row: Row, what: string): number {

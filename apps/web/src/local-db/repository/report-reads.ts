@@ -51,7 +51,8 @@ export class ReportReadError extends Error {
   override readonly name = "ReportReadError";
 }
 
-function whole(row: Row, column: string, what: string): number {
+/** A stored whole amount, or a ReportReadError naming the row. */
+export function whole(row: Row, column: string, what: string): number {
   const value = row[column];
   if (typeof value === "number" && Number.isSafeInteger(value)) return value;
   throw new ReportReadError(`${what}: ${column} is not a whole amount (${JSON.stringify(value) ?? "missing"})`);

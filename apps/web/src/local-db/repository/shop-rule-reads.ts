@@ -1,9 +1,10 @@
 // The shop rules' reads and the alert write: enabled rules, whether a subject was alerted within a cooldown
 // (alerts synced from other tills count too), and an alert with the outbox event that carries it.
-import { OUTBOX_INSERT_SQL } from "../replica-ddl.generated";
 import type { Row, StatementDriver } from "../statement-driver";
+import { WriteList } from "./write-list";
 
-export interface AlertRow {
+// A type, not an interface, so that it is a row of values the write list takes.
+export type AlertRow = {
   readonly uid: string;
   readonly tenant_id: string;
   readonly branch_uid: string;
@@ -16,7 +17,7 @@ export interface AlertRow {
   readonly device_uid: string;
   readonly staff_uid: string | null;
   readonly created_at: string;
-}
+};
 
 export function enabledRuleRows(db: StatementDriver, tenantId: string): Promise<Row[]> {
   return db.all(
@@ -35,15 +36,10 @@ export async function alertedSince(db: StatementDriver, tenantId: string, ruleUi
   return row !== undefined;
 }
 
-export async function writeAlert(db: StatementDriver, alert: AlertRow, eventUid: string): Promise<void> {
-  const columns = Object.keys(alert);
-  await db.transaction(async (tx) => {
-    await tx.run(
-      `INSERT INTO "shop_rule_alerts" (${columns.map((c) => `"${c}"`).join(", ")}) VALUES (${columns.map(() => "?").join(", ")})`,
-      Object.values(alert),
-    );
-    await tx.run(OUTBOX_INSERT_SQL, [eventUid, "shop_rule_alerts", "insert", alert.uid, JSON.stringify(alert), alert.created_at]);
-  });
+export async function writeAlert(db: StatementDriver, alert: AlertRow, newUid: () => string): Promise<void> {
+  const writes = new WriteList(newUid, alert.created_at);
+  writes.insert("shop_rule_alerts", alert);
+  await db.transaction((tx) => writes.send(tx));
 }
 
 /** The live products a stock rule watches: one by uid, or the active ones of a category. */

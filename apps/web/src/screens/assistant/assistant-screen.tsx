@@ -1,56 +1,32 @@
-// The assistant route: the controller over this shop's database, the reports and the cloud's assistant.
-import { useCallback } from "react";
-import { useTranslation } from "react-i18next";
+// The assistant route: the cloud's assistant through the client, the till's own answers from its reports.
+import { useMemo } from "react";
 import { useShop } from "../../app/shop/shop-context";
-import { useStaffRights } from "../../app/use-staff-rights";
 import { createAssistantController } from "../../assistant/assistant-controller";
 import { useSession } from "../../cloud/session/session-provider";
-import { readShopFacts } from "../../cloud/shop-facts";
-import { browserStores } from "../../cloud/storage";
-import { newUlid } from "../../common/ulid";
-import { createReportsController } from "../../reports/reports-controller";
-import { loadShopSettings } from "../../sales/selling-reads";
-import { listBranches } from "../../staff/branches/branches";
-import { useLoad } from "../settings/use-load";
+import { ShopReportsScreen, type ShopReports } from "../reports/shop-reports-screen";
 import { AssistantView } from "./assistant-view";
 
-export default function AssistantScreen() {
-  const { t } = useTranslation();
-  const { handle, tenantId, deviceId } = useShop();
-  const { client, state } = useSession();
-  const staffUid = state.staff?.uid;
-  const rights = useStaffRights();
-  const load = useCallback(async () => {
-    const db = handle.driver;
-    const viewer = { staffUid: staffUid ?? null, deviceId, now: () => new Date(), newUid: () => newUlid() };
-    const country = readShopFacts(browserStores().local, tenantId)?.country ?? null;
-    const [settings, branches] = await Promise.all([loadShopSettings(db, tenantId, country), listBranches(db, tenantId)]);
-    if (!settings) return null;
-    const reports = createReportsController({ db, tenantId, tax: settings.tax, currency: settings.currency, rights, viewer });
-    return {
-      currency: settings.currency,
-      controller: createAssistantController({
-        db,
+function Assistant({ shop }: { shop: ShopReports }) {
+  const { handle, tenantId } = useShop();
+  const { client } = useSession();
+  const controller = useMemo(
+    () =>
+      createAssistantController({
+        db: handle.driver,
         tenantId,
-        branchUid: branches.find((branch) => branch.deviceUids.includes(deviceId))?.uid ?? tenantId,
-        reports,
+        branchUid: shop.own,
+        reports: shop.reports,
         online: () => navigator.onLine,
         askCloud: async (question) => {
           const answer = await client.assistant.ask({ question });
           return { textAr: answer.textAr, textEn: answer.textEn };
         },
       }),
-    };
-  }, [handle, tenantId, deviceId, rights, client, staffUid]);
-  const [loaded] = useLoad(load);
-
-  return (
-    <section aria-labelledby="wn-screen-title">
-      <h1 id="wn-screen-title">{t("routes.assistant")}</h1>
-      {loaded.state === "loading" ? <p role="status">{t("reports.loading")}</p> : null}
-      {loaded.state === "failed" ? <p role="alert">{t("reports.failed")}</p> : null}
-      {loaded.state === "ready" && loaded.value === null ? <p role="alert">{t("reports.noCountry")}</p> : null}
-      {loaded.state === "ready" && loaded.value !== null ? <AssistantView {...loaded.value} /> : null}
-    </section>
+    [handle, tenantId, shop, client],
   );
+  return <AssistantView controller={controller} currency={shop.currency} />;
+}
+
+export default function AssistantScreen() {
+  return <ShopReportsScreen route="assistant">{(shop) => <Assistant shop={shop} />}</ShopReportsScreen>;
 }
