@@ -9,7 +9,7 @@ import { finite, textOrNull } from "../../local-db/repository/sale-reads";
 import { placeholders, selectColumns } from "../../local-db/repository/sql";
 import { WriteList, type RowValues } from "../../local-db/repository/write-list";
 import type { Row, StatementDriver } from "../../local-db/statement-driver";
-import { money, netOfInclusive, scaledRound, type Currency } from "../money";
+import { money, netOfInclusive, scaledRound, type Currency } from "../../common/money";
 import { roundQuantity as roundQty } from "../../common/quantity";
 import type { TaxRule } from "../totals";
 import { ReturnPostError, type ReturnLineCode } from "./return-errors";
