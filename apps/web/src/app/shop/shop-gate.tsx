@@ -1,11 +1,14 @@
 import { useEffect, useMemo, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
+import { useSession } from "../../cloud/session/session-provider";
 import { useReplicaHandle } from "../../local-db/hooks";
+import { createOnlineOrderLinks } from "../../sales/posting/online-order-links";
 import { SyncProvider } from "../../sync/ui/sync-provider";
 import type { ShopReplicas } from "../../local-db/shop-replicas";
 import type { BootMarks } from "../boot-marks";
 import { FullScreen } from "../gates/full-screen";
 import { LoadingScreen } from "../gates/loading-screen";
+import { OrderLinksRetry } from "./order-links-retry";
 import { ShopContext, type OpenShop } from "./shop-context";
 
 interface ShopGateProps {
@@ -21,12 +24,20 @@ interface ShopGateProps {
 export function ShopGate({ replicas, tenantId, deviceId, boot, children }: ShopGateProps) {
   const { t } = useTranslation();
   const { handle, error } = useReplicaHandle(tenantId, deviceId, replicas);
+  const { client } = useSession();
   useEffect(() => {
     if (!handle) return;
     boot.mark("replica");
     boot.noteStorage(handle.storage.mode);
   }, [handle, boot]);
-  const shop = useMemo<OpenShop | null>(() => (handle ? { tenantId, deviceId, handle } : null), [handle, tenantId, deviceId]);
+  const shop = useMemo<OpenShop | null>(() => {
+    if (!handle) return null;
+    const orderLinks = createOnlineOrderLinks({
+      db: handle.driver,
+      sold: (orderUid, invoiceUid) => client.orders.sold(orderUid, { invoiceUid }),
+    });
+    return { tenantId, deviceId, handle, orderLinks };
+  }, [handle, tenantId, deviceId, client]);
   if (error) {
     return (
       <FullScreen title={t("gates.databaseFailed")}>
@@ -39,7 +50,10 @@ export function ShopGate({ replicas, tenantId, deviceId, boot, children }: ShopG
   if (!shop) return <LoadingScreen />;
   return (
     <ShopContext.Provider value={shop}>
-      <SyncProvider shop={shop}>{children}</SyncProvider>
+      <SyncProvider shop={shop}>
+        <OrderLinksRetry links={shop.orderLinks} />
+        {children}
+      </SyncProvider>
     </ShopContext.Provider>
   );
 }
