@@ -405,26 +405,14 @@ describe.skipIf(!(await replicaDoorsReady()))("recording a sale through the real
 
   it("sends its statements by phase: BEGIN, the reads together, the batches, every write together, COMMIT", async () => {
     const db = await shop(abc());
-    // The statements sent in one turn of the page travel as one message of the bridge.
-    const turns: string[][] = [];
-    let turn: string[] | null = null;
-    replicas.intercept = (call) => {
-      if (!turn) {
-        const opened: string[] = [];
-        turns.push((turn = opened));
-        queueMicrotask(() => (turn = null));
-      }
-      turn.push(String(call.args?.sql).split(" ")[0]!);
-      return undefined;
-    };
     const sale = cashSale([milk(4), saleLine({ productUid: "combo", unitUid: "c1", qty: 1, unitPrice: 900 })], {
       customerUid: "cust",
       loyalty: { customerUid: "cust", earnPoints: 5, burnPoints: 0 },
     });
-    const { outboxUids } = await repo(db).recordSale(sale);
-    replicas.intercept = undefined;
+    const { result, turns } = await replicas.turns(() => repo(db).recordSale(sale));
 
-    expect(turns.map((statements) => [...new Set(statements)])).toEqual([
+    const words = turns.map((statements) => statements.map((sql) => sql.split(" ")[0]!));
+    expect(words.map((statements) => [...new Set(statements)])).toEqual([
       ["BEGIN"],
       ["SELECT"],
       ["WITH"],
@@ -432,7 +420,7 @@ describe.skipIf(!(await replicaDoorsReady()))("recording a sale through the real
       ["COMMIT"],
     ]);
     // Every row and its event go in the one phase of writes, with the invoice counter's meta row.
-    expect(turns[3]!.filter((word) => word === "INSERT").length).toBe(2 * outboxUids.length + 1);
+    expect(words[3]!.filter((word) => word === "INSERT").length).toBe(2 * result.outboxUids.length + 1);
   });
 
   it("leaves no row, event or meta change when any statement of the posting fails", async () => {
