@@ -5,9 +5,11 @@ import { useReplicaHandle } from "../../local-db/hooks";
 import { createOnlineOrderLinks } from "../../sales/posting/online-order-links";
 import { SyncProvider } from "../../sync/ui/sync-provider";
 import type { ShopReplicas } from "../../local-db/shop-replicas";
+import type { OfflineLock } from "../../staff/offline/offline-lock";
 import type { BootMarks } from "../boot-marks";
 import { FullScreen } from "../gates/full-screen";
 import { LoadingScreen } from "../gates/loading-screen";
+import { cachedLockoutMinutes } from "./cached-lockout";
 import { OrderLinksRetry } from "./order-links-retry";
 import { ShopContext, type OpenShop } from "./shop-context";
 
@@ -16,12 +18,14 @@ interface ShopGateProps {
   tenantId: string;
   deviceId: string;
   boot: BootMarks;
+  /** Where the shop's sign-in settings are cached; without it old sign-in attempts are kept. */
+  offlineLock?: Pick<OfflineLock, "readPolicy">;
   children: ReactNode;
 }
 
 // Opens the signed-in shop's database and keeps it in step with the cloud; the screens behind it
 // read and write through it.
-export function ShopGate({ replicas, tenantId, deviceId, boot, children }: ShopGateProps) {
+export function ShopGate({ replicas, tenantId, deviceId, boot, offlineLock, children }: ShopGateProps) {
   const { t } = useTranslation();
   const { handle, error } = useReplicaHandle(tenantId, deviceId, replicas);
   const { client } = useSession();
@@ -38,6 +42,8 @@ export function ShopGate({ replicas, tenantId, deviceId, boot, children }: ShopG
     });
     return { tenantId, deviceId, handle, orderLinks };
   }, [handle, tenantId, deviceId, client]);
+  // Stable, so the sync session is not started again on every drawing.
+  const readLockoutMinutes = useMemo(() => offlineLock && cachedLockoutMinutes(offlineLock, tenantId), [offlineLock, tenantId]);
   if (error) {
     return (
       <FullScreen title={t("gates.databaseFailed")}>
@@ -50,7 +56,7 @@ export function ShopGate({ replicas, tenantId, deviceId, boot, children }: ShopG
   if (!shop) return <LoadingScreen />;
   return (
     <ShopContext.Provider value={shop}>
-      <SyncProvider shop={shop}>
+      <SyncProvider shop={shop} readLockoutMinutes={readLockoutMinutes}>
         <OrderLinksRetry links={shop.orderLinks} />
         {children}
       </SyncProvider>
