@@ -1,18 +1,21 @@
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { offeredDonation } from "../../sales/donation";
 import type { Money } from "../../sales/money";
 import type { Notice } from "../../sales/notice";
+import { donationPartnerOf } from "../../sales/posting/sale-request-of";
 import { useCart } from "../../sales/use-cart";
 import type { SellingDeps } from "../../sales/selling-controller";
 import { CartTable } from "./cart-table";
 import { HeldList } from "./held-list";
-import { PaymentDialog } from "./payment-dialog";
+import { PaymentDialog, type RoundUpOffer } from "./payment-dialog";
 import type { PaymentReading } from "./payment-model";
 import { SaleControls } from "./sale-controls";
 import { ScanBox } from "./scan-box";
 import { SellingNotices } from "./selling-notices";
 import { SuccessDialog } from "./success-dialog";
 import { TotalsPanel } from "./totals-panel";
+import { useStoreCredit } from "./use-store-credit";
 
 export interface SoldView {
   invoiceNumber: string;
@@ -36,11 +39,14 @@ export function SellingView<S>({
   /** More actions beside the sale's own, and what they have to say. */
   extra?: React.ReactNode;
 }) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const session = useCart(deps);
   const scan = useRef<HTMLInputElement>(null);
   const [dialog, setDialog] = useState<Dialog>("none");
   const [refusal, setRefusal] = useState<Notice | null>(null);
+  const [roundUp, setRoundUp] = useState<RoundUpOffer | null>(null);
+  const paying = dialog === "payment" && session !== null;
+  const storeCredit = useStoreCredit(deps.db, deps.tenantId, paying ? session.cart.customer : null, deps.settings.currency);
 
   const sold = session?.lastSale ?? null;
   useEffect(() => {
@@ -56,11 +62,14 @@ export function SellingView<S>({
 
   const pay = () => {
     if (cart.lines.length === 0) return;
+    const charity = deps.settings.donation ?? null;
+    const offered = charity ? offeredDonation(plan.totals.grandTotal, charity.roundTo) : null;
+    setRoundUp(offered && offered.amount > 0 ? { amount: offered, charity: donationPartnerOf(charity, i18n.language)!.partnerName } : null);
     setRefusal(null);
     setDialog("payment");
   };
   const complete = (reading: PaymentReading) => {
-    void controller.completeSale({ tenders: reading.tenders, donation: null }).then((outcome) => {
+    void controller.completeSale({ tenders: reading.tenders, donation: reading.donation }).then((outcome) => {
       if (outcome.status === "posted") setDialog("none");
       else if (outcome.status === "refused") setRefusal(outcome.notice);
     });
@@ -137,8 +146,8 @@ export function SellingView<S>({
       </aside>
       {dialog === "payment" ? (
         <PaymentDialog
-          total={plan.totals.grandTotal}
-          customer={cart.customer}
+          terms={{ total: plan.totals.grandTotal, customer: cart.customer, storeCredit, onlineOrder: null }}
+          roundUp={roundUp}
           busy={session.posting}
           refusal={refusal ? t(refusal.key, refusal.values) : null}
           onComplete={complete}
