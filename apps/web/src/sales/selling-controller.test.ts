@@ -493,6 +493,42 @@ describe.skipIf(!ready)("the selling controller", () => {
       expect(till.getState().allowExpired).toBe(false);
     });
 
+    it("tells its subscribers only of changes: a read or a step that changes nothing draws nothing", async () => {
+      const till = await open();
+      await till.handleScan(TEA);
+      await till.writesDone();
+      await new Promise((settled) => setTimeout(settled, 50));
+      till.dismissNotice();
+      const before = till.getState();
+      const told = vi.fn();
+      till.subscribe(told);
+      till.dismissNotice();
+      till.retryWrites();
+      await till.writesDone();
+      expect(told).not.toHaveBeenCalled();
+      expect(till.getState().stockNotices).toBe(before.stockNotices);
+    });
+
+    it("asks for the stock of each product the sale gains, once, and afresh for the next sale", async () => {
+      const repository = createShopRepository(db, { tenantId: SHOP, deviceId: "device" });
+      const asked: string[][] = [];
+      const stock = {
+        ...repository,
+        getStockOnHandMany: (uids: readonly string[]) => {
+          asked.push([...uids]);
+          return repository.getStockOnHandMany(uids);
+        },
+      };
+      const till = await open({ stock });
+      await till.handleScan(TEA);
+      await till.handleScan(TEA);
+      await till.handleScan(CHEESE_LABEL);
+      await till.completeSale(CASH);
+      await till.handleScan(TEA);
+      await till.writesDone();
+      expect(asked).toEqual([["tea"], ["cheese"], ["tea"]]);
+    });
+
     it.each([
       ["on-hand stock", "getStockOnHandMany", "stock", ["stock.expiredNeedsManager"]],
       ["expired batches", "getExpiredStockMany", "expiredStock", ["stock.oversell"]],

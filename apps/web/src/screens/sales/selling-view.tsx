@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { offeredDonation } from "../../sales/donation";
 import type { Money } from "../../sales/money";
@@ -56,7 +56,14 @@ export function SellingView<S>({
     if (dialog === "none" && !sold) scan.current?.focus();
   }, [dialog, sold, session?.cart]);
 
-  if (!session) return <p role="status">{t("app.loading")}</p>;
+  const controllerNow = session?.controller ?? null;
+  const edits = useMemo(
+    () =>
+      controllerNow && { setPrice: controllerNow.setLinePrice, clearPrice: controllerNow.clearLinePrice, setDiscount: controllerNow.setLineDiscount },
+    [controllerNow],
+  );
+
+  if (!session || !edits) return <p role="status">{t("app.loading")}</p>;
   const { controller, cart, plan } = session;
   const selected = cart.selectedLineId;
 
@@ -118,7 +125,7 @@ export function SellingView<S>({
           cart={cart}
           lineTotals={plan.lines}
           rights={session.rights}
-          edits={{ setPrice: controller.setLinePrice, clearPrice: controller.clearLinePrice, setDiscount: controller.setLineDiscount }}
+          edits={edits}
           onSelect={controller.selectLine}
           onAdjust={controller.adjustQty}
           onRemove={controller.removeLine}
