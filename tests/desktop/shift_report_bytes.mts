@@ -19,8 +19,9 @@ import { staffNames } from "../../apps/web/src/shifts/shift-reads";
 import { shiftReport } from "../../apps/web/src/shifts/shifts-repository";
 import { Doors } from "../../apps/web/src/testing/doors";
 
-const [dataHome, fileName, tenantId, storeName, out] = process.argv.slice(2);
-if (!out) throw new Error("usage: shift_report_bytes.mts <data home> <database file> <shop uid> <store name> <out file>");
+const args = process.argv.slice(2);
+if (args.length !== 5) throw new Error("usage: shift_report_bytes.mts <data home> <database file> <shop uid> <store name> <out file>");
+const [dataHome, fileName, tenantId, storeName, out] = args as [string, string, string, string, string];
 
 // The Arabic words, every file of the language merged as the till merges them.
 const bundles = join(import.meta.dirname, "../../apps/web/src/i18n/bundles/ar");
