@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Receipts at the till, in the real window: the owner chooses the private print
 server's raw queue in Settings and turns on automatic printing; a cash sale then
-reaches the queue as one receipt job with the drawer pulse before the cut; with the
+reaches the queue as one receipt job with the drawer pulse before the cut, byte for
+byte the job the till's builder makes of that sale from its database; with the
 queue refusing jobs the cashier sees the print failure and the drawer message, and
 the sale stands."""
 
@@ -22,12 +23,13 @@ class ReceiptJourneyTest(PrintingTillCase):
 
         number = self.sell_water_for_cash()
         job = self.printer.next_job()
-        self.assertTrue(job.startswith(b"\x1b@\x1bt"), job[:8])
-        self.assertIn(number.encode("ascii"), job)
         # The pulse goes out once, between the final feed and the cut.
         self.assertEqual(job.count(PULSE), 1)
         self.assertLess(job.index(PULSE), job.rindex(CUT))
-        self.assertTrue(job.endswith(CUT + b"\x01"), job[-8:])
+        # Byte for byte the job the till's builder makes of that sale as its database holds it.
+        expected, built = self.job_built_by_the_till("receipt_job_bytes.mts")
+        self.assertEqual(built["invoice"], number)
+        self.assertEqual(job, expected)
 
         self.till.type_focused(ENTER)
         self.till.wait("!document.querySelector('[role=dialog]')")

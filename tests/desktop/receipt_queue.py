@@ -1,6 +1,7 @@
 """The private print server's raw queue for journeys that print, and a till whose
 owner has chosen that queue in Settings."""
 
+import json
 import os
 import socket
 import subprocess
@@ -9,10 +10,11 @@ import threading
 import time
 from pathlib import Path
 
-from till_window import ENTER, REPO, TillTestCase
+from till_window import ENTER, PROGRAM, REPO, TillTestCase
 
 CUPSD = REPO / "scripts" / "test-cupsd"
 F2 = "\ue032"
+STORE = "بقالة النخيل"
 WATER = "6281001000017"
 
 
@@ -108,3 +110,16 @@ class PrintingTillCase(TillTestCase):
         self.till.type_focused(ENTER)
         self.till.wait_text("تم البيع")
         return self.till.run("return document.querySelector('[role=dialog] p bdi').textContent")
+
+    def job_built_by_the_till(self, script):
+        """Runs one of the job scripts on this till's shop database: the job's bytes and what it says of them."""
+        data_home = self.till.tmp / "home" / ".local" / "share"
+        tenant = self.demo["tenantUid"]
+        database = f"wendrilo-{tenant}.sqlite3"
+        self.assertTrue((data_home / "com.wendrilo.till" / database).exists(), sorted((data_home / "com.wendrilo.till").iterdir()))
+        out = Path(tempfile.mkdtemp(prefix="wendrilo-built-job-")) / "job.bin"
+        env = dict(os.environ, WENDRILO_DOORS=str(PROGRAM.parent / "wendrilo-doors"))
+        built = subprocess.run(
+            ["npx", "--no-install", "tsx", str(REPO / "tests" / "desktop" / script), str(data_home), database, tenant, STORE, str(out)],
+            cwd=REPO, env=env, check=True, timeout=120, capture_output=True, text=True)
+        return out.read_bytes(), json.loads(built.stdout.strip().splitlines()[-1])

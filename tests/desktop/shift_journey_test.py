@@ -5,17 +5,11 @@ with a blind count and prints the report. The bytes the queue received are the
 shift-report job the till's own builder makes for that shift from its database,
 variance label included."""
 
-import json
-import os
-import subprocess
-import tempfile
 import unittest
-from pathlib import Path
 
 from receipt_queue import PrintingTillCase, can_run_print_server
-from till_window import ENTER, PROGRAM, REPO
+from till_window import ENTER
 
-STORE = "بقالة النخيل"
 DRAWER_KICK = bytes([0x1B, 0x70, 0x00, 0x19, 0xFA])
 
 
@@ -37,20 +31,6 @@ class ShiftJourneyTest(PrintingTillCase):
 
     def field_named(self, name):
         return self.till.found("document.querySelector(`[name=\"${arguments[0]}\"]`)", name)
-
-    def expected_job(self):
-        """The report job built by the till's own code on the till's shop database."""
-        data_home = self.till.tmp / "home" / ".local" / "share"
-        tenant = self.demo["tenantUid"]
-        database = f"wendrilo-{tenant}.sqlite3"
-        self.assertTrue((data_home / "com.wendrilo.till" / database).exists(), sorted((data_home / "com.wendrilo.till").iterdir()))
-        out = Path(tempfile.mkdtemp(prefix="wendrilo-shift-job-")) / "job.bin"
-        env = dict(os.environ, WENDRILO_DOORS=str(PROGRAM.parent / "wendrilo-doors"))
-        built = subprocess.run(
-            ["npx", "--no-install", "tsx", str(REPO / "tests" / "desktop" / "shift_report_bytes.mts"),
-             str(data_home), database, tenant, STORE, str(out)],
-            cwd=REPO, env=env, check=True, timeout=120, capture_output=True, text=True)
-        return out.read_bytes(), json.loads(built.stdout.strip().splitlines()[-1])
 
     def test_the_owner_opens_the_cashier_sells_and_the_closed_shift_prints_its_report(self):
         self.sign_in_owner()
@@ -81,7 +61,7 @@ class ShiftJourneyTest(PrintingTillCase):
         self.till.button("طباعة التقرير")
         self.till.wait_text("أُرسل تقرير الوردية إلى الطابعة.")
         job = self.printer.next_job()
-        expected, figures = self.expected_job()
+        expected, figures = self.job_built_by_the_till("shift_report_bytes.mts")
         # Counted 100.00 against the float and the cash sale: the report names a shortage.
         self.assertEqual(figures["variance"], "short")
         self.assertEqual(job, expected)
