@@ -79,6 +79,15 @@ describe.skipIf(!ready)("the selling screen", () => {
     fireEvent.change(focused(), { target: { value: text } });
     fireEvent.keyDown(focused(), { key: "Enter" });
   };
+  /** Scans both items and opens the payment dialog with F2. */
+  const scanBothAndPay = async () => {
+    await waitFor(() => expect(focused().id).toBe("wn-scan-input"));
+    typeFocused(JUICE);
+    typeFocused(WATER);
+    await waitFor(() => expect(document.querySelectorAll("tbody tr")).toHaveLength(2));
+    fireEvent.keyDown(focused(), { key: "F2" });
+    await screen.findByRole("dialog");
+  };
   const figure = (name: string) => document.querySelector(`[data-figure="${name}"] dd, [data-figure="${name}"] bdi`)?.textContent;
 
   it("scans two items, takes 10.00 cash by keyboard and gives 5.50 change", async () => {
@@ -115,12 +124,7 @@ describe.skipIf(!ready)("the selling screen", () => {
   ])("does not complete on %j", async (typed, error) => {
     const postSale = vi.fn();
     show(postSale);
-    await waitFor(() => expect(focused().id).toBe("wn-scan-input"));
-    typeFocused(JUICE);
-    typeFocused(WATER);
-    await waitFor(() => expect(document.querySelectorAll("tbody tr")).toHaveLength(2));
-    fireEvent.keyDown(focused(), { key: "F2" });
-    await screen.findByRole("dialog");
+    await scanBothAndPay();
     fireEvent.change(focused(), { target: { value: typed } });
     expect((screen.getByRole("button", { name: "إتمام البيع" }) as HTMLButtonElement).disabled).toBe(true);
     if (error) expect(screen.getByRole("alert").textContent).toContain(error);
@@ -131,12 +135,7 @@ describe.skipIf(!ready)("the selling screen", () => {
   it("the customer rounds up for charity: the due grows and the donation goes with the sale", async () => {
     const postSale = vi.fn(async (_handoff: SaleHandoff): Promise<PostOutcome<string>> => ({ status: "posted", sale: "NKL-260101-0001" }));
     show(postSale, "cashier", { enabled: true, roundTo: 5, partnerId: null, name: { nameAr: "بنك الطعام", nameEn: "Food bank" } });
-    await waitFor(() => expect(focused().id).toBe("wn-scan-input"));
-    typeFocused(WATER);
-    typeFocused(JUICE);
-    await waitFor(() => expect(document.querySelectorAll("tbody tr")).toHaveLength(2));
-    fireEvent.keyDown(focused(), { key: "F2" });
-    await screen.findByRole("dialog");
+    await scanBothAndPay();
     fireEvent.click(screen.getByRole("checkbox", { name: /بنك الطعام/ }));
     expect(document.querySelector(".wn-due bdi")?.textContent).toBe("5.00");
     fireEvent.change(screen.getByRole("textbox", { name: "المبلغ" }), { target: { value: "5" } });
