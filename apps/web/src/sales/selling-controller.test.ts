@@ -134,6 +134,19 @@ describe.skipIf(!ready)("the selling controller", () => {
   };
   const quiet = () => vi.spyOn(console, "warn").mockImplementation(() => undefined);
 
+  it.each([
+    ["read beside the search for the code", () => false, 0],
+    ["read on their own when that read fails", (sql: string) => sql.includes("UNION SELECT"), 1],
+  ])("a scanned product's units are %s", async (_, fails, ownReads) => {
+    quiet();
+    const statements: string[] = [];
+    const failing = failingWhere(fails);
+    const till = await open({ db: { ...failing, all: (sql, params) => (statements.push(sql), failing.all(sql, params)) } });
+    await till.handleScan(TEA);
+    expect(till.getState().cart.lines.map((l) => l.productUid)).toEqual(["tea"]);
+    expect(statements.filter((sql) => /"product_uid" = \?/.test(sql) && sql.includes(`FROM "product_units"`))).toHaveLength(ownReads);
+  });
+
   it("merges two scans of one product, prices its offer, and keeps the cart in meta", async () => {
     const till = await open();
     await till.handleScan(TEA);
