@@ -109,7 +109,7 @@ class PrintingTillCase(TillTestCase):
         self.till.type_focused("10.00")
         self.till.type_focused(ENTER)
         self.till.wait_text("تم البيع")
-        return self.till.run("return document.querySelector('[role=dialog] p bdi').textContent")
+        return self.till.run("return document.querySelector('[aria-labelledby=wn-success-title] p bdi').textContent")
 
     def job_built_by_the_till(self, script):
         """Runs one of the job scripts on this till's shop database: the job's bytes and what it says of them."""

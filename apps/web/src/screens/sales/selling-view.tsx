@@ -151,7 +151,7 @@ export function SellingView<S>({
           {extra}
         </div>
       </aside>
-      {dialog === "payment" ? (
+      {dialog === "payment" && !sold ? (
         <PaymentDialog
           terms={{ total: plan.totals.grandTotal, customer: cart.customer, storeCredit, onlineOrder: null }}
           roundUp={roundUp}
