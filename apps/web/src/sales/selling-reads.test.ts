@@ -44,6 +44,7 @@ describe.skipIf(!ready)("selling reads", () => {
       currency: "EGP",
       tax: { ratePercent: 14, inclusive: true },
       loyalty: { enabled: true, minorUnitsPerPoint: 100, pointValue: 1, minRedeemPoints: 0 },
+      donation: null,
     });
   });
 

@@ -7,6 +7,7 @@ import { readShopFacts } from "../../cloud/shop-facts";
 import { browserStores } from "../../cloud/storage";
 import { logWarning } from "../../common/log";
 import { createPostSale, type SaleRecord } from "../../sales/posting/post-sale";
+import { donationPartnerOf } from "../../sales/posting/sale-request-of";
 import type { SellingDeps } from "../../sales/selling-controller";
 import type { PostSale } from "../../sales/selling-state";
 import { loadShopSettings } from "../../sales/selling-reads";
@@ -51,12 +52,14 @@ export default function SalesScreen() {
   const staffUid = state.staff?.uid ?? null;
   const staffRole = state.staff?.role ?? null;
   const staff = useMemo(() => (staffUid ? { uid: staffUid, role: staffRole } : null), [staffUid, staffRole]);
+  const charity = setup && typeof setup === "object" ? (setup.settings.donation ?? null) : null;
+  const language = i18n.language;
   const postSale = useMemo<PostSale<SaleRecord>>(() => {
     const post = createPostSale({
       db: handle.driver,
       repository: handle.repo,
       shiftUid: () => currentShiftUid({ db: handle.driver, tenantId, deviceId }),
-      donationPartner: () => null,
+      donationPartner: () => donationPartnerOf(charity, language),
       onlineOrders: orderLinks,
     });
     // A recorded sale waits in the outbox: tell sync at once rather than at its next round.
@@ -65,7 +68,7 @@ export default function SalesScreen() {
       if (outcome.status === "posted") notifyLocalChange();
       return outcome;
     };
-  }, [handle, tenantId, deviceId, orderLinks, notifyLocalChange]);
+  }, [handle, tenantId, deviceId, orderLinks, notifyLocalChange, charity, language]);
 
   const deps = useMemo<SellingDeps<SaleRecord> | null>(
     () =>
