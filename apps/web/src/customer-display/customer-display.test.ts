@@ -6,7 +6,7 @@ import { createCustomerDisplayPublisher, type DisplayChannel } from "./publisher
 
 const SAR = (amount: number) => ({ amount, currency: "SAR" });
 const line = { name: "شاي", qty: 1, amount: SAR(500) };
-const base = { lines: [line], total: SAR(500), currency: "SAR", locale: "ar", seq: 1, sentAt: 1 } as const;
+const base = { lines: [line], total: SAR(500), currency: "SAR", locale: "ar" as const, seq: 1, sentAt: 1 };
 const of = (fields: Record<string, unknown>) => ({ ...base, ...fields });
 const QR = "AQVTaG9w";
 
