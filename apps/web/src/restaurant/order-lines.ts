@@ -1,7 +1,7 @@
 // The lines of a table order as kept in its `items` text, read back defensively: the text is synced
 // from other tills, so anything malformed is dropped rather than trusted.
 import { roundQuantity } from "../common/quantity";
-import { money, multiplyMoney } from "../sales/money";
+import { money, multiplyMoney } from "../common/money";
 
 export interface LineModifier {
   readonly uid: string;

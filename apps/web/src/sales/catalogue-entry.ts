@@ -3,7 +3,7 @@
 // read once per session; rows that cannot be priced are reported and left out.
 import { logWarning } from "../common/log";
 import type { Row, StatementDriver } from "../local-db/statement-driver";
-import type { Currency } from "./money";
+import type { Currency } from "../common/money";
 import type { Notice } from "./notice";
 import { findProducts, findScaleItem } from "./product-search";
 import type { ImpairedRow } from "./row-reading";

@@ -9,7 +9,7 @@ import { emptyCart } from "./cart";
 import { HELD_ORDERS_KEY } from "./held-orders";
 import { createLineIds } from "./line-ids";
 import { addQuickItem } from "./line-operations";
-import { money } from "./money";
+import { money } from "../common/money";
 import { OPEN_CART_KEY, saveOpenCart } from "./open-cart-store";
 import { eanCheckDigit } from "./scale-label";
 import type { HeldOrdersSignal } from "./held-orders-signal";

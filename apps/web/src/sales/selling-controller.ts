@@ -18,7 +18,7 @@ import { WINDOW_HELD_ORDERS_SIGNAL, type HeldOrdersSignal } from "./held-orders-
 import { dropHeldOrder, holdCart, loadHeldOrders, resumeHeldOrder } from "./held-orders-store";
 import { createLineIds, type LineIds } from "./line-ids";
 import * as operations from "./line-operations";
-import { money, type Money } from "./money";
+import { money, type Money } from "../common/money";
 import type { Notice } from "./notice";
 import { loadOpenCart } from "./open-cart-store";
 import { approvePrices, type PriceApproval } from "./price-approval";

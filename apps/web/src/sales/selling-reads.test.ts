@@ -5,7 +5,7 @@ import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { emptyCart } from "./cart";
 import { createLineIds } from "./line-ids";
 import { addQuickItem } from "./line-operations";
-import { money } from "./money";
+import { money } from "../common/money";
 import { loadOpenCart, OPEN_CART_KEY, saveOpenCart } from "./open-cart-store";
 import {
   loadCoupons,

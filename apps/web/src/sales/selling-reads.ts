@@ -4,7 +4,7 @@
 import type { StatementDriver } from "../local-db/statement-driver";
 import { readCoupon, type Coupon } from "./coupon";
 import { pointsHeld } from "./loyalty";
-import type { Currency } from "./money";
+import type { Currency } from "../common/money";
 import { readRule, type PromotionRule } from "./promotion-rules";
 import { gather, readRow, type ImpairedRow, type Readings } from "./row-reading";
 import { readShopSettings, type ShopSettings } from "./shop-settings";

@@ -1,7 +1,7 @@
 // The shop's selling settings from its store_settings rows, with the defaults of its country.
-import { decimalOf } from "./decimal";
+import { decimalOf } from "../common/decimal";
 import { LOYALTY_DEFAULTS, type LoyaltySettings } from "./loyalty";
-import type { Currency } from "./money";
+import type { Currency } from "../common/money";
 import type { TaxRule } from "./totals";
 
 export type Country = "EG" | "SA";

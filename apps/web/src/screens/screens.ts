@@ -11,4 +11,6 @@ export const SCREENS: Partial<Record<RouteName, ScreenComponent>> = {
   settings: lazyScreen(() => import("./settings/settings-screen")),
   restaurant: lazyScreen(() => import("./restaurant/restaurant-screen")),
   kitchen: lazyScreen(() => import("./kitchen/kitchen-screen")),
+  roster: lazyScreen(() => import("./roster/roster-screen")),
+  branches: lazyScreen(() => import("./branches/branches-screen")),
 };

@@ -4,7 +4,7 @@ import { branchTest, resolveDeviceBranch } from "../../local-db/repository/branc
 import { WriteList, type RowValues } from "../../local-db/repository/write-list";
 import type { Row, StatementDriver } from "../../local-db/statement-driver";
 import { newUlid } from "../../common/ulid";
-import type { Currency } from "../../sales/money";
+import type { Currency } from "../../common/money";
 import { RestaurantError } from "../errors";
 import { itemsText, orderTotal, type OrderItems } from "../order-lines";
 import { readOrder, readTable, type RestaurantTable, type TableOrder } from "../rows";

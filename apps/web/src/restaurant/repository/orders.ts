@@ -8,7 +8,7 @@ import {
 } from "../../local-db/repository/table-order-settling";
 import type { RowValues } from "../../local-db/repository/write-list";
 import { roundQuantity } from "../../common/quantity";
-import { money } from "../../sales/money";
+import { money } from "../../common/money";
 import { tillEventRow } from "../../sales/till-event-row";
 import { mergeTableOrderItems } from "../../sync/table-order-merge";
 import { RestaurantError, TableOrderError } from "../errors";

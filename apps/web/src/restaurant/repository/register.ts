@@ -5,7 +5,7 @@ import { roundQuantity } from "../../common/quantity";
 import { NO_DISCOUNT } from "../../sales/discount";
 import { emptyCart, type Cart, type CartLine } from "../../sales/cart";
 import { HELD_ORDERS_KEY, heldEntries, heldEntriesText, heldEntry } from "../../sales/held-orders";
-import { money, type Currency } from "../../sales/money";
+import { money, type Currency } from "../../common/money";
 import { CheckoutError, TableOrderError } from "../errors";
 import { modifierText } from "../line-rules";
 import { amountOf, type OrderLine } from "../order-lines";

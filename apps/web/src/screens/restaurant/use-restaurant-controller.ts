@@ -12,7 +12,7 @@ import { findDishes } from "../../restaurant/dish";
 import { createKitchenPort } from "../../restaurant/kitchen-port";
 import { createRestaurantController, type RestaurantController } from "../../restaurant/restaurant-controller";
 import { createRestaurantRepository } from "../../restaurant/restaurant-repository";
-import type { Currency } from "../../sales/money";
+import type { Currency } from "../../common/money";
 import { loadShopSettings } from "../../sales/selling-reads";
 import { useNotifyLocalChange, useSyncRevision } from "../../sync/ui/sync-context";
 

@@ -1,7 +1,7 @@
 import { useState, type FormEvent, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 import type { CartCustomer } from "../../sales/cart";
-import type { Money } from "../../sales/money";
+import type { Money } from "../../common/money";
 import { SETTLEMENT_ERROR_KEYS, type TenderMethod } from "../../sales/settlement";
 import { formatMinor } from "../../i18n/number-format";
 import { MoneyText } from "./money-text";

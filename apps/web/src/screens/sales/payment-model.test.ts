@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { money } from "../../sales/money";
+import { money } from "../../common/money";
 import { minorFromText, quickCash, readPayment } from "./payment-model";
 
 describe("typed amounts", () => {

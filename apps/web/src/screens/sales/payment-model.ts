@@ -1,7 +1,7 @@
 // The payment dialog's arithmetic: typed amounts to money, the quick cash amounts, and the
 // settlement of what was typed against the total.
-import { decimalOf, scaledInteger } from "../../sales/decimal";
-import { money, type Currency, type Money } from "../../sales/money";
+import { decimalOf, scaledInteger } from "../../common/decimal";
+import { money, type Currency, type Money } from "../../common/money";
 import { settleTenders, type Settlement, type Tender, type TenderMethod } from "../../sales/settlement";
 import type { CartCustomer } from "../../sales/cart";
 

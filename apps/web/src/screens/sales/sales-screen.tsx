@@ -26,7 +26,7 @@ const describe = (sale: SaleRecord): SoldView => ({ invoiceNumber: sale.receipt.
 // The point of sale: the shop's selling settings and this device's branch, then the selling session.
 export default function SalesScreen() {
   const { t, i18n } = useTranslation();
-  const { handle, tenantId, deviceId } = useShop();
+  const { handle, tenantId, deviceId, orderLinks } = useShop();
   const { state } = useSession();
   const { runtime } = useHostRuntime();
   const notifyLocalChange = useNotifyLocalChange();
@@ -52,14 +52,20 @@ export default function SalesScreen() {
   const staffRole = state.staff?.role ?? null;
   const staff = useMemo(() => (staffUid ? { uid: staffUid, role: staffRole } : null), [staffUid, staffRole]);
   const postSale = useMemo<PostSale<SaleRecord>>(() => {
-    const post = createPostSale({ db: handle.driver, repository: handle.repo, shiftUid: () => currentShiftUid({ db: handle.driver, tenantId, deviceId }), donationPartner: () => null });
+    const post = createPostSale({
+      db: handle.driver,
+      repository: handle.repo,
+      shiftUid: () => currentShiftUid({ db: handle.driver, tenantId, deviceId }),
+      donationPartner: () => null,
+      onlineOrders: orderLinks,
+    });
     // A recorded sale waits in the outbox: tell sync at once rather than at its next round.
     return async (handoff) => {
       const outcome = await post(handoff);
       if (outcome.status === "posted") notifyLocalChange();
       return outcome;
     };
-  }, [handle, tenantId, deviceId, notifyLocalChange]);
+  }, [handle, tenantId, deviceId, orderLinks, notifyLocalChange]);
 
   const deps = useMemo<SellingDeps<SaleRecord> | null>(
     () =>

@@ -8,7 +8,7 @@ import { createLanguageController } from "../../i18n/language-controller";
 import { LanguageProvider } from "../../i18n/language-provider";
 import { createShopRepository } from "../../local-db/repository/shop-repository";
 import type { StatementDriver } from "../../local-db/statement-driver";
-import { money } from "../../sales/money";
+import { money } from "../../common/money";
 import type { SaleHandoff, PostOutcome } from "../../sales/selling-state";
 import type { SellingDeps } from "../../sales/selling-controller";
 import { AT, insert, SHOP, shopDatabase } from "../../sales/testing/shop-database";

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import type { Money } from "../../sales/money";
+import type { Money } from "../../common/money";
 import type { Notice } from "../../sales/notice";
 import { useCart } from "../../sales/use-cart";
 import type { SellingDeps } from "../../sales/selling-controller";

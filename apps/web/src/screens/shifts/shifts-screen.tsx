@@ -12,7 +12,7 @@ import { receiptPrinterFor } from "../../receipts/host-receipt-printer";
 import { readPrinterChoice } from "../../receipts/printer-choice";
 import { paperWidthMm, readReceiptSettings } from "../../receipts/receipt-settings";
 import { readStoreSettings } from "../../receipts/store-settings";
-import type { Currency } from "../../sales/money";
+import type { Currency } from "../../common/money";
 import { loadShopSettings } from "../../sales/selling-reads";
 import { createShiftsController } from "../../shifts/shifts-controller";
 import type { ShiftReportTexts } from "../../shifts/shift-report-document";
