@@ -1,6 +1,6 @@
 // The products tab's figures: quantity, revenue without tax and profit per product, best and slowest sellers.
 import type { ProductSales } from "../local-db/repository/report-people-reads";
-import type { Currency } from "../sales/money";
+import type { Currency } from "../common/money";
 import type { TaxRule } from "../sales/totals";
 import { invoiceTax } from "../shifts/shift-report-figures";
 

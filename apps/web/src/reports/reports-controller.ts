@@ -3,7 +3,7 @@ import { guardCounts, recordGuardView, type GuardCount } from "../local-db/repos
 import { productSales, staffSales, type StaffSales } from "../local-db/repository/report-people-reads";
 import { periodExpenses, periodSales, type ReportScope } from "../local-db/repository/report-reads";
 import type { StatementDriver } from "../local-db/statement-driver";
-import type { Currency } from "../sales/money";
+import type { Currency } from "../common/money";
 import type { TaxRule } from "../sales/totals";
 import type { Right, StaffRights } from "../staff/rights";
 import { productFigures, type ProductFigures } from "./people-figures";

@@ -1,6 +1,6 @@
 // The figures of the overview, tax return and profit and loss tabs, from a period's sales, returns and expenses.
 import type { ReportPeriodSales, ReportReturn } from "../local-db/repository/report-reads";
-import { money, ratioOfMoney } from "../sales/money";
+import { money, ratioOfMoney } from "../common/money";
 import { paymentsPerMethod } from "../sales/posting/report-figures";
 import type { TaxRule } from "../sales/totals";
 import { invoiceTax } from "../shifts/shift-report-figures";

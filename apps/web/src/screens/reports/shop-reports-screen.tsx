@@ -9,7 +9,7 @@ import { readShopFacts } from "../../cloud/shop-facts";
 import { browserStores } from "../../cloud/storage";
 import { newUlid } from "../../common/ulid";
 import { createReportsController, type ReportsController } from "../../reports/reports-controller";
-import type { Currency } from "../../sales/money";
+import type { Currency } from "../../common/money";
 import { loadShopSettings } from "../../sales/selling-reads";
 import { listBranches, type BranchRow } from "../../staff/branches/branches";
 import { useLoad } from "../settings/use-load";
