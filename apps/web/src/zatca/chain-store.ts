@@ -37,7 +37,8 @@ export interface ChainStore {
   readonly tenantId: string;
   readonly deviceId: string;
   nextChainPosition(egsUnitUid: string, invoiceUid: string): Promise<ChainPosition>;
-  commitChainPosition(commit: { invoiceUid: string; invoiceHash: string; qr: string; uuid: string; xmlPath: string | null }): Promise<ChainPosition>;
+  /** A credit note has no invoice row: its filing keeps it in zatca_credit_notes, so only the chain moves. */
+  commitChainPosition(commit: { invoiceUid: string; invoiceHash: string; qr: string; uuid: string; xmlPath: string | null; creditNote?: boolean }): Promise<ChainPosition>;
   burnChainPosition(invoiceUid: string, note: string): Promise<void>;
   restoreChainPosition(restore: { egsUnitUid: string; icv: number; invoiceHash: string }): Promise<void>;
   getChainState(egsUnitUid: string): Promise<ChainState | null>;
@@ -99,6 +100,28 @@ export async function openChainStore(
     return { egsUnitUid, issuedIcv: 0, committedIcv: 0, lastInvoiceHash: seed };
   }
 
+  /** The invoice row takes its stamp, with the outbox event that carries the row as it now is. */
+  async function writeInvoiceStamp(tx: StatementDriver, position: ChainPosition, stamp: { invoiceHash: string; qr: string; uuid: string; xmlPath: string | null; at: string }) {
+    const { invoiceUid } = position;
+    const { invoiceHash, qr, uuid, xmlPath, at } = stamp;
+    const invoice = await tx.get(`SELECT ${selectColumns("invoices")} FROM "invoices" WHERE "tenant_id" = ? AND "uid" = ?`, [tenantId, invoiceUid]);
+    if (!invoice) throw new ChainError(`invoice ${invoiceUid} is not recorded in this replica; record the sale first`);
+    const set: RowValues = {
+      zatca_egs_unit_uid: position.egsUnitUid,
+      zatca_uuid: uuid,
+      zatca_icv: position.icv,
+      zatca_hash: invoiceHash,
+      zatca_prev_hash: position.previousHash,
+      zatca_qr: qr,
+      zatca_status: "pending",
+      zatca_xml_path: xmlPath,
+      updated_at: at,
+    };
+    const writes = new WriteList(newId, at);
+    writes.update("invoices", tenantId, invoiceUid, set, { ...(invoice as RowValues), ...set });
+    await writes.send(tx);
+  }
+
   return {
     tenantId,
     deviceId,
@@ -126,7 +149,7 @@ export async function openChainStore(
         return { invoiceUid, egsUnitUid, icv, previousHash: state.lastInvoiceHash, invoiceHash: null, status: "reserved", note: null };
       }),
 
-    commitChainPosition: ({ invoiceUid, invoiceHash, qr, uuid, xmlPath }) =>
+    commitChainPosition: ({ invoiceUid, invoiceHash, qr, uuid, xmlPath, creditNote = false }) =>
       db.transaction(async (tx) => {
         const found = await tx.get(POSITION_SQL, [invoiceUid]);
         if (!found) throw new ChainError(`invoice ${invoiceUid} has no reserved chain position; call nextChainPosition before building the invoice`);
@@ -136,23 +159,8 @@ export async function openChainStore(
           if (position.invoiceHash === invoiceHash) return position;
           throw new ChainError(`invoice ${invoiceUid} is already committed at ICV ${position.icv} with a different hash; an ICV can never carry two documents`);
         }
-        const invoice = await tx.get(`SELECT ${selectColumns("invoices")} FROM "invoices" WHERE "tenant_id" = ? AND "uid" = ?`, [tenantId, invoiceUid]);
-        if (!invoice) throw new ChainError(`invoice ${invoiceUid} is not recorded in this replica; record the sale first`);
         const at = now().toISOString();
-        const set: RowValues = {
-          zatca_egs_unit_uid: position.egsUnitUid,
-          zatca_uuid: uuid,
-          zatca_icv: position.icv,
-          zatca_hash: invoiceHash,
-          zatca_prev_hash: position.previousHash,
-          zatca_qr: qr,
-          zatca_status: "pending",
-          zatca_xml_path: xmlPath,
-          updated_at: at,
-        };
-        const writes = new WriteList(newId, at);
-        writes.update("invoices", tenantId, invoiceUid, set, { ...(invoice as RowValues), ...set });
-        await writes.send(tx);
+        if (!creditNote) await writeInvoiceStamp(tx, position, { invoiceHash, qr, uuid, xmlPath, at });
         await tx.run(`UPDATE "zatca_chain_positions" SET "status" = 'committed', "invoice_hash" = ?, "settled_at" = ? WHERE "invoice_uid" = ?`, [invoiceHash, at, invoiceUid]);
         await tx.run(
           `UPDATE "zatca_chain_state" SET "last_invoice_hash" = ?, "committed_icv" = ?, "updated_at" = ? WHERE "egs_unit_uid" = ? AND "committed_icv" < ?`,

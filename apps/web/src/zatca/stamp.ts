@@ -53,7 +53,7 @@ export async function stampSaleOnDevice(args: {
   assertPrintableQr(signed.qr);
   // No XML store is configured on the till: the signed document travels in the submission only.
   const xmlPath = null;
-  const committed = await chain.commitChainPosition({ invoiceUid: request.invoiceUid, invoiceHash: signed.invoiceHash, qr: signed.qr, uuid, xmlPath });
+  const committed = await chain.commitChainPosition({ invoiceUid: request.invoiceUid, invoiceHash: signed.invoiceHash, qr: signed.qr, uuid, xmlPath, creditNote: request.documentType !== "invoice" });
   return { xml: signed.xml, invoiceHash: signed.invoiceHash, qr: signed.qr, uuid, position: committed, xmlPath, invoiceTypeName: model.typeName, invoiceTypeCode: model.typeCode };
 }
 
