@@ -67,7 +67,8 @@ async function withStore<T>(factory: IDBFactory | undefined, mode: IDBTransactio
   }
 }
 
-export function createKeyVault(factory: IDBFactory | undefined = globalThis.indexedDB): KeyVault {
+/** The vault over a browser database factory; undefined where the context has none. */
+export function createKeyVault(factory: IDBFactory | undefined): KeyVault {
   return {
     read: async (egsUnitUid) => (await withStore<StampKeyRecord | undefined>(factory, "readonly", (s) => s.get(egsUnitUid))) ?? null,
     write: (record) => withStore(factory, "readwrite", (s) => s.put(record)),
