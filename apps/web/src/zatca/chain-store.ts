@@ -204,3 +204,15 @@ export async function openChainStore(
     },
   };
 }
+
+/** Opens the chain store on first use; a failed opening is tried again next time. */
+export function lazyChainStore(db: StatementDriver, ids: { tenantId: string; deviceId: string }): () => Promise<ChainStore> {
+  let chain: Promise<ChainStore> | null = null;
+  return () => {
+    chain ??= openChainStore(db, ids).catch((error: unknown) => {
+      chain = null;
+      throw error;
+    });
+    return chain;
+  };
+}

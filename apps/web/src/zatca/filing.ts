@@ -32,6 +32,8 @@ export interface FilingConfig {
     readonly client: { submit(submission: Submission): Promise<SubmissionAnswer> };
   };
   readonly now?: () => Date;
+  /** Told each invoice's outcome, so a screen can say why one is still unfiled. */
+  readonly observe?: (invoiceUid: string, outcome: FilingOutcome) => void;
 }
 
 export interface BatchResult {
@@ -114,6 +116,7 @@ async function followCloudChain(config: FilingConfig, answer: IssuedInvoice): Pr
 
 export async function fileInvoice(config: FilingConfig, invoiceUid: string, buyer?: Buyer, onResult?: (outcome: FilingOutcome) => void): Promise<FilingOutcome> {
   const outcome = await fileInvoiceOnce(config, invoiceUid, buyer);
+  config.observe?.(invoiceUid, outcome);
   onResult?.(outcome);
   return outcome;
 }

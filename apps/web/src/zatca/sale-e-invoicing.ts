@@ -3,7 +3,7 @@
 // so that the receipt never waits for the network.
 import { logWarning } from "../common/log";
 import type { StatementDriver } from "../local-db/statement-driver";
-import { openChainStore, type ChainStore } from "./chain-store";
+import { lazyChainStore } from "./chain-store";
 import { fileInvoice, type FilingConfig, type FilingOutcome } from "./filing";
 import type { TaxSettings } from "./sale-request";
 import { stampRecordedSale, type TillQr } from "./till-qr";
@@ -28,14 +28,7 @@ export interface SaleEInvoicingScope {
 export type SaleEInvoicing = (invoiceUid: string) => Promise<SaleStamp>;
 
 export function createSaleEInvoicing(scope: SaleEInvoicingScope): SaleEInvoicing {
-  let chain: Promise<ChainStore> | null = null;
-  const openChain = () => {
-    chain ??= openChainStore(scope.db, { tenantId: scope.tenantId, deviceId: scope.deviceId }).catch((error: unknown) => {
-      chain = null;
-      throw error;
-    });
-    return chain;
-  };
+  const openChain = lazyChainStore(scope.db, scope);
 
   const file = async (invoiceUid: string): Promise<FilingOutcome> => {
     try {

@@ -1,10 +1,10 @@
 import { describe, expect, it } from "vitest";
-import { wizardSteps, type WizardUnit } from "./wizard-steps";
+import { wizardSteps, type DeviceCheck, type WizardUnit } from "./wizard-steps";
 
 const NOW = new Date("2024-05-01T00:00:00Z");
-const DEVICE_OK = { available: true, blockers: [] };
+const DEVICE_OK: DeviceCheck = { available: true, blockers: [] };
 const unit = (status: string, nextAction: string | null, more: Partial<WizardUnit> = {}): WizardUnit => ({ status, nextAction, hasCertificate: false, certificateExpiresAt: null, ...more });
-const shape = (u: WizardUnit | null, more: { hasVatNumber?: boolean; device?: typeof DEVICE_OK } = {}) => {
+const shape = (u: WizardUnit | null, more: { hasVatNumber?: boolean; device?: DeviceCheck } = {}) => {
   const { steps, attention } = wizardSteps({ unit: u, hasVatNumber: more.hasVatNumber ?? true, device: more.device ?? DEVICE_OK, now: NOW });
   return { steps: steps.map((s) => `${s.id}:${s.status}:${s.reason ?? ""}:${s.next ?? ""}`), attention };
 };
@@ -20,7 +20,7 @@ describe("the onboarding wizard", () => {
     ["a suspended unit with a certificate", unit("suspended", "resume", { hasCertificate: true }), {}, ["facts:done:unit_registered:", "key:done:key_sealed_on_server:", "otp:done:compliance_csid_issued:", "checks:done:samples_passed:", "production:done:production_csid_issued:", "ready:blocked:unit_suspended:resume_unit"], "resume"],
     ["a suspended unit without a certificate", unit("suspended", "resume"), {}, ["facts:done:unit_registered:", "key:done:key_sealed_on_server:", "otp:blocked:unit_suspended:resume_unit", "checks:blocked:behind_otp:", "production:blocked:behind_otp:", "ready:blocked:behind_otp:"], "resume"],
     ["a unit to reonboard", unit("active", "reonboard", { hasCertificate: true }), {}, ["facts:done:unit_registered:", "key:blocked:key_unreadable:retire_and_reregister", "otp:blocked:behind_key:", "checks:blocked:behind_key:", "production:blocked:behind_key:", "ready:blocked:behind_key:"], "reonboard"],
-  ])("%s", (_name, u, more, steps, attention) => {
+  ] as const)("%s", (_name, u, more, steps, attention) => {
     expect(shape(u, more)).toEqual({ steps, attention });
   });
 });

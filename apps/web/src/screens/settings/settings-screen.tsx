@@ -11,6 +11,7 @@ import { paperWidthMm, readReceiptSettings } from "../../receipts/receipt-settin
 import { createReceiptSettingsController } from "../../receipts/receipt-settings-controller";
 import { readStoreSettings } from "../../receipts/store-settings";
 import { DevicesSection } from "./devices-section";
+import { EInvoicingPanel } from "./e-invoicing-panel";
 import { ReceiptSection } from "./receipt-section";
 
 export default function SettingsScreen() {
@@ -18,7 +19,8 @@ export default function SettingsScreen() {
   const { handle, tenantId } = useShop();
   const { runtime } = useHostRuntime();
   const stores = useMemo(() => browserStores(), []);
-  const currency = readShopFacts(stores.local, tenantId)?.country === "SA" ? "SAR" : "EGP";
+  const country = readShopFacts(stores.local, tenantId)?.country ?? null;
+  const currency = country === "SA" ? "SAR" : "EGP";
 
   const controllers = useMemo(() => {
     if (!runtime) return null;
@@ -53,6 +55,7 @@ export default function SettingsScreen() {
         <>
           <ReceiptSection controller={controllers.receipt} currency={currency} />
           <DevicesSection controller={controllers.devices} />
+          <EInvoicingPanel country={country} />
         </>
       ) : (
         <p role="status">{t("app.loading")}</p>
