@@ -51,7 +51,8 @@ describe("ZATCA onboarding", () => {
     expect((await step("suspend", {})).status).toBe(400);
     expect((await step("suspend", { reason: "audit" })).body).toMatchObject({ status: "suspended", nextAction: "resume_unit" });
     expect((await step("resume")).body.status).toBe("active");
-  });
+    // openssl makes the unit's key and certificate, which takes a while on a busy machine.
+  }, 30_000);
 
   it("lists submissions by unit and status, and retries only one not accepted", async () => {
     const unit = (await api("POST", "/api/zatca/egs-units", { name: "till" })).body;
