@@ -76,12 +76,6 @@ class ReceiptJourneyTest(TillTestCase):
         os.environ.pop("LPDEST", None)
         super().setUp()
 
-    def sign_in_owner(self):
-        self.to_lock_screen()
-        self.till.button("صاحب المتجر", timeout=60)
-        self.till.type_into(self.till.field("الرقم السري"), "1357" + ENTER)
-        self.till.wait("document.querySelector('nav.wn-nav')")
-
     def choose_queue_and_auto_print(self):
         self.till.button("الإعدادات")
         self.till.wait_text("رسالة رأس الإيصال", timeout=60)

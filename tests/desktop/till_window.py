@@ -168,3 +168,10 @@ class TillTestCase(unittest.TestCase):
         self.till.sign_in(owner["email"], owner["password"])
         self.till.button("بقالة النخيل")
         self.till.wait_text(LOCK_TITLE)
+
+    def sign_in_owner(self):
+        """The shop signed in and the owner at the till with the demo PIN."""
+        self.to_lock_screen()
+        self.till.button("صاحب المتجر", timeout=60)
+        self.till.type_into(self.till.field("الرقم السري"), "1357" + ENTER)
+        self.till.wait("document.querySelector('nav.wn-nav')")

@@ -9,7 +9,7 @@ import type { StampKeyRecord } from "./key-vault";
 import { saleRequestFor, type TaxSettings } from "./sale-request";
 import { stampRecordedSale } from "./till-qr";
 import { fakeCloud, memoryVault } from "./testing/fake-cloud";
-import { importStampKey, makeStampKey, testSupplier } from "./testing/stamp-key-fixture";
+import { stampKeyRecord } from "./testing/stamp-key-fixture";
 import { DEVICE, invoiceRow, SHOP, zatcaShop } from "./testing/zatca-shop";
 import { unitCodeOf } from "./unit-codes";
 
@@ -32,9 +32,7 @@ describe.skipIf(!(await replicaDoorsReady()))("filing invoices and credit notes"
   let record: StampKeyRecord;
   beforeAll(async () => {
     replicas = new ReplicaDoors();
-    const key = makeStampKey();
-    const privateKey = await importStampKey(key);
-    record = { egsUnitUid: UNIT, keys: { privateKey, publicKey: privateKey }, csr: null, certificate: key.certificateBase64, supplier: testSupplier, invoiceTypes: ["0100"], createdAt: "2024-05-01T00:00:00Z" };
+    record = await stampKeyRecord(UNIT);
   });
   afterAll(() => replicas.close());
 

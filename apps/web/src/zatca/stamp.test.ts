@@ -5,7 +5,7 @@ import { openChainStore, seedPreviousHash, type ChainStore } from "./chain-store
 import type { StampKeyRecord } from "./key-vault";
 import { stampSaleOnDevice, submissionFor } from "./stamp";
 import { request } from "./testing/requests";
-import { importStampKey, makeStampKey, testSupplier } from "./testing/stamp-key-fixture";
+import { stampKeyRecord } from "./testing/stamp-key-fixture";
 import { DEVICE, invoiceRow, SHOP, zatcaShop } from "./testing/zatca-shop";
 import { ZatcaError } from "./zatca-error";
 
@@ -16,9 +16,7 @@ describe.skipIf(!(await replicaDoorsReady()))("the chain and stamping on the til
   let record: StampKeyRecord;
   beforeAll(async () => {
     replicas = new ReplicaDoors();
-    const key = makeStampKey();
-    const privateKey = await importStampKey(key);
-    record = { egsUnitUid: "EGS1", keys: { privateKey, publicKey: privateKey }, csr: null, certificate: key.certificateBase64, supplier: testSupplier, invoiceTypes: ["0100"], createdAt: "2024-05-01T00:00:00Z" };
+    record = await stampKeyRecord("EGS1");
   });
   afterAll(() => replicas.close());
 

@@ -6,6 +6,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { decodeBase64 } from "../base64";
 import { pemBody } from "../certificate";
+import type { StampKeyRecord } from "../key-vault";
 import type { Supplier } from "../supplier";
 
 export interface StampKeyFixture {
@@ -87,3 +88,10 @@ export const testSupplier: Supplier = {
     countryCode: "SA",
   },
 };
+
+/** A vault record of a fresh key and certificate for the unit, with the test seller. */
+export async function stampKeyRecord(egsUnitUid: string): Promise<StampKeyRecord> {
+  const key = makeStampKey();
+  const privateKey = await importStampKey(key);
+  return { egsUnitUid, keys: { privateKey, publicKey: privateKey }, csr: null, certificate: key.certificateBase64, supplier: testSupplier, invoiceTypes: ["0100"], createdAt: "2024-05-01T00:00:00Z" };
+}
