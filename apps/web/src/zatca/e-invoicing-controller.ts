@@ -19,6 +19,13 @@ export type EgsUnit = z.infer<typeof egsUnitSchema>;
 
 export interface EInvoicingApi {
   units(): Promise<{ units: EgsUnit[] }>;
+  registerUnit(body: { name: string; branchUid: string }): Promise<EgsUnit>;
+  putCsr(unitUid: string): Promise<EgsUnit>;
+  complianceCsid(unitUid: string, body: { otp: string }): Promise<EgsUnit>;
+  complianceChecks(unitUid: string): Promise<unknown>;
+  productionCsid(unitUid: string): Promise<EgsUnit>;
+  resume(unitUid: string): Promise<EgsUnit>;
+  retire(unitUid: string): Promise<EgsUnit>;
   stampKey(unitUid: string): Promise<StampKeyAnswer>;
   issueInvoice(request: ZatcaInvoiceRequest): Promise<IssuedInvoice>;
   submit(submission: Submission): Promise<SubmissionAnswer>;
@@ -58,6 +65,10 @@ export interface EInvoicingScope {
   readonly now?: () => Date;
   readonly newUid: () => string;
 }
+
+/** The wizard's next actions that the till carries out with one unit operation; the OTP is the owner's. */
+export const WIZARD_ACTIONS = ["register_unit", "register_again", "provide_otp", "run_compliance_checks", "request_production_csid", "resume_unit", "retire_and_reregister"] as const;
+export type WizardAction = (typeof WIZARD_ACTIONS)[number];
 
 /** A ZATCA VAT registration number: 15 digits, first and last 3. */
 export const isVatNumber = (text: string): boolean => /^3\d{13}3$/.test(text);
@@ -152,6 +163,24 @@ export function createEInvoicingController(scope: EInvoicingScope) {
       if (!isVatNumber(vat)) return false;
       await writeStoreSettings(scope.db, [["store.tax_number", vat]], { tenantId: scope.tenantId, now: now().toISOString(), newUid: scope.newUid });
       return true;
+    },
+
+    /** One step of the wizard for the till's unit (or its registration when it has none). */
+    async step(action: WizardAction, unit: EgsUnit | null, input: { name?: string; otp?: string } = {}): Promise<void> {
+      if (action === "register_unit") {
+        await scope.api.registerUnit({ name: input.name?.trim() || scope.deviceId, branchUid: scope.branchUid });
+        return;
+      }
+      if (!unit) throw new Error("this till has no EGS unit yet");
+      const operations: Record<Exclude<WizardAction, "register_unit">, () => Promise<unknown>> = {
+        register_again: () => scope.api.putCsr(unit.uid),
+        provide_otp: () => scope.api.complianceCsid(unit.uid, { otp: input.otp?.trim() ?? "" }),
+        run_compliance_checks: () => scope.api.complianceChecks(unit.uid),
+        request_production_csid: () => scope.api.productionCsid(unit.uid),
+        resume_unit: () => scope.api.resume(unit.uid),
+        retire_and_reregister: () => scope.api.retire(unit.uid),
+      };
+      await operations[action]();
     },
 
     /** "Activate stamping on this device": the unit's key is released to this till and kept here. */

@@ -20,6 +20,13 @@ export interface EInvoicingShop {
 
 export const eInvoicingApi = (client: ApiClient): EInvoicingApi => ({
   units: () => client.zatca.units(),
+  registerUnit: (body) => client.zatca.registerUnit(body),
+  putCsr: (unitUid) => client.zatca.putCsr(unitUid, {}),
+  complianceCsid: (unitUid, body) => client.zatca.complianceCsid(unitUid, body),
+  complianceChecks: (unitUid) => client.zatca.complianceChecks(unitUid, {}),
+  productionCsid: (unitUid) => client.zatca.productionCsid(unitUid, {}),
+  resume: (unitUid) => client.zatca.resume(unitUid, {}),
+  retire: (unitUid) => client.zatca.retire(unitUid, {}),
   stampKey: (unitUid) => client.zatca.stampKey(unitUid, {}),
   issueInvoice: (request) => client.zatca.issueInvoice(request),
   submit: (submission) => client.zatca.submit(submission),

@@ -26,6 +26,16 @@ const UNIT: EgsUnit = {
   hasCertificate: true, certificateExpiresAt: "2099-01-01T00:00:00Z", suspendedReason: null, createdAt: "2024-01-01T00:00:00Z",
 };
 
+const stepsTaken: string[] = [];
+const stepTaken = (name: string) => async (...args: unknown[]) => {
+  stepsTaken.push([name, ...args.map((a) => JSON.stringify(a))].join(" "));
+  return UNIT;
+};
+const unitSteps = {
+  registerUnit: stepTaken("register"), putCsr: stepTaken("csr"), complianceCsid: stepTaken("compliance-csid"), complianceChecks: stepTaken("checks"),
+  productionCsid: stepTaken("production"), resume: stepTaken("resume"), retire: stepTaken("retire"),
+};
+
 describe.skipIf(!(await replicaDoorsReady()))("Settings → e-invoicing", () => {
   let replicas: ReplicaDoors;
   let key: StampKeyFixture;
@@ -37,20 +47,21 @@ describe.skipIf(!(await replicaDoorsReady()))("Settings → e-invoicing", () => 
   });
   afterAll(() => replicas.close());
 
-  async function show(certificatePem: () => string) {
+  async function show(certificatePem: () => string, unit: EgsUnit = UNIT) {
     const db = await zatcaShop(replicas);
     const cloud = fakeCloud();
     let ids = 0;
     const controller = createEInvoicingController({
       db, tenantId: SHOP, deviceId: DEVICE, branchUid: SHOP, tax: { taxRatePercent: 15, taxInclusive: true },
       api: {
-        units: async () => ({ units: [UNIT] }),
+        units: async () => ({ units: [unit] }),
         stampKey: async () => ({
           egsUnitUid: "EGS1", egsSerialNumber: UNIT.serialNumber, environment: "simulation", privateKeyPkcs8: encodeBase64(key.privateKeyPkcs8),
           certificatePem: certificatePem(), supplier: testSupplier, invoiceTypes: ["0100"], chain: { icv: 0, previousInvoiceHash: "" }, releasedAt: "2024-05-01T00:00:00Z",
         }),
         issueInvoice: cloud.issue,
         submit: cloud.submit,
+        ...unitSteps,
       },
       vault: createKeyVault(new IDBFactory()),
       chain: lazyChainStore(db, { tenantId: SHOP, deviceId: DEVICE }),
@@ -62,7 +73,7 @@ describe.skipIf(!(await replicaDoorsReady()))("Settings → e-invoicing", () => 
         <EInvoicingSection controller={controller} />
       </I18nextProvider>,
     );
-    await screen.findByText("This till holds no stamp key: the cloud stamps its invoices.");
+    await screen.findByText(unit.status === "active" ? "This till holds no stamp key: the cloud stamps its invoices." : "Onboarding");
     return db;
   }
 
@@ -78,6 +89,13 @@ describe.skipIf(!(await replicaDoorsReady()))("Settings → e-invoicing", () => 
     await screen.findByText("The VAT number is saved.");
     expect(await db.get(`SELECT "value" FROM "store_settings" WHERE "key" = 'store.tax_number'`)).toEqual({ value: "300000000000003" });
     expect(await db.get(`SELECT COUNT(*) AS "n" FROM "outbox" WHERE "table_name" = 'store_settings'`)).toEqual({ n: 1 });
+  });
+
+  it("sends the owner's one-time code for the unit waiting for it", async () => {
+    await show(() => key.certificatePem, { ...UNIT, status: "csr_generated", nextAction: "provide_otp", hasCertificate: false });
+    fireEvent.change(await screen.findByLabelText("One-time code from the ZATCA portal (6 digits)"), { target: { value: "12a3456" } });
+    fireEvent.click(screen.getByText("Send the code"));
+    await waitFor(() => expect(stepsTaken).toContain(`compliance-csid "EGS1" {"otp":"123456"}`));
   });
 
   it("activates stamping on this device, and keeps nothing of a certificate for another key", async () => {

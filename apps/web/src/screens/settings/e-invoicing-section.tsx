@@ -2,7 +2,9 @@
 // this till, the filing countdown and what waits to be filed. Filing runs once when the section opens.
 import { useCallback, useEffect, useId, useState } from "react";
 import { useTranslation } from "react-i18next";
-import type { EInvoicingController, EInvoicingView } from "../../zatca/e-invoicing-controller";
+import { WIZARD_ACTIONS, type EInvoicingController, type EInvoicingView, type WizardAction } from "../../zatca/e-invoicing-controller";
+
+const isWizardAction = (next: string | null): next is WizardAction => (WIZARD_ACTIONS as readonly string[]).includes(next ?? "");
 
 function Countdown({ view }: { view: EInvoicingView }) {
   const { t } = useTranslation();
@@ -24,6 +26,7 @@ export function EInvoicingSection({ controller }: { controller: EInvoicingContro
   const [vat, setVat] = useState("");
   const [message, setMessage] = useState<string | null>(null);
   const [replace, setReplace] = useState(false);
+  const [otp, setOtp] = useState("");
 
   const reload = useCallback(
     () =>
@@ -93,6 +96,34 @@ export function EInvoicingSection({ controller }: { controller: EInvoicingContro
           <li key={step.id} data-step={step.id} data-status={step.status}>
             {t(`zatca.wizard.steps.${step.id}`)} — {t(`zatca.wizard.status.${step.status}`)}
             {step.reason ? <span className="wn-muted"> ({step.reason})</span> : null}
+            {isWizardAction(step.next) ? (
+              <>
+                {step.next === "provide_otp" ? (
+                  <>
+                    <label htmlFor={`${id}-otp`}>{t("zatca.wizard.otp")}</label>
+                    <input id={`${id}-otp`} inputMode="numeric" dir="ltr" maxLength={6} value={otp} onChange={(e) => setOtp(e.target.value.replace(/\D/g, ""))} />
+                  </>
+                ) : null}
+                <button
+                  type="button"
+                  className="wn-button"
+                  disabled={busy}
+                  onClick={() => {
+                    const action = step.next as WizardAction;
+                    void act(async () => {
+                      try {
+                        await controller.step(action, unit, { otp });
+                        return null;
+                      } catch (error) {
+                        return t("zatca.wizard.failed", { reason: error instanceof Error ? error.message : String(error) });
+                      }
+                    });
+                  }}
+                >
+                  {t(`zatca.wizard.actions.${step.next}`)}
+                </button>
+              </>
+            ) : null}
           </li>
         ))}
       </ol>
