@@ -23,10 +23,10 @@ const code = (f: () => unknown) => {
 
 describe("document rules", () => {
   it("derives the UUID as Python's uuid5 does", async () => {
-    for (const [tenant, invoice] of [["T1", "01HZX0INV0000000000000001"], ["shop-ع", "x"]] as const) {
-      const python = execFileSync("python3", ["-c", "import sys,uuid;print(uuid.uuid5(uuid.UUID('6f9c1a72-3d5b-4f18-9a4e-2c7b8d0e5f31'),sys.argv[1]))", `${tenant}:${invoice}`], { encoding: "utf8" }).trim();
-      expect(await invoiceUuid(tenant, invoice)).toBe(python);
-    }
+    const names = [["T1", "01HZX0INV0000000000000001"], ["shop-ع", "x"]] as const;
+    const script = "import sys,uuid\nfor n in sys.argv[1:]: print(uuid.uuid5(uuid.UUID('6f9c1a72-3d5b-4f18-9a4e-2c7b8d0e5f31'), n))";
+    const python = execFileSync("python3", ["-c", script, ...names.map(([t, i]) => `${t}:${i}`)], { encoding: "utf8" }).trim().split("\n");
+    expect(await Promise.all(names.map(([t, i]) => invoiceUuid(t, i)))).toEqual(python);
   });
 
   it("seeds a chain with base64 of the hex SHA-256 of '0'", async () => {
