@@ -85,7 +85,7 @@ class EInvoicingJourneyTest(TillTestCase):
         unit = self.active_unit()
         self.sign_in_owner()
         self.till.button("الإعدادات")
-        self.till.wait_text("الفوترة الإلكترونية", timeout=60)
+        self.till.button("الفوترة الإلكترونية (زاتكا)", timeout=60)
         self.till.wait_text("لا تحمل هذه النقطة مفتاح ختم", timeout=60)
         self.till.button("تفعيل الختم على هذا الجهاز")
         self.till.wait_text("الختم مفعّل على هذه النقطة", timeout=60)

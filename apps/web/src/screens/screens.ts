@@ -9,4 +9,6 @@ export const SCREENS: Partial<Record<RouteName, ScreenComponent>> = {
   invoices: lazyScreen(() => import("./invoices/invoices-screen")),
   shifts: lazyScreen(() => import("./shifts/shifts-screen")),
   settings: lazyScreen(() => import("./settings/settings-screen")),
+  roster: lazyScreen(() => import("./roster/roster-screen")),
+  branches: lazyScreen(() => import("./branches/branches-screen")),
 };
