@@ -35,8 +35,9 @@ export async function getComplianceStatus(db: StatementDriver, scope: { tenantId
   const live = `"tenant_id" = ? AND "status" = 'completed' AND "deleted_at" IS NULL`;
   const unreported = await waiting(
     db,
-    `SELECT COUNT(*) AS "n", MIN("sold_at") AS "oldest" FROM "invoices" WHERE ${live} AND "zatca_egs_unit_uid" = ? AND ("zatca_status" IS NULL OR "zatca_status" NOT IN ('reported', 'cleared'))`,
-    [tenantId, egsUnitUid],
+    `SELECT COUNT(*) AS "n", MIN("sold_at") AS "oldest" FROM "invoices" WHERE ${live} AND "zatca_egs_unit_uid" IN (?, ?) AND ("zatca_status" IS NULL OR "zatca_status" NOT IN ('reported', 'cleared'))`,
+    // A sale's till QR places it in this device's own chain until the unit files it: it waits all the same.
+    [tenantId, egsUnitUid, deviceId],
   );
   const unstamped = await waiting(db, `SELECT COUNT(*) AS "n", MIN("sold_at") AS "oldest" FROM "invoices" WHERE ${live} AND "device_uid" = ? AND "zatca_egs_unit_uid" IS NULL`, [tenantId, deviceId]);
   const unfiledCreditNotes = await waiting(db, `SELECT COUNT(*) AS "n", MIN("r"."created_at") AS "oldest" ${UNFILED_RETURNS}`, [tenantId]);

@@ -157,9 +157,10 @@ describe.skipIf(!(await replicaDoorsReady()))("filing invoices and credit notes"
   });
 
   it("counts what waits and how long is left before the deadline", async () => {
-    const { db } = await shop([sale("old", 0, [1000]), sale("new", 9, [1000])]);
+    const { db, chain } = await shop([sale("old", 0, [1000]), sale("new", 9, [1000])]);
+    await stampRecordedSale({ db, chain, tenantId: SHOP, shopName: () => "متجر", tax: INCLUSIVE }, "old");
     const status = await getComplianceStatus(db, { tenantId: SHOP, deviceId: DEVICE, egsUnitUid: UNIT }, new Date("2024-05-01T21:00:00.000Z"));
-    expect(status).toMatchObject({ pendingCount: 2, oldestPendingAt: "2024-05-01T00:00:00.000Z", hoursRemaining: 3, severity: "due_soon" });
+    expect(status).toMatchObject({ unreported: { count: 1 }, unstamped: { count: 1 }, pendingCount: 2, oldestPendingAt: "2024-05-01T00:00:00.000Z", hoursRemaining: 3, severity: "due_soon" });
   });
 });
 
