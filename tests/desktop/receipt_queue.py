@@ -76,15 +76,6 @@ class PrintingTillCase(TillTestCase):
         os.environ.pop("LPDEST", None)
         super().setUp()
 
-    def sign_in_as(self, name, pin):
-        self.till.button(name, timeout=60)
-        self.till.type_into(self.till.field("الرقم السري"), pin + ENTER)
-        self.till.wait("document.querySelector('nav.wn-nav')")
-
-    def sign_in_owner(self):
-        self.to_lock_screen()
-        self.sign_in_as("صاحب المتجر", "1357")
-
     def choose_queue(self, auto_print):
         self.till.button("الإعدادات")
         self.till.wait_text("رسالة رأس الإيصال", timeout=60)

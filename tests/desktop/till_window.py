@@ -168,3 +168,14 @@ class TillTestCase(unittest.TestCase):
         self.till.sign_in(owner["email"], owner["password"])
         self.till.button("بقالة النخيل")
         self.till.wait_text(LOCK_TITLE)
+
+    def sign_in_as(self, name, pin):
+        """From the lock screen, the named staff member at the till with their PIN."""
+        self.till.button(name, timeout=60)
+        self.till.type_into(self.till.field("الرقم السري"), pin + ENTER)
+        self.till.wait("document.querySelector('nav.wn-nav')")
+
+    def sign_in_owner(self):
+        """The shop signed in and the owner at the till with the demo PIN."""
+        self.to_lock_screen()
+        self.sign_in_as("صاحب المتجر", "1357")

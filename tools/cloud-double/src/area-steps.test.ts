@@ -1,3 +1,4 @@
+import { execFileSync } from "node:child_process";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { startHarness, type Harness } from "./test-client.js";
 
@@ -17,6 +18,13 @@ beforeEach(async () => {
 
 const api = (method: string, path: string, body?: unknown, as = token) => h.call(method, path, { token: as, body });
 
+const sar = (amount: number) => ({ amount, currency: "SAR" });
+const invoice = (invoiceUid: string, egsUnitUid: string) => ({
+  invoiceUid, egsUnitUid, invoiceNumber: `N-${invoiceUid}`, issuedAt: "2024-05-01T10:00:00Z",
+  lines: [{ name: "قهوة", quantity: "1", netAmount: sar(1000), taxAmount: sar(150), unitPrice: sar(1000), taxPercent: "15.00" }],
+  netTotal: sar(1000), taxTotal: sar(150), grossTotal: sar(1150),
+});
+
 describe("ZATCA onboarding", () => {
   it("takes the steps only in order, and files an invoice once per invoice", async () => {
     const unit = (await api("POST", "/api/zatca/egs-units", { name: "till" })).body;
@@ -26,27 +34,39 @@ describe("ZATCA onboarding", () => {
     expect(await step("compliance-csid", { otp: "12" })).toMatchObject({ status: 400, body: { message: "invalid_body" } });
     expect((await step("compliance-csid", { otp: "123456" })).body.status).toBe("compliance_csid_issued");
     expect((await step("compliance-checks")).body.unit.status).toBe("compliance_checks_passed");
-    expect((await api("POST", "/api/zatca/invoices", { invoiceUid: "i1", egsUnitUid: unit.uid })).status).toBe(409);
+    expect((await api("POST", "/api/zatca/invoices", invoice("i1", unit.uid))).status).toBe(409);
     expect((await step("production-csid")).body).toMatchObject({ status: "active", hasCertificate: true });
-    const first = await api("POST", "/api/zatca/invoices", { invoiceUid: "i1", egsUnitUid: unit.uid });
-    const again = await api("POST", "/api/zatca/invoices", { invoiceUid: "i1", egsUnitUid: unit.uid });
+    expect(await api("POST", "/api/zatca/invoices", { ...invoice("i1", unit.uid), grossTotal: sar(1), lines: [] })).toMatchObject({ status: 400, body: { message: "invalid_body" } });
+    const first = await api("POST", "/api/zatca/invoices", invoice("i1", unit.uid));
+    const again = await api("POST", "/api/zatca/invoices", invoice("i1", unit.uid));
     expect(first.body).toMatchObject({ duplicate: false, icv: 1, invoiceHash: expect.stringMatching(/^.{44}$/) });
     expect(again.body).toMatchObject({ duplicate: true, icv: 1, invoiceUuid: first.body.invoiceUuid });
     const key = (await step("stamp-key")).body;
     expect(key.chain).toEqual({ icv: 1, previousInvoiceHash: first.body.invoiceHash });
+    expect((await step("stamp-key")).body.privateKeyPkcs8).toBe(key.privateKeyPkcs8);
+    const subject = execFileSync("openssl", ["x509", "-noout", "-subject", "-text"], { input: key.certificatePem, encoding: "utf8" });
+    expect(subject).toContain("prime256v1");
+    const pkcs8 = execFileSync("openssl", ["pkey", "-inform", "DER", "-pubout"], { input: Buffer.from(key.privateKeyPkcs8, "base64"), encoding: "utf8" });
+    expect(execFileSync("openssl", ["x509", "-noout", "-pubkey"], { input: key.certificatePem, encoding: "utf8" })).toBe(pkcs8);
     expect((await step("suspend", {})).status).toBe(400);
     expect((await step("suspend", { reason: "audit" })).body).toMatchObject({ status: "suspended", nextAction: "resume_unit" });
     expect((await step("resume")).body.status).toBe("active");
-  });
+    // openssl makes the unit's key and certificate, which takes a while on a busy machine.
+  }, 30_000);
 
   it("lists submissions by unit and status, and retries only one not accepted", async () => {
     const unit = (await api("POST", "/api/zatca/egs-units", { name: "till" })).body;
     for (const [path, body] of [["csr", {}], ["compliance-csid", { otp: "123456" }], ["compliance-checks", {}], ["production-csid", {}]] as const) {
       await api(path === "csr" ? "PUT" : "POST", `/api/zatca/egs-units/${unit.uid}/${path}`, body);
     }
-    const filed = (await api("POST", "/api/zatca/submissions", { invoiceUid: "i9", egsUnitUid: unit.uid })).body;
+    const signed = { invoiceUid: "i9", egsUnitUid: unit.uid, icv: 5, invoiceHash: `${"A".repeat(43)}=`, signedXmlBase64: "PEludm9pY2UvPg==" };
+    expect((await api("POST", "/api/zatca/submissions", { ...signed, icv: 0 })).status).toBe(400);
+    const filed = (await api("POST", "/api/zatca/submissions", signed)).body;
+    expect(filed.icv).toBe(5);
+    // The unit's one chain moves on with what tills submit.
+    expect((await api("POST", "/api/zatca/invoices", invoice("i10", unit.uid))).body.icv).toBe(6);
     expect((await api("POST", `/api/zatca/submissions/${filed.submissionUid}/retry`)).status).toBe(409);
-    expect((await api("GET", `/api/zatca/submissions?status=accepted&egsUnitUid=${unit.uid}`)).body.submissions).toHaveLength(1);
+    expect((await api("GET", `/api/zatca/submissions?status=accepted&egsUnitUid=${unit.uid}`)).body.submissions).toHaveLength(2);
     expect((await api("GET", "/api/zatca/submissions?status=rejected")).body.submissions).toEqual([]);
   });
 });

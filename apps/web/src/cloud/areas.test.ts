@@ -4,6 +4,7 @@ import { createApiClient, type ApiClient } from "./client";
 import { ApiContractError, ApiHttpError } from "./errors";
 import { PUBLISHED } from "./published-operations";
 import { cloudDoubleForFile } from "./testing";
+import { request as zatcaRequest } from "../zatca/testing/requests";
 
 // Every operation against the cloud stand-in, in an order where each finds what it needs: the
 // request as it arrived (method, path, bearer) and an answer its schema accepted.
@@ -122,12 +123,12 @@ const WALK: Row[] = [
   ["POST", "/api/zatca/egs-units/{x}/compliance-checks", true, ({ sa, s }) => sa.zatca.complianceChecks(s.unit!)],
   ["POST", "/api/zatca/egs-units/{x}/production-csid", true, ({ sa, s }) => sa.zatca.productionCsid(s.unit!)],
   ["POST", "/api/zatca/egs-units/{x}/stamp-key", true, ({ sa, s }) => sa.zatca.stampKey(s.unit!)],
-  ["POST", "/api/zatca/invoices", true, ({ sa, s }) => sa.zatca.issueInvoice({ invoiceUid: "inv-1", egsUnitUid: s.unit! })],
+  ["POST", "/api/zatca/invoices", true, ({ sa, s }) => sa.zatca.issueInvoice({ ...zatcaRequest(), invoiceUid: "inv-1", egsUnitUid: s.unit! })],
   [
     "POST",
     "/api/zatca/submissions",
     true,
-    async ({ sa, s }) => (s.submission = (await sa.zatca.submit({ invoiceUid: "inv-2", egsUnitUid: s.unit!, icv: 2 })).submissionUid),
+    async ({ sa, s }) => (s.submission = (await sa.zatca.submit({ invoiceUid: "inv-2", egsUnitUid: s.unit!, icv: 2, invoiceHash: `${"A".repeat(43)}=`, signedXmlBase64: "PEludm9pY2UvPg==" })).submissionUid),
   ],
   ["GET", "/api/zatca/submissions", true, ({ sa, s }) => sa.zatca.submissions({ egsUnitUid: s.unit!, limit: 10 })],
   ["GET", "/api/zatca/submissions/{x}", true, ({ sa, s }) => sa.zatca.submission(s.submission!)],

@@ -98,7 +98,7 @@ export function useTillPrinting(setup: TillPrintingSetup): TillPrintingBinding {
         locale: s.locale,
         labels: receiptLabels(s.t, s.taxInclusive),
         tenderLabel: s.tenderLabel,
-        zatcaQrBase64: null,
+        zatcaQrBase64: record.zatca?.qr ?? null,
         donationPartner: record.receipt.donation?.partnerName ?? null,
       });
     };

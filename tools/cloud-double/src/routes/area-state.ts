@@ -14,6 +14,10 @@ export interface AreaState {
   passkeys: { uid: string; staffUid: string; label: string; createdAt: string; lastUsedAt: string | null }[];
   egsUnits: Record<string, unknown>[];
   zatcaSubmissions: Record<string, unknown>[];
+  /** Each EGS unit's chain: its last ICV and that document's hash, moved on by issued and submitted invoices. */
+  zatcaChains: Record<string, { icv: number; hash: string }>;
+  /** The stamp key sealed for each EGS unit, released again on each request. */
+  zatcaStampKeys: Record<string, { privateKeyPkcs8: string; certificatePem: string }>;
   etaDevices: Record<string, unknown>[];
   etaInvoices: Record<string, unknown>[];
   taxpayer: Record<string, unknown> | null;
@@ -37,6 +41,8 @@ export function emptyAreas(): AreaState {
     passkeys: [],
     egsUnits: [],
     zatcaSubmissions: [],
+    zatcaChains: {},
+    zatcaStampKeys: {},
     etaDevices: [],
     etaInvoices: [],
     taxpayer: null,

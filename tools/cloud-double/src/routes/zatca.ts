@@ -1,4 +1,4 @@
-import { createHash, generateKeyPairSync } from "node:crypto";
+import { createHash } from "node:crypto";
 import {
   complianceChecksSchema,
   complianceSchema,
@@ -9,6 +9,8 @@ import {
   submissionListSchema,
   submissionSchema,
 } from "@wendrilo/web/cloud/contract/zatca";
+import { zatcaInvoiceRequestSchema } from "@wendrilo/web/cloud/contract/zatca-request";
+import { issueStampKey } from "../stamp-keys.js";
 import type { z } from "zod";
 import { isAnswer, type Answer, type Context } from "../http.js";
 import { newUid } from "../ids.js";
@@ -105,20 +107,25 @@ const retire = withUnit((_ctx, _caller, unit) => {
   return reply(egsUnitSchema, unit);
 });
 
-// The key is made here for the test shop; a real cloud releases the one sealed at onboarding.
+// The key is made once per unit here; a real cloud releases the one sealed at onboarding.
 const stampKey = withUnit((_ctx, caller, unit) => {
   if (unit.status !== "active") return wrongStep(unit);
-  const { privateKey } = generateKeyPairSync("ec", { namedCurve: "secp256k1" });
-  const filed = submissions(caller).filter((s) => s.egsUnitUid === unit.uid);
+  const areas = areasOf(caller.tenant);
+  const key = (areas.zatcaStampKeys[unit.uid] ??= issueStampKey(unit.serialNumber));
+  const chain = areas.zatcaChains[unit.uid];
   return reply(stampKeySchema, {
     egsUnitUid: unit.uid,
     egsSerialNumber: unit.serialNumber,
     environment: unit.environment,
-    privateKeyPkcs8: privateKey.export({ format: "der", type: "pkcs8" }).toString("base64"),
-    certificatePem: "-----BEGIN CERTIFICATE-----\nc3RhbmQtaW4=\n-----END CERTIFICATE-----\n",
-    supplier: { registrationName: caller.tenant.name, vatNumber: "300000000000003" },
+    privateKeyPkcs8: key.privateKeyPkcs8,
+    certificatePem: key.certificatePem,
+    supplier: {
+      registrationName: caller.tenant.name,
+      vatNumber: "300000000000003",
+      address: { streetName: "King Fahd Road", buildingNumber: "1234", citySubdivisionName: "Al Olaya", cityName: "Riyadh", postalZone: "12211", countryCode: "SA" },
+    },
     invoiceTypes: ["simplified"],
-    chain: { icv: filed.length, previousInvoiceHash: filed.length ? hashOf(filed.at(-1)!) : "" },
+    chain: { icv: chain?.icv ?? 0, previousInvoiceHash: chain?.hash ?? "" },
     releasedAt: new Date().toISOString(),
   });
 });
@@ -126,16 +133,18 @@ const stampKey = withUnit((_ctx, caller, unit) => {
 // The stand-in's document hash: stable per invoice, the length of a real one.
 const hashOf = (submission: Submission) => createHash("sha256").update(submission.invoiceUuid).digest("base64");
 
-function newSubmission(caller: ShopCaller, body: Record<string, unknown>, unit: Unit): Submission {
+/** A new submission at the unit's next ICV, or at the one a till signed; the unit's chain moves on. */
+function newSubmission(caller: ShopCaller, body: Record<string, unknown>, unit: Unit, signed: { icv: number; hash: string } | null): Submission {
   const now = new Date().toISOString();
-  const filed = submissions(caller).filter((s) => s.egsUnitUid === unit.uid);
+  const chains = areasOf(caller.tenant).zatcaChains;
+  const last = chains[unit.uid]?.icv ?? 0;
   const submission: Submission = {
     submissionUid: newUid(),
     invoiceUid: text(body.invoiceUid),
     egsUnitUid: unit.uid,
     kind: "reporting",
     status: "accepted",
-    icv: typeof body.icv === "number" ? body.icv : filed.length + 1,
+    icv: signed?.icv ?? last + 1,
     invoiceUuid: text(body.invoiceUuid) || newUid(),
     issuedAt: text(body.issuedAt) || now,
     attempts: 1,
@@ -148,27 +157,37 @@ function newSubmission(caller: ShopCaller, body: Record<string, unknown>, unit: 
     deadLetter: null,
   };
   submissions(caller).push(submission);
+  if (submission.icv > last) chains[unit.uid] = { icv: submission.icv, hash: signed?.hash ?? hashOf(submission) };
   return submission;
 }
 
 // An invoice filed on an active unit; the same invoice again gives its first submission back.
-function file(ctx: Context, caller: ShopCaller): { submission: Submission; duplicate: boolean } | Answer {
+function file(ctx: Context, caller: ShopCaller, signed: { icv: number; hash: string } | null): { submission: Submission; duplicate: boolean } | Answer {
   const body = record(ctx.body);
   if (!text(body.invoiceUid)) return invalidBody("invoiceUid");
   const unit = units(caller).find((u) => u.uid === text(body.egsUnitUid));
   if (!unit) return notFound("EGS unit", "وحدة فوترة");
   if (unit.status !== "active") return wrongStep(unit);
   const same = submissions(caller).find((s) => s.invoiceUid === text(body.invoiceUid));
-  return { submission: same ?? newSubmission(caller, body, unit), duplicate: same !== undefined };
+  return { submission: same ?? newSubmission(caller, body, unit, signed), duplicate: same !== undefined };
 }
 
+// A document the till signed: its ICV and hash are its own, and the unit's chain follows them.
 const submit = saudi((ctx, caller) => {
-  const filed = file(ctx, caller);
+  const body = record(ctx.body);
+  const icv = body.icv;
+  if (typeof icv !== "number" || !Number.isSafeInteger(icv) || icv < 1) return invalidBody("icv");
+  if (!/^[A-Za-z0-9+/]{43}=$/.test(text(body.invoiceHash))) return invalidBody("invoiceHash");
+  if (!text(body.signedXmlBase64)) return invalidBody("signedXmlBase64");
+  const filed = file(ctx, caller, { icv, hash: text(body.invoiceHash) });
   return isAnswer(filed) ? filed : reply(submissionSchema, filed.submission, filed.duplicate ? 200 : 201);
 });
 
+// A request the cloud stamps: checked by the schema the till builds it with.
 const issue = saudi((ctx, caller) => {
-  const filed = file(ctx, caller);
+  const request = zatcaInvoiceRequestSchema.safeParse(ctx.body);
+  if (!request.success) return invalidBody(request.error.issues.map((i) => i.path.join(".") || "request").join(", "));
+  const filed = file(ctx, caller, null);
   if (isAnswer(filed)) return filed;
   const { submission, duplicate } = filed;
   return reply(issuedInvoiceSchema, {

@@ -8,6 +8,9 @@ import type { StatementDriver } from "../../local-db/statement-driver";
 import type { CartLine } from "../cart";
 import type { Money } from "../../common/money";
 import type { Notice } from "../notice";
+import type { FilingOutcome } from "../../zatca/filing";
+import type { SaleEInvoicing } from "../../zatca/sale-e-invoicing";
+import type { TillQr } from "../../zatca/till-qr";
 import type { PostSale } from "../selling-state";
 import type { Tender } from "../settlement";
 import type { CartTotals } from "../totals";
@@ -29,6 +32,10 @@ export interface SaleRecord {
   readonly donation: Money | null;
   /** What did not go as it should after the sale was recorded, and what the cashier should know. */
   readonly notices: readonly Notice[];
+  /** The till QR of a Saudi sale; null elsewhere, or when it could not be made. */
+  readonly zatca: TillQr | null;
+  /** The filing that started after the sale; it settles on its own and never refuses the sale. */
+  readonly zatcaFiling: Promise<FilingOutcome> | null;
 }
 
 export interface PostingScope {
@@ -41,6 +48,8 @@ export interface PostingScope {
   readonly onlineOrders?: OnlineOrderLinks;
   /** The restaurant's settling of the sold parts off the table order. */
   readonly settleTableOrder?: (request: { orderUid: string; invoiceUid: string; parts?: unknown }) => Promise<unknown>;
+  /** Saudi tills: the till QR and filing that follow each recorded sale. */
+  readonly eInvoicing?: SaleEInvoicing;
   readonly now?: () => Date;
 }
 
@@ -108,6 +117,9 @@ export function createPostSale(scope: PostingScope): PostSale<SaleRecord> {
       }
     });
 
+    const stamp = scope.eInvoicing ? await scope.eInvoicing(invoiceUid) : null;
+    if (stamp?.failure) notices.push({ key: "zatca.noStamp", values: { number: receipt.invoiceNumber, reason: stamp.failure } });
+
     const sale: SaleRecord = {
       receipt,
       changeDue: settled.settlement.changeDue,
@@ -119,6 +131,8 @@ export function createPostSale(scope: PostingScope): PostSale<SaleRecord> {
       soldAt,
       donation: request.donation?.amount ?? null,
       notices,
+      zatca: stamp?.zatca ?? null,
+      zatcaFiling: stamp?.zatcaFiling ?? null,
     };
     return { status: "posted", sale };
   };

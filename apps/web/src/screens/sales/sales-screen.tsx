@@ -18,9 +18,12 @@ import { attestedNow } from "./attested";
 import { useHostRuntime } from "../../platform/runtime-context";
 import { readReceiptBranch } from "../../receipts/receipt-branch";
 import { SellingWithReceipts } from "./selling-with-receipts";
+import { VatStop } from "./vat-stop";
+import { readStoreSettings } from "../../receipts/store-settings";
+import { salesEInvoicing } from "../../zatca/e-invoicing-wiring";
 import type { SoldView } from "./selling-view";
 
-type Setup = { settings: ShopSettings; branchUid: string } | "unknown" | "failed";
+type Setup = { settings: ShopSettings; branchUid: string; vatNumber: string } | "unknown" | "failed";
 
 const describe = (sale: SaleRecord): SoldView => ({ invoiceNumber: sale.receipt.invoiceNumber, changeDue: sale.changeDue });
 
@@ -28,7 +31,7 @@ const describe = (sale: SaleRecord): SoldView => ({ invoiceNumber: sale.receipt.
 export default function SalesScreen() {
   const { t, i18n } = useTranslation();
   const { handle, tenantId, deviceId, orderLinks } = useShop();
-  const { state } = useSession();
+  const { state, client } = useSession();
   const { runtime } = useHostRuntime();
   const notifyLocalChange = useNotifyLocalChange();
   const stores = useMemo(() => browserStores(), []);
@@ -37,8 +40,8 @@ export default function SalesScreen() {
   useEffect(() => {
     let live = true;
     const country = readShopFacts(stores.local, tenantId)?.country ?? null;
-    Promise.all([loadShopSettings(handle.driver, tenantId, country), handle.repo.deviceBranch()]).then(
-      ([settings, branchUid]) => live && setSetup(settings ? { settings, branchUid } : "unknown"),
+    Promise.all([loadShopSettings(handle.driver, tenantId, country), handle.repo.deviceBranch(), readStoreSettings(handle.driver, tenantId)]).then(
+      ([settings, branchUid, values]) => live && setSetup(settings ? { settings, branchUid, vatNumber: values.get("store.tax_number")?.trim() ?? "" } : "unknown"),
       (error: unknown) => {
         logWarning("the selling screen could not read the shop's settings", error);
         if (live) setSetup("failed");
@@ -54,13 +57,26 @@ export default function SalesScreen() {
   const staff = useMemo(() => (staffUid ? { uid: staffUid, role: staffRole } : null), [staffUid, staffRole]);
   const charity = setup && typeof setup === "object" ? (setup.settings.donation ?? null) : null;
   const language = i18n.language;
+  const saudi = setup && typeof setup === "object" && setup.settings.country === "SA" ? setup : null;
   const postSale = useMemo<PostSale<SaleRecord>>(() => {
+    const eInvoicing = saudi
+      ? salesEInvoicing({
+          db: handle.driver,
+          tenantId,
+          deviceId,
+          branchUid: saudi.branchUid,
+          tax: { taxRatePercent: saudi.settings.tax.ratePercent, taxInclusive: saudi.settings.tax.inclusive },
+          client,
+          shopName: () => readShopFacts(stores.local, tenantId)?.name ?? "",
+        })
+      : undefined;
     const post = createPostSale({
       db: handle.driver,
       repository: handle.repo,
       shiftUid: () => currentShiftUid({ db: handle.driver, tenantId, deviceId }),
       donationPartner: () => donationPartnerOf(charity, language),
       onlineOrders: orderLinks,
+      eInvoicing,
     });
     // A recorded sale waits in the outbox: tell sync at once rather than at its next round.
     return async (handoff) => {
@@ -68,7 +84,7 @@ export default function SalesScreen() {
       if (outcome.status === "posted") notifyLocalChange();
       return outcome;
     };
-  }, [handle, tenantId, deviceId, orderLinks, notifyLocalChange, charity, language]);
+  }, [handle, tenantId, deviceId, orderLinks, notifyLocalChange, charity, language, saudi, client, stores]);
 
   const deps = useMemo<SellingDeps<SaleRecord> | null>(
     () =>
@@ -92,6 +108,7 @@ export default function SalesScreen() {
   if (handle.storage.mode === "memory") return <StorageStopSection storage={handle.storage} onReload={() => window.location.reload()} />;
   if (setup === "unknown") return <p role="alert">{t("sales.unavailable")}</p>;
   if (setup === "failed") return <p role="alert">{t("errors.loadFailed")}</p>;
+  if (saudi && saudi.vatNumber === "") return <VatStop />;
   if (!deps || !runtime) return <p role="status">{t("app.loading")}</p>;
   const printing = {
     db: handle.driver,

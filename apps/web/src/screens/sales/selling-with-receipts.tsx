@@ -5,6 +5,7 @@ import type { HostRuntime } from "../../platform/host-runtime";
 import { useTillPrinting, type TillPrintingSetup } from "../../receipts/use-till-printing";
 import type { SaleRecord } from "../../sales/posting/post-sale";
 import type { SellingDeps } from "../../sales/selling-controller";
+import { useNoStampBanner } from "./no-stamp-banner";
 import { SellingView, type SoldView } from "./selling-view";
 
 export function SellingWithReceipts(props: {
@@ -21,8 +22,14 @@ export function SellingWithReceipts(props: {
     t: (key) => t(key),
     tenderLabel: (method) => t(`payment.methods.${method}`),
   });
+  const noStamp = useNoStampBanner();
+  const onSold = (sale: SaleRecord) => {
+    noStamp.saleCompleted(sale);
+    printing.saleCompleted(sale);
+  };
   const actions = (
     <>
+      {noStamp.banner}
       <button type="button" className="wn-button" onClick={printing.printLast} disabled={!printing.hasLastSale || printing.busy}>
         {printing.busy ? t("receipts.till.printing") : t("receipts.till.printLast")}
       </button>
@@ -36,5 +43,5 @@ export function SellingWithReceipts(props: {
       ))}
     </>
   );
-  return <SellingView deps={props.deps} describe={props.describe} onSold={printing.saleCompleted} extra={actions} />;
+  return <SellingView deps={props.deps} describe={props.describe} onSold={onSold} extra={actions} />;
 }

@@ -28,6 +28,7 @@ import { CashierScreenSection } from "./cashier-screen-section";
 import { copyText } from "./copy-text";
 import { readCashierPreferences, writeCashierPreferences } from "./cashier-preferences";
 import { DevicesSection } from "./devices-section";
+import { EInvoicingPanel } from "./e-invoicing-panel";
 import { LanguageSection } from "./language-section";
 import { PayrollSection, type PayrollModel } from "./payroll-section";
 import { ReceiptSection } from "./receipt-section";
@@ -181,6 +182,7 @@ export default function SettingsScreen() {
           <AboutSection load={models.about} copy={copyText} />
         );
       case "zatca":
+        return <EInvoicingPanel country={country} />;
       case "eta":
         return (
           <section>

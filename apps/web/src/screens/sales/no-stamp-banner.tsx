@@ -1,0 +1,25 @@
+// "An invoice went out with no e-stamp": shown after a Saudi sale whose till QR could not be made, with
+// how many more this screen has seen.
+import { useCallback, useState } from "react";
+import { useTranslation } from "react-i18next";
+import type { SaleRecord } from "../../sales/posting/post-sale";
+
+export function useNoStampBanner() {
+  const { t } = useTranslation();
+  const [failures, setFailures] = useState<{ number: string; reason: string }[]>([]);
+  const saleCompleted = useCallback((sale: SaleRecord) => {
+    const notice = sale.notices.find((n) => n.key === "zatca.noStamp");
+    if (notice) setFailures((seen) => [...seen, { number: String(notice.values?.number ?? ""), reason: String(notice.values?.reason ?? "") }]);
+  }, []);
+  const last = failures.at(-1);
+  const banner = last ? (
+    <p role="alert" className="wn-no-stamp">
+      {t("zatca.noStamp", last)}
+      {failures.length > 1 ? ` ${t("zatca.noStampMore", { value: failures.length - 1 })}` : null}
+      <button type="button" className="wn-link" onClick={() => setFailures([])} aria-label="×">
+        ×
+      </button>
+    </p>
+  ) : null;
+  return { saleCompleted, banner };
+}

@@ -1,0 +1,33 @@
+// The e-invoicing section of a Saudi shop's settings, once the shop's tax settings and this till's
+// branch are read.
+import { useEffect, useState } from "react";
+import { useShop } from "../../app/shop/shop-context";
+import { useSession } from "../../cloud/session/session-provider";
+import { logWarning } from "../../common/log";
+import { loadShopSettings } from "../../sales/selling-reads";
+import type { EInvoicingController } from "../../zatca/e-invoicing-controller";
+import { settingsEInvoicing } from "../../zatca/e-invoicing-wiring";
+import { EInvoicingSection } from "./e-invoicing-section";
+
+export function EInvoicingPanel({ country }: { country: string | null }) {
+  const { handle, tenantId, deviceId } = useShop();
+  const { client } = useSession();
+  const [controller, setController] = useState<EInvoicingController | null>(null);
+
+  useEffect(() => {
+    let live = true;
+    Promise.all([loadShopSettings(handle.driver, tenantId, country), handle.repo.deviceBranch()]).then(
+      ([settings, branchUid]) => {
+        if (!live || settings?.country !== "SA") return;
+        const tax = { taxRatePercent: settings.tax.ratePercent, taxInclusive: settings.tax.inclusive };
+        setController(settingsEInvoicing({ db: handle.driver, tenantId, deviceId, branchUid, tax, client }));
+      },
+      (error: unknown) => logWarning("the e-invoicing section could not read the shop's settings", error),
+    );
+    return () => {
+      live = false;
+    };
+  }, [handle, tenantId, deviceId, country, client]);
+
+  return controller ? <EInvoicingSection controller={controller} /> : null;
+}
