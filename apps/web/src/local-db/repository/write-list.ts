@@ -7,6 +7,8 @@ import type { StatementDriver, SqlValue } from "../statement-driver";
 export interface Statement {
   readonly sql: string;
   readonly params: readonly SqlValue[];
+  /** For a guarded update: the refusal thrown when it changes no row, which rolls the transaction back. */
+  readonly refusal?: () => Error;
 }
 
 export type RowValues = Readonly<Record<string, SqlValue>>;
@@ -43,6 +45,30 @@ export class WriteList {
     this.event(table, "update", uid, after);
   }
 
+  /**
+   * Like update, but only where the guard (SQL over the row's own columns) still holds; when it no longer does
+   * (another till got there first) sending throws the refusal.
+   */
+  guardedUpdate(
+    table: string,
+    tenantId: string,
+    uid: string,
+    set: RowValues,
+    guard: { sql: string; params: readonly SqlValue[] },
+    after: RowValues,
+    refusal: () => Error,
+  ): void {
+    const names = Object.keys(set);
+    this.statements.push({
+      sql:
+        `UPDATE ${quoteName(table)} SET ${names.map((name) => `${quoteName(name)} = ?`).join(", ")} ` +
+        `WHERE "tenant_id" = ? AND "uid" = ? AND (${guard.sql})`,
+      params: [...names.map((name) => set[name]!), tenantId, uid, ...guard.params],
+      refusal,
+    });
+    this.event(table, "update", uid, after);
+  }
+
   /** A device-local meta key written, or removed when the value is null; meta never syncs. */
   meta(key: string, value: string | null): void {
     this.statements.push(
@@ -68,6 +94,9 @@ export class WriteList {
   }
 
   async send(tx: StatementDriver): Promise<void> {
-    for (const { sql, params } of this.statements) await tx.run(sql, params);
+    for (const { sql, params, refusal } of this.statements) {
+      const { changes } = await tx.run(sql, params);
+      if (refusal && changes !== 1) throw refusal();
+    }
   }
 }
