@@ -36,10 +36,10 @@ export const openQty = (line: { qty_ordered: number; qty_received: number }): nu
   Math.max(0, roundQuantity(line.qty_ordered - line.qty_received));
 
 /** The state the user sees: the stored status until goods arrive, then whether every line is complete. */
-export function orderState(status: OrderStatus, lines: readonly { qty_ordered: number; qty_received: number }[]): OrderState {
+export function orderState(status: OrderStatus, lines: { count: number; started: number; open: number }): OrderState {
   if (status === "canceled") return "canceled";
-  if (lines.length === 0 || lines.every((line) => line.qty_received === 0)) return status;
-  return lines.every((line) => openQty(line) === 0) ? "received" : "partially_received";
+  if (lines.count === 0 || lines.started === 0) return status;
+  return lines.open === 0 ? "received" : "partially_received";
 }
 
 const isMinorUnits = (value: unknown): value is number => Number.isSafeInteger(value) && (value as number) >= 0;

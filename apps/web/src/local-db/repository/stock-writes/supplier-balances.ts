@@ -11,6 +11,12 @@ export interface SupplierBalance {
   balance: number;
 }
 
+/** The value of goods recorded on a line beyond what its receipt items cover; nothing when they cover it all. */
+export function uncoveredValue(qtyReceived: number, coveredQty: number, unitCost: number): number {
+  const uncovered = Math.max(0, roundQuantity(qtyReceived - coveredQty));
+  return scaledRound(unitCost, Math.round(uncovered * 1000), 1000);
+}
+
 const none = (): SupplierBalance => ({ opening: 0, received: 0, returned: 0, paid: 0, balance: 0 });
 
 /**
@@ -57,8 +63,7 @@ export async function supplierBalances(
     else of(row.supplier).paid += row.amount;
   }
   for (const row of lines) {
-    const uncovered = Math.max(0, roundQuantity(row.qty_received - row.covered_qty));
-    of(row.supplier).received += row.covered_total + scaledRound(row.unit_cost, Math.round(uncovered * 1000), 1000);
+    of(row.supplier).received += row.covered_total + uncoveredValue(row.qty_received, row.covered_qty, row.unit_cost);
   }
   for (const row of returns) of(row.supplier).returned += row.amount;
   for (const balance of balances.values()) {

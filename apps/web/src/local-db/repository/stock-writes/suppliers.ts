@@ -2,6 +2,7 @@
 import type { Currency, Money } from "../../../sales/money";
 import type { Row, StatementDriver } from "../../statement-driver";
 import { resolveDeviceBranch } from "../branch";
+import { containsPattern } from "../search";
 import { selectColumns } from "../sql";
 import { type RowValues, WriteList } from "../write-list";
 import { SupplierDeleteRefusedError, SupplierPaymentError, SupplierValidationError } from "./purchasing-errors";
@@ -157,7 +158,7 @@ export async function listSuppliers(
   tenantId: string,
   { includeInactive = false, search = "", limit = 300, onlyOwed = false } = {},
 ): Promise<SupplierListing[]> {
-  const pattern = `%${search.trim().replace(/[\\%_]/g, (c) => `\\${c}`)}%`;
+  const pattern = containsPattern(search.trim());
   const [rows, balances] = await Promise.all([
     driver.all<Row & { uid: string; name: string; order_count: number }>(
       `SELECT ${selectColumns("suppliers", "s")}, (SELECT COUNT(*) FROM "purchase_orders" AS o WHERE o."tenant_id" = s."tenant_id" ` +
