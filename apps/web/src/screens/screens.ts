@@ -9,4 +9,6 @@ export const SCREENS: Partial<Record<RouteName, ScreenComponent>> = {
   invoices: lazyScreen(() => import("./invoices/invoices-screen")),
   shifts: lazyScreen(() => import("./shifts/shifts-screen")),
   settings: lazyScreen(() => import("./settings/settings-screen")),
+  purchases: lazyScreen(() => import("./purchases/purchases-screen")),
+  products: lazyScreen(() => import("./products/stock-screen")),
 };

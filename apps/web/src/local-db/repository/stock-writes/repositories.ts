@@ -4,6 +4,7 @@ import type { Currency } from "../../../sales/money";
 import type { StatementDriver } from "../../statement-driver";
 import { batchBalancesMany } from "../batches";
 import { resolveDeviceBranch } from "../branch";
+import { listCategories } from "../catalogue";
 import { searchProducts } from "../search";
 import { ledgerStockMany } from "../stock";
 import { adjustStock, listMovements, openBatch, updateBatch, writeOffBatch } from "./batch-writes";
@@ -63,6 +64,7 @@ export function createStockRepository(driver: StatementDriver, context: WriteCon
       const stock = await ledgerStockMany(driver, tenantId, await branch(), hits.map((h) => h.product.uid));
       return hits.map((h) => ({ product: h.product, qty: stock.get(h.product.uid) ?? 0 }));
     },
+    listCategories: () => listCategories(driver, tenantId),
     async listProductBatches(productUid: string) {
       return (await batchBalancesMany(driver, tenantId, await branch(), [productUid])).get(productUid) ?? [];
     },
