@@ -13,11 +13,32 @@ import { loadShopSettings } from "../../sales/selling-reads";
 import { currentShiftUid } from "../../shifts/shifts-repository";
 import { createPurchasingActions } from "../../purchasing/purchasing-actions";
 import { stockRights } from "../../stock/stock-rights";
+import { useNotifyLocalChange } from "../../sync/ui/sync-context";
+
+const PURCHASING_WRITES = [
+  "saveSupplier", "archiveSupplier", "recordSupplierPayment", "createPurchaseOrder", "markOrdered", "cancelPurchaseOrder", "receivePo", "postSupplierReturn",
+] as const;
+const STOCK_WRITES = ["adjustStock", "openBatch", "updateBatch", "writeOffBatch", "startStocktake", "setCountedQty", "postStocktake", "cancelStocktake"] as const;
+
+/** The repository with each write telling the sync engine, once it succeeded, that there is something to push. */
+function notifying<T extends Record<string, unknown>>(repo: T, writes: readonly (keyof T)[], notify: () => void): T {
+  const wrapped = { ...repo };
+  for (const name of writes) {
+    const write = repo[name] as (...args: unknown[]) => Promise<unknown>;
+    wrapped[name] = (async (...args: unknown[]) => {
+      const answer = await write(...args);
+      notify();
+      return answer;
+    }) as T[typeof name];
+  }
+  return wrapped;
+}
 
 export function useStoreSetup() {
   const { handle, tenantId, deviceId } = useShop();
   const { state: session } = useSession();
   const rights = useStaffRights();
+  const notifyLocalChange = useNotifyLocalChange();
   const [currency, setCurrency] = useState<Currency | "unknown" | null>(null);
   const country = useMemo(() => readShopFacts(browserStores().local, tenantId)?.country ?? null, [tenantId]);
 
@@ -40,14 +61,14 @@ export function useStoreSetup() {
     if (currency === null || currency === "unknown") return currency;
     const context = { tenantId, deviceId, staffUid: staff?.uid ?? null, currency };
     const purchasing = createPurchasingRepository(handle.driver, context);
-    const stock = createStockRepository(handle.driver, context);
+    const stock = notifying(createStockRepository(handle.driver, context), STOCK_WRITES, notifyLocalChange);
     const may = stockRights(staff ? { role: staff.role } : null, tenantId);
     return {
       currency,
       purchasing,
       stock,
       actions: createPurchasingActions({
-        repo: purchasing,
+        repo: notifying(purchasing, PURCHASING_WRITES, notifyLocalChange),
         mayManage: rights.managePurchasing,
         openShiftUid: () => currentShiftUid({ db: handle.driver, tenantId, deviceId }),
       }),
@@ -55,7 +76,7 @@ export function useStoreSetup() {
       mayUpdateInventory: may.updateInventory,
       mayStocktake: may.createStocktake,
     };
-  }, [currency, handle, tenantId, deviceId, staff, rights.managePurchasing]);
+  }, [currency, handle, tenantId, deviceId, staff, rights.managePurchasing, notifyLocalChange]);
 }
 
 export type StoreSetup = Exclude<ReturnType<typeof useStoreSetup>, null | "unknown">;
