@@ -5,7 +5,7 @@ import type { Row, StatementDriver } from "../../statement-driver";
 import { resolveDeviceBranch } from "../branch";
 import { placeholders, selectColumns } from "../sql";
 import { type RowValues, WriteList } from "../write-list";
-import { PurchaseOrderValidationError, ReceiveRefusedError } from "./purchasing-errors";
+import { PurchaseOrderValidationError, type ReceiveRefusal, ReceiveRefusedError } from "./purchasing-errors";
 import { blankToNull, uidTail, writeTools, type WriteContext } from "./write-context";
 
 export type OrderStatus = "draft" | "ordered" | "received" | "canceled";
@@ -126,13 +126,30 @@ async function readOrder(tx: StatementDriver, tenantId: string, uid: string): Pr
   );
 }
 
-/** A draft becomes ordered; any other order is refused with NOT_DRAFT. */
-export async function markOrdered(driver: StatementDriver, context: WriteContext, uid: string): Promise<void> {
+/**
+ * Moves an order to the next status where the refusal rule finds nothing against it, guarded on the status read,
+ * with its update event.
+ */
+async function setOrderStatus(
+  driver: StatementDriver,
+  context: WriteContext,
+  uid: string,
+  next: "ordered" | "canceled",
+  refusal: (status: OrderStatus | null, anyReceived: boolean) => ReceiveRefusal | null,
+): Promise<void> {
   const { at, newId } = writeTools(context);
   await driver.transaction(async (tx) => {
-    const order = await readOrder(tx, context.tenantId, uid);
-    if (!order || orderStatus(order.status) !== "draft") throw new ReceiveRefusedError("NOT_DRAFT");
-    const set = { status: "ordered", updated_at: at };
+    const [order, received] = await Promise.all([
+      readOrder(tx, context.tenantId, uid),
+      tx.get<{ n: number }>(
+        `SELECT COUNT(*) AS "n" FROM "purchase_order_items" WHERE "tenant_id" = ? AND "po_uid" = ? ` +
+          `AND "deleted_at" IS NULL AND "qty_received" <> 0`,
+        [context.tenantId, uid],
+      ),
+    ]);
+    const refused = refusal(order ? orderStatus(order.status) : null, (received?.n ?? 0) > 0);
+    if (refused !== null || !order) throw new ReceiveRefusedError(refused ?? "NOT_DRAFT");
+    const set = { status: next, updated_at: at };
     const writes = new WriteList(newId, at);
     writes.guardedUpdate(
       "purchase_orders",
@@ -147,33 +164,12 @@ export async function markOrdered(driver: StatementDriver, context: WriteContext
   });
 }
 
-/** Cancels an order that has received nothing; a received order stays as it is. */
-export async function cancelPurchaseOrder(driver: StatementDriver, context: WriteContext, uid: string): Promise<void> {
-  const { at, newId } = writeTools(context);
-  await driver.transaction(async (tx) => {
-    const [order, received] = await Promise.all([
-      readOrder(tx, context.tenantId, uid),
-      tx.get<{ n: number }>(
-        `SELECT COUNT(*) AS "n" FROM "purchase_order_items" WHERE "tenant_id" = ? AND "po_uid" = ? ` +
-          `AND "deleted_at" IS NULL AND "qty_received" <> 0`,
-        [context.tenantId, uid],
-      ),
-    ]);
-    if (!order) throw new ReceiveRefusedError("NOT_DRAFT");
-    if ((received?.n ?? 0) > 0) throw new ReceiveRefusedError("HAS_RECEIPTS");
-    const status = orderStatus(order.status);
-    if (status === "received" || status === "canceled") throw new ReceiveRefusedError("NOT_DRAFT");
-    const set = { status: "canceled", updated_at: at };
-    const writes = new WriteList(newId, at);
-    writes.guardedUpdate(
-      "purchase_orders",
-      context.tenantId,
-      uid,
-      set,
-      { sql: `"status" IS ?`, params: [order.status as string] },
-      { ...order, ...set } as RowValues,
-      () => new ReceiveRefusedError("NOT_DRAFT"),
-    );
-    await writes.send(tx);
-  });
-}
+/** A draft becomes ordered; any other order is refused with NOT_DRAFT. */
+export const markOrdered = (driver: StatementDriver, context: WriteContext, uid: string): Promise<void> =>
+  setOrderStatus(driver, context, uid, "ordered", (status) => (status === "draft" ? null : "NOT_DRAFT"));
+
+/** Cancels an order that has received nothing; a received or cancelled order stays as it is. */
+export const cancelPurchaseOrder = (driver: StatementDriver, context: WriteContext, uid: string): Promise<void> =>
+  setOrderStatus(driver, context, uid, "canceled", (status, anyReceived) =>
+    status === null ? "NOT_DRAFT" : anyReceived ? "HAS_RECEIPTS" : status === "received" || status === "canceled" ? "NOT_DRAFT" : null,
+  );

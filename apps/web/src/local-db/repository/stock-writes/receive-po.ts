@@ -11,6 +11,7 @@ import { type RowValues, WriteList } from "../write-list";
 import { batchNumberOf, datedBatchNumber, isCalendarDate } from "./batch-rules";
 import { type OrderStatus, openQty, orderStatus } from "./purchase-orders";
 import { ReceiveRefusedError } from "./purchasing-errors";
+import { movementRow } from "./movement-row";
 import { averageCost, baseUnitCost } from "./weighted-cost";
 import { blankToNull, writeTools, type WriteContext } from "./write-context";
 
@@ -246,22 +247,18 @@ export async function receivePo(
       }
 
       const baseQty = roundQuantity(p.qty * p.factor);
-      writes.insert("stock_movements", {
-        uid: newId(),
-        tenant_id: tenantId,
-        product_uid: line.product_uid,
-        unit_uid: line.unit_uid,
-        qty_delta: baseQty,
-        reason: "purchase",
-        ref_type: "purchase_receipt",
-        ref_uid: receiptUid,
-        device_uid: context.deviceId,
-        staff_uid: context.staffUid ?? null,
-        notes: null,
-        batch_uid: batchUid,
-        created_at: at,
-        branch_uid: branch,
-      });
+      writes.insert(
+        "stock_movements",
+        movementRow(context, at, branch, newId(), {
+          productUid: line.product_uid,
+          unitUid: line.unit_uid,
+          qtyDelta: baseQty,
+          reason: "purchase",
+          refType: "purchase_receipt",
+          refUid: receiptUid,
+          batchUid,
+        }),
+      );
       movements += 1;
 
       const product = productByUid.get(line.product_uid);

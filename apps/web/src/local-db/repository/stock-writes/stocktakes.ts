@@ -6,6 +6,7 @@ import { placeholders, selectColumns } from "../sql";
 import { ledgerStockMany } from "../stock";
 import { type RowValues, WriteList } from "../write-list";
 import { StocktakeOtherBranchError, StocktakeOverlapError, StocktakeScopeEmptyError, StocktakeStateError } from "./stock-errors";
+import { movementRow } from "./movement-row";
 import { type CountedLine, type CountingSession, stockAtCount } from "./stocktake-ledger";
 import { blankToNull, writeTools, type WriteContext } from "./write-context";
 
@@ -206,22 +207,17 @@ export async function postStocktake(driver: StatementDriver, context: WriteConte
       const delta = roundQuantity(line.counted_qty! - atCount[index]!);
       if (delta === 0) return;
       corrections += 1;
-      writes.insert("stock_movements", {
-        uid: newId(),
-        tenant_id: tenantId,
-        product_uid: line.product_uid,
-        unit_uid: null,
-        qty_delta: delta,
-        reason: "stocktake",
-        ref_type: "stocktake",
-        ref_uid: sessionUid,
-        device_uid: context.deviceId,
-        staff_uid: context.staffUid ?? null,
-        notes: blankToNull(line.note) ?? blankToNull(session.notes),
-        batch_uid: null,
-        created_at: at,
-        branch_uid: counting.branch,
-      });
+      writes.insert(
+        "stock_movements",
+        movementRow(context, at, counting.branch, newId(), {
+          productUid: line.product_uid,
+          qtyDelta: delta,
+          reason: "stocktake",
+          refType: "stocktake",
+          refUid: sessionUid,
+          notes: blankToNull(line.note) ?? blankToNull(session.notes),
+        }),
+      );
     });
     const set = { status: "completed", completed_at: at, updated_at: at };
     writes.guardedUpdate("stocktakes", tenantId, sessionUid, set, { sql: `"status" IS ?`, params: [session.status] }, { ...(session as RowValues), ...set }, () => new StocktakeStateError(`stocktake ${sessionUid} changed while posting`));

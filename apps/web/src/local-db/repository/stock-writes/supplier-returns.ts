@@ -8,6 +8,7 @@ import { batchBalancesMany } from "../batches";
 import { resolveDeviceBranch } from "../branch";
 import { placeholders } from "../sql";
 import { WriteList } from "../write-list";
+import { movementRow } from "./movement-row";
 import { ReturnRefusedError } from "./purchasing-errors";
 import { blankToNull, writeTools, type WriteContext } from "./write-context";
 
@@ -108,22 +109,18 @@ export async function postSupplierReturn(
     let movements = 0;
     const movement = (line: (typeof lines)[number], qtyDelta: number, batchUid: string | null) => {
       movements += 1;
-      writes.insert("stock_movements", {
-        uid: newId(),
-        tenant_id: tenantId,
-        product_uid: line.item.product_uid,
-        unit_uid: line.item.unit_uid,
-        qty_delta: qtyDelta,
-        reason: "supplier_return",
-        ref_type: "supplier_return",
-        ref_uid: returnUid,
-        device_uid: context.deviceId,
-        staff_uid: context.staffUid ?? null,
-        notes: null,
-        batch_uid: batchUid,
-        created_at: at,
-        branch_uid: branch,
-      });
+      writes.insert(
+        "stock_movements",
+        movementRow(context, at, branch, newId(), {
+          productUid: line.item.product_uid,
+          unitUid: line.item.unit_uid,
+          qtyDelta,
+          reason: "supplier_return",
+          refType: "supplier_return",
+          refUid: returnUid,
+          batchUid,
+        }),
+      );
     };
     for (const line of lines) {
       writes.insert("supplier_return_items", {
