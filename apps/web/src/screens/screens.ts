@@ -9,11 +9,8 @@ export const SCREENS: Partial<Record<RouteName, ScreenComponent>> = {
   invoices: lazyScreen(() => import("./invoices/invoices-screen")),
   shifts: lazyScreen(() => import("./shifts/shifts-screen")),
   settings: lazyScreen(() => import("./settings/settings-screen")),
-<<<<<<< HEAD
   purchases: lazyScreen(() => import("./purchases/purchases-screen")),
   products: lazyScreen(() => import("./products/stock-screen")),
-=======
   roster: lazyScreen(() => import("./roster/roster-screen")),
   branches: lazyScreen(() => import("./branches/branches-screen")),
->>>>>>> main
 };
