@@ -11,6 +11,8 @@ export const SCREENS: Partial<Record<RouteName, ScreenComponent>> = {
   settings: lazyScreen(() => import("./settings/settings-screen")),
   purchases: lazyScreen(() => import("./purchases/purchases-screen")),
   products: lazyScreen(() => import("./products/stock-screen")),
+  restaurant: lazyScreen(() => import("./restaurant/restaurant-screen")),
+  kitchen: lazyScreen(() => import("./kitchen/kitchen-screen")),
   roster: lazyScreen(() => import("./roster/roster-screen")),
   branches: lazyScreen(() => import("./branches/branches-screen")),
 };

@@ -1,6 +1,6 @@
 // The count screen's state: a session's lines with their counts and variances, the scanner adding to them
 // with undo, typed counts, posting and cancelling. A plain object the screen subscribes to.
-import type { Currency } from "../sales/money";
+import type { Currency } from "../common/money";
 import type { StockRepository } from "../local-db/repository/stock-writes/repositories";
 import { StocktakeHorizonError } from "../local-db/repository/stock-writes/stock-errors";
 import { countAfterScan, countAfterUndo, scanAmount, type ScanStep } from "./scan-counter";

@@ -1,6 +1,6 @@
 // How a stocktake line compares with the ledger, and what the whole session adds up to.
 import { roundQuantity } from "../common/quantity";
-import { multiplyMoney, type Currency } from "../sales/money";
+import { multiplyMoney, type Currency } from "../common/money";
 
 export type VarianceKind = "pending" | "match" | "surplus" | "shortage";
 

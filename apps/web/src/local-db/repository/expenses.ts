@@ -1,7 +1,7 @@
 // The expenses store: recording one expense with its outbox event, in one transaction.
 import { newUlid } from "../../common/ulid";
 import { localDate } from "../../common/local-date";
-import type { Money } from "../../sales/money";
+import type { Money } from "../../common/money";
 import type { StatementDriver } from "../statement-driver";
 import { resolveDeviceBranch } from "./branch";
 import { WriteList } from "./write-list";

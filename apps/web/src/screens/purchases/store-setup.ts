@@ -8,7 +8,7 @@ import { readShopFacts } from "../../cloud/shop-facts";
 import { browserStores } from "../../cloud/storage";
 import { logWarning } from "../../common/log";
 import { createPurchasingRepository, createStockRepository } from "../../local-db/repository/stock-writes/repositories";
-import type { Currency } from "../../sales/money";
+import type { Currency } from "../../common/money";
 import { loadShopSettings } from "../../sales/selling-reads";
 import { currentShiftUid } from "../../shifts/shifts-repository";
 import { createPurchasingActions } from "../../purchasing/purchasing-actions";

@@ -1,5 +1,5 @@
 // Amounts and quantities as the user types them, read exactly: "7.5" is 750 minor units, "2.0004" is no quantity.
-import { decimalOf, scaledInteger } from "../../sales/decimal";
+import { decimalOf, scaledInteger } from "../../common/decimal";
 
 /** Minor units of a typed amount with at most two decimals, or null. */
 export function typedMinor(text: string): number | null {

@@ -4,7 +4,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { searchProducts } from "../../local-db/repository/search";
 import { freshShopDatabase, insertRows } from "../../local-db/testing/shop-fixture";
 import type { StatementDriver } from "../../local-db/statement-driver";
-import { money } from "../../sales/money";
+import { money } from "../../common/money";
 import { loadShopSettings } from "../../sales/selling-reads";
 import { taxOf } from "../../sales/totals";
 import { staffRights } from "../../staff/rights";

@@ -3,7 +3,7 @@
 import type { StatementDriver } from "../../local-db/statement-driver";
 import { readStoreSettings, writeStoreSettings } from "../../receipts/store-settings";
 import { readShopSettings, type Country } from "../../sales/shop-settings";
-import type { Currency } from "../../sales/money";
+import type { Currency } from "../../common/money";
 
 export interface StoreForm {
   readonly name: string;

@@ -5,7 +5,7 @@ import { localDate } from "../../common/local-date";
 import { queueExpense } from "../../local-db/repository/expenses";
 import { WriteList } from "../../local-db/repository/write-list";
 import type { StatementDriver } from "../../local-db/statement-driver";
-import type { Currency } from "../../sales/money";
+import type { Currency } from "../../common/money";
 import { currentShiftOf } from "../../shifts/shift-reads";
 import type { WriteScope } from "../members/staff-members";
 import { PAY_CYCLES, PAY_EVENT_KINDS, type PayCycle, type PayEvent, type PayEventKind, type PayTerms, stillOwed, termsInForce, cycleStart } from "./pay-cycle";

@@ -1,6 +1,6 @@
 // Purchase orders: created with their lines, marked as ordered, cancelled, and read back with their state.
 import { roundQuantity } from "../../../common/quantity";
-import { multiplyMoney, type Currency } from "../../../sales/money";
+import { multiplyMoney, type Currency } from "../../../common/money";
 import type { Row, StatementDriver } from "../../statement-driver";
 import { resolveDeviceBranch } from "../branch";
 import { placeholders, selectColumns } from "../sql";

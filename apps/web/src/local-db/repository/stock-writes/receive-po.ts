@@ -2,7 +2,7 @@
 // where no other till moved them meanwhile), batches, stock movements and the products' weighted costs.
 import { localDate } from "../../../common/local-date";
 import { roundQuantity } from "../../../common/quantity";
-import { multiplyMoney, type Currency } from "../../../sales/money";
+import { multiplyMoney, type Currency } from "../../../common/money";
 import type { StatementDriver } from "../../statement-driver";
 import { ALL_BRANCHES, resolveDeviceBranch } from "../branch";
 import { placeholders, selectColumns } from "../sql";

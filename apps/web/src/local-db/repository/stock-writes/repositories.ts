@@ -1,6 +1,6 @@
 // The purchasing and stock repositories: the operations of this folder bound to one shop database and the
 // till's context, as the domain controllers use them.
-import type { Currency } from "../../../sales/money";
+import type { Currency } from "../../../common/money";
 import type { StatementDriver } from "../../statement-driver";
 import { batchBalancesMany } from "../batches";
 import { resolveDeviceBranch } from "../branch";

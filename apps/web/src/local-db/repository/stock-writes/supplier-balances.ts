@@ -1,6 +1,6 @@
 // What the shop owes each supplier: opening balance + goods received − goods returned − payments.
 import { roundQuantity } from "../../../common/quantity";
-import { scaledRound } from "../../../sales/money";
+import { scaledRound } from "../../../common/money";
 import type { StatementDriver } from "../../statement-driver";
 
 export interface SupplierBalance {

@@ -2,7 +2,7 @@
 // batch the delivery put them in, as far as that batch still holds them at this branch; the rest leaves the
 // stock without batch.
 import { roundQuantity } from "../../../common/quantity";
-import { multiplyMoney, type Currency } from "../../../sales/money";
+import { multiplyMoney, type Currency } from "../../../common/money";
 import type { StatementDriver } from "../../statement-driver";
 import { batchBalancesMany } from "../batches";
 import { resolveDeviceBranch } from "../branch";

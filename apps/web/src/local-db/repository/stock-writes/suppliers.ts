@@ -1,5 +1,5 @@
 // Suppliers: recorded and edited, archived while nothing refers to them, paid by voucher, listed with balances.
-import type { Currency, Money } from "../../../sales/money";
+import type { Currency, Money } from "../../../common/money";
 import type { Row, StatementDriver } from "../../statement-driver";
 import { resolveDeviceBranch } from "../branch";
 import { containsPattern } from "../search";

@@ -1,5 +1,5 @@
 // Product costs as goods arrive: a weighted average of what is on hand and what came in.
-import { scaledRound } from "../../../sales/money";
+import { scaledRound } from "../../../common/money";
 
 const thousandths = (qty: number): number => Math.round(qty * 1000);
 

@@ -1,6 +1,6 @@
 // What every stock and purchasing write needs to know about where and when it runs.
 import { newUlid } from "../../../common/ulid";
-import type { Currency } from "../../../sales/money";
+import type { Currency } from "../../../common/money";
 
 export interface WriteContext {
   readonly tenantId: string;
