@@ -9,7 +9,7 @@ import { valuesList } from "./sql";
  * The adopted boundary, or -1 when there is none. Only digits count: a CAST
  * alone would read "abc" as boundary 0 and drop acknowledged movements.
  */
-const BOUNDARY =
+export const BOUNDARY =
   `COALESCE((SELECT CASE WHEN "value" <> '' AND "value" NOT GLOB '*[^0-9]*' THEN CAST("value" AS INTEGER) END ` +
   `FROM "meta" WHERE "key" = 'ledger.adopted_boundary'), -1)`;
 
@@ -23,6 +23,8 @@ export function countedLedger(
   tenantId: string,
   branch: string,
   productUids: readonly string[],
+  /** A further condition on the movements of alias m, such as those made before a moment. */
+  movementFilter: { sql: string; params: readonly SqlValue[] } = { sql: "1 = 1", params: [] },
 ): { sql: string; params: SqlValue[] } {
   const checkpointBranch = branchTest("c", branch);
   const movementBranch = branchTest("m", branch);
@@ -42,9 +44,10 @@ export function countedLedger(
     `AND l."branch" = COALESCE(m."branch_uid", m."tenant_id") ` +
     `WHERE m."tenant_id" = ? AND m."product_uid" IN (SELECT "product_uid" FROM "wanted") AND ${movementBranch.sql} ` +
     `AND (b."version" < 0 OR m."sync_version" IS NULL OR m."sync_version" > COALESCE(l."version", -1)) ` +
+    `AND (${movementFilter.sql}) ` +
     `UNION ALL SELECT "product_uid", "batch_uid", "qty" FROM "latest")`;
   return {
     sql,
-    params: [...productUids, tenantId, ...checkpointBranch.params, tenantId, ...movementBranch.params],
+    params: [...productUids, tenantId, ...checkpointBranch.params, tenantId, ...movementBranch.params, ...movementFilter.params],
   };
 }

@@ -7,6 +7,8 @@ import type { StatementDriver, SqlValue } from "../statement-driver";
 export interface Statement {
   readonly sql: string;
   readonly params: readonly SqlValue[];
+  /** For a guarded update: the refusal thrown when it changes no row, which rolls the transaction back. */
+  readonly refusal?: () => Error;
 }
 
 export type RowValues = Readonly<Record<string, SqlValue>>;
@@ -43,6 +45,30 @@ export class WriteList {
     this.event(table, "update", uid, after);
   }
 
+  /**
+   * Like update, but only where the guard (SQL over the row's own columns) still holds; when it no longer does
+   * (another till got there first) sending throws the refusal.
+   */
+  guardedUpdate(
+    table: string,
+    tenantId: string,
+    uid: string,
+    set: RowValues,
+    guard: { sql: string; params: readonly SqlValue[] },
+    after: RowValues,
+    refusal: () => Error,
+  ): void {
+    const names = Object.keys(set);
+    this.statements.push({
+      sql:
+        `UPDATE ${quoteName(table)} SET ${names.map((name) => `${quoteName(name)} = ?`).join(", ")} ` +
+        `WHERE "tenant_id" = ? AND "uid" = ? AND (${guard.sql})`,
+      params: [...names.map((name) => set[name]!), tenantId, uid, ...guard.params],
+      refusal,
+    });
+    this.event(table, "update", uid, after);
+  }
+
   /** A device-local meta key written, or removed when the value is null; meta never syncs. */
   meta(key: string, value: string | null): void {
     this.statements.push(
@@ -73,6 +99,10 @@ export class WriteList {
    * behind the writes already on their way.
    */
   async send(tx: StatementDriver): Promise<void> {
-    await Promise.all(this.statements.map(({ sql, params }) => tx.run(sql, params)));
+    const answers = await Promise.all(this.statements.map(({ sql, params }) => tx.run(sql, params)));
+    // A guarded update that changed nothing refuses the whole write; the transaction rolls back what ran after it.
+    this.statements.forEach(({ refusal }, index) => {
+      if (refusal && answers[index]!.changes !== 1) throw refusal();
+    });
   }
 }

@@ -1,0 +1,166 @@
+import { useCallback, useEffect, useState, type FormEvent } from "react";
+import { useTranslation } from "react-i18next";
+import type { BatchBalance } from "../../local-db/repository/batches";
+import type { ProductRow } from "../../local-db/repository/rows";
+import type { Row } from "../../local-db/statement-driver";
+import { Amount } from "../shifts/amount";
+import { errorText } from "../purchases/error-text";
+import type { StoreSetup } from "../purchases/store-setup";
+import { typedQty } from "../purchases/typed-number";
+import { When } from "../purchases/when";
+
+const REASONS = ["count", "damaged", "lost", "found", "other"] as const;
+
+// Stock at this branch by product; one product's adjustment, movements and batches.
+export function InventoryTab({ setup }: { setup: StoreSetup }) {
+  const { t, i18n } = useTranslation();
+  const [text, setText] = useState("");
+  const [rows, setRows] = useState<{ product: ProductRow; qty: number }[] | null>(null);
+  const [open, setOpen] = useState<ProductRow | null>(null);
+  const [failure, setFailure] = useState<string | null>(null);
+  useEffect(() => {
+    let live = true;
+    setup.stock.stockOf(text).then((found) => live && setRows(found), (error: unknown) => live && setFailure(errorText(t, error)));
+    return () => {
+      live = false;
+    };
+  }, [setup, text, open, t]);
+  if (open) return <ProductStock setup={setup} product={open} onBack={() => setOpen(null)} />;
+  return (
+    <div role="tabpanel">
+      <label>{t("stock.find")} <input type="search" name="stock-search" value={text} onChange={(e) => setText(e.target.value)} autoFocus /></label>
+      {failure ? <p role="alert">{failure}</p> : null}
+      <table className="wn-table" data-table="stock">
+        <thead>
+          <tr>
+            <th scope="col">{t("stock.product")}</th>
+            <th scope="col">{t("stock.onHand")}</th>
+            <th scope="col">{t("stock.cost")}</th>
+          </tr>
+        </thead>
+        <tbody>
+          {(rows ?? []).map(({ product, qty }) => (
+            <tr key={product.uid} data-product={product.uid}>
+              <td><button type="button" className="wn-link" onClick={() => setOpen(product)}>{i18n.language === "ar" ? product.name_ar : product.name_en || product.name_ar}</button></td>
+              <td data-figure="on-hand"><bdi dir="ltr">{qty}</bdi></td>
+              <td data-figure="cost"><Amount minor={product.cost_price} language={i18n.language} /></td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
+    </div>
+  );
+}
+
+function ProductStock({ setup, product, onBack }: { setup: StoreSetup; product: ProductRow; onBack: () => void }) {
+  const { t } = useTranslation();
+  const [movements, setMovements] = useState<Row[]>([]);
+  const [batches, setBatches] = useState<BatchBalance[]>([]);
+  const [message, setMessage] = useState<string | null>(null);
+  const reload = useCallback(() => {
+    Promise.all([setup.stock.listMovements(product.uid), setup.stock.listProductBatches(product.uid)]).then(([m, b]) => {
+      setMovements(m);
+      setBatches(b);
+    }, (error: unknown) => setMessage(errorText(t, error)));
+  }, [setup, product, t]);
+  useEffect(reload, [reload]);
+  const act = (work: Promise<unknown>) => work.then(() => { setMessage(null); reload(); }, (error: unknown) => setMessage(errorText(t, error)));
+  return (
+    <div className="wn-product-stock">
+      <h2>{product.name_ar}</h2>
+      <button type="button" onClick={onBack}>{t("store.back")}</button>
+      {message ? <p role="alert">{message}</p> : null}
+      {setup.mayUpdateInventory ? <AdjustForm onSubmit={(qtyDelta, reason, notes) => act(setup.stock.adjustStock({ productUid: product.uid, qtyDelta, reason, notes }))} onInvalid={() => setMessage(t("store.errors.invalid_qty"))} /> : null}
+      <h3>{t("stock.batches")}</h3>
+      <table className="wn-table" data-table="batches">
+        <tbody>
+          {batches.map((batch) => (
+            <BatchRow key={batch.uid} batch={batch} may={setup.mayUpdateInventory} onEdit={(change) => act(setup.stock.updateBatch(batch.uid, change))} onWriteOff={() => act(setup.stock.writeOffBatch(batch.uid))} />
+          ))}
+        </tbody>
+      </table>
+      {setup.mayUpdateInventory ? <OpenBatchForm onSubmit={(request) => act(setup.stock.openBatch({ productUid: product.uid, ...request }))} onInvalid={() => setMessage(t("store.errors.invalid_qty"))} /> : null}
+      <h3>{t("stock.movements")}</h3>
+      <table className="wn-table" data-table="movements">
+        <tbody>
+          {movements.map((m) => (
+            <tr key={String(m.uid)} data-reason={String(m.reason)}>
+              <td><When at={String(m.created_at)} /></td>
+              <td>{t(`stock.reasons.${String(m.reason)}`, { defaultValue: String(m.reason) })}</td>
+              <td><bdi dir="ltr">{Number(m.qty_delta)}</bdi></td>
+              <td>{String(m.notes ?? "")}</td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
+    </div>
+  );
+}
+
+function AdjustForm({ onSubmit, onInvalid }: { onSubmit: (delta: number, reason: string, notes: string) => void; onInvalid: () => void }) {
+  const { t } = useTranslation();
+  const [delta, setDelta] = useState("");
+  const [reason, setReason] = useState<string>("count");
+  const [notes, setNotes] = useState("");
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    const qty = typedQty(delta);
+    if (qty === null || qty === 0) return onInvalid();
+    onSubmit(qty, reason, notes);
+    setDelta("");
+    setNotes("");
+  };
+  return (
+    <form onSubmit={submit} className="wn-form" aria-label={t("stock.adjust.title")}>
+      <label>{t("stock.adjust.delta")} <input name="adjust-delta" dir="ltr" inputMode="decimal" value={delta} onChange={(e) => setDelta(e.target.value)} /></label>
+      <label>
+        {t("stock.adjust.reason")}{" "}
+        <select value={reason} onChange={(e) => setReason(e.target.value)}>
+          {REASONS.map((r) => <option key={r} value={r}>{t(`stock.reasons.${r}`)}</option>)}
+        </select>
+      </label>
+      <label>{t("stock.notes")} <input value={notes} onChange={(e) => setNotes(e.target.value)} /></label>
+      <button type="submit">{t("stock.adjust.submit")}</button>
+    </form>
+  );
+}
+
+function BatchRow({ batch, may, onEdit, onWriteOff }: { batch: BatchBalance; may: boolean; onEdit: (change: { batchNumber: string; expiryDate: string | null }) => void; onWriteOff: () => void }) {
+  const { t } = useTranslation();
+  const [number, setNumber] = useState(batch.batchNumber);
+  const [expiry, setExpiry] = useState(batch.expiryDate ?? "");
+  return (
+    <tr data-batch={batch.batchNumber}>
+      <td>{may ? <input aria-label={t("stock.batchNumber")} dir="ltr" value={number} onChange={(e) => setNumber(e.target.value)} /> : <bdi dir="ltr">{batch.batchNumber}</bdi>}</td>
+      <td>{may ? <input aria-label={t("stock.expiry")} type="date" value={expiry} onChange={(e) => setExpiry(e.target.value)} /> : <bdi dir="ltr">{batch.expiryDate ?? ""}</bdi>}</td>
+      <td data-figure="batch-qty"><bdi dir="ltr">{batch.qty}</bdi></td>
+      {may ? (
+        <td>
+          <button type="button" onClick={() => onEdit({ batchNumber: number, expiryDate: expiry || null })}>{t("store.save")}</button>
+          <button type="button" onClick={onWriteOff}>{t("stock.writeOff")}</button>
+        </td>
+      ) : null}
+    </tr>
+  );
+}
+
+function OpenBatchForm({ onSubmit, onInvalid }: { onSubmit: (request: { qty: number; batchNumber: string; expiryDate: string; fromUnbatchedStock: boolean }) => void; onInvalid: () => void }) {
+  const { t } = useTranslation();
+  const [qty, setQty] = useState("");
+  const [number, setNumber] = useState("");
+  const [expiry, setExpiry] = useState("");
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    const value = typedQty(qty);
+    if (value === null || value <= 0) return onInvalid();
+    onSubmit({ qty: value, batchNumber: number, expiryDate: expiry, fromUnbatchedStock: true });
+  };
+  return (
+    <form onSubmit={submit} className="wn-form" aria-label={t("stock.openBatch")}>
+      <label>{t("stock.qty")} <input dir="ltr" inputMode="decimal" value={qty} onChange={(e) => setQty(e.target.value)} /></label>
+      <label>{t("stock.batchNumber")} <input dir="ltr" value={number} onChange={(e) => setNumber(e.target.value)} /></label>
+      <label>{t("stock.expiry")} <input type="date" value={expiry} onChange={(e) => setExpiry(e.target.value)} /></label>
+      <button type="submit">{t("stock.openBatch")}</button>
+    </form>
+  );
+}

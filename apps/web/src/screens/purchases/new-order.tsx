@@ -1,0 +1,119 @@
+import { useEffect, useState, type FormEvent, type KeyboardEvent } from "react";
+import { useTranslation } from "react-i18next";
+import type { PurchasableProduct } from "../../local-db/repository/stock-writes/purchase-reads";
+import type { SupplierListing } from "../../local-db/repository/stock-writes/suppliers";
+import { marginHint } from "../../purchasing/margin";
+import { errorText } from "./error-text";
+import type { StoreSetup } from "./store-setup";
+import { typedMinor, typedQty } from "./typed-number";
+
+interface DraftLine {
+  key: string;
+  product: PurchasableProduct;
+  unitUid: string | null;
+  qty: string;
+  cost: string;
+}
+
+const unitsOf = (product: PurchasableProduct) =>
+  product.units as { uid: string; unit_name: string; conversion_factor: number; is_base_unit: number; price_retail: number }[];
+
+// A new order: its supplier, and products found by name, SKU or a scanned barcode, each with unit, quantity
+// and cost, and the margin the retail price would leave.
+export function NewOrder({ setup, onDone }: { setup: StoreSetup; onDone: (uid: string | null) => void }) {
+  const { t } = useTranslation();
+  const [suppliers, setSuppliers] = useState<SupplierListing[]>([]);
+  const [supplierUid, setSupplierUid] = useState("");
+  const [text, setText] = useState("");
+  const [found, setFound] = useState<PurchasableProduct[]>([]);
+  const [lines, setLines] = useState<DraftLine[]>([]);
+  const [failure, setFailure] = useState<string | null>(null);
+
+  useEffect(() => {
+    void setup.purchasing.listSuppliers().then((list) => {
+      setSuppliers(list);
+      setSupplierUid((current) => current || list[0]?.uid || "");
+    });
+  }, [setup]);
+
+  const add = (product: PurchasableProduct) => {
+    const base = unitsOf(product).find((u) => u.is_base_unit === 1);
+    const cost = Number(product.cost_price ?? 0);
+    setLines((list) => [...list, { key: `${product.uid}-${list.length}`, product, unitUid: base?.uid ?? null, qty: "1", cost: (cost / 100).toFixed(2) }]);
+    setText("");
+    setFound([]);
+  };
+
+  // The scanner types digits and Enter: one exact hit is added at once.
+  const search = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key !== "Enter") return;
+    event.preventDefault();
+    setup.purchasing.searchPurchasableProducts(text).then((hits) => (hits.length === 1 ? add(hits[0]!) : setFound(hits)), (error: unknown) => setFailure(errorText(t, error)));
+  };
+
+  const change = (key: string, patch: Partial<DraftLine>) => setLines((list) => list.map((line) => (line.key === key ? { ...line, ...patch } : line)));
+
+  const save = (status: "draft" | "ordered") => (event?: FormEvent) => {
+    event?.preventDefault();
+    const request = [];
+    for (const line of lines) {
+      const qty = typedQty(line.qty);
+      const unitCost = typedMinor(line.cost);
+      if (qty === null || qty <= 0) return setFailure(t("store.errors.NOT_POSITIVE_QTY"));
+      if (unitCost === null || unitCost < 0) return setFailure(t("store.errors.INVALID_COST"));
+      request.push({ productUid: line.product.uid, unitUid: line.unitUid, qtyOrdered: qty, unitCost });
+    }
+    setup.actions.createPurchaseOrder({ supplierUid, status, lines: request }).then(({ uid }) => onDone(uid), (error: unknown) => setFailure(errorText(t, error)));
+  };
+
+  return (
+    <form onSubmit={save("ordered")} className="wn-form" aria-label={t("purchases.orders.add")}>
+      <label>
+        {t("purchases.suppliers.name")}{" "}
+        <select name="supplier" value={supplierUid} onChange={(e) => setSupplierUid(e.target.value)}>
+          {suppliers.map((s) => <option key={s.uid} value={s.uid}>{s.name}</option>)}
+        </select>
+      </label>
+      <label>
+        {t("purchases.orders.findProduct")}{" "}
+        <input name="product-search" value={text} onChange={(e) => setText(e.target.value)} onKeyDown={search} autoFocus />
+      </label>
+      {found.length > 0 ? (
+        <ul className="wn-hits">
+          {found.map((product) => (
+            <li key={product.uid}><button type="button" onClick={() => add(product)}>{product.name_ar}</button></li>
+          ))}
+        </ul>
+      ) : null}
+      <table className="wn-table" data-table="order-lines">
+        <tbody>
+          {lines.map((line) => {
+            const unit = unitsOf(line.product).find((u) => u.uid === line.unitUid);
+            const hint = marginHint(unit?.price_retail, typedMinor(line.cost) ?? Number.NaN);
+            return (
+              <tr key={line.key}>
+                <td>{line.product.name_ar}</td>
+                <td>
+                  <select aria-label={t("purchases.orders.unit")} value={line.unitUid ?? ""} onChange={(e) => change(line.key, { unitUid: e.target.value || null })}>
+                    {unitsOf(line.product).length === 0 ? <option value="">{String(line.product.unit)}</option> : null}
+                    {unitsOf(line.product).map((u) => <option key={u.uid} value={u.uid}>{u.unit_name}</option>)}
+                  </select>
+                </td>
+                <td><input aria-label={t("purchases.orders.qty")} name="line-qty" dir="ltr" inputMode="decimal" value={line.qty} onChange={(e) => change(line.key, { qty: e.target.value })} /></td>
+                <td><input aria-label={t("purchases.orders.cost")} name="line-cost" dir="ltr" inputMode="decimal" value={line.cost} onChange={(e) => change(line.key, { cost: e.target.value })} /></td>
+                <td data-margin={hint ? (hint.thin ? "thin" : "ok") : "none"}>
+                  {hint ? t(hint.thin ? "purchases.orders.marginThin" : "purchases.orders.margin", { percent: hint.percent }) : ""}
+                </td>
+                <td><button type="button" onClick={() => setLines((list) => list.filter((l) => l.key !== line.key))}>{t("store.remove")}</button></td>
+              </tr>
+            );
+          })}
+        </tbody>
+      </table>
+      {failure ? <p role="alert">{failure}</p> : null}
+      <button type="submit" name="save-ordered">{t("purchases.orders.saveOrdered")}</button>
+      <button type="button" onClick={() => save("draft")()}>{t("purchases.orders.saveDraft")}</button>
+      <button type="button" onClick={() => onDone(null)}>{t("store.back")}</button>
+    </form>
+  );
+}
