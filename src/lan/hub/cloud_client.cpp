@@ -7,14 +7,16 @@
 #include <vector>
 
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/ssl/ssl_stream.hpp>
+#include <boost/beast/core/stream_traits.hpp>
 #include <openssl/x509v3.h>
 
 #include "common/tls_policy.h"
@@ -39,8 +41,11 @@ constexpr std::size_t kBodyLimit = 64 * 1024 * 1024;
 // Idle connections kept per origin; more are closed when their exchange ends.
 constexpr std::size_t kIdleLimit = 16;
 
-using Plain = beast::tcp_stream;
-using Secure = beast::ssl_stream<beast::tcp_stream>;
+// Plain sockets, not Beast's timed streams: a kept connection passes between
+// tasks on either worker, and a timed stream's own timer would still touch it
+// from the task that used it last. Each exchange bounds itself instead.
+using Plain = tcp::socket;
+using Secure = asio::ssl::stream<tcp::socket>;
 
 struct Origin {
   bool secure = false;
@@ -70,9 +75,19 @@ bool field_value(std::string_view text) {
   return true;
 }
 
-beast::tcp_stream& lowest(Connection& connection) {
-  return std::visit([](auto& stream) -> beast::tcp_stream& { return beast::get_lowest_layer(*stream); },
-                    connection.stream);
+tcp::socket& lowest(Connection& connection) {
+  return std::visit([](auto& stream) -> tcp::socket& { return beast::get_lowest_layer(*stream); }, connection.stream);
+}
+
+// The operation's result, or none when the deadline came first (the
+// operation is then cancelled and its connection must not be used again).
+template <class T>
+asio::awaitable<std::optional<T>> within(asio::awaitable<T> operation, Clock::time_point deadline) {
+  using namespace asio::experimental::awaitable_operators;
+  asio::steady_timer timer(co_await asio::this_coro::executor, deadline);
+  auto first = co_await (std::move(operation) || timer.async_wait(kNoError));
+  if (first.index() != 0) co_return std::nullopt;
+  co_return std::move(std::get<0>(first));
 }
 
 std::optional<http::request<http::string_body>> build_message(const CloudRequest& request,
@@ -107,10 +122,10 @@ struct CloudClient::Pool {
   std::mutex lock;
   std::vector<Connection> idle;
 
-  std::optional<Connection> take(const Origin& origin) {
+  std::optional<Connection> take(const Origin& origin, const asio::any_io_executor& executor) {
     std::lock_guard held(lock);
     for (auto it = idle.begin(); it != idle.end(); ++it) {
-      if (it->origin == origin) {
+      if (it->origin == origin && lowest(*it).get_executor() == executor) {
         Connection found = std::move(*it);
         idle.erase(it);
         return found;
@@ -126,18 +141,22 @@ struct CloudClient::Pool {
 
   asio::awaitable<std::optional<Connection>> open(const Origin& origin) {
     auto executor = co_await asio::this_coro::executor;
-    const auto deadline = Clock::now() + kConnectLimit;
+    auto opened = co_await within(connect(executor, origin), Clock::now() + kConnectLimit);
+    if (!opened || !*opened) co_return std::nullopt;
+    co_return std::move(**opened);
+  }
+
+  asio::awaitable<std::optional<Connection>> connect(asio::any_io_executor executor, Origin origin) {
     tcp::resolver resolver(executor);
     auto [resolve_error, endpoints] = co_await resolver.async_resolve(origin.host, std::to_string(origin.port), kNoError);
     if (resolve_error || endpoints.empty()) co_return std::nullopt;
     Connection connection{origin, {}};
     if (!origin.secure) {
-      auto stream = std::make_unique<Plain>(executor);
-      stream->expires_at(deadline);
-      auto [error, endpoint] = co_await stream->async_connect(endpoints, kNoError);
+      auto socket = std::make_unique<Plain>(executor);
+      auto [error, endpoint] = co_await asio::async_connect(*socket, endpoints, kNoError);
       if (error) co_return std::nullopt;
-      stream->socket().set_option(tcp::no_delay(true));
-      connection.stream = std::move(stream);
+      socket->set_option(tcp::no_delay(true));
+      connection.stream = std::move(socket);
       co_return connection;
     }
     auto stream = std::make_unique<Secure>(executor, tls);
@@ -149,12 +168,9 @@ struct CloudClient::Pool {
     } else if (SSL_set_tlsext_host_name(ssl, origin.host.c_str()) != 1 || SSL_set1_host(ssl, origin.host.c_str()) != 1) {
       co_return std::nullopt;
     }
-    auto& socket = beast::get_lowest_layer(*stream);
-    socket.expires_at(deadline);
-    auto [error, endpoint] = co_await socket.async_connect(endpoints, kNoError);
+    auto [error, endpoint] = co_await asio::async_connect(stream->next_layer(), endpoints, kNoError);
     if (error) co_return std::nullopt;
-    socket.socket().set_option(tcp::no_delay(true));
-    socket.expires_at(deadline);
+    stream->next_layer().set_option(tcp::no_delay(true));
     auto [handshake_error] = co_await stream->async_handshake(asio::ssl::stream_base::client, kNoError);
     if (handshake_error) co_return std::nullopt;
     connection.stream = std::move(stream);
@@ -170,10 +186,7 @@ struct Exchanged {
 };
 
 template <class Stream>
-asio::awaitable<Exchanged> exchange(Stream& stream, const http::request<http::string_body>& message,
-                                    Clock::time_point deadline) {
-  auto& socket = beast::get_lowest_layer(stream);
-  socket.expires_at(deadline);
+asio::awaitable<Exchanged> round_trip(Stream& stream, const http::request<http::string_body>& message) {
   auto [write_error, written] = co_await http::async_write(stream, message, kNoError);
   if (write_error) co_return Exchanged{.sent_nothing_back = true};
   beast::flat_buffer buffer;
@@ -210,6 +223,11 @@ std::expected<std::unique_ptr<CloudClient>, std::string> CloudClient::create(std
   return std::unique_ptr<CloudClient>(new CloudClient(std::move(base_url), std::move(pool)));
 }
 
+void CloudClient::drop_idle() {
+  std::lock_guard held(pool_->lock);
+  pool_->idle.clear();
+}
+
 asio::awaitable<std::optional<CloudReply>> CloudClient::send(CloudRequest request) {
   const auto deadline = Clock::now() + kExchangeLimit;
   auto url = updater::parse_url(base_ + request.path);
@@ -217,24 +235,24 @@ asio::awaitable<std::optional<CloudReply>> CloudClient::send(CloudRequest reques
   auto message = build_message(request, *url);
   if (!message) co_return std::nullopt;
   const Origin origin{url->secure, url->host, url->port};
+  const auto executor = co_await asio::this_coro::executor;
 
   // A kept connection the cloud has closed meanwhile fails before any answer:
   // then the request goes once more over a new one.
   for (int attempt = 0; attempt < 2; ++attempt) {
-    std::optional<Connection> connection = attempt == 0 ? pool_->take(origin) : std::nullopt;
+    std::optional<Connection> connection;
+    if (attempt == 0) connection = pool_->take(origin, executor);
     const bool reused = connection.has_value();
     if (!connection) connection = co_await pool_->open(origin);
     if (!connection) co_return std::nullopt;
-    Exchanged done = co_await std::visit(
-        [&](auto& stream) { return exchange(*stream, *message, deadline); }, connection->stream);
-    if (done.reply) {
-      if (done.reusable) {
-        lowest(*connection).expires_never();
-        pool_->give_back(std::move(*connection));
-      }
-      co_return std::move(done.reply);
+    auto done = co_await within(
+        std::visit([&](auto& stream) { return round_trip(*stream, *message); }, connection->stream), deadline);
+    if (!done) co_return std::nullopt;
+    if (done->reply) {
+      if (done->reusable) pool_->give_back(std::move(*connection));
+      co_return std::move(done->reply);
     }
-    if (!(reused && done.sent_nothing_back)) co_return std::nullopt;
+    if (!(reused && done->sent_nothing_back)) co_return std::nullopt;
   }
   co_return std::nullopt;
 }

@@ -45,6 +45,9 @@ class CloudClient {
   // learn that the cloud did not answer. Holds no lock while it waits.
   boost::asio::awaitable<std::optional<CloudReply>> send(CloudRequest request);
 
+  // Closes the kept connections; called before their runtime goes.
+  void drop_idle();
+
  private:
   struct Pool;
   CloudClient(std::string base, std::unique_ptr<Pool> pool);

@@ -1,6 +1,7 @@
 // Everything of Beast for the hub's server lives in this file: it is slow to compile.
 #include "lan/hub/hub_server.h"
 
+#include <array>
 #include <atomic>
 #include <ctime>
 
@@ -37,6 +38,8 @@ constexpr auto kNoError = asio::as_tuple(asio::use_awaitable);
 constexpr std::uint8_t kHandshakeRecord = 0x16;
 constexpr std::size_t kHeadLimit = 417'792;
 constexpr std::uint64_t kBodyLimit = 2'097'152;
+constexpr auto kLinger = std::chrono::seconds(1);
+constexpr std::size_t kLingerBytes = 4 * 1024 * 1024;
 
 using Freed = asio::experimental::concurrent_channel<void(boost::system::error_code)>;
 
@@ -91,15 +94,33 @@ http::response<http::string_body> to_response(HubAnswer answer, unsigned version
   return response;
 }
 
+bool malformed(const boost::system::error_code& error) {
+  return error.category() == beast::http::make_error_code(http::error::bad_method).category() &&
+         error != http::error::end_of_stream && error != http::error::partial_message;
+}
+
 HubAnswer plain(unsigned status, std::string body) {
   return HubAnswer{status, {{"content-type", "text/plain; charset=utf-8"}}, std::move(body)};
 }
 
-// Writes an answer of the server's own and says the connection ends.
+// Writes an answer of the server's own that ends the connection. What the
+// client is still sending is read and dropped for a moment, so that closing
+// does not reset the connection before the client has read the refusal.
 asio::awaitable<void> refuse(Tls& stream, Server& server, HubAnswer answer) {
   auto response = to_response(std::move(answer), 11, false, false);
-  beast::get_lowest_layer(stream).expires_after(server.limits.request);
-  co_await http::async_write(stream, response, kNoError);
+  auto& lowest = beast::get_lowest_layer(stream);
+  lowest.expires_after(server.limits.request);
+  auto [write_error, written] = co_await http::async_write(stream, response, kNoError);
+  if (write_error) co_return;
+  boost::system::error_code ignored;
+  lowest.socket().shutdown(tcp::socket::shutdown_send, ignored);
+  lowest.expires_after(kLinger);
+  std::array<char, 16384> sink;
+  for (std::size_t drained = 0; drained < kLingerBytes;) {
+    auto [read_error, read] = co_await lowest.async_read_some(asio::buffer(sink), kNoError);
+    if (read_error) break;
+    drained += read;
+  }
 }
 
 asio::awaitable<void> serve_http(Tls& stream, Server& server) {
@@ -120,9 +141,9 @@ asio::awaitable<void> serve_http(Tls& stream, Server& server) {
       co_return co_await refuse(stream, server, plain(413, "Failed to buffer the request body: length limit exceeded"));
     }
     if (head_error) {
-      if (head_bytes > 0 && head_error != beast::error::timeout) {
-        co_await refuse(stream, server, plain(400, "Bad Request"));
-      }
+      // A head that does not parse is told so; a connection that broke off or
+      // went quiet just ends.
+      if (malformed(head_error)) co_await refuse(stream, server, plain(400, "Bad Request"));
       co_return;
     }
     const auto version = parser.get().version();

@@ -79,7 +79,9 @@ RunningHub::~RunningHub() {
   for (auto& thread : threads_) {
     if (thread.joinable()) thread.join();
   }
-  // Tasks still suspended end here, with the listener and their connections.
+  // Tasks still suspended end here, with the listener and their connections;
+  // kept cloud connections go first, while their runtime still exists.
+  if (state_ && state_->cloud) state_->cloud->drop_idle();
   runtime_.reset();
 }
 
