@@ -4,6 +4,7 @@
 
 #include "device/commands.h"
 #include "lan/client/commands.h"
+#include "lan/hub/commands.h"
 #include "replica/commands.h"
 
 namespace wendrilo::app {
@@ -23,6 +24,11 @@ std::span<const Command> command_table() {
       Command{"wendrilo_list_printers", device::list_printers_command, Lane::device},
       Command{"wendrilo_open_drawer", device::open_drawer_command, Lane::device},
       Command{"wendrilo_print_raw", device::print_raw_command, Lane::device},
+      Command{"wendrilo_lan_status", lan::hub::lan_status_command},
+      Command{"wendrilo_lan_hub_settings", lan::hub::lan_hub_settings_command},
+      Command{"wendrilo_lan_hub_configure", lan::hub::lan_hub_configure_command},
+      Command{"wendrilo_lan_pairing_open", lan::hub::lan_pairing_open_command},
+      Command{"wendrilo_lan_pairing_revoke", lan::hub::lan_pairing_revoke_command},
       Command{"wendrilo_lan_paired", lan::client::lan_paired_command},
       Command{"wendrilo_lan_unpair", lan::client::lan_unpair_command},
       Command{"wendrilo_lan_probe", lan::client::lan_probe_command},

@@ -32,12 +32,12 @@ struct HubSettings {
 // `running`.
 class HubControl {
  public:
-  explicit HubControl(std::optional<HubBoot> boot, ServerLimits limits = {});
+  // `default_cloud_url` serves unless WENDRILO_CLOUD_URL says otherwise.
+  HubControl(std::optional<HubBoot> boot, std::string default_cloud_url, ServerLimits limits = {});
+  // Stops a hub still running.
   ~HubControl();
-  HubControl(const HubControl&) = delete;
-  HubControl& operator=(const HubControl&) = delete;
+  HubControl(HubControl&&) noexcept;
 
-  const std::optional<HubBoot>& boot() const { return boot_; }
   static constexpr std::uint16_t kPort = 7431;
 
   // Starts a hub from enabled settings; a failure is kept as the last error.
@@ -58,16 +58,9 @@ class HubControl {
   std::size_t revoke_pairing(const std::string& device_uid);
 
  private:
+  struct Core;
   void set_last_error(std::optional<std::string> text);
-  std::optional<std::string> last_error();
-
-  std::optional<HubBoot> boot_;
-  ServerLimits limits_;
-  std::mutex configuring_;
-  std::mutex running_lock_;
-  std::unique_ptr<RunningHub> running_;
-  std::mutex last_error_lock_;
-  std::optional<std::string> last_error_;
+  std::unique_ptr<Core> core_;
 };
 
 // The settings file of the data directory; anything wrong with it reads as

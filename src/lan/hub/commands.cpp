@@ -1,0 +1,44 @@
+#include "lan/hub/commands.h"
+
+#include "app/answers.h"
+#include "lan/hub/control.h"
+
+namespace wendrilo::lan::hub {
+
+void lan_status_command(app::Call& call) {
+  auto control = call.state<HubControl>("state");
+  if (!control) return;
+  call.settle(app::respond_json(control->status()));
+}
+
+void lan_hub_settings_command(app::Call& call) {
+  auto control = call.state<HubControl>("state");
+  if (!control) return;
+  call.settle(app::respond_json(control->settings_view()));
+}
+
+void lan_hub_configure_command(app::Call& call) {
+  auto control = call.state<HubControl>("state");
+  if (!control) return;
+  auto enabled = call.required<bool>("enabled");
+  if (!enabled) return;
+  auto bind = call.optional<std::string>("bind");
+  if (!bind) return;
+  call.settle(app::respond_json(control->configure(*enabled, std::move(*bind))));
+}
+
+void lan_pairing_open_command(app::Call& call) {
+  auto control = call.state<HubControl>("state");
+  if (!control) return;
+  call.settle(app::respond_json(control->open_pairing()));
+}
+
+void lan_pairing_revoke_command(app::Call& call) {
+  auto control = call.state<HubControl>("state");
+  if (!control) return;
+  auto device = call.required<std::string>("deviceUid");
+  if (!device) return;
+  call.settle(app::respond_count(control->revoke_pairing(*device)));
+}
+
+}  // namespace wendrilo::lan::hub
