@@ -8,9 +8,10 @@
 //
 // sale_from_page (when WENDRILO_BENCH_SHOP names a folder that
 // bench/replica-data/build-shop.mts filled): 10-line sales posted from the page
-// in the real window through the bridge, against the same statements run
-// through libsqlite3 in this process on a copy of the file, alternating sale by
-// sale (bench/sale-from-page.js).
+// in the real window by the till's own posting through the bridge, against the
+// statements they sent run again through libsqlite3 in this process on a copy
+// of the file, round by round (bench/sale-from-page/page.ts, bundled into
+// build/bench/sale-from-page.js by scripts/run-benchmarks).
 //
 // Without a display it starts itself again under xvfb-run.
 #include <fmt/format.h>
@@ -129,6 +130,7 @@ class ReferenceShop {
       Statement statement{s.at(1).get<std::string>(), {}};
       for (const auto& p : s.at(2)) {
         if (p.is_null()) statement.values.emplace_back(nullptr);
+        else if (p.is_boolean()) statement.values.emplace_back(std::int64_t{p.get<bool>()});
         else if (p.is_number_integer()) statement.values.emplace_back(p.get<std::int64_t>());
         else if (p.is_number()) statement.values.emplace_back(p.get<double>());
         else statement.values.emplace_back(p.get<std::string>());
@@ -375,7 +377,7 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "--startup") real_window(kStartupScript);
   if (mode == "--startup-reference") reference_window();
-  if (mode == "--sale") real_window(read_file(WENDRILO_BENCH_DIR "/sale-from-page.js"));
+  if (mode == "--sale") real_window(read_file(WENDRILO_BENCH_BUILD_DIR "/sale-from-page.js"));
 
   if (!std::getenv("DISPLAY")) {
     ::execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", argv[0], nullptr);

@@ -1,6 +1,6 @@
 // Builds the shop file the page-level benchmarks run on: the real schema,
-// 50 000 products (the first 1000 with two dated batches and their received
-// stock) and 20 000 past sales of 10 lines (200 000 invoice items), written
+// 50 000 products (the first 1000 with a unit, two dated batches and their
+// received stock) and 20 000 past sales of 10 lines (200 000 invoice items), written
 // through the desktop driver and the native commands; then copies it for the
 // reference. Usage: build-shop.mts <folder> (the folder becomes XDG_DATA_HOME).
 import { copyFileSync, mkdirSync, renameSync } from "node:fs";
@@ -41,6 +41,10 @@ function* products(): Generator<Statement> {
     ];
   }
   for (let i = 0; i < BATCHED; i++) {
+    yield [
+      `INSERT INTO "product_units" ("uid", "tenant_id", "product_uid", "unit_name", "conversion_factor", "price_retail", "is_base_unit", "is_default", "created_at", "updated_at") VALUES (?, 'shop', ?, 'حبة', 1, 100, 1, 1, ?, ?)`,
+      [`u${i}`, `p${i}`, NOW, NOW],
+    ];
     for (const b of [0, 1]) {
       yield [
         `INSERT INTO "product_batches" ("uid", "tenant_id", "product_uid", "batch_number", "expiry_date", "received_at", "created_at", "updated_at") VALUES (?, 'shop', ?, ?, ?, ?, ?, ?)`,

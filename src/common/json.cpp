@@ -1,5 +1,10 @@
 #include "common/json.h"
 
+#include <charconv>
+#include <utility>
+
+#include "common/utf8.h"
+
 namespace wendrilo::common {
 
 std::expected<std::vector<std::uint8_t>, NotByteArray> bytes_from_json(const ordered_json& value) {
@@ -16,12 +21,105 @@ std::expected<std::vector<std::uint8_t>, NotByteArray> bytes_from_json(const ord
   return bytes;
 }
 
-std::string dump_json(const json& value) {
-  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+namespace {
+
+// Whether a string goes out byte for byte: well-formed UTF-8 without the quote,
+// the backslash or a control character, the only bytes the library escapes.
+bool needs_no_escape(std::string_view text) {
+  bool beyond_ascii = false;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == '"' || byte == '\\') return false;
+    beyond_ascii |= byte >= 0x80;
+  }
+  return !beyond_ascii || is_valid_utf8(text);
 }
 
-std::string dump_json(const ordered_json& value) {
-  return value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+// Writes the text the library's compact dump writes, without its
+// byte-by-byte escaping of strings that need none and without its per-string
+// buffer: answers are mostly such strings and integers. Every other value (a
+// string to escape, a float, a byte string) is written by the library itself.
+template <class J>
+class CompactWriter {
+ public:
+  explicit CompactWriter(std::string& out) : out_(out) {}
+
+  void write(const J& value) {
+    switch (value.type()) {
+      case J::value_t::object: {
+        out_ += '{';
+        bool first = true;
+        for (const auto& [key, member] : value.template get_ref<const typename J::object_t&>()) {
+          if (!std::exchange(first, false)) out_ += ',';
+          write_string(key);
+          out_ += ':';
+          write(member);
+        }
+        out_ += '}';
+        return;
+      }
+      case J::value_t::array: {
+        out_ += '[';
+        bool first = true;
+        for (const auto& item : value.template get_ref<const typename J::array_t&>()) {
+          if (!std::exchange(first, false)) out_ += ',';
+          write(item);
+        }
+        out_ += ']';
+        return;
+      }
+      case J::value_t::string:
+        return write_string(value.template get_ref<const std::string&>());
+      case J::value_t::number_integer:
+        return write_number(value.template get<std::int64_t>());
+      case J::value_t::number_unsigned:
+        return write_number(value.template get<std::uint64_t>());
+      case J::value_t::boolean:
+        out_ += value.template get<bool>() ? "true" : "false";
+        return;
+      case J::value_t::null:
+        out_ += "null";
+        return;
+      default:
+        library().dump(value, false, false, 0);
+    }
+  }
+
+ private:
+  void write_string(const std::string& text) {
+    if (!needs_no_escape(text)) return library().dump(J(text), false, false, 0);
+    out_ += '"';
+    out_ += text;
+    out_ += '"';
+  }
+
+  template <class N>
+  void write_number(N number) {
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out_.append(digits, end);
+  }
+
+  nlohmann::detail::serializer<J>& library() {
+    if (!library_) library_.emplace(nlohmann::detail::output_adapter<char>(out_), ' ', J::error_handler_t::replace);
+    return *library_;
+  }
+
+  std::string& out_;
+  std::optional<nlohmann::detail::serializer<J>> library_;
+};
+
+template <class J>
+std::string compact(const J& value) {
+  std::string out;
+  CompactWriter<J>(out).write(value);
+  return out;
 }
+
+}  // namespace
+
+std::string dump_json(const json& value) { return compact(value); }
+
+std::string dump_json(const ordered_json& value) { return compact(value); }
 
 }  // namespace wendrilo::common

@@ -47,6 +47,11 @@ std::string lossy_utf8(std::string_view bytes) {
   std::size_t run = 0;  // start of the well-formed run not yet copied
   std::size_t at = 0;
   while (at < bytes.size()) {
+    // Plain ASCII, most of what a shop stores, needs no decoding.
+    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+      ++at;
+      continue;
+    }
     Utf8Sequence seq = utf8_front(bytes.substr(at));
     if (!seq.valid) {
       out.append(bytes.substr(run, at - run));

@@ -5,6 +5,7 @@ import { App } from "./app/app";
 import { createBootMarks } from "./app/boot-marks";
 import { Boundary } from "./app/boundary";
 import { isDisplayPath } from "./app/display-path";
+import { CustomerDisplay } from "./screens/display/customer-display";
 import { underBase } from "./app/routes/path";
 import { applyTheme } from "./app/theme";
 import { startUpdateWatch } from "./app/update-watch";
@@ -70,7 +71,7 @@ function Painted() {
 }
 
 const page = isDisplayPath(window.location.pathname) ? (
-  <main id="wn-display" />
+  <CustomerDisplay languages={languages} />
 ) : (
   <SessionProvider purge={purge}>
     <App services={{ languages, replicas, screens: SCREENS, desktop, boot, offlineLock }} />

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +64,49 @@ TEST(Json, ValuesSortKeysByBytesAndRecordsKeepFieldOrder) {
 TEST(Json, DumpReplacesInvalidUtf8) {
   json value = std::string("a\xff" "b");
   EXPECT_EQ(dump_json(value), "\"a\xef\xbf\xbd" "b\"");
+}
+
+// The compact text is the library's own, byte for byte, whatever the value holds.
+TEST(Json, DumpWritesTheLibrarysOwnText) {
+  const auto library = [](const ordered_json& v) { return v.dump(-1, ' ', false, ordered_json::error_handler_t::replace); };
+  ordered_json record;
+  record["name"] = "\xd9\x85\xd9\x86\xd8\xaa\xd8\xac";
+  record["qty"] = 2.5;
+  record["whole"] = 1.0;
+  record["n"] = nullptr;
+  record["ok"] = true;
+  const ordered_json cases[] = {
+      ordered_json::object(),
+      ordered_json::array(),
+      "",
+      "plain",
+      "quote \" and \\ backslash",
+      std::string("tab\tnew\nline\x01\x1f\x7f"),
+      std::string("cut \xd9"),
+      std::string("\xed\xa0\x80 surrogate, \xc0\xaf overlong, \xf4\x90\x80\x80 beyond"),
+      std::int64_t{-9223372036854775807 - 1},
+      std::uint64_t{18446744073709551615u},
+      0,
+      -0.0,
+      1e300,
+      0.1,
+      std::numeric_limits<double>::infinity(),
+      ordered_json::binary({1, 2, 3}),
+      ordered_json::array({record, ordered_json::array({1, "a\xff" "b", false}), ordered_json::object({{"\x01key", 1}})}),
+  };
+  for (const auto& value : cases) EXPECT_EQ(dump_json(value), library(value)) << library(value);
+
+  // Random strings of the bytes that matter: ASCII, escapes, UTF-8 lead and trail bytes.
+  const std::string alphabet = std::string("a\"\\\n\x01\x7f") + "\xc3\xa9\xd9\x85\xe2\x82\xac\xf0\x9f\x98\x80\x80\xbf\xff";
+  std::mt19937 random(7);
+  for (int trial = 0; trial < 2000; ++trial) {
+    std::string text;
+    for (int i = static_cast<int>(random() % 12); i > 0; --i) text += alphabet[random() % alphabet.size()];
+    const ordered_json value = ordered_json::object({{text, text}, {"list", ordered_json::array({text, trial})}});
+    ASSERT_EQ(dump_json(value), library(value)) << testing::PrintToString(text);
+  }
+  const json sorted = {{"b", "\xd9\x85"}, {"a", {1, 2.5, nullptr}}};
+  EXPECT_EQ(dump_json(sorted), sorted.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
 TEST(Json, ByteArraysReadIntegersHoweverTheyWereBuilt) {

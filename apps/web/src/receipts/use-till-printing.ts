@@ -99,7 +99,7 @@ export function useTillPrinting(setup: TillPrintingSetup): TillPrintingBinding {
         labels: receiptLabels(s.t, s.taxInclusive),
         tenderLabel: s.tenderLabel,
         zatcaQrBase64: null,
-        donationPartner: null,
+        donationPartner: record.receipt.donation?.partnerName ?? null,
       });
     };
     const withSale = (record: SaleRecord, step: (sale: PrintableSale) => Promise<void>) => {

@@ -1,4 +1,4 @@
-import { PricingError } from "./pricing-error";
+import { PricingError } from "../common/money";
 
 /**
  * Splits an integer total over weights so that the shares add up to it exactly (largest remainder):

@@ -1,5 +1,5 @@
 import { NO_DISCOUNT, type Discount } from "./discount";
-import type { Currency, Money } from "./money";
+import type { Currency, Money } from "../common/money";
 import type { PricedLine } from "./totals";
 import type { PriceTier, ProductUnit } from "./units";
 

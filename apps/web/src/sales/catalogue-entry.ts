@@ -3,14 +3,14 @@
 // read once per session; rows that cannot be priced are reported and left out.
 import { logWarning } from "../common/log";
 import type { Row, StatementDriver } from "../local-db/statement-driver";
-import type { Currency } from "./money";
+import type { Currency } from "../common/money";
 import type { Notice } from "./notice";
 import { findProducts, findScaleItem } from "./product-search";
-import type { ImpairedRow } from "./row-reading";
+import type { ImpairedRow, Readings } from "./row-reading";
 import type { ScaleLayout } from "./scale-label";
 import { interpretScan } from "./scan";
 import { readSellable, type SellableProduct } from "./sellable-product";
-import { loadProductUnits } from "./selling-reads";
+import { loadProductUnits, loadUnitsForCode } from "./selling-reads";
 import type { AddOptions } from "./selling-state";
 import type { ProductUnit } from "./units";
 
@@ -38,22 +38,42 @@ const refused = (key: string, values?: Notice["values"]): Entry => ({ kind: "ref
 
 export function createCatalogueEntry({ db, tenantId, currency, layouts, onImpaired }: CatalogueEntryDeps) {
   const units = new Map<string, readonly ProductUnit[]>();
+  /** Units read beside a scanned code's search, not yet looked at. */
+  const fetched = new Map<string, Readings<ProductUnit>>();
+
+  /** Keeps a product's units, or answers why none can be sold. */
+  function remember(productUid: string, read: Readings<ProductUnit>): readonly ProductUnit[] | Notice {
+    onImpaired(read.impaired);
+    const [firstBad] = read.impaired;
+    if (read.values.length === 0 && firstBad) return { key: "impaired.row", values: { ...firstBad } };
+    units.set(productUid, read.values);
+    return read.values;
+  }
 
   /** The product's units, or why none can be sold. */
   async function unitsOf(productUid: string): Promise<readonly ProductUnit[] | Notice> {
     const known = units.get(productUid);
     if (known) return known;
+    const prefetched = fetched.get(productUid);
+    if (prefetched) return remember(productUid, prefetched);
     try {
-      const read = await loadProductUnits(db, tenantId, productUid, currency);
-      onImpaired(read.impaired);
-      const [firstBad] = read.impaired;
-      if (read.values.length === 0 && firstBad) return { key: "impaired.row", values: { ...firstBad } };
-      units.set(productUid, read.values);
-      return read.values;
+      return remember(productUid, await loadProductUnits(db, tenantId, productUid, currency));
     } catch (error) {
       logWarning("could not read a product's units", error);
       return { key: "errors.loadFailed" };
     }
+  }
+
+  /** Reads the units a scanned code may need in the same turn as its search; a failure leaves them to be read later. */
+  function fetchUnitsFor(code: string): Promise<void> {
+    if (!/^\d{6,}$/.test(code)) return Promise.resolve();
+    return loadUnitsForCode(db, tenantId, code, currency).then(
+      (read) => {
+        fetched.clear();
+        for (const [uid, readings] of read) if (!units.has(uid)) fetched.set(uid, readings);
+      },
+      (error: unknown) => logWarning("could not read the units of a scanned code", error),
+    );
   }
 
   async function product(row: Row, unitUid: string | null = null, options: AddOptions = {}): Promise<Entry> {
@@ -89,7 +109,9 @@ export function createCatalogueEntry({ db, tenantId, currency, layouts, onImpair
         }
         case "search": {
           const code = text.trim();
+          const unitsRead = fetchUnitsFor(code);
           const hits = await findProducts(db, tenantId, code);
+          await unitsRead;
           const exact = hits.find(
             ({ product: hit, matchedUnitUid }) =>
               matchedUnitUid !== null || [hit.barcode, hit.sku, hit.plu].includes(code),

@@ -1,6 +1,6 @@
 import type { Row } from "../local-db/statement-driver";
 import { discountAmount } from "./discount";
-import type { Money } from "./money";
+import type { Money } from "../common/money";
 import { offerDiscount, offerType } from "./promotion-rules";
 import { readRow, type RowReading } from "./row-reading";
 import { ended, notStarted } from "./schedule";

@@ -1,5 +1,4 @@
-import { BASIS_POINTS_PER_WHOLE, money, multiplyBasisPoints, zero, type Money } from "./money";
-import { PricingError } from "./pricing-error";
+import { BASIS_POINTS_PER_WHOLE, money, multiplyBasisPoints, PricingError, zero, type Money } from "../common/money";
 
 export type Discount =
   | { readonly kind: "none" }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { offeredDonation, parseDonationSettings } from "./donation";
-import { money } from "./money";
+import { money } from "../common/money";
 
 describe("round-up donation", () => {
   it.each([

@@ -1,6 +1,6 @@
 // The round-up donation offered at payment.
 import { z } from "zod";
-import { MINOR_UNITS_PER_UNIT, money, type Money } from "./money";
+import { MINOR_UNITS_PER_UNIT, money, type Money } from "../common/money";
 
 const trimmedName = z.string().trim().min(1).max(80);
 

@@ -1,4 +1,4 @@
-import type { Money } from "./money";
+import type { Money } from "../common/money";
 
 /** Moments at the till that the owner wants to see later: removals, clears, overrides, discounts. */
 export type GuardKind =

@@ -13,7 +13,7 @@ import {
   type HeldOrder,
 } from "./held-orders";
 import type { LineIds } from "./line-ids";
-import type { Money } from "./money";
+import type { Money } from "../common/money";
 import { saveOpenCart } from "./open-cart-store";
 
 async function readEntries(db: StatementDriver): Promise<unknown[]> {

@@ -4,7 +4,7 @@
 import { z } from "zod";
 import type { Cart } from "./cart";
 import type { LineIds } from "./line-ids";
-import { money, type Money } from "./money";
+import { money, type Money } from "../common/money";
 import { decodeCart } from "./open-cart";
 
 export const HELD_ORDERS_KEY = "sales:held_orders";

@@ -16,7 +16,7 @@ import {
   type CartChange,
 } from "./line-operations";
 import { createLineIds } from "./line-ids";
-import { money, type Money } from "./money";
+import { money, type Money } from "../common/money";
 import type { ProductUnit } from "./units";
 
 const sar = (amount: number) => money(amount, "SAR");

@@ -3,7 +3,7 @@
 import { roundQuantity } from "../common/quantity";
 import type { Cart, CartLine } from "./cart";
 import { NO_DISCOUNT, discountAmount, type Discount } from "./discount";
-import { assertSameCurrency, sumMoney, zero, type Money } from "./money";
+import { assertSameCurrency, sumMoney, zero, type Money } from "../common/money";
 import type { GuardMoment } from "./guard-moments";
 import type { LineIds } from "./line-ids";
 import type { Notice } from "./notice";

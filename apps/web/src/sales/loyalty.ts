@@ -1,6 +1,5 @@
 import type { BurnRequest } from "./cart";
-import { money, type Money } from "./money";
-import { PricingError } from "./pricing-error";
+import { money, PricingError, type Money } from "../common/money";
 
 export interface LoyaltySettings {
   readonly enabled: boolean;

@@ -2,8 +2,8 @@ import fc from "fast-check";
 import { describe, expect, it } from "vitest";
 import { allocate } from "./allocate";
 import { discountAmount, type Discount } from "./discount";
-import { addMoney, money, multiplyBasisPoints, multiplyMoney, multiplyPercent, netOfInclusive } from "./money";
-import { percentToBasisPoints } from "./decimal";
+import { addMoney, money, multiplyBasisPoints, multiplyMoney, multiplyPercent, netOfInclusive } from "../common/money";
+import { percentToBasisPoints } from "../common/decimal";
 import { roundQuantity } from "../common/quantity";
 
 const sar = (amount: number) => money(amount, "SAR");

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { emptyCart } from "./cart";
 import { createLineIds } from "./line-ids";
 import { addProduct, setLineDiscount } from "./line-operations";
-import { money } from "./money";
+import { money } from "../common/money";
 import { decodeOpenCart, encodeOpenCart } from "./open-cart";
 
 const sar = (amount: number) => money(amount, "SAR");

@@ -1,6 +1,6 @@
 import type { Row } from "../local-db/statement-driver";
 import type { Discount } from "./discount";
-import { money, type Currency } from "./money";
+import { money, type Currency } from "../common/money";
 import { readRow, type RowReading } from "./row-reading";
 import { ended, notStarted } from "./schedule";
 

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { Coupon } from "./coupon";
 import { NO_DISCOUNT } from "./discount";
 import { LOYALTY_DEFAULTS } from "./loyalty";
-import { money } from "./money";
+import { money } from "../common/money";
 import type { PromotionRule } from "./promotion-rules";
 import { planPromotions, type PlanInput, type PlanLine } from "./promotions";
 

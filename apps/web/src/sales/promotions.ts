@@ -4,7 +4,7 @@ import type { BurnRequest, CartLine } from "./cart";
 import { applyCoupon, type Coupon, type CouponOutcome } from "./coupon";
 import { discountAmount, fixedDiscount, type Discount } from "./discount";
 import { burnPoints, pointsEarned, type BurnOutcome, type LoyaltySettings } from "./loyalty";
-import { money, type Currency, type Money } from "./money";
+import { money, type Currency, type Money } from "../common/money";
 import { offerDiscount, ruleIsLive, type PromotionRule, type RuleScope } from "./promotion-rules";
 import { startKey } from "./schedule";
 import { computeTotals, lineFigures, type PricedLine, type TaxRule, type TotalsResult } from "./totals";

@@ -2,7 +2,7 @@
 // its reason instead of reaching the pricing.
 import { describe, expect, it } from "vitest";
 import { readCoupon } from "./coupon";
-import { money } from "./money";
+import { money } from "../common/money";
 import { readRule } from "./promotion-rules";
 import { readSellable } from "./sellable-product";
 import { readUnit } from "./units";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { money } from "./money";
+import { money } from "../common/money";
 import { COUNTRY_LAYOUTS, eanCheckDigit, pluCandidates, readScaleLabel, storedScaleLayouts } from "./scale-label";
 
 /** A label with its check digit computed. */

@@ -1,7 +1,7 @@
 // Scale labels: EAN-13 codes printed by shop scales with an item code and an embedded price or weight.
 import { z } from "zod";
 import { roundQuantity } from "../common/quantity";
-import { money, scaledRound, type Currency, type Money } from "./money";
+import { money, scaledRound, type Currency, type Money } from "../common/money";
 
 export const LABEL_LENGTH = 13;
 

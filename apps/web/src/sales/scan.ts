@@ -1,6 +1,6 @@
 // What a scanned or typed text asks for: the next quantity, a scale label, or a product search.
 import { parseMultiplier } from "./line-operations";
-import type { Currency } from "./money";
+import type { Currency } from "../common/money";
 import { readScaleLabel, type ScaleLabel, type ScaleLayout, type ScaleRefusal } from "./scale-label";
 
 export type ScanIntent =

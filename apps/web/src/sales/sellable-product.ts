@@ -1,6 +1,6 @@
 // A catalogue product as selling needs it, read from its products row.
 import type { Row } from "../local-db/statement-driver";
-import { money, type Currency, type Money } from "./money";
+import { money, type Currency, type Money } from "../common/money";
 import { readRow, type RowReading } from "./row-reading";
 
 export interface SellableProduct {

@@ -6,7 +6,7 @@ import { createShopRepository } from "../local-db/repository/shop-repository";
 import type { StatementDriver, SqlValue } from "../local-db/statement-driver";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { HELD_ORDERS_KEY } from "./held-orders";
-import { money } from "./money";
+import { money } from "../common/money";
 import { OPEN_CART_KEY } from "./open-cart-store";
 import { createSellingController } from "./selling-controller";
 import type { SellingState } from "./selling-state";

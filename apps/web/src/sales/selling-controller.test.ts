@@ -9,7 +9,7 @@ import { emptyCart } from "./cart";
 import { HELD_ORDERS_KEY } from "./held-orders";
 import { createLineIds } from "./line-ids";
 import { addQuickItem } from "./line-operations";
-import { money } from "./money";
+import { money } from "../common/money";
 import { OPEN_CART_KEY, saveOpenCart } from "./open-cart-store";
 import { eanCheckDigit } from "./scale-label";
 import type { HeldOrdersSignal } from "./held-orders-signal";
@@ -133,6 +133,19 @@ describe.skipIf(!ready)("the selling controller", () => {
     };
   };
   const quiet = () => vi.spyOn(console, "warn").mockImplementation(() => undefined);
+
+  it.each([
+    ["read beside the search for the code", () => false, 0],
+    ["read on their own when that read fails", (sql: string) => sql.includes("UNION SELECT"), 1],
+  ])("a scanned product's units are %s", async (_, fails, ownReads) => {
+    quiet();
+    const statements: string[] = [];
+    const failing = failingWhere(fails);
+    const till = await open({ db: { ...failing, all: (sql, params) => (statements.push(sql), failing.all(sql, params)) } });
+    await till.handleScan(TEA);
+    expect(till.getState().cart.lines.map((l) => l.productUid)).toEqual(["tea"]);
+    expect(statements.filter((sql) => /"product_uid" = \?/.test(sql) && sql.includes(`FROM "product_units"`))).toHaveLength(ownReads);
+  });
 
   it("merges two scans of one product, prices its offer, and keeps the cart in meta", async () => {
     const till = await open();
@@ -491,6 +504,42 @@ describe.skipIf(!ready)("the selling controller", () => {
       expect(postSale).toHaveBeenCalledWith(expect.objectContaining({ allowExpired: true }));
       // The leave was for that sale only.
       expect(till.getState().allowExpired).toBe(false);
+    });
+
+    it("tells its subscribers only of changes: a read or a step that changes nothing draws nothing", async () => {
+      const till = await open();
+      await till.handleScan(TEA);
+      await till.writesDone();
+      await new Promise((settled) => setTimeout(settled, 50));
+      till.dismissNotice();
+      const before = till.getState();
+      const told = vi.fn();
+      till.subscribe(told);
+      till.dismissNotice();
+      till.retryWrites();
+      await till.writesDone();
+      expect(told).not.toHaveBeenCalled();
+      expect(till.getState().stockNotices).toBe(before.stockNotices);
+    });
+
+    it("asks for the stock of each product the sale gains, once, and afresh for the next sale", async () => {
+      const repository = createShopRepository(db, { tenantId: SHOP, deviceId: "device" });
+      const asked: string[][] = [];
+      const stock = {
+        ...repository,
+        getStockOnHandMany: (uids: readonly string[]) => {
+          asked.push([...uids]);
+          return repository.getStockOnHandMany(uids);
+        },
+      };
+      const till = await open({ stock });
+      await till.handleScan(TEA);
+      await till.handleScan(TEA);
+      await till.handleScan(CHEESE_LABEL);
+      await till.completeSale(CASH);
+      await till.handleScan(TEA);
+      await till.writesDone();
+      expect(asked).toEqual([["tea"], ["cheese"], ["tea"]]);
     });
 
     it.each([

@@ -18,7 +18,7 @@ import { WINDOW_HELD_ORDERS_SIGNAL, type HeldOrdersSignal } from "./held-orders-
 import { dropHeldOrder, holdCart, loadHeldOrders, resumeHeldOrder } from "./held-orders-store";
 import { createLineIds, type LineIds } from "./line-ids";
 import * as operations from "./line-operations";
-import { money, type Money } from "./money";
+import { money, type Money } from "../common/money";
 import type { Notice } from "./notice";
 import { loadOpenCart } from "./open-cart-store";
 import { approvePrices, type PriceApproval } from "./price-approval";
@@ -73,6 +73,12 @@ export interface SellingDeps<S> {
 
 const RETRY_DELAY_MS = 5_000;
 
+/** The last value when the fresh one holds the same plain data (derived figures are plain JSON values). */
+const kept = <T>(last: T, fresh: T): T => (JSON.stringify(last) === JSON.stringify(fresh) ? last : fresh);
+const sameMembers = <T>(a: ReadonlySet<T>, b: ReadonlySet<T>): boolean => a.size === b.size && [...a].every((v) => b.has(v));
+const sameFields = <T extends object>(a: T, b: T): boolean =>
+  (Object.keys(b) as (keyof T)[]).every((key) => Object.is(a[key], b[key]));
+
 function sameStaff(a: SellingStaff | null, b: SellingStaff | null): boolean {
   if (a === null || b === null) return a === b;
   const grants = (staff: SellingStaff) => (staff.extraPermissions ?? []).join("\n");
@@ -101,7 +107,8 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
   let writeStatus: WriteStatus = { unsavedGuards: 0, cartUnsaved: false };
   let onHand: ReadonlyMap<string, number> = new Map();
   let expired: ReadonlyMap<string, readonly ExpiredBatch[]> = new Map();
-  let stockKey = "";
+  /** Products of this sale whose stock has been asked for. */
+  let stockAsked = new Set<string>();
   let loyaltyCustomer: string | null = null;
   let disposed = false;
   let unsubscribeHeld: (() => void) | null = null;
@@ -166,7 +173,11 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
     lastSale: null,
   };
 
-  /** Replaces the snapshot with the derived figures brought up to date, and tells the subscribers. */
+  /**
+   * Replaces the snapshot with the derived figures brought up to date, and tells the subscribers. Derived
+   * figures equal to the last ones keep their objects, and a snapshot equal to the last one tells nobody: a
+   * read that changed nothing draws nothing again.
+   */
   function update(changes: Partial<SellingState<S>>): void {
     const next = { ...state, ...changes };
     const shortfalls = stockShortfalls(next.cart.lines, onHand);
@@ -174,16 +185,18 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
     const impaired = new Set(failedReads);
     if (writeStatus.unsavedGuards > 0) impaired.add("guardEvents");
     if (writeStatus.cartUnsaved) impaired.add("openCart");
-    state = {
+    const fresh: SellingState<S> = {
       ...next,
-      shortfalls,
-      expiredWarnings: warnings,
-      stockNotices: stockNotices(shortfalls, warnings, next.allowExpired),
-      impaired,
-      rights: rightsNow(),
-      priceApproval: approvalOf(next.cart),
+      shortfalls: kept(state.shortfalls, shortfalls),
+      expiredWarnings: kept(state.expiredWarnings, warnings),
+      stockNotices: kept(state.stockNotices, stockNotices(shortfalls, warnings, next.allowExpired)),
+      impaired: sameMembers(state.impaired, impaired) ? state.impaired : impaired,
+      rights: kept(state.rights, rightsNow()),
+      priceApproval: kept(state.priceApproval, approvalOf(next.cart)),
       unsavedGuardMoments: writeStatus.unsavedGuards,
     };
+    if (sameFields(state, fresh)) return;
+    state = fresh;
     for (const listener of listeners) listener();
   }
 
@@ -291,14 +304,42 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
     );
   }
 
+  /**
+   * Reads the stock of the products the cart has gained since the sale began: a scan reads one product's
+   * stock, not the whole cart's again. A new sale reads afresh; a failed read is tried again at the next
+   * change of the cart.
+   */
   function followStock(): void {
-    const uids = [...new Set(state.cart.lines.flatMap((l) => (l.productUid === null ? [] : [l.productUid])))].sort();
-    const key = uids.join("\n");
-    if (key === stockKey) return;
-    stockKey = key;
-    if (uids.length === 0) return;
-    readLatest("stock", () => deps.stock.getStockOnHandMany(uids), (values) => (onHand = values));
-    readLatest("expiredStock", () => deps.stock.getExpiredStockMany(uids, localDate(now())), (values) => (expired = values));
+    const uids = [...new Set(state.cart.lines.flatMap((l) => (l.productUid === null ? [] : [l.productUid])))];
+    if (uids.length === 0) {
+      if (stockAsked.size > 0) stockAsked = new Set();
+      return;
+    }
+    const fresh = uids.filter((uid) => !stockAsked.has(uid));
+    if (fresh.length === 0) return;
+    const asked = stockAsked;
+    for (const uid of fresh) asked.add(uid);
+    const current = () => !disposed && stockAsked === asked;
+    const merge = <T>(part: ImpairedPart, read: () => Promise<ReadonlyMap<string, T>>, take: (values: ReadonlyMap<string, T>) => void) =>
+      read().then(
+        (values) => {
+          if (!current()) return;
+          recover(part);
+          take(values);
+          update({});
+        },
+        (error: unknown) => {
+          if (!current()) return;
+          for (const uid of fresh) asked.delete(uid);
+          impair(part, error);
+        },
+      );
+    void merge("stock", () => deps.stock.getStockOnHandMany(fresh), (values) => (onHand = new Map([...onHand, ...values])));
+    void merge(
+      "expiredStock",
+      () => deps.stock.getExpiredStockMany(fresh, localDate(now())),
+      (values) => (expired = new Map([...expired, ...values])),
+    );
   }
 
   function followLoyalty(): void {

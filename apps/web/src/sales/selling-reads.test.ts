@@ -5,7 +5,7 @@ import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { emptyCart } from "./cart";
 import { createLineIds } from "./line-ids";
 import { addQuickItem } from "./line-operations";
-import { money } from "./money";
+import { money } from "../common/money";
 import { loadOpenCart, OPEN_CART_KEY, saveOpenCart } from "./open-cart-store";
 import {
   loadCoupons,
@@ -44,6 +44,7 @@ describe.skipIf(!ready)("selling reads", () => {
       currency: "EGP",
       tax: { ratePercent: 14, inclusive: true },
       loyalty: { enabled: true, minorUnitsPerPoint: 100, pointValue: 1, minRedeemPoints: 0 },
+      donation: null,
     });
   });
 

@@ -1,10 +1,10 @@
 // What the selling screen reads from the shop database besides the catalogue search: the shop's settings,
 // a product's units, the live offers and coupons, and a customer's loyalty points. Each row is checked here,
 // between the database and the pricing: a row that cannot be priced is set aside with its reason.
-import type { StatementDriver } from "../local-db/statement-driver";
+import type { Row, StatementDriver } from "../local-db/statement-driver";
 import { readCoupon, type Coupon } from "./coupon";
 import { pointsHeld } from "./loyalty";
-import type { Currency } from "./money";
+import type { Currency } from "../common/money";
 import { readRule, type PromotionRule } from "./promotion-rules";
 import { gather, readRow, type ImpairedRow, type Readings } from "./row-reading";
 import { readShopSettings, type ShopSettings } from "./shop-settings";
@@ -56,6 +56,34 @@ export async function loadPromotionRules(db: StatementDriver, tenantId: string):
     [tenantId],
   );
   return gather(rows.map(readRule));
+}
+
+/**
+ * The live units of the products a scanned code names, by the product's barcode or by one of its units',
+ * grouped by product in the order `loadProductUnits` gives. Asked beside the search for the code, so a
+ * scanned product's units come back in the same round trip as the product.
+ */
+export async function loadUnitsForCode(
+  db: StatementDriver,
+  tenantId: string,
+  code: string,
+  currency: Currency,
+): Promise<Map<string, Readings<ProductUnit>>> {
+  const rows = await db.all(
+    `SELECT "product_uid", ${UNIT_COLUMNS} FROM "product_units"
+     WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "product_uid" IN (
+       SELECT "uid" FROM "products" WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "barcode" IS NOT NULL AND "barcode" = ?
+       UNION SELECT "product_uid" FROM "product_units"
+         WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "barcode" IS NOT NULL AND "barcode" = ?)
+     ORDER BY "product_uid", "created_at", "uid"`,
+    [tenantId, tenantId, code, tenantId, code],
+  );
+  const byProduct = new Map<string, Row[]>();
+  for (const row of rows) {
+    const uid = String(row.product_uid);
+    byProduct.set(uid, [...(byProduct.get(uid) ?? []), row]);
+  }
+  return new Map([...byProduct].map(([uid, unitRows]) => [uid, gather(unitRows.map((row) => readUnit(row, currency)))]));
 }
 
 /** Inactive coupons are kept, so a cashier hears "inactive" rather than "unknown code". */

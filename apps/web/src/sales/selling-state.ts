@@ -2,7 +2,7 @@
 // sells for, and the contract of the posting step.
 import type { Cart } from "./cart";
 import type { HeldOrder } from "./held-orders";
-import type { Money } from "./money";
+import type { Money } from "../common/money";
 import type { Notice } from "./notice";
 import type { SaleLinks } from "./posting/sale-links";
 import type { PriceApproval } from "./price-approval";

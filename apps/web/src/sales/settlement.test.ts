@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { money } from "./money";
+import { money } from "../common/money";
 import { settleTenders, type SettlementInput, type Tender, type TenderMethod } from "./settlement";
 
 const sar = (amount: number) => money(amount, "SAR");

@@ -1,6 +1,6 @@
 // Settling a total with tenders: change comes only out of cash, and the till never puts a remainder on
 // account by itself. Errors collect so the screen can show them all at once.
-import { money, type Money } from "./money";
+import { money, type Money } from "../common/money";
 
 export type TenderMethod = "cash" | "card" | "mada" | "wallet" | "instapay" | "deferred" | "online" | "store_credit";
 

@@ -33,6 +33,18 @@ describe("shop settings", () => {
     expect(read(entries, account)).toMatchObject(expected);
   });
 
+  it.each([
+    ["switched on", { enabled: true, roundTo: 5, partnerId: null, name: { nameAr: "بنك", nameEn: "Bank" } }, 5],
+    ["switched off", { enabled: false, roundTo: 5, partnerId: null, name: { nameAr: "بنك", nameEn: "Bank" } }, null],
+    ["malformed", { enabled: true, roundTo: 3 }, null],
+  ])("offers the round-up only when %s", (_, value, roundTo) => {
+    expect(read({ "sadaqah.settings": JSON.stringify(value) }, "SA")!.donation?.roundTo ?? null).toBe(roundTo);
+  });
+
+  it("offers no round-up when its setting is not JSON", () => {
+    expect(read({ "sadaqah.settings": "{" }, "SA")!.donation).toBeNull();
+  });
+
   it("shows no prices for a shop of unknown country", () => {
     expect(read({}, null)).toBeNull();
     expect(read({ "store.country": "AE" }, "US")).toBeNull();

@@ -1,7 +1,8 @@
 // The shop's selling settings from its store_settings rows, with the defaults of its country.
-import { decimalOf } from "./decimal";
+import { decimalOf } from "../common/decimal";
+import { parseDonationSettings, type DonationSettings } from "./donation";
 import { LOYALTY_DEFAULTS, type LoyaltySettings } from "./loyalty";
-import type { Currency } from "./money";
+import type { Currency } from "../common/money";
 import type { TaxRule } from "./totals";
 
 export type Country = "EG" | "SA";
@@ -11,6 +12,8 @@ export interface ShopSettings {
   readonly currency: Currency;
   readonly tax: TaxRule;
   readonly loyalty: LoyaltySettings;
+  /** The round-up for charity when the shop has it on; absent or null, none is offered. */
+  readonly donation?: DonationSettings | null;
 }
 
 const COUNTRY_DEFAULTS: Record<Country, { currency: Currency; ratePercent: number; inclusive: boolean }> = {
@@ -49,6 +52,7 @@ export function readShopSettings(
   const currency = values.get("store.currency")?.trim();
   const inclusive = values.get("store.tax_inclusive");
   const loyaltyEnabled = values.get("loyalty.enabled");
+  const donation = parseDonationSettings(values.get("sadaqah.settings") ?? null);
   return {
     country,
     currency: currency === "EGP" || currency === "SAR" ? currency : defaults.currency,
@@ -66,5 +70,6 @@ export function readShopSettings(
       pointValue: wholeAtLeast(values.get("loyalty.point_value"), 1, LOYALTY_DEFAULTS.pointValue),
       minRedeemPoints: wholeAtLeast(values.get("loyalty.min_redeem_points"), 0, LOYALTY_DEFAULTS.minRedeemPoints),
     },
+    donation: donation?.enabled ? donation : null,
   };
 }

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { emptyCart } from "./cart";
 import { createLineIds } from "./line-ids";
 import { addProduct } from "./line-operations";
-import { money } from "./money";
+import { money } from "../common/money";
 import { stockShortfalls } from "./stock-warnings";
 import type { ProductUnit } from "./units";
 

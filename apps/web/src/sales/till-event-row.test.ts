@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { money } from "./money";
+import { money } from "../common/money";
 import { tillEventOutbox, tillEventRow, type TillEventContext } from "./till-event-row";
 
 const context: TillEventContext = {

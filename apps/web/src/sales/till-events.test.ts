@@ -2,7 +2,7 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { StatementDriver } from "../local-db/statement-driver";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
-import { money } from "./money";
+import { money } from "../common/money";
 import { recordGuardMoment } from "./till-events";
 import { AT, insert, SHOP, shopDatabase } from "./testing/shop-database";
 

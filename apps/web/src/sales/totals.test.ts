@@ -1,7 +1,7 @@
 import fc from "fast-check";
 import { describe, expect, it } from "vitest";
 import { NO_DISCOUNT, type Discount } from "./discount";
-import { money } from "./money";
+import { money } from "../common/money";
 import { computeTotals, type PricedLine, type TaxRule } from "./totals";
 
 const sar = (amount: number) => money(amount, "SAR");

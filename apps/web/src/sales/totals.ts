@@ -4,6 +4,7 @@ import { discountAmount, type Discount } from "./discount";
 import {
   assertSameCurrency,
   money,
+  PricingError,
   multiplyMoney,
   multiplyPercent,
   netOfInclusive,
@@ -12,8 +13,7 @@ import {
   zero,
   type Currency,
   type Money,
-} from "./money";
-import { PricingError } from "./pricing-error";
+} from "../common/money";
 
 /** What the totals need of a cart line. */
 export interface PricedLine {

@@ -1,5 +1,5 @@
 import type { Row } from "../local-db/statement-driver";
-import { money, multiplyMoney, type Currency, type Money } from "./money";
+import { money, multiplyMoney, type Currency, type Money } from "../common/money";
 import { readRow, type RowReading } from "./row-reading";
 
 export type PriceTier = "retail" | "wholesale" | "half_wholesale";

@@ -11,7 +11,7 @@ import { HELD_ORDERS_KEY } from "./held-orders";
 import { HELD_ORDERS_CHANGED } from "./held-orders-signal";
 import { createLineIds } from "./line-ids";
 import { addQuickItem } from "./line-operations";
-import { money } from "./money";
+import { money } from "../common/money";
 import { saveOpenCart } from "./open-cart-store";
 import type { SellingDeps } from "./selling-controller";
 import { AT, insert, SHOP, shopDatabase } from "./testing/shop-database";

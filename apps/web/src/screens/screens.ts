@@ -9,4 +9,10 @@ export const SCREENS: Partial<Record<RouteName, ScreenComponent>> = {
   invoices: lazyScreen(() => import("./invoices/invoices-screen")),
   shifts: lazyScreen(() => import("./shifts/shifts-screen")),
   settings: lazyScreen(() => import("./settings/settings-screen")),
+  restaurant: lazyScreen(() => import("./restaurant/restaurant-screen")),
+  kitchen: lazyScreen(() => import("./kitchen/kitchen-screen")),
+  roster: lazyScreen(() => import("./roster/roster-screen")),
+  branches: lazyScreen(() => import("./branches/branches-screen")),
+  reports: lazyScreen(() => import("./reports/reports-screen")),
+  assistant: lazyScreen(() => import("./assistant/assistant-screen")),
 };

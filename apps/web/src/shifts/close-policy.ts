@@ -1,5 +1,5 @@
 // How a close is judged: the variance of the count, the shop's limit and the approval it needs.
-import type { Currency } from "../sales/money";
+import type { Currency } from "../common/money";
 
 export const BLIND_COUNT_KEY = "shifts.blind_count";
 export const VARIANCE_THRESHOLD_KEY = "shifts.variance_threshold_minor";

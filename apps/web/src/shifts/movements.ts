@@ -1,5 +1,5 @@
 // The cash that passes through a drawer in a shift, and what the drawer should therefore hold.
-import type { Currency } from "../sales/money";
+import type { Currency } from "../common/money";
 import { settleTenders, type TenderMethod } from "../sales/settlement";
 
 export interface ShiftMovements {

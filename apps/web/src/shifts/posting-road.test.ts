@@ -5,7 +5,7 @@ import { emptyCart } from "../sales/cart";
 import { NO_DISCOUNT } from "../sales/discount";
 import { createLineIds } from "../sales/line-ids";
 import { addQuickItem } from "../sales/line-operations";
-import { money } from "../sales/money";
+import { money } from "../common/money";
 import { createPostSale } from "../sales/posting/post-sale";
 import { planPromotions } from "../sales/promotions";
 import { createReturnDesk } from "../sales/returns/return-desk";

@@ -1,5 +1,5 @@
 import type { StatementDriver } from "../local-db/statement-driver";
-import type { Currency } from "../sales/money";
+import type { Currency } from "../common/money";
 
 /** What every shift operation works in: the shop database, the shop, this till and who is signed in. */
 export interface ShiftContext {

@@ -1,6 +1,6 @@
 // The figures of a closed shift's report, read from the shop database.
 import type { StatementDriver } from "../local-db/statement-driver";
-import { netOfInclusive, type Currency } from "../sales/money";
+import { netOfInclusive, type Currency } from "../common/money";
 import type { TaxRule } from "../sales/totals";
 import { varianceOf, type Variance } from "./close-policy";
 import type { ShiftSnapshot } from "./movements";

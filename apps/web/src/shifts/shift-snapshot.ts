@@ -1,7 +1,7 @@
 // A shift's figures summed from its documents in the shop database, every time they are asked for, so
 // documents that reach this till by sync later still count.
 import { HELD_ORDERS_KEY, heldEntries } from "../sales/held-orders";
-import type { Currency } from "../sales/money";
+import type { Currency } from "../common/money";
 import { readMeta } from "../local-db/meta";
 import type { Row, StatementDriver } from "../local-db/statement-driver";
 import { changeGiven, type DonationTotal, expectedCash, type PaidInvoice, type ShiftSnapshot } from "./movements";

@@ -3,7 +3,7 @@ import { createShopRepository } from "../local-db/repository/shop-repository";
 import type { Row, StatementDriver } from "../local-db/statement-driver";
 import { cashSale, saleLine, SAR } from "../local-db/testing/sale-fixture";
 import { freshShopDatabase, insertRows } from "../local-db/testing/shop-fixture";
-import { type Currency } from "../sales/money";
+import { type Currency } from "../common/money";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import type { ShiftContext } from "./shift-context";
 import {

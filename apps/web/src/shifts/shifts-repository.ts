@@ -3,7 +3,7 @@
 // only while its status still allows it, so two tills racing leave exactly one result.
 import { resolveDeviceBranch } from "../local-db/repository/branch";
 import { attestationCandidates, approvalCovered } from "../sync/attestations";
-import type { Money } from "../sales/money";
+import type { Money } from "../common/money";
 import { readShopSettings } from "../sales/shop-settings";
 import type { TaxRule } from "../sales/totals";
 import { readStoreSettings } from "../receipts/store-settings";

@@ -32,6 +32,29 @@ export class ReplicaDoors {
     }),
   );
 
+  /**
+   * Runs the work and answers the statements it sent, grouped by the turn of the page they were sent in: the
+   * bridge carries the calls of one turn as one message, so each group is one round trip.
+   */
+  async turns<T>(work: () => Promise<T>): Promise<{ result: T; turns: string[][] }> {
+    const turns: string[][] = [];
+    let open: string[] | null = null;
+    const before = this.intercept;
+    this.intercept = (call) => {
+      if (!open) {
+        turns.push((open = []));
+        queueMicrotask(() => (open = null));
+      }
+      open.push(String(call.args?.sql ?? call.command));
+      return before?.(call);
+    };
+    try {
+      return { result: await work(), turns };
+    } finally {
+      this.intercept = before;
+    }
+  }
+
   /** Opens (or creates) a database file by name with the desktop driver; opening another file closes this one. */
   open(fileName: string): Promise<SqliteDriver> {
     return createDesktopSqliteDriver(fileName, this.commands);

@@ -1,10 +1,13 @@
 import { createContext, useContext } from "react";
 import type { ReplicaHandle } from "../../local-db/shop-replicas";
+import type { OnlineOrderLinks } from "../../sales/posting/online-order-links";
 
 export interface OpenShop {
   tenantId: string;
   deviceId: string;
   handle: ReplicaHandle;
+  /** The one keeper of this shop's pending online-order links, so their reads and writes stay in turn. */
+  orderLinks: OnlineOrderLinks;
 }
 
 export const ShopContext = createContext<OpenShop | null>(null);

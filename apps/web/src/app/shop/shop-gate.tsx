@@ -1,6 +1,8 @@
 import { useEffect, useMemo, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
+import { useSession } from "../../cloud/session/session-provider";
 import { useReplicaHandle } from "../../local-db/hooks";
+import { createOnlineOrderLinks } from "../../sales/posting/online-order-links";
 import { SyncProvider } from "../../sync/ui/sync-provider";
 import type { ShopReplicas } from "../../local-db/shop-replicas";
 import type { OfflineLock } from "../../staff/offline/offline-lock";
@@ -8,6 +10,7 @@ import type { BootMarks } from "../boot-marks";
 import { FullScreen } from "../gates/full-screen";
 import { LoadingScreen } from "../gates/loading-screen";
 import { cachedLockoutMinutes } from "./cached-lockout";
+import { OrderLinksRetry } from "./order-links-retry";
 import { ShopContext, type OpenShop } from "./shop-context";
 
 interface ShopGateProps {
@@ -25,12 +28,20 @@ interface ShopGateProps {
 export function ShopGate({ replicas, tenantId, deviceId, boot, offlineLock, children }: ShopGateProps) {
   const { t } = useTranslation();
   const { handle, error } = useReplicaHandle(tenantId, deviceId, replicas);
+  const { client } = useSession();
   useEffect(() => {
     if (!handle) return;
     boot.mark("replica");
     boot.noteStorage(handle.storage.mode);
   }, [handle, boot]);
-  const shop = useMemo<OpenShop | null>(() => (handle ? { tenantId, deviceId, handle } : null), [handle, tenantId, deviceId]);
+  const shop = useMemo<OpenShop | null>(() => {
+    if (!handle) return null;
+    const orderLinks = createOnlineOrderLinks({
+      db: handle.driver,
+      sold: (orderUid, invoiceUid) => client.orders.sold(orderUid, { invoiceUid }),
+    });
+    return { tenantId, deviceId, handle, orderLinks };
+  }, [handle, tenantId, deviceId, client]);
   // Stable, so the sync session is not started again on every drawing.
   const readLockoutMinutes = useMemo(() => offlineLock && cachedLockoutMinutes(offlineLock, tenantId), [offlineLock, tenantId]);
   if (error) {
@@ -46,6 +57,7 @@ export function ShopGate({ replicas, tenantId, deviceId, boot, offlineLock, chil
   return (
     <ShopContext.Provider value={shop}>
       <SyncProvider shop={shop} readLockoutMinutes={readLockoutMinutes}>
+        <OrderLinksRetry links={shop.orderLinks} />
         {children}
       </SyncProvider>
     </ShopContext.Provider>

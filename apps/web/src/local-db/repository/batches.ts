@@ -44,7 +44,8 @@ export async function batchBalancesMany(
       `pb."expiry_date" AS "expiry_date", pb."received_at" AS "received_at", TOTAL(c."qty") AS "qty" ` +
       `FROM "product_batches" AS pb ` +
       `LEFT JOIN "counted" AS c ON c."product_uid" = pb."product_uid" AND c."batch_uid" = pb."uid" ` +
-      `WHERE pb."tenant_id" = ? AND pb."deleted_at" IS NULL AND pb."product_uid" IN (SELECT "product_uid" FROM "wanted") ` +
+      // The unary plus leads SQLite to the listed products' batches rather than through every batch of the shop.
+      `WHERE +pb."tenant_id" = ? AND pb."deleted_at" IS NULL AND pb."product_uid" IN (SELECT "product_uid" FROM "wanted") ` +
       `GROUP BY pb."uid" ORDER BY pb."expiry_date" IS NULL, pb."expiry_date", pb."received_at", pb."uid"`,
     [...ledger.params, tenantId],
   );

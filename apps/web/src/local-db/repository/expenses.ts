@@ -1,7 +1,7 @@
 // The expenses store: recording one expense with its outbox event, in one transaction.
 import { newUlid } from "../../common/ulid";
 import { localDate } from "../../common/local-date";
-import type { Money } from "../../sales/money";
+import type { Money } from "../../common/money";
 import type { StatementDriver } from "../statement-driver";
 import { resolveDeviceBranch } from "./branch";
 import { WriteList } from "./write-list";
@@ -29,11 +29,25 @@ const blankToNull = (text: string | null | undefined): string | null => {
 
 const MAX_TEXT = 500;
 
-export async function recordExpense(
-  driver: StatementDriver,
-  context: { tenantId: string; deviceId: string; newId?: () => string; now?: () => Date },
-  request: ExpenseRequest,
-): Promise<{ uid: string }> {
+export interface ExpenseContext {
+  tenantId: string;
+  deviceId: string;
+  newId?: () => string;
+  now?: () => Date;
+}
+
+export async function recordExpense(driver: StatementDriver, context: ExpenseContext, request: ExpenseRequest): Promise<{ uid: string }> {
+  return driver.transaction(async (tx) => {
+    const now = (context.now ?? (() => new Date()))();
+    const writes = new WriteList(context.newId ?? (() => newUlid()), now.toISOString());
+    const uid = await queueExpense(tx, writes, { ...context, now: () => now }, request);
+    await writes.send(tx);
+    return { uid };
+  });
+}
+
+/** Checks the expense and queues its row and event on writes, for a caller that writes more in the same transaction. */
+export async function queueExpense(tx: StatementDriver, writes: WriteList, context: ExpenseContext, request: ExpenseRequest): Promise<string> {
   const title = request.title.trim();
   if (title === "" || title.length > MAX_TEXT) throw new ExpenseRequestError("an expense needs a title of at most 500 characters");
   const { amount } = request;
@@ -48,26 +62,22 @@ export async function recordExpense(
   const newId = context.newId ?? (() => newUlid());
   const at = now.toISOString();
   const uid = newId();
-  return driver.transaction(async (tx) => {
-    const writes = new WriteList(newId, at);
-    writes.insert("expenses", {
-      uid,
-      tenant_id: context.tenantId,
-      title,
-      amount: amount.amount,
-      currency: amount.currency,
-      category: blankToNull(request.category),
-      payment_method: blankToNull(request.paymentMethod),
-      notes,
-      shift_uid: request.shiftUid ?? null,
-      staff_uid: request.staffUid ?? null,
-      expense_date: date,
-      is_recurring: 0,
-      created_at: at,
-      updated_at: at,
-      branch_uid: await resolveDeviceBranch(tx, context.tenantId, context.deviceId),
-    });
-    await writes.send(tx);
-    return { uid };
+  writes.insert("expenses", {
+    uid,
+    tenant_id: context.tenantId,
+    title,
+    amount: amount.amount,
+    currency: amount.currency,
+    category: blankToNull(request.category),
+    payment_method: blankToNull(request.paymentMethod),
+    notes,
+    shift_uid: request.shiftUid ?? null,
+    staff_uid: request.staffUid ?? null,
+    expense_date: date,
+    is_recurring: 0,
+    created_at: at,
+    updated_at: at,
+    branch_uid: await resolveDeviceBranch(tx, context.tenantId, context.deviceId),
   });
+  return uid;
 }

@@ -403,6 +403,26 @@ describe.skipIf(!(await replicaDoorsReady()))("recording a sale through the real
     });
   });
 
+  it("sends its statements by phase: BEGIN, the reads together, the batches, every write together, COMMIT", async () => {
+    const db = await shop(abc());
+    const sale = cashSale([milk(4), saleLine({ productUid: "combo", unitUid: "c1", qty: 1, unitPrice: 900 })], {
+      customerUid: "cust",
+      loyalty: { customerUid: "cust", earnPoints: 5, burnPoints: 0 },
+    });
+    const { result, turns } = await replicas.turns(() => repo(db).recordSale(sale));
+
+    const words = turns.map((statements) => statements.map((sql) => sql.split(" ")[0]!));
+    expect(words.map((statements) => [...new Set(statements)])).toEqual([
+      ["BEGIN"],
+      ["SELECT"],
+      ["WITH"],
+      ["INSERT", "DELETE"],
+      ["COMMIT"],
+    ]);
+    // Every row and its event go in the one phase of writes, with the invoice counter's meta row.
+    expect(words[3]!.filter((word) => word === "INSERT").length).toBe(2 * result.outboxUids.length + 1);
+  });
+
   it("leaves no row, event or meta change when any statement of the posting fails", async () => {
     const request = cashSale([milk(13), saleLine({ productUid: "combo", unitUid: "c1", qty: 1, unitPrice: 900 })], {
       allowExpired: true,

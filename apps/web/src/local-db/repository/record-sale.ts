@@ -3,7 +3,7 @@
 // event. Any failure inside rolls everything back, the invoice number included.
 import { newUlid } from "../../common/ulid";
 import { roundQuantity } from "../../common/quantity";
-import { multiplyMoney, roundHalfAwayFromZero } from "../../sales/money";
+import { multiplyMoney, roundHalfAwayFromZero } from "../../common/money";
 import type { StatementDriver } from "../statement-driver";
 import { localDate } from "../../common/local-date";
 import { batchBalancesMany } from "./batches";

@@ -1,6 +1,6 @@
 // The rules a sale request must meet before its transaction begins (they need no database), and how its
 // donation splits over the tenders.
-import { assertSameCurrency, type Money } from "../../sales/money";
+import { assertSameCurrency, type Money } from "../../common/money";
 import { DonationSaleError, SaleRequestError, StoredValueSaleError } from "./sale-errors";
 import type { SaleRequest } from "./sale-request";
 

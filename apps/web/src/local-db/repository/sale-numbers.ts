@@ -72,9 +72,13 @@ function counterOf(value: unknown): number {
 export async function nextInvoiceNumber(tx: StatementDriver, tenantId: string, deviceUid: string, at: Date): Promise<string> {
   const prefix = devicePrefix(deviceUid);
   const date = numberDate(at);
-  const last = parseSaleNumber((await readMeta(tx, LAST_INVOICE_NUMBER_KEY)) ?? "");
+  // Two independent reads, sent together.
+  const [stored, fromRows] = await Promise.all([
+    readMeta(tx, LAST_INVOICE_NUMBER_KEY),
+    largestCounter(tx, "invoices", "invoice_number", tenantId, `${prefix}-${date}-`),
+  ]);
+  const last = parseSaleNumber(stored ?? "");
   const fromMeta = last && last.prefix === prefix && last.date === date ? last.counter : 0;
-  const fromRows = await largestCounter(tx, "invoices", "invoice_number", tenantId, `${prefix}-${date}-`);
   return formatSaleNumber(prefix, date, Math.max(fromMeta, fromRows) + 1);
 }
 

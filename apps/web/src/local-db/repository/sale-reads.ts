@@ -33,6 +33,17 @@ export function textOrNull(row: Row, column: string): string | null {
   return typeof value === "string" ? value : null;
 }
 
+/** The kind of each listed product of the shop ("standard" when it has none); unknown uids are absent. */
+export async function readProductKinds(tx: StatementDriver, tenantId: string, uids: readonly string[]): Promise<Map<string, string>> {
+  if (uids.length === 0) return new Map();
+  // The unary plus keeps SQLite from walking the shop's whole tenant index instead of looking up each uid.
+  const rows = await tx.all(`SELECT "uid", "kind" FROM "products" WHERE +"tenant_id" = ? AND "uid" IN (${placeholders(uids.length)})`, [
+    tenantId,
+    ...uids,
+  ]);
+  return new Map(rows.map((row) => [String(row.uid), textOrNull(row, "kind") ?? "standard"]));
+}
+
 /** Three reads sent together: the factors of the units, the kinds of the products, their recipes. */
 export async function readCatalogueFacts(
   tx: StatementDriver,
@@ -42,7 +53,7 @@ export async function readCatalogueFacts(
 ): Promise<CatalogueFacts> {
   const none = Promise.resolve([]);
   const list = placeholders(productUids.length);
-  const [units, products, lines] = await Promise.all([
+  const [units, kinds, lines] = await Promise.all([
     unitUids.length === 0
       ? none
       : tx.all(
@@ -50,9 +61,7 @@ export async function readCatalogueFacts(
             `WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "uid" IN (${placeholders(unitUids.length)})`,
           [tenantId, ...unitUids],
         ),
-    productUids.length === 0
-      ? none
-      : tx.all(`SELECT "uid", "kind" FROM "products" WHERE "tenant_id" = ? AND "uid" IN (${list})`, [tenantId, ...productUids]),
+    readProductKinds(tx, tenantId, productUids),
     productUids.length === 0
       ? none
       : tx.all(
@@ -70,7 +79,6 @@ export async function readCatalogueFacts(
     const factor = finite(row, "conversion_factor", `product unit ${String(row.uid)}`);
     factors.set(String(row.uid), factor > 0 ? factor : 1);
   }
-  const kinds = new Map(products.map((row) => [String(row.uid), textOrNull(row, "kind") ?? "standard"]));
   const recipes = new Map<string, RecipeLine[]>();
   for (const row of lines) {
     const what = `recipe line of ${String(row.product_uid)}`;

@@ -1,5 +1,5 @@
 // What the till asks the shop repository to record as a sale, and what it answers.
-import type { Currency, Money } from "../../sales/money";
+import type { Currency, Money } from "../../common/money";
 import type { ExpiredBatch } from "./batches";
 
 export interface SaleLineRequest {

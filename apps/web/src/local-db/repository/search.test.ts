@@ -75,6 +75,17 @@ describe.skipIf(!(await replicaDoorsReady()))("product search through the real d
     expect(await search(text, options)).toEqual(hits);
   });
 
+  // Each turn of the page is one message of the bridge: the lookups a text needs go together.
+  it.each([
+    { label: "a scanned product barcode", text: "6281000000011", trips: 1 },
+    { label: "a scanned barcode nothing owns", text: "9999999999999", trips: 2 },
+    { label: "a unit's text barcode", text: "TAG-7", trips: 2 },
+    { label: "a name", text: "rice", trips: 2 },
+  ])("$label takes $trips round trips", async ({ text, trips }) => {
+    const { turns } = await replicas.turns(() => searchProducts(db, SHOP, text));
+    expect(turns.length).toBe(trips);
+  });
+
   it("answers the product's own columns for a unit's barcode, not the unit's", async () => {
     const [hit] = await searchProducts(db, SHOP, "7000000000005");
     const declared = replicaTables.find((t) => t.name === "products")?.columns.map((c) => c.name) ?? [];

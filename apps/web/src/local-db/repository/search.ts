@@ -43,38 +43,51 @@ export async function searchProducts(
   if (text === "") return hits(await products("1 = 1", []));
 
   const barcodeLike = BARCODE_LIKE.test(text);
-  if (barcodeLike) {
-    const byBarcode = await products(`p."barcode" = ?`, [text]);
-    if (byBarcode.length > 0) return hits(byBarcode);
-    const byUnit = await driver.all<ProductRow & { matched_unit_uid: string }>(
-      `SELECT ${selectColumns("products", "p")}, u."uid" AS "matched_unit_uid" FROM "product_units" AS u ` +
-        `JOIN "products" AS p ON p."uid" = u."product_uid" WHERE u."tenant_id" = ? AND u."deleted_at" IS NULL ` +
-        `AND u."barcode" = ? AND ${qualifying.sql} ORDER BY u."uid" LIMIT ?`,
-      [tenantId, text, ...qualifying.params, limit],
+  // The owner of the text as some unit's barcode: it leads the text matches below.
+  const unitOwning = () =>
+    driver.get<{ uid: string; product_uid: string }>(
+      `SELECT "uid", "product_uid" FROM "product_units" WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "barcode" = ? ` +
+        `ORDER BY "uid" LIMIT 1`,
+      [tenantId, text],
     );
+  const productBarcode = () =>
+    driver.get(`SELECT 1 AS "found" FROM "products" WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "barcode" = ?`, [
+      tenantId,
+      text,
+    ]);
+
+  // The lookups a text needs go in one phase: they do not depend on each other's answers.
+  let unit: { uid: string; product_uid: string } | undefined;
+  let barcodeOwned: boolean;
+  if (barcodeLike) {
+    const [byBarcode, byUnit, owner] = await Promise.all([
+      products(`p."barcode" = ?`, [text]),
+      driver.all<ProductRow & { matched_unit_uid: string }>(
+        `SELECT ${selectColumns("products", "p")}, u."uid" AS "matched_unit_uid" FROM "product_units" AS u ` +
+          `JOIN "products" AS p ON p."uid" = u."product_uid" WHERE u."tenant_id" = ? AND u."deleted_at" IS NULL ` +
+          `AND u."barcode" = ? AND ${qualifying.sql} ORDER BY u."uid" LIMIT ?`,
+        [tenantId, text, ...qualifying.params, limit],
+      ),
+      unitOwning(),
+    ]);
+    if (byBarcode.length > 0) return hits(byBarcode);
     if (byUnit.length > 0) {
       return byUnit.map(({ matched_unit_uid, ...product }) => ({ product, matchedUnitUid: matched_unit_uid }));
     }
+    unit = owner;
+    barcodeOwned = unit !== undefined;
+  } else {
+    // A product's barcode that is not all digits owns the text too.
+    const [owner, product] = await Promise.all([unitOwning(), productBarcode()]);
+    unit = owner;
+    barcodeOwned = unit !== undefined || product !== undefined;
   }
-
-  // The text is some unit's barcode, or a product's barcode that is not all digits: that owner leads the text matches.
-  const unit = await driver.get<{ uid: string; product_uid: string }>(
-    `SELECT "uid", "product_uid" FROM "product_units" WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "barcode" = ? ` +
-      `ORDER BY "uid" LIMIT 1`,
-    [tenantId, text],
-  );
   const pattern = containsPattern(text);
   const textual =
     `p."sku" = ? OR p."plu" = ? OR p."name_ar" LIKE ? ESCAPE '\\' OR p."name_en" LIKE ? ESCAPE '\\' ` +
     `OR p."sku" LIKE ? ESCAPE '\\'`;
   const textualParams = [text, text, pattern, pattern, pattern];
 
-  const productBarcode = () =>
-    driver.get(`SELECT 1 AS "found" FROM "products" WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "barcode" = ?`, [
-      tenantId,
-      text,
-    ]);
-  const barcodeOwned = unit !== undefined || (!barcodeLike && (await productBarcode()) !== undefined);
   if (barcodeOwned) {
     const unitProduct = unit?.product_uid ?? null;
     const rows = await products(

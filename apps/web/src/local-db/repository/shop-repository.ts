@@ -67,12 +67,15 @@ export function createShopRepository(
       return stock.get(productUid) ?? 0;
     },
     async getStockOnHandMany(productUids) {
-      const branch = await deviceBranch();
+      // Reads go together where they need nothing of each other: the branch with the composites, then the
+      // ledger with the recipes.
+      const [branch, composites] = await Promise.all([deviceBranch(), compositeUids(driver, tenantId, [...new Set(productUids)])]);
       const ledgerStock = (uids: readonly string[]) => ledgerStockMany(driver, tenantId, branch, uids);
-      const stock = await ledgerStock(productUids);
-      const composites = await compositeUids(driver, tenantId, [...stock.keys()]);
-      if (composites.length === 0) return stock;
-      for (const [uid, qty] of await composableQtyMany(driver, tenantId, composites, ledgerStock)) stock.set(uid, qty);
+      const [stock, composed] = await Promise.all([
+        ledgerStock(productUids),
+        composites.length === 0 ? new Map<string, number>() : composableQtyMany(driver, tenantId, composites, ledgerStock),
+      ]);
+      for (const [uid, qty] of composed) stock.set(uid, qty);
       return stock;
     },
     async getBatchBalances(productUid, branch) {

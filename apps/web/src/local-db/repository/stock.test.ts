@@ -214,7 +214,11 @@ describe.skipIf(!(await replicaDoorsReady()))("stock on hand through the real do
       ],
     });
     const repo = repoOver(db);
-    expect(Object.fromEntries(await repo.getStockOnHandMany(["meal", "empty", "free", "owed", "plain", "bun"]))).toEqual({
+    // The branch goes with the composites, the ledger with the recipes, then the components' ledger.
+    const { result: stock, turns } = await replicas.turns(() => repo.getStockOnHandMany(["meal", "empty", "free", "owed", "plain", "bun"]));
+    expect(turns.map((statements) => statements.length)).toEqual([2, 2, 1]);
+    expect((await replicas.turns(() => repo.getStockOnHandMany(["plain", "bun"]))).turns.length).toBe(2);
+    expect(Object.fromEntries(stock)).toEqual({
       meal: 3,
       empty: 0,
       free: 0,

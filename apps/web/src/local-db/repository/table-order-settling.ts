@@ -4,7 +4,7 @@
 // another till closes here as well.
 import { roundQuantity } from "../../common/quantity";
 import { newUlid } from "../../common/ulid";
-import { money, multiplyMoney, type Currency } from "../../sales/money";
+import { money, multiplyMoney, type Currency } from "../../common/money";
 import type { Row, StatementDriver } from "../statement-driver";
 import { WriteList, type RowValues } from "./write-list";
 

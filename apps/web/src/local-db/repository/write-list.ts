@@ -1,5 +1,5 @@
-// The writes of one posting, gathered while its reads run and sent together after them: every inserted
-// row of a synced table goes with exactly one outbox event that carries the row as inserted.
+// The writes of one posting, gathered while its reads run and sent together after them as one phase:
+// every inserted row of a synced table goes with exactly one outbox event that carries the row as inserted.
 import { META_UPSERT_SQL, OUTBOX_INSERT_SQL } from "../replica-ddl.generated";
 import { quoteName } from "../sql-name";
 import type { StatementDriver, SqlValue } from "../statement-driver";
@@ -67,7 +67,12 @@ export class WriteList {
     });
   }
 
+  /**
+   * Sends every write at once, as one phase: the native side runs them in the order sent, so each event's seq
+   * follows the one before. The first failure rejects the phase, and the transaction's ROLLBACK then queues
+   * behind the writes already on their way.
+   */
   async send(tx: StatementDriver): Promise<void> {
-    for (const { sql, params } of this.statements) await tx.run(sql, params);
+    await Promise.all(this.statements.map(({ sql, params }) => tx.run(sql, params)));
   }
 }

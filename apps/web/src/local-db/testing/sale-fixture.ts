@@ -1,7 +1,7 @@
 // Sales for posting tests: a request built from terse lines, and the checks every posting must pass
 // whatever it sold (each inserted row carried by exactly one outbox event; nothing left behind on failure).
 import { expect } from "vitest";
-import type { Money } from "../../sales/money";
+import type { Money } from "../../common/money";
 import type { SaleLineRequest, SaleRequest } from "../repository/sale-request";
 import type { Row, StatementDriver } from "../statement-driver";
 

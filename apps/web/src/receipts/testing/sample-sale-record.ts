@@ -1,7 +1,7 @@
 // A posted sale as the sales screen holds it, with only the fields a receipt reads.
 import type { CartLine } from "../../sales/cart";
 import { fixedDiscount, NO_DISCOUNT } from "../../sales/discount";
-import { money } from "../../sales/money";
+import { money } from "../../common/money";
 import type { SaleRecord } from "../../sales/posting/post-sale";
 
 export const sar = (amount: number) => money(amount, "SAR");

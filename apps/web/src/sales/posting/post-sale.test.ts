@@ -8,7 +8,7 @@ import { emptyCart, type Cart } from "../cart";
 import { NO_DISCOUNT } from "../discount";
 import { createLineIds } from "../line-ids";
 import { addProduct, addQuickItem } from "../line-operations";
-import { money } from "../money";
+import { money } from "../../common/money";
 import { planPromotions } from "../promotions";
 import type { TaxRule } from "../totals";
 import { OPEN_CART_KEY } from "../open-cart-store";

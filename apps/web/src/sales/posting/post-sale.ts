@@ -6,7 +6,7 @@ import { StoredValueSaleError } from "../../local-db/repository/sale-errors";
 import type { SaleRequest, SaleResult } from "../../local-db/repository/sale-request";
 import type { StatementDriver } from "../../local-db/statement-driver";
 import type { CartLine } from "../cart";
-import type { Money } from "../money";
+import type { Money } from "../../common/money";
 import type { Notice } from "../notice";
 import type { PostSale } from "../selling-state";
 import type { Tender } from "../settlement";

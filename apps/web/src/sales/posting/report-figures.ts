@@ -1,6 +1,6 @@
 // The report figures derived from posted sales: sales and profit per day, and takings per payment method.
 import { localDate } from "../../common/local-date";
-import { money, netOfInclusive, type Currency } from "../money";
+import { money, netOfInclusive, type Currency } from "../../common/money";
 import { settleTenders, type TenderMethod } from "../settlement";
 import type { TaxRule } from "../totals";
 

@@ -2,7 +2,7 @@
 import type { SaleRequest } from "../../local-db/repository/sale-request";
 import type { CartLine } from "../cart";
 import type { DonationSettings } from "../donation";
-import { money, type Money } from "../money";
+import { money, type Money } from "../../common/money";
 import type { SaleHandoff } from "../selling-state";
 import type { Tender } from "../settlement";
 import { redemptionsOf } from "./store-credit";

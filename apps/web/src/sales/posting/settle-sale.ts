@@ -2,7 +2,7 @@
 import { readHolders } from "../../local-db/repository/sale-reads";
 import type { StatementDriver } from "../../local-db/statement-driver";
 import type { Cart } from "../cart";
-import { addMoney, money, type Money } from "../money";
+import { addMoney, money, type Money } from "../../common/money";
 import { SETTLEMENT_ERROR_KEYS, settleTenders, type Settlement } from "../settlement";
 import type { SalePayment } from "../selling-state";
 import { redemptionsOf } from "./store-credit";

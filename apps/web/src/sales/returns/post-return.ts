@@ -5,11 +5,11 @@ import { newUlid } from "../../common/ulid";
 import { resolveDeviceBranch } from "../../local-db/repository/branch";
 import type { PostingContext } from "../../local-db/repository/record-sale";
 import { nextReturnNumber } from "../../local-db/repository/sale-numbers";
-import { finite, textOrNull } from "../../local-db/repository/sale-reads";
+import { finite, readProductKinds, textOrNull } from "../../local-db/repository/sale-reads";
 import { placeholders, selectColumns } from "../../local-db/repository/sql";
 import { WriteList, type RowValues } from "../../local-db/repository/write-list";
 import type { Row, StatementDriver } from "../../local-db/statement-driver";
-import { money, netOfInclusive, scaledRound, type Currency } from "../money";
+import { money, netOfInclusive, scaledRound, type Currency } from "../../common/money";
 import { roundQuantity as roundQty } from "../../common/quantity";
 import type { TaxRule } from "../totals";
 import { ReturnPostError, type ReturnLineCode } from "./return-errors";
@@ -105,15 +105,6 @@ async function readMovements(tx: StatementDriver, tenantId: string, invoiceUid: 
   return { drawn, givenBack };
 }
 
-async function readKinds(tx: StatementDriver, tenantId: string, uids: readonly string[]): Promise<Map<string, string>> {
-  if (uids.length === 0) return new Map();
-  const rows = await tx.all(`SELECT "uid", "kind" FROM "products" WHERE "tenant_id" = ? AND "uid" IN (${placeholders(uids.length)})`, [
-    tenantId,
-    ...uids,
-  ]);
-  return new Map(rows.map((row) => [String(row.uid), textOrNull(row, "kind") ?? "standard"]));
-}
-
 export async function postReturn(db: StatementDriver, context: ReturnContext, request: ReturnRequest): Promise<ReturnResult> {
   const { tenantId, deviceId } = context;
   const newId = context.newId ?? (() => newUlid());
@@ -176,7 +167,7 @@ export async function postReturn(db: StatementDriver, context: ReturnContext, re
     const returnNumber = await nextReturnNumber(tx, tenantId, deviceId, now);
     const restocking = accepted.some((line) => line.restock && line.item.productUid !== null);
     const movements = restocking ? await readMovements(tx, tenantId, request.invoiceUid) : { drawn: [], givenBack: [] };
-    const kinds = await readKinds(tx, tenantId, [...new Set(accepted.flatMap((l) => (l.item.productUid ? [l.item.productUid] : [])))]);
+    const kinds = await readProductKinds(tx, tenantId, [...new Set(accepted.flatMap((l) => (l.item.productUid ? [l.item.productUid] : [])))]);
     const deferred = await tx.get(
       `SELECT 1 AS "found" FROM "invoice_payments" WHERE "tenant_id" = ? AND "invoice_uid" = ? AND "method" = 'deferred' ` +
         `AND "amount" > 0 AND "deleted_at" IS NULL LIMIT 1`,

@@ -1,7 +1,7 @@
 // What a return refunds: each item's payable share of the invoice total, paid back in proportion to the
 // quantity returned, so that returning everything, in any number of returns, refunds exactly the payable.
 import { allocate } from "../allocate";
-import { scaledRound } from "../money";
+import { scaledRound } from "../../common/money";
 import { roundQuantity as roundQty } from "../../common/quantity";
 
 /** The invoice total over the items' totals by largest remainder; a negative total weighs nothing. */

@@ -1,4 +1,4 @@
-import { percentToBasisPoints } from "../../sales/decimal";
+import { percentToBasisPoints } from "../../common/decimal";
 import { NO_DISCOUNT, type Discount } from "../../sales/discount";
 
 // A percentage as typed ("10", "12.5"); 0 takes the discount away; anything else is no discount.

@@ -1,5 +1,5 @@
 import { formatMinor } from "../../i18n/number-format";
-import type { Money } from "../../sales/money";
+import type { Money } from "../../common/money";
 
 // An amount kept left to right inside any text direction.
 export function MoneyText({ value, language }: { value: Money; language: string }) {

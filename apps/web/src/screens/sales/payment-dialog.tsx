@@ -1,34 +1,65 @@
-import { useState, type FormEvent, type KeyboardEvent } from "react";
+import { useEffect, useState, type FormEvent, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
-import type { CartCustomer } from "../../sales/cart";
-import type { Money } from "../../sales/money";
+import type { Money } from "../../common/money";
 import { SETTLEMENT_ERROR_KEYS, type TenderMethod } from "../../sales/settlement";
 import { formatMinor } from "../../i18n/number-format";
 import { MoneyText } from "./money-text";
-import { quickCash, readPayment, TENDER_METHODS, textOfMinor, type PaymentReading, type TenderDraft } from "./payment-model";
+import {
+  payable,
+  quickCash,
+  readPayment,
+  tenderMethods,
+  textOfMinor,
+  type PaymentReading,
+  type PaymentTerms,
+  type TenderDraft,
+} from "./payment-model";
 import { FailureLine } from "../../app/failure-line";
 
+/** The round-up the shop offers on this total, with its charity's name in the interface language. */
+export interface RoundUpOffer {
+  readonly amount: Money;
+  readonly charity: string;
+}
+
 interface PaymentDialogProps {
-  total: Money;
-  customer: CartCustomer | null;
+  /** The sale's terms without the round-up, which the customer chooses here. */
+  terms: Omit<PaymentTerms, "donation">;
+  roundUp: RoundUpOffer | null;
   busy: boolean;
   refusal: string | null;
   onComplete: (reading: PaymentReading) => void;
   onCancel: () => void;
 }
 
-// Tenders for the total: cash first, split over methods, quick cash, the change as it is typed.
-export function PaymentDialog({ total, customer, busy, refusal, onComplete, onCancel }: PaymentDialogProps) {
+// Tenders for the total: cash first, split over methods, quick cash, store credit, the round-up for charity,
+// the change as it is typed.
+export function PaymentDialog({ terms: base, roundUp, busy, refusal, onComplete, onCancel }: PaymentDialogProps) {
   const { t, i18n } = useTranslation();
   const [drafts, setDrafts] = useState<TenderDraft[]>([{ method: "cash", text: "" }]);
-  const [reading, setReading] = useState<PaymentReading>(() => readPayment([], total, customer));
+  const [donate, setDonate] = useState(false);
+  const termsOf = (withDonation: boolean): PaymentTerms => ({ ...base, donation: withDonation && roundUp ? roundUp.amount : null });
+  const [reading, setReading] = useState<PaymentReading>(() => readPayment([], termsOf(false)));
+  // The customer's store credit is read after the dialog opens: the figures follow it.
+  const { storeCredit } = base;
+  useEffect(() => setReading(readPayment(drafts, termsOf(donate))), [storeCredit]);
 
-  const change = (next: TenderDraft[]) => {
+  const change = (next: TenderDraft[], withDonation = donate) => {
     setDrafts(next);
-    setReading(readPayment(next, total, customer));
+    setDonate(withDonation);
+    setReading(readPayment(next, termsOf(withDonation)));
   };
   const edit = (index: number, patch: Partial<TenderDraft>) => change(drafts.map((d, i) => (i === index ? { ...d, ...patch } : d)));
-  const ready = reading.settlement.ok && !reading.unreadable && reading.tenders.length > 0;
+  const ready = payable(reading);
+  const methods = tenderMethods({ ...base, donation: null });
+  const cashIndex = Math.max(0, drafts.findIndex((d) => d.method === "cash"));
+  // Store credit pays what is still due, at most what the customer holds.
+  const payByStoreCredit = (credit: Money) => {
+    const others = drafts.filter((d) => d.method !== "store_credit");
+    const covered = readPayment(others, termsOf(donate)).settlement.tendered.amount;
+    const amount = Math.min(credit.amount, Math.max(0, reading.due.amount - covered));
+    change([...others, { method: "store_credit", text: textOfMinor(amount) }]);
+  };
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
@@ -45,14 +76,20 @@ export function PaymentDialog({ total, customer, busy, refusal, onComplete, onCa
       <form className="wn-dialog" role="dialog" aria-modal="true" aria-labelledby="wn-payment-title" onSubmit={submit} onKeyDown={escape}>
         <h2 id="wn-payment-title">{t("payment.title")}</h2>
         <p className="wn-due">
-          {t("payment.due")}: <MoneyText value={total} language={i18n.language} />
+          {t("payment.due")}: <MoneyText value={reading.due} language={i18n.language} />
         </p>
+        {roundUp ? (
+          <label className="wn-round-up">
+            <input type="checkbox" name="round-up" checked={donate} onChange={(e) => change(drafts, e.target.checked)} />
+            {t("payment.roundUp", { amount: formatMinor(roundUp.amount.amount, i18n.language), charity: roundUp.charity })}
+          </label>
+        ) : null}
         {drafts.map((draft, index) => (
           <div className="wn-tender" key={index}>
             <label>
               {t("payment.method")}
               <select value={draft.method} onChange={(e) => edit(index, { method: e.target.value as TenderMethod })}>
-                {TENDER_METHODS.map((method) => (
+                {(methods.includes(draft.method) ? methods : [...methods, draft.method]).map((method) => (
                   <option key={method} value={method}>
                     {t(`payment.methods.${method}`)}
                   </option>
@@ -79,11 +116,16 @@ export function PaymentDialog({ total, customer, busy, refusal, onComplete, onCa
           </div>
         ))}
         <div className="wn-actions" role="group" aria-label={t("payment.quickCash")}>
-          {quickCash(total.amount).map((minor) => (
-            <button key={minor} type="button" className="wn-button" onClick={() => edit(drafts.findIndex((d) => d.method === "cash") === -1 ? 0 : drafts.findIndex((d) => d.method === "cash"), { text: textOfMinor(minor) })}>
+          {quickCash(reading.due.amount).map((minor) => (
+            <button key={minor} type="button" className="wn-button" onClick={() => edit(cashIndex, { text: textOfMinor(minor) })}>
               <bdi dir="ltr">{formatMinor(minor, i18n.language)}</bdi>
             </button>
           ))}
+          {storeCredit && storeCredit.available.amount > 0 ? (
+            <button type="button" className="wn-button" name="store-credit" onClick={() => payByStoreCredit(storeCredit.available)}>
+              {t("payment.useStoreCredit", { amount: formatMinor(storeCredit.available.amount, i18n.language) })}
+            </button>
+          ) : null}
           <button type="button" className="wn-button" onClick={() => change([...drafts, { method: "card", text: remaining > 0 ? textOfMinor(remaining) : "" }])}>
             {t("payment.addTender")}
           </button>
@@ -110,10 +152,13 @@ export function PaymentDialog({ total, customer, busy, refusal, onComplete, onCa
             </div>
           ) : null}
         </dl>
-        {reading.tenders.length > 0 && !settlement.ok ? (
+        {reading.tenders.length > 0 && (!settlement.ok || reading.broken.length > 0) ? (
           <ul className="wn-error" role="alert">
             {settlement.errors.map((error) => (
               <li key={error}>{t(SETTLEMENT_ERROR_KEYS[error])}</li>
+            ))}
+            {reading.broken.map((rule) => (
+              <li key={rule}>{t(`payment.errors.${rule}`)}</li>
             ))}
           </ul>
         ) : null}

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { money } from "../../sales/money";
-import { minorFromText, quickCash, readPayment } from "./payment-model";
+import { money } from "../../common/money";
+import { minorFromText, payable, quickCash, readPayment, tenderMethods, type PaymentTerms, type TenderDraft } from "./payment-model";
 
 describe("typed amounts", () => {
   it.each([
@@ -26,9 +26,10 @@ describe("typed amounts", () => {
 
 describe("reading the payment", () => {
   const total = money(450, "SAR");
+  const plain: PaymentTerms = { total, customer: null, storeCredit: null, donation: null, onlineOrder: null };
 
   it("cash 10.00 on 4.50 gives 5.50 change", () => {
-    const { settlement, unreadable } = readPayment([{ method: "cash", text: "10.00" }], total, null);
+    const { settlement, unreadable } = readPayment([{ method: "cash", text: "10.00" }], plain);
     expect(unreadable).toBe(false);
     expect(settlement.ok).toBe(true);
     expect(settlement.changeDue.amount).toBe(550);
@@ -37,8 +38,7 @@ describe("reading the payment", () => {
   it("split cash and card, with empty drafts ignored", () => {
     const { settlement } = readPayment(
       [{ method: "card", text: "3" }, { method: "cash", text: "5" }, { method: "mada", text: "" }],
-      total,
-      null,
+      plain,
     );
     expect([settlement.ok, settlement.changeDue.amount, settlement.nonCashTendered.amount]).toEqual([true, 350, 300]);
   });
@@ -48,10 +48,118 @@ describe("reading the payment", () => {
     [[{ method: "cash", text: "4" }], "INSUFFICIENT_PAYMENT"],
     [[{ method: "deferred", text: "4.50" }], "DEFERRED_REQUIRES_CUSTOMER"],
   ] as const)("%j is refused with %s", (drafts, error) => {
-    expect(readPayment(drafts, total, null).settlement.errors).toContain(error);
+    expect(readPayment(drafts, plain).settlement.errors).toContain(error);
   });
 
   it("an amount that is not one marks the payment unreadable", () => {
-    expect(readPayment([{ method: "cash", text: "1O" }], total, null).unreadable).toBe(true);
+    expect(readPayment([{ method: "cash", text: "1O" }], plain).unreadable).toBe(true);
+  });
+});
+
+describe("store credit, the round-up and online payments", () => {
+  const total = money(4730, "SAR");
+  const customer = { uid: "c1", name: "Huda", phone: "0551234567", creditLimit: 100000, balance: 0 };
+  const credit = { available: money(2000, "SAR"), refNumber: "sv:customer:c1:4567" };
+  const terms = (extra: Partial<PaymentTerms>): PaymentTerms => ({
+    total,
+    customer: null,
+    storeCredit: null,
+    donation: null,
+    onlineOrder: null,
+    ...extra,
+  });
+  const drafts = (...pairs: [TenderDraft["method"], string][]) => pairs.map(([method, text]) => ({ method, text }));
+
+  it.each([
+    ["a walk-in sale", terms({}), []],
+    ["a customer holding credit", terms({ customer, storeCredit: credit }), ["store_credit"]],
+    ["a customer holding none", terms({ customer, storeCredit: { ...credit, available: money(0, "SAR") } }), []],
+    ["a storefront order", terms({ onlineOrder: { paid: false } }), ["online"]],
+  ] as const)("%s is offered the everyday methods and %j", (_, given, extra) => {
+    expect(tenderMethods(given)).toEqual(["cash", "card", "mada", "wallet", "instapay", "deferred", ...extra]);
+  });
+
+  it.each([
+    {
+      label: "store credit within the balance, the rest in cash",
+      given: terms({ customer, storeCredit: credit }),
+      typed: drafts(["store_credit", "20"], ["cash", "30"]),
+      payable: true,
+      errors: [],
+      broken: [],
+    },
+    {
+      label: "store credit above the balance",
+      given: terms({ customer, storeCredit: credit }),
+      typed: drafts(["store_credit", "47.30"]),
+      payable: false,
+      errors: ["STORED_VALUE_EXCEEDS_BALANCE"],
+      broken: [],
+    },
+    {
+      label: "store credit whose balance was never read",
+      given: terms({ customer }),
+      typed: drafts(["store_credit", "1"], ["cash", "50"]),
+      payable: false,
+      errors: ["STORED_VALUE_EXCEEDS_BALANCE"],
+      broken: [],
+    },
+    {
+      label: "the round-up covered by cash",
+      given: terms({ donation: money(270, "SAR") }),
+      typed: drafts(["cash", "50"]),
+      payable: true,
+      errors: [],
+      broken: [],
+    },
+    {
+      label: "the round-up with the total only",
+      given: terms({ donation: money(270, "SAR") }),
+      typed: drafts(["cash", "47.30"]),
+      payable: false,
+      errors: ["INSUFFICIENT_PAYMENT"],
+      broken: [],
+    },
+    {
+      label: "the round-up beside an amount on account",
+      given: terms({ customer, donation: money(270, "SAR") }),
+      typed: drafts(["cash", "10"], ["deferred", "40"]),
+      payable: false,
+      errors: [],
+      broken: ["donationOnAccount"],
+    },
+    {
+      label: "an online payment for a paid order",
+      given: terms({ onlineOrder: { paid: true } }),
+      typed: drafts(["online", "47.30"]),
+      payable: true,
+      errors: [],
+      broken: [],
+    },
+    {
+      label: "an online payment for an unpaid order",
+      given: terms({ onlineOrder: { paid: false } }),
+      typed: drafts(["online", "47.30"]),
+      payable: false,
+      errors: [],
+      broken: ["onlineNotPaid"],
+    },
+    {
+      label: "an online payment without an order",
+      given: terms({}),
+      typed: drafts(["online", "47.30"]),
+      payable: false,
+      errors: [],
+      broken: ["onlineNotPaid"],
+    },
+  ])("$label", ({ label: _, given, typed, ...expected }) => {
+    const reading = readPayment(typed, given);
+    expect({ payable: payable(reading), errors: reading.settlement.errors, broken: reading.broken }).toEqual(expected);
+  });
+
+  it("a store-credit tender names the customer's credit; the round-up is due and handed on", () => {
+    const reading = readPayment(drafts(["store_credit", "20"], ["cash", "50"]), terms({ customer, storeCredit: credit, donation: money(270, "SAR") }));
+    expect(reading.tenders[0]).toEqual({ method: "store_credit", amount: money(2000, "SAR"), refNumber: "sv:customer:c1:4567" });
+    expect([reading.due.amount, reading.donation?.amount, reading.settlement.changeDue.amount]).toEqual([5000, 270, 2000]);
   });
 });

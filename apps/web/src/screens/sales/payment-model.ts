@@ -1,11 +1,33 @@
-// The payment dialog's arithmetic: typed amounts to money, the quick cash amounts, and the
-// settlement of what was typed against the total.
-import { decimalOf, scaledInteger } from "../../sales/decimal";
-import { money, type Currency, type Money } from "../../sales/money";
+// The payment dialog's arithmetic: typed amounts to money, the quick cash amounts, the tenders the sale
+// may take, and the settlement of what was typed against the total and the round-up.
+import { decimalOf, scaledInteger } from "../../common/decimal";
+import { addMoney, money, type Currency, type Money } from "../../common/money";
 import { settleTenders, type Settlement, type Tender, type TenderMethod } from "../../sales/settlement";
 import type { CartCustomer } from "../../sales/cart";
+import type { StoreCredit } from "../../sales/store-credit-of";
 
-export const TENDER_METHODS: readonly TenderMethod[] = ["cash", "card", "mada", "wallet", "instapay", "deferred"];
+const EVERY_SALE: readonly TenderMethod[] = ["cash", "card", "mada", "wallet", "instapay", "deferred"];
+
+/** What the sale is paid against, besides the tenders typed. */
+export interface PaymentTerms {
+  /** The cart's grand total. */
+  readonly total: Money;
+  readonly customer: CartCustomer | null;
+  /** The chosen customer's store credit; null without a customer or while it is unknown. */
+  readonly storeCredit: StoreCredit | null;
+  /** The round-up for charity the customer chose, or null. */
+  readonly donation: Money | null;
+  /** The storefront order the cart came from, or null. */
+  readonly onlineOrder: { readonly paid: boolean } | null;
+}
+
+/** Store credit only with a customer who holds some; an online payment only for a storefront order. */
+export function tenderMethods(terms: PaymentTerms): TenderMethod[] {
+  const methods = [...EVERY_SALE];
+  if (terms.storeCredit !== null && terms.storeCredit.available.amount > 0) methods.push("store_credit");
+  if (terms.onlineOrder !== null) methods.push("online");
+  return methods;
+}
 
 export interface TenderDraft {
   method: TenderMethod;
@@ -35,15 +57,24 @@ export function quickCash(totalMinor: number): number[] {
   return choices.slice(0, 5);
 }
 
+/** Rules of the till beside the settlement's own, each shown by "payment.errors.{rule}". */
+export type PaymentRule = "donationOnAccount" | "onlineNotPaid";
+
 export interface PaymentReading {
   tenders: Tender[];
   // A typed amount that is not an amount: nothing can be settled until it is mended.
   unreadable: boolean;
+  /** The round-up taken, or null. */
+  donation: Money | null;
+  /** The total and the round-up: what the tenders must cover. */
+  due: Money;
   settlement: Settlement;
+  broken: PaymentRule[];
 }
 
 // An empty amount counts as nothing tendered by that method.
-export function readPayment(drafts: readonly TenderDraft[], total: Money, customer: CartCustomer | null): PaymentReading {
+export function readPayment(drafts: readonly TenderDraft[], terms: PaymentTerms): PaymentReading {
+  const { total, customer, storeCredit } = terms;
   const currency: Currency = total.currency;
   let unreadable = false;
   const tenders: Tender[] = [];
@@ -51,12 +82,26 @@ export function readPayment(drafts: readonly TenderDraft[], total: Money, custom
     if (draft.text.trim() === "") continue;
     const minor = minorFromText(draft.text);
     if (minor === null) unreadable = true;
-    else tenders.push({ method: draft.method, amount: money(minor, currency) });
+    else {
+      const amount = money(minor, currency);
+      tenders.push(draft.method === "store_credit" && storeCredit ? { method: draft.method, amount, refNumber: storeCredit.refNumber } : { method: draft.method, amount });
+    }
   }
+  const donation = terms.donation !== null && terms.donation.amount > 0 ? terms.donation : null;
+  const due = donation ? addMoney(total, donation) : total;
   const settlement = settleTenders({
-    total,
+    total: due,
     tenders,
     customer: customer ? { creditLimit: money(customer.creditLimit, currency), balance: money(customer.balance, currency) } : null,
+    storedValueAvailable: storeCredit?.available ?? null,
   });
-  return { tenders, unreadable, settlement };
+  const broken: PaymentRule[] = [];
+  // A gift to charity is paid now: it never rides an amount left on account.
+  if (donation && settlement.deferredAmount.amount > 0) broken.push("donationOnAccount");
+  if (tenders.some((t) => t.method === "online" && t.amount.amount > 0) && terms.onlineOrder?.paid !== true) broken.push("onlineNotPaid");
+  return { tenders, unreadable, donation, due, settlement, broken };
 }
+
+/** Every tender read, every rule kept: the sale may be completed. */
+export const payable = (reading: PaymentReading): boolean =>
+  reading.settlement.ok && !reading.unreadable && reading.broken.length === 0 && reading.tenders.length > 0;

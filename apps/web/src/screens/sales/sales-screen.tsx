@@ -7,6 +7,7 @@ import { readShopFacts } from "../../cloud/shop-facts";
 import { browserStores } from "../../cloud/storage";
 import { logWarning } from "../../common/log";
 import { createPostSale, type SaleRecord } from "../../sales/posting/post-sale";
+import { donationPartnerOf } from "../../sales/posting/sale-request-of";
 import type { SellingDeps } from "../../sales/selling-controller";
 import type { PostSale } from "../../sales/selling-state";
 import { loadShopSettings } from "../../sales/selling-reads";
@@ -26,7 +27,7 @@ const describe = (sale: SaleRecord): SoldView => ({ invoiceNumber: sale.receipt.
 // The point of sale: the shop's selling settings and this device's branch, then the selling session.
 export default function SalesScreen() {
   const { t, i18n } = useTranslation();
-  const { handle, tenantId, deviceId } = useShop();
+  const { handle, tenantId, deviceId, orderLinks } = useShop();
   const { state } = useSession();
   const { runtime } = useHostRuntime();
   const notifyLocalChange = useNotifyLocalChange();
@@ -51,15 +52,23 @@ export default function SalesScreen() {
   const staffUid = state.staff?.uid ?? null;
   const staffRole = state.staff?.role ?? null;
   const staff = useMemo(() => (staffUid ? { uid: staffUid, role: staffRole } : null), [staffUid, staffRole]);
+  const charity = setup && typeof setup === "object" ? (setup.settings.donation ?? null) : null;
+  const language = i18n.language;
   const postSale = useMemo<PostSale<SaleRecord>>(() => {
-    const post = createPostSale({ db: handle.driver, repository: handle.repo, shiftUid: () => currentShiftUid({ db: handle.driver, tenantId, deviceId }), donationPartner: () => null });
+    const post = createPostSale({
+      db: handle.driver,
+      repository: handle.repo,
+      shiftUid: () => currentShiftUid({ db: handle.driver, tenantId, deviceId }),
+      donationPartner: () => donationPartnerOf(charity, language),
+      onlineOrders: orderLinks,
+    });
     // A recorded sale waits in the outbox: tell sync at once rather than at its next round.
     return async (handoff) => {
       const outcome = await post(handoff);
       if (outcome.status === "posted") notifyLocalChange();
       return outcome;
     };
-  }, [handle, tenantId, deviceId, notifyLocalChange]);
+  }, [handle, tenantId, deviceId, orderLinks, notifyLocalChange, charity, language]);
 
   const deps = useMemo<SellingDeps<SaleRecord> | null>(
     () =>

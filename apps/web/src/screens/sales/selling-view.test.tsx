@@ -8,7 +8,8 @@ import { createLanguageController } from "../../i18n/language-controller";
 import { LanguageProvider } from "../../i18n/language-provider";
 import { createShopRepository } from "../../local-db/repository/shop-repository";
 import type { StatementDriver } from "../../local-db/statement-driver";
-import { money } from "../../sales/money";
+import type { DonationSettings } from "../../sales/donation";
+import { money } from "../../common/money";
 import type { SaleHandoff, PostOutcome } from "../../sales/selling-state";
 import type { SellingDeps } from "../../sales/selling-controller";
 import { AT, insert, SHOP, shopDatabase } from "../../sales/testing/shop-database";
@@ -42,7 +43,7 @@ describe.skipIf(!ready)("the selling screen", () => {
     await new Promise((settled) => setTimeout(settled, 50));
   });
 
-  function show(postSale: (handoff: SaleHandoff) => Promise<PostOutcome<string>>, role = "cashier") {
+  function show(postSale: (handoff: SaleHandoff) => Promise<PostOutcome<string>>, role = "cashier", donation: DonationSettings | null = null) {
     const deps: SellingDeps<string> = {
       db,
       tenantId: SHOP,
@@ -53,6 +54,7 @@ describe.skipIf(!ready)("the selling screen", () => {
         currency: "SAR",
         tax: { ratePercent: 15, inclusive: true },
         loyalty: { enabled: false, minorUnitsPerPoint: 100, pointValue: 1, minRedeemPoints: 0 },
+        donation,
       },
       stock: createShopRepository(db, { tenantId: SHOP, deviceId: "device" }),
       language: "ar",
@@ -76,6 +78,15 @@ describe.skipIf(!ready)("the selling screen", () => {
   const typeFocused = (text: string) => {
     fireEvent.change(focused(), { target: { value: text } });
     fireEvent.keyDown(focused(), { key: "Enter" });
+  };
+  /** Scans both items and opens the payment dialog with F2. */
+  const scanBothAndPay = async () => {
+    await waitFor(() => expect(focused().id).toBe("wn-scan-input"));
+    typeFocused(JUICE);
+    typeFocused(WATER);
+    await waitFor(() => expect(document.querySelectorAll("tbody tr")).toHaveLength(2));
+    fireEvent.keyDown(focused(), { key: "F2" });
+    await screen.findByRole("dialog");
   };
   const figure = (name: string) => document.querySelector(`[data-figure="${name}"] dd, [data-figure="${name}"] bdi`)?.textContent;
 
@@ -113,17 +124,24 @@ describe.skipIf(!ready)("the selling screen", () => {
   ])("does not complete on %j", async (typed, error) => {
     const postSale = vi.fn();
     show(postSale);
-    await waitFor(() => expect(focused().id).toBe("wn-scan-input"));
-    typeFocused(JUICE);
-    typeFocused(WATER);
-    await waitFor(() => expect(document.querySelectorAll("tbody tr")).toHaveLength(2));
-    fireEvent.keyDown(focused(), { key: "F2" });
-    await screen.findByRole("dialog");
+    await scanBothAndPay();
     fireEvent.change(focused(), { target: { value: typed } });
     expect((screen.getByRole("button", { name: "إتمام البيع" }) as HTMLButtonElement).disabled).toBe(true);
     if (error) expect(screen.getByRole("alert").textContent).toContain(error);
     fireEvent.submit(focused().form!);
     expect(postSale).not.toHaveBeenCalled();
+  });
+
+  it("the customer rounds up for charity: the due grows and the donation goes with the sale", async () => {
+    const postSale = vi.fn(async (_handoff: SaleHandoff): Promise<PostOutcome<string>> => ({ status: "posted", sale: "NKL-260101-0001" }));
+    show(postSale, "cashier", { enabled: true, roundTo: 5, partnerId: null, name: { nameAr: "بنك الطعام", nameEn: "Food bank" } });
+    await scanBothAndPay();
+    fireEvent.click(screen.getByRole("checkbox", { name: /بنك الطعام/ }));
+    expect(document.querySelector(".wn-due bdi")?.textContent).toBe("5.00");
+    fireEvent.change(screen.getByRole("textbox", { name: "المبلغ" }), { target: { value: "5" } });
+    fireEvent.submit(document.querySelector("form")!);
+    await waitFor(() => expect(postSale).toHaveBeenCalledTimes(1));
+    expect(postSale.mock.calls[0]![0].donation).toEqual(money(50, "SAR"));
   });
 
   it("shows a refusal of the posting and keeps the cart", async () => {

@@ -1,18 +1,21 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import type { Money } from "../../sales/money";
+import { offeredDonation } from "../../sales/donation";
+import type { Money } from "../../common/money";
 import type { Notice } from "../../sales/notice";
+import { donationPartnerOf } from "../../sales/posting/sale-request-of";
 import { useCart } from "../../sales/use-cart";
 import type { SellingDeps } from "../../sales/selling-controller";
 import { CartTable } from "./cart-table";
 import { HeldList } from "./held-list";
-import { PaymentDialog } from "./payment-dialog";
+import { PaymentDialog, type RoundUpOffer } from "./payment-dialog";
 import type { PaymentReading } from "./payment-model";
 import { SaleControls } from "./sale-controls";
 import { ScanBox } from "./scan-box";
 import { SellingNotices } from "./selling-notices";
 import { SuccessDialog } from "./success-dialog";
 import { TotalsPanel } from "./totals-panel";
+import { useStoreCredit } from "./use-store-credit";
 
 export interface SoldView {
   invoiceNumber: string;
@@ -36,11 +39,14 @@ export function SellingView<S>({
   /** More actions beside the sale's own, and what they have to say. */
   extra?: React.ReactNode;
 }) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const session = useCart(deps);
   const scan = useRef<HTMLInputElement>(null);
   const [dialog, setDialog] = useState<Dialog>("none");
   const [refusal, setRefusal] = useState<Notice | null>(null);
+  const [roundUp, setRoundUp] = useState<RoundUpOffer | null>(null);
+  const paying = dialog === "payment" && session !== null;
+  const storeCredit = useStoreCredit(deps.db, deps.tenantId, paying ? session.cart.customer : null, deps.settings.currency);
 
   const sold = session?.lastSale ?? null;
   useEffect(() => {
@@ -50,17 +56,27 @@ export function SellingView<S>({
     if (dialog === "none" && !sold) scan.current?.focus();
   }, [dialog, sold, session?.cart]);
 
-  if (!session) return <p role="status">{t("app.loading")}</p>;
+  const controllerNow = session?.controller ?? null;
+  const edits = useMemo(
+    () =>
+      controllerNow && { setPrice: controllerNow.setLinePrice, clearPrice: controllerNow.clearLinePrice, setDiscount: controllerNow.setLineDiscount },
+    [controllerNow],
+  );
+
+  if (!session || !edits) return <p role="status">{t("app.loading")}</p>;
   const { controller, cart, plan } = session;
   const selected = cart.selectedLineId;
 
   const pay = () => {
     if (cart.lines.length === 0) return;
+    const charity = deps.settings.donation ?? null;
+    const offered = charity ? offeredDonation(plan.totals.grandTotal, charity.roundTo) : null;
+    setRoundUp(offered && offered.amount > 0 ? { amount: offered, charity: donationPartnerOf(charity, i18n.language)!.partnerName } : null);
     setRefusal(null);
     setDialog("payment");
   };
   const complete = (reading: PaymentReading) => {
-    void controller.completeSale({ tenders: reading.tenders, donation: null }).then((outcome) => {
+    void controller.completeSale({ tenders: reading.tenders, donation: reading.donation }).then((outcome) => {
       if (outcome.status === "posted") setDialog("none");
       else if (outcome.status === "refused") setRefusal(outcome.notice);
     });
@@ -109,7 +125,7 @@ export function SellingView<S>({
           cart={cart}
           lineTotals={plan.lines}
           rights={session.rights}
-          edits={{ setPrice: controller.setLinePrice, clearPrice: controller.clearLinePrice, setDiscount: controller.setLineDiscount }}
+          edits={edits}
           onSelect={controller.selectLine}
           onAdjust={controller.adjustQty}
           onRemove={controller.removeLine}
@@ -135,10 +151,10 @@ export function SellingView<S>({
           {extra}
         </div>
       </aside>
-      {dialog === "payment" ? (
+      {dialog === "payment" && !sold ? (
         <PaymentDialog
-          total={plan.totals.grandTotal}
-          customer={cart.customer}
+          terms={{ total: plan.totals.grandTotal, customer: cart.customer, storeCredit, onlineOrder: null }}
+          roundUp={roundUp}
           busy={session.posting}
           refusal={refusal ? t(refusal.key, refusal.values) : null}
           onComplete={complete}

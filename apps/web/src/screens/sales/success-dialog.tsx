@@ -1,5 +1,5 @@
 import { useTranslation } from "react-i18next";
-import type { Money } from "../../sales/money";
+import type { Money } from "../../common/money";
 import { MoneyText } from "./money-text";
 
 // After the sale: the change to hand over, and the next sale one key away.

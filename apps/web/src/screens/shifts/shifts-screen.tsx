@@ -12,18 +12,13 @@ import { receiptPrinterFor } from "../../receipts/host-receipt-printer";
 import { readPrinterChoice } from "../../receipts/printer-choice";
 import { paperWidthMm, readReceiptSettings } from "../../receipts/receipt-settings";
 import { readStoreSettings } from "../../receipts/store-settings";
-import type { Currency } from "../../sales/money";
+import type { Currency } from "../../common/money";
 import { loadShopSettings } from "../../sales/selling-reads";
 import { createShiftsController } from "../../shifts/shifts-controller";
-import type { ShiftReportTexts } from "../../shifts/shift-report-document";
 import { mayCloseShift, mayOpenShift } from "../../staff/shifts";
 import { useNotifyLocalChange, useSyncRevision } from "../../sync/ui/sync-context";
+import { shiftReportTexts } from "./report-texts";
 import { ShiftsView } from "./shifts-view";
-
-const REPORT_LABELS = [
-  "title", "shift", "cashier", "openedAt", "closedAt", "salesCount", "grossSales", "discounts", "refunds", "tax", "netSales",
-  "payments", "openingFloat", "cashIn", "cashOut", "expectedCash", "countedCash",
-] as const;
 
 type Setup = { currency: Currency; paperWidthMm: number } | "unknown" | "failed";
 
@@ -59,20 +54,7 @@ export default function ShiftsScreen() {
   const role = staff?.role ?? null;
   const controller = useMemo(() => {
     if (setup === null || typeof setup !== "object") return null;
-    const texts: ShiftReportTexts = {
-      labels: Object.fromEntries(REPORT_LABELS.map((key) => [key, t(`shifts.report.${key}`)])) as ShiftReportTexts["labels"],
-      variance: {
-        balanced: t("shifts.report.variance.balanced"),
-        over: t("shifts.report.variance.over"),
-        short: t("shifts.report.variance.short"),
-      },
-      reason: t("shifts.report.reason"),
-      closedBy: t("shifts.report.closedBy"),
-      approvedBy: t("shifts.report.approvedBy"),
-      approvedAt: t("shifts.report.approvedAt"),
-      changedAfterClose: t("shifts.report.changedAfterClose"),
-      method: (method) => t(`payment.methods.${method}`, { defaultValue: method }),
-    };
+    const texts = shiftReportTexts(t);
     return createShiftsController({
       context: { db: handle.driver, tenantId, deviceId, staffUid, currency: setup.currency, now: () => new Date(), newId: () => newUlid() },
       staff: staffUid ? { uid: staffUid, role } : null,

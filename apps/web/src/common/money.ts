@@ -1,5 +1,13 @@
+// Money of the till: integer minor units with their currency, and the arithmetic that keeps them exact.
 import { decimalOf, decimalPlaces, percentToBasisPoints, scaledInteger } from "./decimal";
-import { PricingError } from "./pricing-error";
+
+/**
+ * Misuse of the selling arithmetic (mixed currencies, fractional minor units, bad rates).
+ * The screen never posts such a cart.
+ */
+export class PricingError extends Error {
+  override readonly name = "PricingError";
+}
 
 export type Currency = "EGP" | "SAR";
 

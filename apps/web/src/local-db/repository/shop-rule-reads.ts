@@ -1,0 +1,77 @@
+// The shop rules' reads and the alert write: enabled rules, whether a subject was alerted within a cooldown
+// (alerts synced from other tills count too), and an alert with the outbox event that carries it.
+import type { Row, StatementDriver } from "../statement-driver";
+import { WriteList } from "./write-list";
+
+// A type, not an interface, so that it is a row of values the write list takes.
+export type AlertRow = {
+  readonly uid: string;
+  readonly tenant_id: string;
+  readonly branch_uid: string;
+  readonly rule_uid: string;
+  readonly fired_at: string;
+  readonly subject_type: string;
+  readonly subject_uid: string | null;
+  readonly subject_label: string | null;
+  readonly numbers: string;
+  readonly device_uid: string;
+  readonly staff_uid: string | null;
+  readonly created_at: string;
+};
+
+export function enabledRuleRows(db: StatementDriver, tenantId: string): Promise<Row[]> {
+  return db.all(
+    `SELECT "uid", "trigger", "subject_type", "subject_uid", "subject_label", "params", "cooldown_hours" FROM "shop_rules" ` +
+      `WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "enabled" = 1 ORDER BY "created_at", "uid"`,
+    [tenantId],
+  );
+}
+
+/** Whether any till alerted this rule about this subject since the moment given. */
+export async function alertedSince(db: StatementDriver, tenantId: string, ruleUid: string, subjectUid: string | null, since: string): Promise<boolean> {
+  const row = await db.get(
+    `SELECT 1 AS "found" FROM "shop_rule_alerts" WHERE "tenant_id" = ? AND "rule_uid" = ? AND "subject_uid" IS ? AND "fired_at" > ? LIMIT 1`,
+    [tenantId, ruleUid, subjectUid, since],
+  );
+  return row !== undefined;
+}
+
+export async function writeAlert(db: StatementDriver, alert: AlertRow, newUid: () => string): Promise<void> {
+  const writes = new WriteList(newUid, alert.created_at);
+  writes.insert("shop_rule_alerts", alert);
+  await db.transaction((tx) => writes.send(tx));
+}
+
+/** The live products a stock rule watches: one by uid, or the active ones of a category. */
+export async function watchedProducts(
+  db: StatementDriver,
+  tenantId: string,
+  subject: { type: "product" | "category"; uid: string },
+): Promise<{ uid: string; name: string }[]> {
+  const rows = await db.all(
+    `SELECT "uid", "name_ar" FROM "products" WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND ` +
+      (subject.type === "product" ? `"uid" = ?` : `"category_uid" = ? AND "is_active" = 1`),
+    [tenantId, subject.uid],
+  );
+  return rows.map((row) => ({ uid: String(row.uid), name: typeof row.name_ar === "string" ? row.name_ar : "" }));
+}
+
+/** Per staff member, how many moments of that kind happened from the moment given. */
+export async function staffEventCounts(db: StatementDriver, tenantId: string, kind: string, from: string): Promise<{ staffUid: string; count: number }[]> {
+  const rows = await db.all(
+    `SELECT "staff_uid", COUNT(*) AS "n" FROM "till_events" WHERE "tenant_id" = ? AND "kind" = ? AND "occurred_at" >= ? ` +
+      `AND "staff_uid" IS NOT NULL GROUP BY 1`,
+    [tenantId, kind, from],
+  );
+  return rows.flatMap((row) => (typeof row.n === "number" && typeof row.staff_uid === "string" ? [{ staffUid: row.staff_uid, count: row.n }] : []));
+}
+
+/** Invoices from the moment given whose discount is above the percent of their subtotal. */
+export async function discountsAbove(db: StatementDriver, tenantId: string, percent: number, from: string): Promise<{ uid: string; number: string; discount: number; subtotal: number }[]> {
+  const rows = await db.all(
+    `SELECT "uid", "invoice_number", "discount_amount", "subtotal" FROM "invoices" WHERE "tenant_id" = ? AND "deleted_at" IS NULL ` +
+      `AND "status" IS NOT 'voided' AND "sold_at" >= ? AND "subtotal" > 0 AND "discount_amount" * 100 > ? * "subtotal"`,
+    [tenantId, from, percent],
+  );
+  return rows.map((row) => ({ uid: String(row.uid), number: String(row.invoice_number), discount: Number(row.discount_amount), subtotal: Number(row.subtotal) }));
+}

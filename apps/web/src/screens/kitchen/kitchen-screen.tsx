@@ -1,0 +1,28 @@
+import { useSyncExternalStore } from "react";
+import { useTranslation } from "react-i18next";
+import { KitchenBoard } from "../restaurant/kitchen-board";
+import { RestaurantMessageLine } from "../restaurant/restaurant-message";
+import { useRestaurantController } from "../restaurant/use-restaurant-controller";
+import type { RestaurantController } from "../../restaurant/restaurant-controller";
+
+// The kitchen's wall screen, without the shell: dishes sent, large, with ready and served.
+export default function KitchenScreen() {
+  const { t } = useTranslation();
+  const setup = useRestaurantController();
+  if (setup === "unknown") return <p role="alert">{t("restaurant.unavailable")}</p>;
+  if (setup === "failed") return <p role="alert">{t("restaurant.loadFailed")}</p>;
+  if (setup === "loading") return <p role="status">{t("app.loading")}</p>;
+  return <KitchenWall controller={setup.controller} />;
+}
+
+function KitchenWall({ controller }: { controller: RestaurantController }) {
+  const { t } = useTranslation();
+  const state = useSyncExternalStore(controller.subscribe, controller.getState);
+  return (
+    <div className="wn-kitchen-screen">
+      <h1>{t("routes.kitchen")}</h1>
+      <RestaurantMessageLine message={state.message} />
+      <KitchenBoard controller={controller} state={state} large />
+    </div>
+  );
+}

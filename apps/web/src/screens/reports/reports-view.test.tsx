@@ -1,0 +1,43 @@
+// @vitest-environment happy-dom
+import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { createLanguageController } from "../../i18n/language-controller";
+import { LanguageProvider } from "../../i18n/language-provider";
+import type { ReportsController, TabFigures } from "../../reports/reports-controller";
+import { ReportsView } from "./reports-view";
+
+afterEach(cleanup);
+
+const BRANCHES = [
+  { uid: "shop", nameAr: "الرئيسي", nameEn: "Main", code: "MAIN", phone: "", address: "", archived: false, main: true, deviceUids: ["DEV1"] },
+  { uid: "b-2", nameAr: "فرع ب", nameEn: "B", code: "B", phone: "", address: "", archived: false, main: false, deviceUids: [] },
+];
+
+function show(answer: TabFigures) {
+  const controller: ReportsController = { load: vi.fn(async () => answer) };
+  const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, load: async () => ({}) });
+  render(
+    <LanguageProvider controller={languages}>
+      <ReportsView controller={controller} currency="SAR" branches={BRANCHES} own="shop" />
+    </LanguageProvider>,
+  );
+  return controller;
+}
+
+describe("the reports screen", () => {
+  it("reads this branch by default and every branch once all are chosen", async () => {
+    const controller = show({
+      kind: "overview",
+      figures: { sales: 11500, invoiceCount: 1, averageSale: 11500, returns: 0, netSales: 11500, payments: [{ method: "cash", amount: 11500 }] },
+    });
+    expect((await screen.findAllByText("115.00 ر.س", { exact: false })).length).toBeGreaterThan(0);
+    expect(controller.load).toHaveBeenLastCalledWith("overview", expect.anything(), "shop");
+    fireEvent.change(screen.getByRole("combobox"), { target: { value: "" } });
+    await vi.waitFor(() => expect(controller.load).toHaveBeenLastCalledWith("overview", expect.anything(), null));
+  });
+
+  it("shows a refused tab's right as text", async () => {
+    show({ kind: "denied", missing: "viewProfit" });
+    expect((await screen.findByRole("alert")).textContent).not.toBe("");
+  });
+});

@@ -1,0 +1,78 @@
+import { useState } from "react";
+import { useTranslation } from "react-i18next";
+import { formatMinor } from "../../i18n/number-format";
+import type { RestaurantController, RestaurantState } from "../../restaurant/restaurant-controller";
+import type { FloorTable } from "../../restaurant/repository/tables";
+import { TableEditor } from "./table-editor";
+
+// The floor plan: tables placed where they stand, with their status and open order; open, move, merge, split.
+export function FloorPlan({ controller, state, mayEdit, onOpened }: { controller: RestaurantController; state: RestaurantState; mayEdit: boolean; onOpened: () => void }) {
+  const { t, i18n } = useTranslation();
+  const [floor, setFloor] = useState<string | null>(null);
+  const [picked, setPicked] = useState<FloorTable | null>(null);
+  const [editing, setEditing] = useState<FloorTable | "new" | null>(null);
+  const shown = floor ?? state.floors[0] ?? "main";
+  const tables = state.tables.filter((table) => table.floor === shown);
+
+  const choose = async (table: FloorTable) => {
+    if (picked && picked.uid !== table.uid && picked.order) {
+      setPicked(null);
+      if (table.order) await controller.merge(table.order.uid, [picked.order.uid]);
+      else await controller.move(picked.order.uid, table.uid, table.name);
+      return;
+    }
+    setPicked(null);
+    await controller.openTable(table);
+    onOpened();
+  };
+
+  return (
+    <section aria-label={t("restaurant.tabs.floor")}>
+      {state.floors.length > 1 && (
+        <div role="tablist" aria-label={t("restaurant.floors")}>
+          {state.floors.map((name) => (
+            <button key={name} role="tab" type="button" aria-selected={name === shown} onClick={() => setFloor(name)}>
+              {name === "main" ? t("restaurant.mainFloor") : name}
+            </button>
+          ))}
+        </div>
+      )}
+      {picked && <p role="status">{t("restaurant.pickTarget", { table: picked.name })}</p>}
+      <div className="wn-floor-plan" style={{ position: "relative", minHeight: "24rem" }}>
+        {tables.map((table) => (
+          <div
+            key={table.uid}
+            className={`wn-table wn-table-${table.shape} wn-table-${table.status}`}
+            style={{ position: "absolute", insetInlineStart: `${table.posX}px`, top: `${table.posY}px` }}
+          >
+            <button type="button" data-table={table.name} disabled={state.busy} onClick={() => void choose(table)}>
+              <strong>{table.name}</strong>
+              <span>{t(`restaurant.status.${table.status}`)}</span>
+              {table.order && (
+                <span>
+                  {t("restaurant.summary", { lines: table.order.lineCount, total: formatMinor(table.order.total, i18n.language) })}
+                </span>
+              )}
+            </button>
+            {table.order && (
+              <button type="button" onClick={() => setPicked(table)} aria-label={t("restaurant.moveOrMerge", { table: table.name })}>
+                {t("restaurant.moveOrMergeShort")}
+              </button>
+            )}
+            {mayEdit && (
+              <button type="button" onClick={() => setEditing(table)} aria-label={t("restaurant.editTable", { table: table.name })}>
+                {t("restaurant.edit")}
+              </button>
+            )}
+          </div>
+        ))}
+      </div>
+      {mayEdit && (
+        <button type="button" onClick={() => setEditing("new")}>
+          {t("restaurant.addTable")}
+        </button>
+      )}
+      {editing && <TableEditor controller={controller} table={editing === "new" ? null : editing} floor={shown} onClose={() => setEditing(null)} />}
+    </section>
+  );
+}

@@ -1,0 +1,50 @@
+import { useSyncExternalStore } from "react";
+import { useTranslation } from "react-i18next";
+import { useSession } from "../../cloud/session/session-provider";
+import { roleGrants } from "../../staff/roles";
+import { can } from "../../staff/can";
+import { useTab } from "../../app/routes/use-route";
+import type { RestaurantController } from "../../restaurant/restaurant-controller";
+import { FloorPlan } from "./floor-plan";
+import { KitchenBoard } from "./kitchen-board";
+import { OrderPanel } from "./order-panel";
+import { RestaurantMessageLine } from "./restaurant-message";
+import { useRestaurantController } from "./use-restaurant-controller";
+
+const TABS = ["floor", "orders", "kitchen"] as const;
+
+// The restaurant route: the floor, the open orders and what the kitchen has.
+export default function RestaurantScreen() {
+  const { t } = useTranslation();
+  const setup = useRestaurantController();
+  const { state: session } = useSession();
+  const staff = session.staff;
+  // Order work is open to any signed-in staff member; changing tables takes the tables right.
+  const mayEdit = staff ? can(roleGrants(staff.role), "tables:update", { tenantId: session.tenantId, now: new Date() }) : false;
+  if (setup === "unknown") return <p role="alert">{t("restaurant.unavailable")}</p>;
+  if (setup === "failed") return <p role="alert">{t("restaurant.loadFailed")}</p>;
+  if (setup === "loading") return <p role="status">{t("app.loading")}</p>;
+  return <RestaurantView controller={setup.controller} mayEdit={mayEdit} />;
+}
+
+export function RestaurantView({ controller, mayEdit }: { controller: RestaurantController; mayEdit: boolean }) {
+  const { t } = useTranslation();
+  const state = useSyncExternalStore(controller.subscribe, controller.getState);
+  const [tab, setTab] = useTab("restaurant", TABS, "floor");
+  if (state.status === "failed") return <p role="alert">{t("restaurant.loadFailed")}</p>;
+  return (
+    <div className="wn-restaurant">
+      <div role="tablist" aria-label={t("routes.restaurant")}>
+        {TABS.map((name) => (
+          <button key={name} type="button" role="tab" aria-selected={tab === name} onClick={() => setTab(name)}>
+            {t(`restaurant.tabs.${name}`)}
+          </button>
+        ))}
+      </div>
+      <RestaurantMessageLine message={state.message} />
+      {tab === "floor" && <FloorPlan controller={controller} state={state} mayEdit={mayEdit} onOpened={() => setTab("orders")} />}
+      {tab === "orders" && <OrderPanel controller={controller} state={state} />}
+      {tab === "kitchen" && <KitchenBoard controller={controller} state={state} />}
+    </div>
+  );
+}

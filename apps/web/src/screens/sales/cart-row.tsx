@@ -1,0 +1,63 @@
+import { memo } from "react";
+import { useTranslation } from "react-i18next";
+import type { CartLine } from "../../sales/cart";
+import type { Money } from "../../common/money";
+import type { SellingRights } from "../../sales/selling-state";
+import { formatNumber } from "../../i18n/number-format";
+import { MoneyText } from "./money-text";
+import { LineEditor, type LineEdits } from "./line-editor";
+
+interface CartRowProps {
+  line: CartLine;
+  index: number;
+  selected: boolean;
+  /** The line's total after discounts and tax, once priced. */
+  total: Money | null;
+  rights: SellingRights;
+  edits: LineEdits;
+  onSelect: (lineId: string) => void;
+  onAdjust: (lineId: string, direction: 1 | -1) => void;
+  onRemove: (lineId: string) => void;
+}
+
+// One line of the cart. A scan adds a line and prices the cart again: only the rows whose line or total
+// changed are drawn again, so a long cart costs no more per scan than a short one.
+function CartRowView({ line, index, selected, total, rights, edits, onSelect, onAdjust, onRemove }: CartRowProps) {
+  const { t, i18n } = useTranslation();
+  return (
+    <tr aria-selected={selected} className={selected ? "wn-selected" : undefined} onClick={() => onSelect(line.id)} data-line={index}>
+      <td>
+        <bdi>{line.productName}</bdi>
+        {selected ? <LineEditor line={line} rights={rights} edits={edits} /> : null}
+      </td>
+      <td>
+        <button type="button" className="wn-button" aria-label={t("sales.decrease")} onClick={() => onAdjust(line.id, -1)}>
+          −
+        </button>
+        <bdi dir="ltr" className="wn-qty">
+          {formatNumber(line.qty, i18n.language, { maximumFractionDigits: 3 })}
+        </bdi>
+        <button type="button" className="wn-button" aria-label={t("sales.increase")} onClick={() => onAdjust(line.id, 1)}>
+          +
+        </button>
+      </td>
+      <td>
+        <MoneyText value={line.unitPrice} language={i18n.language} />
+      </td>
+      <td>{total ? <MoneyText value={total} language={i18n.language} /> : null}</td>
+      <td>
+        <button type="button" className="wn-button" aria-label={t("sales.remove")} onClick={() => onRemove(line.id)}>
+          ×
+        </button>
+      </td>
+    </tr>
+  );
+}
+
+const sameMoney = (a: Money | null, b: Money | null) => a === b || (a !== null && b !== null && a.amount === b.amount && a.currency === b.currency);
+
+export const CartRow = memo(CartRowView, (before, after) =>
+  (Object.keys(after) as (keyof CartRowProps)[]).every((key) =>
+    key === "total" ? sameMoney(before.total, after.total) : Object.is(before[key], after[key]),
+  ),
+);
