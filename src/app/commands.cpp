@@ -5,6 +5,7 @@
 #include "app/database_commands.h"
 #include "app/device_commands.h"
 #include "app/lan_client_commands.h"
+#include "app/lan_hub_commands.h"
 
 namespace wendrilo::app {
 
@@ -23,6 +24,11 @@ std::span<const Command> command_table() {
       Command{"wendrilo_list_printers", list_printers_command, Lane::device},
       Command{"wendrilo_open_drawer", open_drawer_command, Lane::device},
       Command{"wendrilo_print_raw", print_raw_command, Lane::device},
+      Command{"wendrilo_lan_status", lan_status_command},
+      Command{"wendrilo_lan_hub_settings", lan_hub_settings_command},
+      Command{"wendrilo_lan_hub_configure", lan_hub_configure_command},
+      Command{"wendrilo_lan_pairing_open", lan_pairing_open_command},
+      Command{"wendrilo_lan_pairing_revoke", lan_pairing_revoke_command},
       Command{"wendrilo_lan_paired", lan_paired_command},
       Command{"wendrilo_lan_unpair", lan_unpair_command},
       Command{"wendrilo_lan_probe", lan_probe_command},

@@ -67,8 +67,12 @@ void app_setup(const shell::AppHandle& app) {
   const std::string device = device_id();
   const std::optional<HubBoot> boot = hub_boot(app, device);
 
-  // HubControl is registered here with `boot` (starting the hub when its
-  // settings say enabled), before LanClient.
+  // The hub starts here when its settings say so, before the till's own LAN client.
+  lan::hub::HubControl control(boot, std::string(cloud_origin()));
+  if (boot) {
+    if (const auto settings = lan::hub::read_hub_settings(boot->data_dir); settings.enabled) control.start(settings);
+  }
+  app.manage(std::move(control));
   app.manage(lan::client::LanClient(boot ? boot->data_dir : std::filesystem::path(),
                                     std::make_unique<device::DeviceCredentialSealer>(device)));
 }

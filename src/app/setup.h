@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "lan/hub/control.h"
 #include "shell/builder.h"
 
 namespace wendrilo::app {
@@ -27,11 +28,7 @@ shell::Config shell_config();
 
 // What the LAN hub starts from; there is none without an application-data
 // directory, and then the hub stays off for the whole run.
-struct HubBoot {
-  std::filesystem::path data_dir;
-  std::string device_id;
-  std::optional<std::filesystem::path> resource_dir;
-};
+using HubBoot = lan::hub::HubBoot;
 
 // Resolves the directories; says so on standard error when there is no data directory.
 std::optional<HubBoot> hub_boot(const shell::AppHandle& app, const std::string& device_id);

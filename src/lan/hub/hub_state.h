@@ -3,14 +3,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "lan/hub/cloud_client.h"
 #include "lan/hub/hub_pairings.h"
 #include "lan/hub/hub_sources.h"
 #include "lan/hub/relay_buffer.h"
+#include "lan/hub/tenant_gate.h"
 #include "lan/hub/token_store.h"
 
 namespace wendrilo::lan::hub {
@@ -36,6 +39,7 @@ struct HubState {
   ~HubState();
 
   std::string cloud_url;
+  std::unique_ptr<CloudClient> cloud;  // none: every cloud request goes unanswered
   std::string hub_id;
   std::string pin;   // the key pin text of the hub's key
   std::string host;  // the host name taken at launch
@@ -48,6 +52,7 @@ struct HubState {
   std::string bind;
   std::uint16_t port = 0;
   HubSources sources;
+  TenantGate flush_gate;
 };
 
 }  // namespace wendrilo::lan::hub

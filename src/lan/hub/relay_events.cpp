@@ -26,6 +26,12 @@ std::expected<std::vector<RelayEvent>, std::string> query_events(RelayBuffer& bu
                                if (!text) return std::unexpected(text.error());
                                *texts[column - 1] = std::move(*text);
                              }
+                             if (sqlite3_column_count(row) > kTextColumns + 1 &&
+                                 sqlite3_column_type(row, kTextColumns + 1) != SQLITE_NULL) {
+                               auto session = text_column(row, kTextColumns + 1);
+                               if (!session) return std::unexpected(session.error());
+                               event.attested_session = std::move(*session);
+                             }
                              events.push_back(std::move(event));
                              return {};
                            });

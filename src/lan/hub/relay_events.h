@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ struct RelayEvent {
   std::string action;
   std::string row_uid;
   std::string payload;
+  // The staff session that attested the event, when the statement reads it
+  // as a ninth column and it is set.
+  std::optional<std::string> attested_session;
 };
 
 // Runs a cached statement and maps each row to an event; any error (prepare,

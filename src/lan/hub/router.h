@@ -1,0 +1,17 @@
+#pragma once
+
+#include <boost/asio/awaitable.hpp>
+
+#include "lan/hub/answers.h"
+#include "lan/hub/hub_request.h"
+#include "lan/hub/hub_state.h"
+
+namespace wendrilo::lan::hub {
+
+// Maps a request to its handler: the five literal API paths (a wrong method
+// there is a 405 with "Allow", never passed on), any other "/api/" path to the
+// cloud, and every other GET or HEAD to the web bundle. HEAD is answered as
+// GET; the server drops the body.
+boost::asio::awaitable<HubAnswer> route(HubState& state, const HubRequest& request);
+
+}  // namespace wendrilo::lan::hub

@@ -1,0 +1,56 @@
+#include "lan/hub/tls_server.h"
+
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include "common/tls_policy.h"
+#include "lan/hub/hub_key.h"
+
+namespace wendrilo::lan::hub {
+
+namespace {
+
+constexpr unsigned char kHttp11[] = "\x08http/1.1";
+
+// Picks "http/1.1" from the client's list; a client that offers protocols
+// but not that one is turned away.
+int select_http11(SSL*, const unsigned char** out, unsigned char* out_length, const unsigned char* offered,
+                  unsigned int offered_length, void*) {
+  unsigned char* chosen = nullptr;
+  if (SSL_select_next_proto(&chosen, out_length, kHttp11, sizeof kHttp11 - 1, offered, offered_length) !=
+      OPENSSL_NPN_NEGOTIATED) {
+    return SSL_TLSEXT_ERR_ALERT_FATAL;
+  }
+  *out = chosen;
+  return SSL_TLSEXT_ERR_OK;
+}
+
+HubCertError load_error(std::string cause) { return HubCertError{HubCertError::Kind::load, {}, std::move(cause)}; }
+
+}  // namespace
+
+std::expected<std::shared_ptr<boost::asio::ssl::context>, HubCertError> server_tls(const CertificateMaterial& material) {
+  auto context = std::make_shared<boost::asio::ssl::context>(boost::asio::ssl::context::tls_server);
+  SSL_CTX* ctx = context->native_handle();
+  if (!common::apply_tls_policy(ctx)) return std::unexpected(load_error("the TLS settings were refused: " + openssl_error()));
+  SSL_CTX_set_verify(ctx, SSL_VERIFY_NONE, nullptr);
+  SSL_CTX_set_alpn_select_cb(ctx, select_http11, nullptr);
+  if (material.chain.empty()) return std::unexpected(load_error("the certificate chain is empty"));
+  for (std::size_t at = 0; at < material.chain.size(); ++at) {
+    const unsigned char* der = material.chain[at].data();
+    X509* certificate = d2i_X509(nullptr, &der, static_cast<long>(material.chain[at].size()));
+    if (!certificate) return std::unexpected(load_error(openssl_error()));
+    const int used = at == 0 ? SSL_CTX_use_certificate(ctx, certificate) : SSL_CTX_add0_chain_cert(ctx, certificate);
+    if (at == 0 || used != 1) X509_free(certificate);
+    if (used != 1) return std::unexpected(load_error(openssl_error()));
+  }
+  const unsigned char* key_der = material.key_pkcs8.data();
+  EVP_PKEY* key = d2i_AutoPrivateKey(nullptr, &key_der, static_cast<long>(material.key_pkcs8.size()));
+  if (!key) return std::unexpected(load_error(openssl_error()));
+  const int used = SSL_CTX_use_PrivateKey(ctx, key);
+  EVP_PKEY_free(key);
+  if (used != 1 || SSL_CTX_check_private_key(ctx) != 1) return std::unexpected(load_error(openssl_error()));
+  return context;
+}
+
+}  // namespace wendrilo::lan::hub
