@@ -40,6 +40,8 @@ export class Doors {
   }
 
   call(cmd: string, args?: Record<string, unknown>): Promise<DoorsAnswer> {
+    // Work a test left running past close() gets an answer, as from a program that has gone, not a crash of the run.
+    if (!this.child.stdin.writable) return Promise.resolve({ ok: false, error: "the doors harness is closed" });
     const id = this.nextId++;
     return new Promise((resolve) => {
       this.waiting.set(id, resolve);

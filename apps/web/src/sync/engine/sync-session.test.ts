@@ -56,6 +56,7 @@ describe.skipIf(!ready)("a sync session", { timeout: 60_000 }, () => {
     clock.advance(1);
     session.reportReplicaFailure(failure);
     await vi.waitFor(async () => expect(await countRows(db, "products")).toBe(6), { timeout: 10_000 });
+    await session.engine.whenIdle();
     session.stop();
     expect(clock.pending()).toBe(0);
   });
