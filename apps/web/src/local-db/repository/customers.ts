@@ -6,7 +6,7 @@ import type { Row, SqlValue, StatementDriver } from "../statement-driver";
 import { resolveDeviceBranch } from "./branch";
 import { containsPattern } from "./search";
 import { selectColumns, valuesList } from "./sql";
-import { beginStoreWrite, liveRow, queueInsert, queueUpdate, staffStamp, type StoreWriteContext } from "./store-writes";
+import { beginStoreWrite, liveRow, queueInsert, upsertRow, type StoreWriteContext } from "./store-writes";
 
 export interface CustomerFigures {
   /** Deferred tenders of their invoices, less credit refunds of those invoices, less their payments. */
@@ -51,9 +51,10 @@ export async function customerFigures(
     [...wanted, tenantId, tenantId, tenantId, tenantId, tenantId],
   );
   for (const row of rows) {
-    const [deferred, refunded, paid, storeCredit, points] = [row.deferred, row.refunded, row.paid, row.credit, row.points].map(whole);
-    if (deferred === null || refunded === null || paid === null || storeCredit === null || points === null) continue;
-    figures.set(row.uid, { owed: deferred - refunded - paid, storeCredit, points });
+    const sums = [row.deferred, row.refunded, row.paid, row.credit, row.points].map(whole);
+    if (sums.some((sum) => sum === null)) continue;
+    const [deferred, refunded, paid, storeCredit, points] = sums as number[];
+    figures.set(row.uid, { owed: deferred! - refunded! - paid!, storeCredit: storeCredit!, points: points! });
   }
   return figures;
 }
@@ -110,27 +111,8 @@ export async function saveCustomer(driver: StatementDriver, context: StoreWriteC
   const values: Record<string, SqlValue> = {
     name: name!, phone, email: email!, address: address!, credit_limit: draft.creditLimit, notes: notes!, is_active: draft.isActive ? 1 : 0,
   };
-  const { tenantId, staffUid } = context;
-  const write = beginStoreWrite(context);
-  const uid = draft.uid || write.newId();
-  return driver.transaction(async (tx): Promise<CustomerWriteResult> => {
-    if (draft.uid) {
-      const before = await liveRow(tx, "pos_customers", tenantId, draft.uid);
-      if (before === null) return { ok: false, refusal: "NOT_FOUND" };
-      queueUpdate(write, "pos_customers", tenantId, before, values, staffUid);
-    } else {
-      queueInsert(write, "pos_customers", {
-        uid,
-        tenant_id: tenantId,
-        ...values,
-        ...staffStamp("pos_customers", "updated_by_staff_uid", staffUid),
-        created_at: write.at,
-        updated_at: write.at,
-      });
-    }
-    await write.writes.send(tx);
-    return { ok: true, uid };
-  });
+  const saved = await upsertRow(driver, context, "pos_customers", draft.uid, values);
+  return saved !== null && saved !== "guarded" ? { ok: true, uid: saved.uid } : { ok: false, refusal: "NOT_FOUND" };
 }
 
 export interface CustomerPayment {

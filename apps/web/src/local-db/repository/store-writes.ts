@@ -81,3 +81,47 @@ export function queueUpdate(
 export function queueSoftDelete(write: StoreWrite, table: string, tenantId: string, before: Row, staffUid: string | null): void {
   queueUpdate(write, table, tenantId, before, { deleted_at: write.at, ...staffStamp(table, "deleted_by_staff_uid", staffUid) }, staffUid);
 }
+
+/** Soft-deletes one live row with its event; false when the shop has no live row with that uid. */
+export async function softDeleteRow(driver: StatementDriver, context: StoreWriteContext, table: string, uid: string): Promise<boolean> {
+  const write = beginStoreWrite(context);
+  return driver.transaction(async (tx) => {
+    const row = await liveRow(tx, table, context.tenantId, uid);
+    if (row === null) return false;
+    queueSoftDelete(write, table, context.tenantId, row, context.staffUid);
+    await write.writes.send(tx);
+    return true;
+  });
+}
+
+/** Inserts a new row (no uid given) or changes a live one, with its event; null when the row to change is gone. */
+export async function upsertRow(
+  driver: StatementDriver,
+  context: StoreWriteContext,
+  table: string,
+  uid: string | null | undefined,
+  values: RowValues,
+  guard?: (tx: StatementDriver, uid: string) => Promise<boolean>,
+): Promise<{ uid: string } | null | "guarded"> {
+  const write = beginStoreWrite(context);
+  const target = uid || write.newId();
+  return driver.transaction(async (tx) => {
+    if (guard && !(await guard(tx, target))) return "guarded" as const;
+    if (uid) {
+      const before = await liveRow(tx, table, context.tenantId, uid);
+      if (before === null) return null;
+      queueUpdate(write, table, context.tenantId, before, values, context.staffUid);
+    } else {
+      queueInsert(write, table, {
+        uid: target,
+        tenant_id: context.tenantId,
+        ...values,
+        ...staffStamp(table, "updated_by_staff_uid", context.staffUid),
+        created_at: write.at,
+        updated_at: write.at,
+      });
+    }
+    await write.writes.send(tx);
+    return { uid: target };
+  });
+}
