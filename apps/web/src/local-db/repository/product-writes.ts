@@ -375,3 +375,12 @@ export async function deleteProduct(driver: StatementDriver, context: StoreWrite
     return true;
   });
 }
+
+/** The product's live recipe lines in their order. */
+export function listRecipeLines(driver: StatementDriver, tenantId: string, productUid: string): Promise<Row[]> {
+  return driver.all(
+    `SELECT ${selectColumns("product_recipe_items")} FROM "product_recipe_items" WHERE "tenant_id" = ? AND "product_uid" = ? ` +
+      `AND "deleted_at" IS NULL ORDER BY "sort_order", "uid"`,
+    [tenantId, productUid],
+  );
+}
