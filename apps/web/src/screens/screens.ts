@@ -6,6 +6,7 @@ import type { RouteName } from "../app/routes/route-table";
 export const SCREENS: Partial<Record<RouteName, ScreenComponent>> = {
   home: lazyScreen(() => import("./home/home-screen")),
   sales: lazyScreen(() => import("./sales/sales-screen")),
+  products: lazyScreen(() => import("./products/products-screen")),
   invoices: lazyScreen(() => import("./invoices/invoices-screen")),
   shifts: lazyScreen(() => import("./shifts/shifts-screen")),
   settings: lazyScreen(() => import("./settings/settings-screen")),

@@ -1,0 +1,70 @@
+import { useEffect, useMemo, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { checkAccess } from "../../app/routes/access";
+import { routeSpec } from "../../app/routes/route-table";
+import { useTab } from "../../app/routes/use-route";
+import { ScreenTabs } from "../../app/shell/screen-tabs";
+import { liveBranches } from "../../app/shop/branches";
+import { useShop } from "../../app/shop/shop-context";
+import { useStaffRights } from "../../app/use-staff-rights";
+import { createCatalogueController } from "../../catalogue/catalogue-controller";
+import { useSession } from "../../cloud/session/session-provider";
+import { newUlid } from "../../common/ulid";
+import { useNotifyLocalChange, useSyncRevision } from "../../sync/ui/sync-context";
+import { CategoriesTab } from "./categories-tab";
+import { ProductsTab } from "./products-tab";
+
+// The products route: the tabs this staff member may open (transfers only with more than one branch).
+export default function ProductsScreen() {
+  const { t } = useTranslation();
+  const { handle, tenantId, deviceId } = useShop();
+  const { state: session } = useSession();
+  const rights = useStaffRights();
+  const notifyLocalChange = useNotifyLocalChange();
+  const revision = useSyncRevision();
+  const [branchCount, setBranchCount] = useState(1);
+  const staffUid = session.staff?.uid ?? null;
+
+  useEffect(() => {
+    let live = true;
+    liveBranches(handle.driver, tenantId).then(
+      (branches) => live && setBranchCount(branches.length),
+      () => undefined,
+    );
+    return () => {
+      live = false;
+    };
+  }, [handle, tenantId]);
+
+  const tabs = routeSpec("products").tabs.filter(
+    (tab) => checkAccess("products", tab, rights).allowed && (tab !== "transfers" || branchCount > 1),
+  );
+  const [tab, setTab] = useTab("products", tabs, tabs[0] ?? "products");
+
+  const controller = useMemo(
+    () =>
+      createCatalogueController({
+        db: handle.driver,
+        repo: handle.repo,
+        context: { tenantId, deviceId, staffUid, now: () => new Date(), newId: () => newUlid() },
+        onLocalChange: notifyLocalChange,
+      }),
+    [handle, tenantId, deviceId, staffUid, notifyLocalChange],
+  );
+  useEffect(() => () => controller.dispose(), [controller]);
+  useEffect(() => {
+    void controller.refresh();
+  }, [controller, revision]);
+
+  return (
+    <section aria-labelledby="wn-screen-title">
+      <h1 id="wn-screen-title">{t("routes.products")}</h1>
+      <ScreenTabs tabs={tabs} current={tab} onChoose={setTab} />
+      <div role="tabpanel" aria-labelledby={`wn-tab-${tab}`}>
+        {tab === "products" ? <ProductsTab controller={controller} mayManage={rights.manageCatalog} /> : null}
+        {tab === "categories" ? <CategoriesTab controller={controller} mayManage={rights.manageCatalog} /> : null}
+        {tab !== "products" && tab !== "categories" ? <p role="note">{t("catalogue.tabElsewhere")}</p> : null}
+      </div>
+    </section>
+  );
+}
