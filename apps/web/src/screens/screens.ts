@@ -8,6 +8,7 @@ export const SCREENS: Partial<Record<RouteName, ScreenComponent>> = {
   sales: lazyScreen(() => import("./sales/sales-screen")),
   products: lazyScreen(() => import("./products/products-screen")),
   invoices: lazyScreen(() => import("./invoices/invoices-screen")),
+  customers: lazyScreen(() => import("./customers/customers-screen")),
   shifts: lazyScreen(() => import("./shifts/shifts-screen")),
   settings: lazyScreen(() => import("./settings/settings-screen")),
 };

@@ -70,6 +70,10 @@ export async function listCustomers(driver: StatementDriver, tenantId: string, t
   );
 }
 
+export async function getCustomer(driver: StatementDriver, tenantId: string, uid: string): Promise<Row | null> {
+  return (await driver.get(`SELECT ${selectColumns("pos_customers")} FROM "pos_customers" WHERE "tenant_id" = ? AND "uid" = ? AND "deleted_at" IS NULL`, [tenantId, uid])) ?? null;
+}
+
 /** The customer's live invoices, newest first. */
 export async function listCustomerInvoices(driver: StatementDriver, tenantId: string, customerUid: string, limit = 50): Promise<Row[]> {
   return driver.all(
