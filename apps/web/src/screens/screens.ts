@@ -9,6 +9,7 @@ export const SCREENS: Partial<Record<RouteName, ScreenComponent>> = {
   products: lazyScreen(() => import("./products/products-screen")),
   invoices: lazyScreen(() => import("./invoices/invoices-screen")),
   customers: lazyScreen(() => import("./customers/customers-screen")),
+  promotions: lazyScreen(() => import("./promotions/promotions-screen")),
   shifts: lazyScreen(() => import("./shifts/shifts-screen")),
   settings: lazyScreen(() => import("./settings/settings-screen")),
 };

@@ -137,7 +137,7 @@ export function ProductEditor({ detail, products, categories, busy, mayManage, o
             {t("catalogue.save")}
           </button>
         ) : null}
-        <button type="button" className="wn-button" onClick={onClose}>
+        <button type="button" className="wn-button" data-action="close-product" onClick={onClose}>
           {t("catalogue.back")}
         </button>
         {mayManage && form.uid && !confirmDelete ? (
