@@ -7,6 +7,7 @@ export const SCREENS: Partial<Record<RouteName, ScreenComponent>> = {
   home: lazyScreen(() => import("./home/home-screen")),
   sales: lazyScreen(() => import("./sales/sales-screen")),
   products: lazyScreen(() => import("./products/products-screen")),
+  expenses: lazyScreen(() => import("./expenses/expenses-screen")),
   invoices: lazyScreen(() => import("./invoices/invoices-screen")),
   customers: lazyScreen(() => import("./customers/customers-screen")),
   promotions: lazyScreen(() => import("./promotions/promotions-screen")),
