@@ -1,7 +1,5 @@
 import { useEffect, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { checkAccess } from "../../app/routes/access";
-import { routeSpec } from "../../app/routes/route-table";
 import { useTab } from "../../app/routes/use-route";
 import { ScreenTabs } from "../../app/shell/screen-tabs";
 import { liveBranches } from "../../app/shop/branches";
@@ -12,6 +10,7 @@ import { useSession } from "../../cloud/session/session-provider";
 import { newUlid } from "../../common/ulid";
 import { useNotifyLocalChange, useSyncRevision } from "../../sync/ui/sync-context";
 import { CategoriesTab } from "./categories-tab";
+import { visibleTabs } from "./product-tabs";
 import { ProductsTab } from "./products-tab";
 
 // The products route: the tabs this staff member may open (transfers only with more than one branch).
@@ -36,9 +35,7 @@ export default function ProductsScreen() {
     };
   }, [handle, tenantId]);
 
-  const tabs = routeSpec("products").tabs.filter(
-    (tab) => checkAccess("products", tab, rights).allowed && (tab !== "transfers" || branchCount > 1),
-  );
+  const tabs = visibleTabs("products", rights, branchCount);
   const [tab, setTab] = useTab("products", tabs, tabs[0] ?? "products");
 
   const controller = useMemo(

@@ -1,7 +1,5 @@
 import { useEffect, useMemo } from "react";
 import { useTranslation } from "react-i18next";
-import { checkAccess } from "../../app/routes/access";
-import { routeSpec } from "../../app/routes/route-table";
 import { useTab } from "../../app/routes/use-route";
 import { ScreenTabs } from "../../app/shell/screen-tabs";
 import { useShop } from "../../app/shop/shop-context";
@@ -12,6 +10,7 @@ import { browserStores } from "../../cloud/storage";
 import { newUlid } from "../../common/ulid";
 import { createPromotionsController } from "../../promotions/promotions-controller";
 import { useNotifyLocalChange, useSyncRevision } from "../../sync/ui/sync-context";
+import { visibleTabs } from "../products/product-tabs";
 import { CouponsTab } from "./coupons-tab";
 import { LoyaltyTab } from "./loyalty-tab";
 import { RulesTab } from "./rules-tab";
@@ -27,7 +26,7 @@ export default function PromotionsScreen() {
   const stores = useMemo(() => browserStores(), []);
   const country = readShopFacts(stores.local, tenantId)?.country ?? null;
   const staffUid = session.staff?.uid ?? null;
-  const tabs = routeSpec("promotions").tabs.filter((tab) => checkAccess("promotions", tab, rights).allowed);
+  const tabs = visibleTabs("promotions", rights);
   const [tab, setTab] = useTab("promotions", tabs, tabs[0] ?? "rules");
   const controller = useMemo(
     () =>
