@@ -72,6 +72,7 @@ class StoreCatalogueTest(TillTestCase):
         self.till.wait_text(f"الرمز {CARTON} مستخدم للوحدة «كرتونة» من المنتج «{NAME}». لم يُحفظ شيء.")
         self.till.found("document.querySelector('[data-action=close-product]')")
         self.till.run("document.querySelector('[data-action=close-product]').click()")
+        self.till.wait("!document.querySelector('[data-action=close-product]')")
         self.till.wait("arguments[0] === document.querySelectorAll('table[data-list=products] tbody tr').length", before + 1)
 
         # Deleting the first frees its codes.

@@ -1,7 +1,7 @@
 // The products screen's session outside React: the search and its stock, the product being edited, the
 // categories, and the writes made through the catalogue store. Lists are read again after every write.
 import { logWarning } from "../common/log";
-import { observableState } from "../common/observable-state";
+import { observableState, runWrite, type WriteSteps } from "../common/observable-state";
 import { saveCategory, type CategoryDraft, type CategoryRefusal } from "../local-db/repository/category-writes";
 import { deleteProduct, listRecipeLines, saveProduct, type ProductDraft, type ProductRefusal } from "../local-db/repository/product-writes";
 import type { ShopRepository } from "../local-db/repository/shop-repository";
@@ -75,21 +75,16 @@ export function createCatalogueController(deps: CatalogueDeps) {
     }
   }
 
-  async function act(write: () => Promise<CatalogueMessage>): Promise<CatalogueMessage> {
-    if (state.get().busy) return { kind: "failed" };
-    state.set({ busy: true, message: null });
-    let message: CatalogueMessage;
-    try {
-      message = await write();
-    } catch (error) {
-      logWarning("a catalogue write failed", error);
-      message = { kind: "failed" };
-    }
-    if (message.kind === "saved" || message.kind === "deleted" || message.kind === "categorySaved") deps.onLocalChange?.();
-    await refresh();
-    state.set({ busy: false, message });
-    return message;
-  }
+  const steps: WriteSteps<CatalogueMessage> = {
+    failed: { kind: "failed" },
+    what: "a catalogue write",
+    wrote: (m) => m.kind === "saved" || m.kind === "deleted" || m.kind === "categorySaved",
+    onLocalChange: deps.onLocalChange,
+    refresh,
+  };
+  const act = (write: () => Promise<CatalogueMessage>) => runWrite(state, steps, write);
+
+
 
   return {
     getState: () => state.get(),

@@ -1,7 +1,7 @@
 // The customers screen's session outside React: the search with each customer's figures, the customer
 // open with their purchases, and the writes (records, payments on account) with their events.
 import { logWarning } from "../common/log";
-import { observableState } from "../common/observable-state";
+import { observableState, runWrite, type WriteSteps } from "../common/observable-state";
 import {
   customerFigures,
   getCustomer,
@@ -90,21 +90,16 @@ export function createCustomersController(deps: CustomersDeps) {
     }
   }
 
-  async function act(write: () => Promise<CustomersMessage>): Promise<CustomersMessage> {
-    if (state.get().busy) return { kind: "failed" };
-    state.set({ busy: true, message: null });
-    let message: CustomersMessage;
-    try {
-      message = await write();
-    } catch (error) {
-      logWarning("a customer write failed", error);
-      message = { kind: "failed" };
-    }
-    if (message.kind === "saved" || message.kind === "paid") deps.onLocalChange?.();
-    await refresh();
-    state.set({ busy: false, message });
-    return message;
-  }
+  const steps: WriteSteps<CustomersMessage> = {
+    failed: { kind: "failed" },
+    what: "a customer write",
+    wrote: (m) => m.kind === "saved" || m.kind === "paid",
+    onLocalChange: deps.onLocalChange,
+    refresh,
+  };
+  const act = (write: () => Promise<CustomersMessage>) => runWrite(state, steps, write);
+
+
 
   return {
     getState: () => state.get(),

@@ -3,7 +3,7 @@
 // this till's open shift.
 import { localDate } from "../common/local-date";
 import { logWarning } from "../common/log";
-import { observableState } from "../common/observable-state";
+import { observableState, runWrite, type WriteSteps } from "../common/observable-state";
 import { ExpenseRequestError, listExpenses, updateExpense, type ExpensePeriod, type ExpenseRequest, type Recurrence } from "../local-db/repository/expenses";
 import { softDeleteRow, type StoreWriteContext } from "../local-db/repository/store-writes";
 import type { Row, StatementDriver } from "../local-db/statement-driver";
@@ -73,21 +73,17 @@ export function createExpensesController(deps: ExpensesDeps) {
     }
   }
 
-  async function act(write: () => Promise<ExpensesMessage>): Promise<ExpensesMessage> {
-    if (state.get().busy) return { kind: "failed" };
-    state.set({ busy: true, message: null });
-    let message: ExpensesMessage;
-    try {
-      message = await write();
-    } catch (error) {
-      if (!(error instanceof ExpenseRequestError)) logWarning("an expense write failed", error);
-      message = error instanceof ExpenseRequestError ? { kind: "refused", reason: "INVALID" } : { kind: "failed" };
-    }
-    if (message.kind === "recorded" || message.kind === "updated" || message.kind === "deleted") deps.onLocalChange?.();
-    await refresh();
-    state.set({ busy: false, message });
-    return message;
-  }
+  const steps: WriteSteps<ExpensesMessage> = {
+    failed: { kind: "failed" },
+    what: "an expense write",
+    wrote: (m) => m.kind === "recorded" || m.kind === "updated" || m.kind === "deleted",
+    explain: (error) => (error instanceof ExpenseRequestError ? { kind: "refused", reason: "INVALID" } : null),
+    onLocalChange: deps.onLocalChange,
+    refresh,
+  };
+  const act = (write: () => Promise<ExpensesMessage>) => runWrite(state, steps, write);
+
+
 
   const request = (input: ExpenseInput): ExpenseRequest => ({
     title: input.title,

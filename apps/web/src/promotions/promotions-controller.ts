@@ -1,7 +1,7 @@
 // The offers screen's session outside React: the rules, the coupons and the loyalty settings, with the
 // writes made through the offers store and the shop's settings. Lists are read again after every write.
 import { logWarning } from "../common/log";
-import { observableState } from "../common/observable-state";
+import { observableState, runWrite, type WriteSteps } from "../common/observable-state";
 import { newUlid } from "../common/ulid";
 import type { StoreWriteContext } from "../local-db/repository/store-writes";
 import type { Row, StatementDriver } from "../local-db/statement-driver";
@@ -76,21 +76,16 @@ export function createPromotionsController(deps: PromotionsDeps) {
     }
   }
 
-  async function act(write: () => Promise<PromotionsMessage>): Promise<PromotionsMessage> {
-    if (state.get().busy) return { kind: "failed" };
-    state.set({ busy: true, message: null });
-    let message: PromotionsMessage;
-    try {
-      message = await write();
-    } catch (error) {
-      logWarning("an offers write failed", error);
-      message = { kind: "failed" };
-    }
-    if (message.kind === "saved" || message.kind === "deleted") deps.onLocalChange?.();
-    await refresh();
-    state.set({ busy: false, message });
-    return message;
-  }
+  const steps: WriteSteps<PromotionsMessage> = {
+    failed: { kind: "failed" },
+    what: "an offers write",
+    wrote: (m) => m.kind === "saved" || m.kind === "deleted",
+    onLocalChange: deps.onLocalChange,
+    refresh,
+  };
+  const act = (write: () => Promise<PromotionsMessage>) => runWrite(state, steps, write);
+
+
   const saved = (result: { ok: true } | { ok: false; refusal: PromotionRefusal }): PromotionsMessage =>
     result.ok ? { kind: "saved" } : { kind: "refused", refusal: result.refusal };
   const deleted = (gone: boolean): PromotionsMessage => (gone ? { kind: "deleted" } : { kind: "refused", refusal: "NOT_FOUND" });

@@ -1,57 +1,28 @@
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useMemo } from "react";
 import { useTranslation } from "react-i18next";
-import { useShop } from "../../app/shop/shop-context";
+import { useShopCurrency, useStoreScreen } from "../../app/shop/use-store-screen";
 import { useStaffRights } from "../../app/use-staff-rights";
-import { readShopFacts } from "../../cloud/shop-facts";
-import { useSession } from "../../cloud/session/session-provider";
-import { browserStores } from "../../cloud/storage";
 import { createCustomersController } from "../../customers/customers-controller";
-import { newUlid } from "../../common/ulid";
-import { logWarning } from "../../common/log";
-import type { Currency } from "../../sales/money";
-import { loadShopSettings } from "../../sales/selling-reads";
 import { currentShiftUid } from "../../shifts/shifts-repository";
-import { useNotifyLocalChange, useSyncRevision } from "../../sync/ui/sync-context";
 import { CustomersView } from "./customers-view";
 
 // The customers route: this shop's customers over their controller, in the shop's currency.
 export default function CustomersScreen() {
   const { t } = useTranslation();
-  const { handle, tenantId, deviceId } = useShop();
-  const { state: session } = useSession();
+  const { handle, tenantId, deviceId, context, notifyLocalChange, revision } = useStoreScreen();
+  const currency = useShopCurrency();
   const rights = useStaffRights();
-  const notifyLocalChange = useNotifyLocalChange();
-  const revision = useSyncRevision();
-  const stores = useMemo(() => browserStores(), []);
-  const country = readShopFacts(stores.local, tenantId)?.country ?? null;
-  const [currency, setCurrency] = useState<Currency | "unknown" | null>(null);
-  const staffUid = session.staff?.uid ?? null;
-
-  useEffect(() => {
-    let live = true;
-    loadShopSettings(handle.driver, tenantId, country).then(
-      (settings) => live && setCurrency(settings?.currency ?? "unknown"),
-      (error: unknown) => {
-        logWarning("the customers screen could not read the shop's settings", error);
-        if (live) setCurrency("unknown");
-      },
-    );
-    return () => {
-      live = false;
-    };
-  }, [handle, tenantId, country]);
-
   const controller = useMemo(() => {
     if (currency === null || currency === "unknown") return null;
     const db = handle.driver;
     return createCustomersController({
       db,
-      context: { tenantId, deviceId, staffUid, now: () => new Date(), newId: () => newUlid() },
+      context,
       currency,
       currentShift: () => currentShiftUid({ db, tenantId, deviceId }),
       onLocalChange: notifyLocalChange,
     });
-  }, [currency, handle, tenantId, deviceId, staffUid, notifyLocalChange]);
+  }, [currency, handle, tenantId, deviceId, context, notifyLocalChange]);
   useEffect(() => () => controller?.dispose(), [controller]);
   useEffect(() => {
     void controller?.refresh();

@@ -3,26 +3,19 @@ import { useTranslation } from "react-i18next";
 import { useTab } from "../../app/routes/use-route";
 import { ScreenTabs } from "../../app/shell/screen-tabs";
 import { liveBranches } from "../../app/shop/branches";
-import { useShop } from "../../app/shop/shop-context";
+import { useStoreScreen } from "../../app/shop/use-store-screen";
 import { useStaffRights } from "../../app/use-staff-rights";
 import { createCatalogueController } from "../../catalogue/catalogue-controller";
-import { useSession } from "../../cloud/session/session-provider";
-import { newUlid } from "../../common/ulid";
-import { useNotifyLocalChange, useSyncRevision } from "../../sync/ui/sync-context";
 import { CategoriesTab } from "./categories-tab";
-import { visibleTabs } from "./product-tabs";
+import { visibleTabs } from "../../app/routes/visible-tabs";
 import { ProductsTab } from "./products-tab";
 
 // The products route: the tabs this staff member may open (transfers only with more than one branch).
 export default function ProductsScreen() {
   const { t } = useTranslation();
-  const { handle, tenantId, deviceId } = useShop();
-  const { state: session } = useSession();
+  const { handle, tenantId, context, notifyLocalChange, revision } = useStoreScreen();
   const rights = useStaffRights();
-  const notifyLocalChange = useNotifyLocalChange();
-  const revision = useSyncRevision();
   const [branchCount, setBranchCount] = useState(1);
-  const staffUid = session.staff?.uid ?? null;
 
   useEffect(() => {
     let live = true;
@@ -43,10 +36,10 @@ export default function ProductsScreen() {
       createCatalogueController({
         db: handle.driver,
         repo: handle.repo,
-        context: { tenantId, deviceId, staffUid, now: () => new Date(), newId: () => newUlid() },
+        context,
         onLocalChange: notifyLocalChange,
       }),
-    [handle, tenantId, deviceId, staffUid, notifyLocalChange],
+    [handle, context, notifyLocalChange],
   );
   useEffect(() => () => controller.dispose(), [controller]);
   useEffect(() => {

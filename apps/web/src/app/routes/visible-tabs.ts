@@ -1,5 +1,5 @@
-import { checkAccess } from "../../app/routes/access";
-import { routeSpec, type RouteName } from "../../app/routes/route-table";
+import { checkAccess } from "./access";
+import { routeSpec, type RouteName } from "./route-table";
 import type { StaffRights } from "../../staff/rights";
 
 /** The tabs of a route the staff member may open; transfers only when the shop has more than one live branch. */

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { checkAccess } from "../../app/routes/access";
+import { checkAccess } from "./access";
 import { staffRights } from "../../staff/rights";
-import { visibleTabs } from "./product-tabs";
+import { visibleTabs } from "./visible-tabs";
 
 const rightsOf = (role: string, extraPermissions?: string[]) => staffRights({ role, uid: "s" }, { tenantId: "shop-1", extraPermissions });
 
