@@ -27,12 +27,12 @@
 #include <thread>
 #include <vector>
 
+#include "app/database_commands.h"
 #include "app/dispatch.h"
 #include "app/setup.h"
 #include "common/fatal.h"
 #include "common/json.h"
 #include "interleaved.h"
-#include "replica/commands.h"
 #include "shell/bridge.h"
 #include "shell/headless/headless_shell.h"
 
@@ -247,13 +247,13 @@ int main() {
 
   const auto id = [](int i) { return i % (kRows - 50) + 1; };
   const Kind kinds[] = {
-      {"insert", true, [](int i) { return statement_args(kInsert, {"new item", i, "a note"}); }, replica::db_run,
+      {"insert", true, [](int i) { return statement_args(kInsert, {"new item", i, "a note"}); }, app::db_run,
        [](Direct& d, int i) { d.insert("new item", i); }},
-      {"select_1", false, [&](int i) { return statement_args(kSelectOne, {id(i)}); }, replica::db_select,
+      {"select_1", false, [&](int i) { return statement_args(kSelectOne, {id(i)}); }, app::db_select,
        [&](Direct& d, int i) { d.select(false, id(i)); }},
-      {"select_50", false, [&](int i) { return statement_args(kSelectFifty, {id(i)}); }, replica::db_select,
+      {"select_50", false, [&](int i) { return statement_args(kSelectFifty, {id(i)}); }, app::db_select,
        [&](Direct& d, int i) { d.select(true, id(i)); }},
-      {"update", true, [&](int i) { return statement_args(kUpdate, {i, id(i)}); }, replica::db_run,
+      {"update", true, [&](int i) { return statement_args(kUpdate, {i, id(i)}); }, app::db_run,
        [&](Direct& d, int i) { d.update(i, id(i)); }},
   };
 

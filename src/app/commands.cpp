@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "device/commands.h"
-#include "lan/client/commands.h"
-#include "replica/commands.h"
+#include "app/database_commands.h"
+#include "app/device_commands.h"
+#include "app/lan_client_commands.h"
 
 namespace wendrilo::app {
 
@@ -12,21 +12,21 @@ using common::Lane;
 
 std::span<const Command> command_table() {
   static const std::array table{
-      Command{"wendrilo_db_open", replica::db_open, Lane::database},
-      Command{"wendrilo_db_exec", replica::db_exec, Lane::database},
-      Command{"wendrilo_db_run", replica::db_run, Lane::database},
-      Command{"wendrilo_db_select", replica::db_select, Lane::database},
-      Command{"wendrilo_db_close", replica::db_close, Lane::database},
-      Command{"wendrilo_db_destroy", replica::db_destroy, Lane::database},
-      Command{"wendrilo_hardware_id", device::hardware_id_command},
-      Command{"wendrilo_device_pepper_mac", device::device_pepper_mac_command},
-      Command{"wendrilo_list_printers", device::list_printers_command, Lane::device},
-      Command{"wendrilo_open_drawer", device::open_drawer_command, Lane::device},
-      Command{"wendrilo_print_raw", device::print_raw_command, Lane::device},
-      Command{"wendrilo_lan_paired", lan::client::lan_paired_command},
-      Command{"wendrilo_lan_unpair", lan::client::lan_unpair_command},
-      Command{"wendrilo_lan_probe", lan::client::lan_probe_command},
-      Command{"wendrilo_lan_pair", lan::client::lan_pair_command},
+      Command{"wendrilo_db_open", db_open, Lane::database},
+      Command{"wendrilo_db_exec", db_exec, Lane::database},
+      Command{"wendrilo_db_run", db_run, Lane::database},
+      Command{"wendrilo_db_select", db_select, Lane::database},
+      Command{"wendrilo_db_close", db_close, Lane::database},
+      Command{"wendrilo_db_destroy", db_destroy, Lane::database},
+      Command{"wendrilo_hardware_id", hardware_id_command},
+      Command{"wendrilo_device_pepper_mac", device_pepper_mac_command},
+      Command{"wendrilo_list_printers", list_printers_command, Lane::device},
+      Command{"wendrilo_open_drawer", open_drawer_command, Lane::device},
+      Command{"wendrilo_print_raw", print_raw_command, Lane::device},
+      Command{"wendrilo_lan_paired", lan_paired_command},
+      Command{"wendrilo_lan_unpair", lan_unpair_command},
+      Command{"wendrilo_lan_probe", lan_probe_command},
+      Command{"wendrilo_lan_pair", lan_pair_command},
   };
   return table;
 }

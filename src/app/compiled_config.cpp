@@ -62,9 +62,11 @@ shell::SecurityPolicy development_policy() {
   };
 }
 
+// Each granted command has a plugin that answers it. Of the shell's own sets
+// the page needs only resources' close (it ends a file written in chunks);
+// nothing is sent or listened for as an event, so no event command is granted.
 std::set<std::string, std::less<>> granted_plugin_commands() {
   const std::pair<std::string_view, std::vector<std::string_view>> granted[] = {
-      {"event", {"emit", "emit_to", "listen", "unlisten"}},
       {"resources", {"close"}},
       {"dialog", {"open", "save", "message"}},
       {"fs", {"open", "read_file", "write", "write_file"}},

@@ -8,17 +8,13 @@ DeviceCredentialSealer::DeviceCredentialSealer(std::string device_id,
                                                std::shared_ptr<const DataProtector> protector)
     : device_id_(std::move(device_id)), protector_(std::move(protector)) {}
 
-std::expected<std::vector<std::uint8_t>, std::string> DeviceCredentialSealer::seal(
+std::expected<std::vector<std::uint8_t>, DeviceError> DeviceCredentialSealer::seal(
     std::span<const std::uint8_t> plaintext) const {
-  auto sealed = seal_secret(*protector_, kLanCredentialPurpose, device_id_, plaintext);
-  if (!sealed) return std::unexpected(app::command_error_text(sealed.error()));
-  return std::move(*sealed);
+  return seal_secret(*protector_, kLanCredentialPurpose, device_id_, plaintext);
 }
 
-std::expected<SecretBytes, std::string> DeviceCredentialSealer::unseal(std::span<const std::uint8_t> blob) const {
-  auto opened = unseal_secret(*protector_, kLanCredentialPurpose, device_id_, blob);
-  if (!opened) return std::unexpected(app::command_error_text(opened.error()));
-  return std::move(*opened);
+std::expected<SecretBytes, DeviceError> DeviceCredentialSealer::unseal(std::span<const std::uint8_t> blob) const {
+  return unseal_secret(*protector_, kLanCredentialPurpose, device_id_, blob);
 }
 
 }  // namespace wendrilo::device

@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "device/data_protector.h"
+#include "device/device_error.h"
 
 namespace wendrilo::device {
 
-// Seals the LAN client's pairing credentials. Errors are the full message of
-// the store's error.
+// Seals the LAN client's pairing credentials; fails as the secret store does.
 class CredentialSealer {
  public:
   virtual ~CredentialSealer() = default;
 
-  virtual std::expected<std::vector<std::uint8_t>, std::string> seal(std::span<const std::uint8_t> plaintext) const = 0;
-  virtual std::expected<SecretBytes, std::string> unseal(std::span<const std::uint8_t> blob) const = 0;
+  virtual std::expected<std::vector<std::uint8_t>, DeviceError> seal(std::span<const std::uint8_t> plaintext) const = 0;
+  virtual std::expected<SecretBytes, DeviceError> unseal(std::span<const std::uint8_t> blob) const = 0;
 };
 
 // What the LAN credentials are sealed for.
@@ -32,8 +32,8 @@ class DeviceCredentialSealer final : public CredentialSealer {
   explicit DeviceCredentialSealer(std::string device_id,
                                   std::shared_ptr<const DataProtector> protector = system_protector());
 
-  std::expected<std::vector<std::uint8_t>, std::string> seal(std::span<const std::uint8_t> plaintext) const override;
-  std::expected<SecretBytes, std::string> unseal(std::span<const std::uint8_t> blob) const override;
+  std::expected<std::vector<std::uint8_t>, DeviceError> seal(std::span<const std::uint8_t> plaintext) const override;
+  std::expected<SecretBytes, DeviceError> unseal(std::span<const std::uint8_t> blob) const override;
 
  private:
   std::string device_id_;

@@ -45,11 +45,11 @@ std::string fingerprint_text(std::string_view input) {
 
 FingerprintCache::~FingerprintCache() { delete cached_.load(); }
 
-std::expected<std::string, app::CommandError> FingerprintCache::get(const MachineFacts& facts) {
+std::expected<std::string, DeviceError> FingerprintCache::get(const MachineFacts& facts) {
   if (const std::string* text = cached_.load(std::memory_order_acquire)) return *text;
   auto input = fingerprint_input(facts);
   if (!input) {
-    return std::unexpected(app::errors::HardwareIdUnavailable{
+    return std::unexpected(errors::HardwareIdUnavailable{
         "none of the machine GUID, volume serial or processor identity could be read"});
   }
   std::string text = fingerprint_text(*input);
@@ -60,7 +60,7 @@ std::expected<std::string, app::CommandError> FingerprintCache::get(const Machin
   return text;
 }
 
-std::expected<std::string, app::CommandError> hardware_fingerprint() {
+std::expected<std::string, DeviceError> hardware_fingerprint() {
   static FingerprintCache cache;
   return cache.get(system_machine_facts());
 }

@@ -4,7 +4,7 @@
 #include <expected>
 #include <string>
 
-#include "app/command_error.h"
+#include "device/device_error.h"
 #include "device/machine_facts.h"
 
 namespace wendrilo::device {
@@ -27,7 +27,7 @@ class FingerprintCache {
   FingerprintCache& operator=(const FingerprintCache&) = delete;
   ~FingerprintCache();
 
-  std::expected<std::string, app::CommandError> get(const MachineFacts& facts);
+  std::expected<std::string, DeviceError> get(const MachineFacts& facts);
 
  private:
   std::atomic<const std::string*> cached_{nullptr};
@@ -35,6 +35,6 @@ class FingerprintCache {
 
 // This machine's fingerprint, or HARDWARE_ID_UNAVAILABLE when none of its
 // facts can be read.
-std::expected<std::string, app::CommandError> hardware_fingerprint();
+std::expected<std::string, DeviceError> hardware_fingerprint();
 
 }  // namespace wendrilo::device

@@ -23,8 +23,8 @@ constexpr std::size_t kPepperSize = 32;
 // critical section: two first calls must not both make a pepper.
 std::mutex pepper_mutex;
 
-std::unexpected<app::CommandError> unavailable(std::string text) {
-  return std::unexpected(app::CommandError(app::errors::SecretStoreUnavailable{std::move(text)}));
+std::unexpected<DeviceError> unavailable(std::string text) {
+  return std::unexpected(DeviceError(errors::SecretStoreUnavailable{std::move(text)}));
 }
 
 // The whole file, or empty when it does not exist. Any other failure is an
@@ -53,7 +53,7 @@ std::expected<std::optional<std::vector<std::uint8_t>>, std::string> read_if_pre
   return bytes;
 }
 
-std::expected<SecretBytes, app::CommandError> make_pepper(const PepperSources& sources, const std::string& purpose,
+std::expected<SecretBytes, DeviceError> make_pepper(const PepperSources& sources, const std::string& purpose,
                                                           const std::string& fingerprint) {
   SecretBytes pepper(kPepperSize);
   if (auto filled = random_bytes(pepper); !filled) return unavailable("BCryptGenRandom failed: " + filled.error());
@@ -72,7 +72,7 @@ std::expected<SecretBytes, app::CommandError> make_pepper(const PepperSources& s
   return pepper;
 }
 
-std::expected<SecretBytes, app::CommandError> open_pepper(const PepperSources& sources,
+std::expected<SecretBytes, DeviceError> open_pepper(const PepperSources& sources,
                                                           std::span<const std::uint8_t> blob,
                                                           const std::string& purpose, const std::string& fingerprint) {
   auto pepper = unseal_secret(sources.protector, purpose, fingerprint, blob);
@@ -87,7 +87,7 @@ std::expected<SecretBytes, app::CommandError> open_pepper(const PepperSources& s
 
 std::string pepper_purpose(std::string_view key_id) { return std::string(kPurposePrefix) + std::string(key_id); }
 
-std::expected<Sha256, app::CommandError> device_pepper_mac(const PepperSources& sources, std::string_view key_id,
+std::expected<Sha256, DeviceError> device_pepper_mac(const PepperSources& sources, std::string_view key_id,
                                                           std::span<const std::uint8_t> digest) {
   if (!sources.data_dir) return unavailable("no app data directory: " + sources.data_dir.error());
   auto fingerprint = sources.fingerprint();

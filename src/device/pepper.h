@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/command_error.h"
+#include "device/device_error.h"
 #include "common/data_files.h"
 #include "device/data_protector.h"
 #include "device/digest.h"
@@ -26,13 +26,13 @@ std::string pepper_purpose(std::string_view key_id);
 // What the pepper depends on outside its file.
 struct PepperSources {
   std::expected<std::filesystem::path, std::string> data_dir;
-  std::function<std::expected<std::string, app::CommandError>()> fingerprint;
+  std::function<std::expected<std::string, DeviceError>()> fingerprint;
   const DataProtector& protector;
 };
 
 // HMAC-SHA-256 of the digest under this machine's pepper, made and sealed on
 // first use. A pepper file that exists but does not open is never replaced.
-std::expected<Sha256, app::CommandError> device_pepper_mac(const PepperSources& sources, std::string_view key_id,
+std::expected<Sha256, DeviceError> device_pepper_mac(const PepperSources& sources, std::string_view key_id,
                                                           std::span<const std::uint8_t> digest);
 
 }  // namespace wendrilo::device

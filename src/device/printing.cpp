@@ -10,13 +10,10 @@ namespace wendrilo::device {
 
 namespace {
 
-using app::CommandError;
-namespace errors = app::errors;
-
 // The spooler's write takes a 32-bit length.
 constexpr std::size_t kMaxWrite = 0xFFFFFFFFu;
 
-std::expected<std::uint64_t, CommandError> write_all(PrinterConnection& job, const std::string& printer,
+std::expected<std::uint64_t, DeviceError> write_all(PrinterConnection& job, const std::string& printer,
                                                      std::span<const std::uint8_t> bytes) {
   std::size_t sent = 0;
   while (sent < bytes.size()) {
@@ -33,12 +30,12 @@ std::expected<std::uint64_t, CommandError> write_all(PrinterConnection& job, con
 }
 
 // Everything between opening and closing the printer.
-std::expected<std::uint64_t, CommandError> send_document(PrinterConnection& job, const std::string& printer,
+std::expected<std::uint64_t, DeviceError> send_document(PrinterConnection& job, const std::string& printer,
                                                          std::span<const std::uint8_t> bytes) {
   auto failed = [&](std::string detail) { return std::unexpected(errors::PrintFailed{printer, std::move(detail)}); };
   if (auto started = job.start_document(kDocumentTitle); !started) return failed(started.error());
 
-  std::expected<std::uint64_t, CommandError> sent;
+  std::expected<std::uint64_t, DeviceError> sent;
   if (auto page = job.start_page(); !page) {
     sent = failed(page.error());
   } else {
@@ -57,14 +54,14 @@ std::expected<std::uint64_t, CommandError> send_document(PrinterConnection& job,
 
 }  // namespace
 
-std::expected<std::vector<std::string>, CommandError> list_printers(Spooler& spooler) {
+std::expected<std::vector<std::string>, DeviceError> list_printers(Spooler& spooler) {
   auto names = spooler.printer_names();
   if (!names) return std::unexpected(errors::PrinterEnumerationFailed{names.error()});
   std::erase_if(*names, [](const std::string& name) { return name.empty() || !common::is_valid_utf8(name); });
   return std::move(*names);
 }
 
-std::expected<std::string, CommandError> choose_printer(Spooler& spooler,
+std::expected<std::string, DeviceError> choose_printer(Spooler& spooler,
                                                         const std::optional<std::string>& requested) {
   if (requested) {
     if (auto trimmed = trim_unicode_space(*requested); !trimmed.empty()) return std::string(trimmed);
@@ -78,7 +75,7 @@ std::expected<std::string, CommandError> choose_printer(Spooler& spooler,
   return trimmed;
 }
 
-std::expected<std::uint64_t, CommandError> print_raw_job(Spooler& spooler, const std::string& printer,
+std::expected<std::uint64_t, DeviceError> print_raw_job(Spooler& spooler, const std::string& printer,
                                                          std::span<const std::uint8_t> bytes) {
   auto opened = spooler.open(printer);
   if (!opened) return std::unexpected(errors::PrinterUnavailable{printer, opened.error()});

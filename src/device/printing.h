@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/command_error.h"
+#include "device/device_error.h"
 #include "device/spooler.h"
 
 namespace wendrilo::device {
@@ -21,14 +21,14 @@ inline constexpr std::array<std::uint8_t, 5> kDrawerPulse{0x1B, 0x70, 0x00, 0x19
 inline constexpr std::string_view kDocumentTitle = "Wendrilo receipt";
 
 // The printers' names, leaving out empty and ill-formed ones.
-std::expected<std::vector<std::string>, app::CommandError> list_printers(Spooler& spooler);
+std::expected<std::vector<std::string>, DeviceError> list_printers(Spooler& spooler);
 
 // The requested name trimmed, or when it is blank or absent the default printer.
-std::expected<std::string, app::CommandError> choose_printer(Spooler& spooler,
+std::expected<std::string, DeviceError> choose_printer(Spooler& spooler,
                                                               const std::optional<std::string>& requested);
 
 // Sends the bytes unchanged as one raw document; answers the count sent.
-std::expected<std::uint64_t, app::CommandError> print_raw_job(Spooler& spooler, const std::string& printer,
+std::expected<std::uint64_t, DeviceError> print_raw_job(Spooler& spooler, const std::string& printer,
                                                               std::span<const std::uint8_t> bytes);
 
 }  // namespace wendrilo::device

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/command_error.h"
+#include "device/device_error.h"
 #include "device/data_protector.h"
 #include "device/digest.h"
 
@@ -19,12 +19,12 @@ inline constexpr std::string_view kStoreTag = "wendrilo-secret-store-v1";
 // is for and what it belongs to.
 Sha256 secret_store_entropy(std::string_view purpose, std::string_view context);
 
-std::expected<std::vector<std::uint8_t>, app::CommandError> seal_secret(const DataProtector& protector,
+std::expected<std::vector<std::uint8_t>, DeviceError> seal_secret(const DataProtector& protector,
                                                                         std::string_view purpose,
                                                                         std::string_view context,
                                                                         std::span<const std::uint8_t> plaintext);
 
-std::expected<SecretBytes, app::CommandError> unseal_secret(const DataProtector& protector, std::string_view purpose,
+std::expected<SecretBytes, DeviceError> unseal_secret(const DataProtector& protector, std::string_view purpose,
                                                             std::string_view context,
                                                             std::span<const std::uint8_t> blob);
 

@@ -40,12 +40,12 @@ void Connection::start_clock(std::chrono::seconds limit) {
   *clock_ = Clock{std::chrono::steady_clock::now() + limit, limit, false};
 }
 
-std::expected<Connection, app::CommandError> Connection::open(const std::filesystem::path& path) {
+std::expected<Connection, ReplicaError> Connection::open(const std::filesystem::path& path) {
   constexpr int flags =
       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
-  if (raw == nullptr) return std::unexpected(app::errors::DatabaseError{sqlite3_errstr(rc)});
+  if (raw == nullptr) return std::unexpected(errors::DatabaseError{sqlite3_errstr(rc)});
   Connection connection(raw);
   if (rc != SQLITE_OK) return std::unexpected(connection.error());
 
@@ -65,15 +65,15 @@ std::filesystem::path Connection::main_file() const {
   return name ? std::filesystem::path(name) : std::filesystem::path();
 }
 
-app::CommandError Connection::error() const {
+ReplicaError Connection::error() const {
   if (clock_->expired && sqlite3_errcode(db_.get()) == SQLITE_INTERRUPT) {
-    return app::errors::DatabaseError{
+    return errors::DatabaseError{
         fmt::format("the statement ran longer than the limit of {} s and was stopped", clock_->limit.count())};
   }
-  return app::errors::DatabaseError{sqlite3_errmsg(db_.get())};
+  return errors::DatabaseError{sqlite3_errmsg(db_.get())};
 }
 
-std::expected<Statement, app::CommandError> Connection::prepare(std::string_view sql, unsigned flags,
+std::expected<Statement, ReplicaError> Connection::prepare(std::string_view sql, unsigned flags,
                                                                 std::string_view& rest) {
   sqlite3_stmt* raw = nullptr;
   const char* tail = nullptr;
@@ -88,7 +88,7 @@ std::expected<Statement, app::CommandError> Connection::prepare(std::string_view
 }
 
 template <class Visit>
-std::expected<void, app::CommandError> Connection::for_each_statement(std::string_view sql, Visit visit) {
+std::expected<void, ReplicaError> Connection::for_each_statement(std::string_view sql, Visit visit) {
   while (!sql.empty()) {
     std::string_view rest;
     auto statement = prepare(sql, 0, rest);
@@ -104,8 +104,8 @@ std::expected<void, app::CommandError> Connection::for_each_statement(std::strin
   return {};
 }
 
-std::expected<void, app::CommandError> Connection::run_batch(std::string_view sql) {
-  return for_each_statement(sql, [&](sqlite3_stmt* statement) -> std::expected<bool, app::CommandError> {
+std::expected<void, ReplicaError> Connection::run_batch(std::string_view sql) {
+  return for_each_statement(sql, [&](sqlite3_stmt* statement) -> std::expected<bool, ReplicaError> {
     int rc = sqlite3_step(statement);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) return std::unexpected(error());
     return true;

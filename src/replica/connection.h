@@ -8,7 +8,7 @@
 #include <memory>
 #include <string_view>
 
-#include "app/command_error.h"
+#include "replica/replica_error.h"
 #include "replica/statement_cache.h"
 
 namespace wendrilo::replica {
@@ -19,7 +19,7 @@ class Connection {
  public:
   // Opens the file read-write (created when missing) and configures it. A
   // connection that fails on the way is closed again.
-  static std::expected<Connection, app::CommandError> open(const std::filesystem::path& path);
+  static std::expected<Connection, ReplicaError> open(const std::filesystem::path& path);
 
   sqlite3* handle() const { return db_.get(); }
   StatementCache& cache() { return cache_; }
@@ -28,7 +28,7 @@ class Connection {
 
   // DATABASE_ERROR with SQLite's message for the connection's last failure, or
   // with the time limit's text when the limit stopped it.
-  app::CommandError error() const;
+  ReplicaError error() const;
 
   // Gives the work that follows this long: a statement still running then,
   // exec included, is interrupted (a write inside a transaction rolls it back).
@@ -36,9 +36,9 @@ class Connection {
 
   // Prepares the text's first statement (null when the text holds none);
   // `rest` is set to the text after it.
-  std::expected<Statement, app::CommandError> prepare(std::string_view sql, unsigned flags, std::string_view& rest);
+  std::expected<Statement, ReplicaError> prepare(std::string_view sql, unsigned flags, std::string_view& rest);
   // Runs each statement of the text, stepping it once; a row it answers is not read.
-  std::expected<void, app::CommandError> run_batch(std::string_view sql);
+  std::expected<void, ReplicaError> run_batch(std::string_view sql);
 
   // Whether a failed statement ended the page's open transaction (SQLite rolls
   // it back itself on an interrupt, a full disk, ...), and the page has not yet
@@ -62,7 +62,7 @@ class Connection {
   // Prepares each statement of the text in turn and hands it to `visit`, which
   // answers whether to go on.
   template <class Visit>
-  std::expected<void, app::CommandError> for_each_statement(std::string_view sql, Visit visit);
+  std::expected<void, ReplicaError> for_each_statement(std::string_view sql, Visit visit);
 
   // Declared first, destroyed last: the cached statements are finalised before
   // the connection closes.

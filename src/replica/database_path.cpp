@@ -32,15 +32,15 @@ bool database_name_allowed(std::string_view name) {
   return plain && !names_journal_file(name) && !common::is_own_data_file(name);
 }
 
-std::expected<std::filesystem::path, app::CommandError> resolve_database_path(const DataDir& dir,
+std::expected<std::filesystem::path, ReplicaError> resolve_database_path(const DataDir& dir,
                                                                               std::string_view name) {
-  if (!database_name_allowed(name)) return std::unexpected(app::errors::DatabaseNameInvalid{std::string(name)});
-  if (!dir) return std::unexpected(app::errors::DatabaseError{"no app data directory: " + dir.error()});
+  if (!database_name_allowed(name)) return std::unexpected(errors::DatabaseNameInvalid{std::string(name)});
+  if (!dir) return std::unexpected(errors::DatabaseError{"no app data directory: " + dir.error()});
   std::error_code error;
   std::filesystem::create_directories(*dir, error);
   if (error) {
     return std::unexpected(
-        app::errors::DatabaseError{fmt::format("cannot create {}: {}", dir->string(), error.message())});
+        errors::DatabaseError{fmt::format("cannot create {}: {}", dir->string(), error.message())});
   }
   return *dir / name;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/command_error.h"
+#include "replica/replica_error.h"
 
 namespace wendrilo::replica {
 
@@ -24,7 +24,7 @@ using DataDir = std::expected<std::filesystem::path, std::string>;
 
 // The database's path in the application-data directory, which is created when
 // missing. Refuses the name with DATABASE_NAME_INVALID before touching the disk.
-std::expected<std::filesystem::path, app::CommandError> resolve_database_path(const DataDir& data_dir,
+std::expected<std::filesystem::path, ReplicaError> resolve_database_path(const DataDir& data_dir,
                                                                               std::string_view name);
 
 // Whether two paths name the same database file: written alike up to

@@ -15,13 +15,12 @@ namespace wendrilo::replica {
 
 namespace {
 
-using app::CommandError;
-using app::errors::DatabaseError;
+using errors::DatabaseError;
 using common::ordered_json;
 
 // The cached statement for the text, prepared on a miss; null when the text
 // holds no statement at all.
-std::expected<sqlite3_stmt*, CommandError> checkout(Connection& connection, std::string_view sql) {
+std::expected<sqlite3_stmt*, ReplicaError> checkout(Connection& connection, std::string_view sql) {
   if (auto* cached = connection.cache().find(sql)) return cached;
   std::string_view rest;
   auto prepared = connection.prepare(sql, SQLITE_PREPARE_PERSISTENT, rest);
@@ -31,7 +30,7 @@ std::expected<sqlite3_stmt*, CommandError> checkout(Connection& connection, std:
   return connection.cache().insert(std::string(sql), std::move(*prepared));
 }
 
-std::expected<void, CommandError> bind_all(Connection& connection, sqlite3_stmt* statement,
+std::expected<void, ReplicaError> bind_all(Connection& connection, sqlite3_stmt* statement,
                                            const std::vector<SqlValue>& values) {
   auto needed = static_cast<std::size_t>(sqlite3_bind_parameter_count(statement));
   for (std::size_t i = 0; i < values.size() && i < needed; ++i) {
@@ -72,7 +71,7 @@ std::vector<std::pair<std::string, int>> row_layout(sqlite3_stmt* statement) {
 constexpr std::size_t kMaxAnswerBytes = std::size_t{64} << 20;
 
 // Steps a checked-out statement to its end, turning each row into its object.
-std::expected<ordered_json, CommandError> step_rows(Connection& connection, sqlite3_stmt* statement,
+std::expected<ordered_json, ReplicaError> step_rows(Connection& connection, sqlite3_stmt* statement,
                                                     const std::vector<SqlValue>& values) {
   StatementLease lease(statement);
   if (auto bound = bind_all(connection, statement, values); !bound) return std::unexpected(bound.error());
@@ -102,7 +101,7 @@ std::expected<ordered_json, CommandError> step_rows(Connection& connection, sqli
 // the read window, so a write sent through the read door fails there. The
 // window's switches expire every prepared statement on the connection, which
 // is why it is opened only where it is needed.
-std::expected<ordered_json, CommandError> read_rows(Connection& connection, std::string_view sql,
+std::expected<ordered_json, ReplicaError> read_rows(Connection& connection, std::string_view sql,
                                                     const std::vector<SqlValue>& values) {
   auto statement = checkout(connection, sql);
   if (!statement) return std::unexpected(statement.error());
@@ -117,7 +116,7 @@ std::expected<ordered_json, CommandError> read_rows(Connection& connection, std:
 // Statements the page sent after one whose failure ended its transaction would
 // each commit on their own; they are refused until its ROLLBACK arrives, so a
 // transaction is never partly written.
-std::expected<void, CommandError> refuse_after_lost_transaction(const Connection& connection) {
+std::expected<void, ReplicaError> refuse_after_lost_transaction(const Connection& connection) {
   if (!connection.transaction_lost()) return {};
   return std::unexpected(DatabaseError{
       "the open transaction was rolled back by a failed statement; nothing is written until the page's ROLLBACK"});
@@ -150,10 +149,10 @@ bool ends_transaction(const std::vector<std::string>& words) {
 
 }  // namespace
 
-std::expected<void, CommandError> exec_statement(ReplicaState& state, std::string_view sql) {
+std::expected<void, ReplicaError> exec_statement(ReplicaState& state, std::string_view sql) {
   if (auto admitted = admit_statement(EXEC_DOOR, EXEC_SHAPES, sql); !admitted) return admitted;
-  return state.with_slot([&](std::optional<Connection>& slot) -> std::expected<void, CommandError> {
-    if (!slot) return std::unexpected(app::errors::DatabaseNotOpen{});
+  return state.with_slot([&](std::optional<Connection>& slot) -> std::expected<void, ReplicaError> {
+    if (!slot) return std::unexpected(errors::DatabaseNotOpen{});
     const auto words = leading_keywords(sql, 3);
     if (settles_lost_transaction(words)) {
       slot->set_transaction_lost(false);
@@ -168,7 +167,7 @@ std::expected<void, CommandError> exec_statement(ReplicaState& state, std::strin
           DatabaseError{fmt::format("statement not allowed on {}: it carries more than one statement", EXEC_DOOR)});
     }
     if (!*statement) return {};
-    return watching_transaction(*slot, [&]() -> std::expected<void, CommandError> {
+    return watching_transaction(*slot, [&]() -> std::expected<void, ReplicaError> {
       int rc = sqlite3_step(statement->get());
       if (rc != SQLITE_ROW && rc != SQLITE_DONE) return std::unexpected(slot->error());
       return {};
@@ -176,13 +175,13 @@ std::expected<void, CommandError> exec_statement(ReplicaState& state, std::strin
   });
 }
 
-std::expected<std::uint64_t, CommandError> run_statement(ReplicaState& state, std::string_view sql,
+std::expected<std::uint64_t, ReplicaError> run_statement(ReplicaState& state, std::string_view sql,
                                                          const Params& params) {
   if (auto admitted = admit_statement(RUN_DOOR, RUN_SHAPES, sql); !admitted) return std::unexpected(admitted.error());
   auto values = values_from_params(params);
   if (!values) return std::unexpected(values.error());
-  return state.with_slot([&](std::optional<Connection>& slot) -> std::expected<std::uint64_t, CommandError> {
-    if (!slot) return std::unexpected(app::errors::DatabaseNotOpen{});
+  return state.with_slot([&](std::optional<Connection>& slot) -> std::expected<std::uint64_t, ReplicaError> {
+    if (!slot) return std::unexpected(errors::DatabaseNotOpen{});
     if (auto refused = refuse_after_lost_transaction(*slot); !refused) return std::unexpected(refused.error());
     auto statement = checkout(*slot, sql);
     if (!statement) return std::unexpected(statement.error());
@@ -194,19 +193,19 @@ std::expected<std::uint64_t, CommandError> run_statement(ReplicaState& state, st
     if (sqlite3_column_count(*statement) > 0) {
       return std::unexpected(DatabaseError{"Execute returned results - did you mean to call query?"});
     }
-    return watching_transaction(*slot, [&]() -> std::expected<std::uint64_t, CommandError> {
+    return watching_transaction(*slot, [&]() -> std::expected<std::uint64_t, ReplicaError> {
       if (sqlite3_step(*statement) != SQLITE_DONE) return std::unexpected(slot->error());
       return static_cast<std::uint64_t>(sqlite3_changes64(slot->handle()));
     });
   });
 }
 
-std::expected<ordered_json, CommandError> select_rows(ReplicaState& state, std::string_view sql, const Params& params) {
+std::expected<ordered_json, ReplicaError> select_rows(ReplicaState& state, std::string_view sql, const Params& params) {
   if (auto admitted = admit_read(sql); !admitted) return std::unexpected(admitted.error());
   auto values = values_from_params(params);
   if (!values) return std::unexpected(values.error());
-  return state.with_slot([&](std::optional<Connection>& slot) -> std::expected<ordered_json, CommandError> {
-    if (!slot) return std::unexpected(app::errors::DatabaseNotOpen{});
+  return state.with_slot([&](std::optional<Connection>& slot) -> std::expected<ordered_json, ReplicaError> {
+    if (!slot) return std::unexpected(errors::DatabaseNotOpen{});
     return read_rows(*slot, sql, *values);
   });
 }

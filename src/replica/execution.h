@@ -4,7 +4,7 @@
 #include <expected>
 #include <string_view>
 
-#include "app/command_error.h"
+#include "replica/replica_error.h"
 #include "common/json.h"
 #include "replica/replica_state.h"
 #include "replica/value_conversion.h"
@@ -15,15 +15,15 @@ namespace wendrilo::replica {
 // parameters before it takes the lock, so a refused call never waits for it.
 
 // One statement without parameters (schema and transaction control), prepared afresh.
-std::expected<void, app::CommandError> exec_statement(ReplicaState& state, std::string_view sql);
+std::expected<void, ReplicaError> exec_statement(ReplicaState& state, std::string_view sql);
 
 // One parameterised write; answers the rows it changed.
-std::expected<std::uint64_t, app::CommandError> run_statement(ReplicaState& state, std::string_view sql,
+std::expected<std::uint64_t, ReplicaError> run_statement(ReplicaState& state, std::string_view sql,
                                                               const Params& params);
 
 // One read; a statement that could write runs inside the read window. Answers
 // its rows as objects whose keys are in ascending byte order.
-std::expected<common::ordered_json, app::CommandError> select_rows(ReplicaState& state, std::string_view sql,
+std::expected<common::ordered_json, ReplicaError> select_rows(ReplicaState& state, std::string_view sql,
                                                                    const Params& params);
 
 // Ends the read window; a failure is dropped, as the window must close on every path.

@@ -4,19 +4,19 @@ namespace wendrilo::replica {
 
 namespace {
 
-std::expected<void, app::CommandError> admitted_unless(std::optional<std::string> refusal) {
-  if (refusal) return std::unexpected(app::errors::DatabaseError{std::move(*refusal)});
+std::expected<void, ReplicaError> admitted_unless(std::optional<std::string> refusal) {
+  if (refusal) return std::unexpected(errors::DatabaseError{std::move(*refusal)});
   return {};
 }
 
 }  // namespace
 
-std::expected<void, app::CommandError> admit_statement(std::string_view door, std::span<const StatementShape> allowlist,
+std::expected<void, ReplicaError> admit_statement(std::string_view door, std::span<const StatementShape> allowlist,
                                                        std::string_view sql) {
   return admitted_unless(shape_refusal(door, allowlist, sql));
 }
 
-std::expected<void, app::CommandError> admit_read(std::string_view sql) {
+std::expected<void, ReplicaError> admit_read(std::string_view sql) {
   return admitted_unless(read_refusal(sql));
 }
 

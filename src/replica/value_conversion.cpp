@@ -10,7 +10,7 @@ namespace wendrilo::replica {
 
 using common::ordered_json;
 
-std::expected<SqlValue, app::CommandError> bind_value_from_json(std::uint64_t index, const ordered_json& value) {
+std::expected<SqlValue, ReplicaError> bind_value_from_json(std::uint64_t index, const ordered_json& value) {
   switch (value.type()) {
     case ordered_json::value_t::null:
       return nullptr;
@@ -32,17 +32,17 @@ std::expected<SqlValue, app::CommandError> bind_value_from_json(std::uint64_t in
       auto bytes = common::bytes_from_json(value);
       if (!bytes) {
         return std::unexpected(
-            app::errors::UnsupportedParameter{index, "arrays are only accepted as byte arrays (0-255)"});
+            errors::UnsupportedParameter{index, "arrays are only accepted as byte arrays (0-255)"});
       }
       return Blob{std::move(*bytes)};
     }
     default:
       return std::unexpected(
-          app::errors::UnsupportedParameter{index, "objects cannot be bound \u2014 serialise to TEXT first"});
+          errors::UnsupportedParameter{index, "objects cannot be bound \u2014 serialise to TEXT first"});
   }
 }
 
-std::expected<std::vector<SqlValue>, app::CommandError> values_from_params(const Params& params) {
+std::expected<std::vector<SqlValue>, ReplicaError> values_from_params(const Params& params) {
   std::vector<SqlValue> values;
   values.reserve(params.size());
   for (std::size_t i = 0; i < params.size(); ++i) {

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/command_error.h"
+#include "replica/replica_error.h"
 #include "common/json.h"
 
 namespace wendrilo::replica {
@@ -24,9 +24,9 @@ struct Blob {
 using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string, Blob>;
 
 // One parameter as an SQL value, or UNSUPPORTED_PARAMETER carrying its index.
-std::expected<SqlValue, app::CommandError> bind_value_from_json(std::uint64_t index, const common::ordered_json& value);
+std::expected<SqlValue, ReplicaError> bind_value_from_json(std::uint64_t index, const common::ordered_json& value);
 // Every parameter in order; the first that cannot be bound is the answer.
-std::expected<std::vector<SqlValue>, app::CommandError> values_from_params(const Params& params);
+std::expected<std::vector<SqlValue>, ReplicaError> values_from_params(const Params& params);
 
 // Binds a copy of the value at the 1-based position; answers SQLite's result code.
 int bind_sql_value(sqlite3_stmt* statement, int position, const SqlValue& value);

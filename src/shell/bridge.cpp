@@ -78,12 +78,19 @@ std::string_view bridge_script() { return kBridgeScript; }
 
 namespace {
 
-std::expected<BridgeCall, std::string> call_from_json(const common::ordered_json& m) {
-  if (!m.is_object() || !m.contains("id") || !m["id"].is_number_unsigned() || !m.contains("cmd") ||
-      !m["cmd"].is_string()) {
-    return std::unexpected(std::string("a call needs a numeric id and a command name"));
+std::optional<std::uint64_t> id_of(const common::ordered_json& m) {
+  if (!m.is_object()) return std::nullopt;
+  auto id = m.find("id");
+  if (id == m.end() || !id->is_number_unsigned()) return std::nullopt;
+  return id->get<std::uint64_t>();
+}
+
+std::expected<BridgeCall, UnreadableCall> call_from_json(const common::ordered_json& m) {
+  auto id = id_of(m);
+  if (!id || !m["cmd"].is_string()) {
+    return std::unexpected(UnreadableCall{id, "a call needs a numeric id and a command name"});
   }
-  BridgeCall call{m["id"].get<std::uint64_t>(), m["cmd"].get<std::string>(), common::ordered_json::object(), {}};
+  BridgeCall call{*id, m["cmd"].get<std::string>(), common::ordered_json::object(), {}};
   if (auto headers = m.find("headers"); headers != m.end() && headers->is_object()) {
     for (const auto& [key, value] : headers->items()) {
       if (value.is_string()) call.headers.emplace(key, value.get<std::string>());
@@ -91,7 +98,7 @@ std::expected<BridgeCall, std::string> call_from_json(const common::ordered_json
   }
   if (auto bytes = m.find("bytes"); bytes != m.end()) {
     auto body = bytes_from_json(*bytes);
-    if (!body) return std::unexpected(std::string("bytes must be numbers from 0 to 255"));
+    if (!body) return std::unexpected(UnreadableCall{id, "bytes must be numbers from 0 to 255"});
     call.body = std::move(*body);
   } else if (auto args = m.find("args"); args != m.end()) {
     call.body = *args;
@@ -99,13 +106,69 @@ std::expected<BridgeCall, std::string> call_from_json(const common::ordered_json
   return call;
 }
 
+// The ids of the calls in a message that does not read as a whole: the "id"
+// member of the message object, or of each object directly in the message
+// array, up to where reading stopped. Nothing is built and nesting is only
+// counted, so a message of any depth is walked without recursing.
+class IdScan final : public nlohmann::json_sax<common::ordered_json> {
+ public:
+  std::vector<std::uint64_t> ids;
+
+  bool start_object(std::size_t) override { return enter(); }
+  bool end_object() override { return leave(); }
+  bool start_array(std::size_t) override {
+    if (depth_ == 0) batch_ = true;
+    return enter();
+  }
+  bool end_array() override { return leave(); }
+  bool key(string_t& name) override {
+    id_next_ = depth_ == (batch_ ? 2u : 1u) && name == "id";
+    return true;
+  }
+  bool number_unsigned(number_unsigned_t value) override {
+    if (id_next_) ids.push_back(value);
+    return scalar();
+  }
+  bool null() override { return scalar(); }
+  bool boolean(bool) override { return scalar(); }
+  bool number_integer(number_integer_t) override { return scalar(); }
+  bool number_float(number_float_t, const string_t&) override { return scalar(); }
+  bool string(string_t&) override { return scalar(); }
+  bool binary(binary_t&) override { return scalar(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  bool enter() {
+    ++depth_;
+    id_next_ = false;
+    return true;
+  }
+  bool leave() {
+    --depth_;
+    return true;
+  }
+  bool scalar() {
+    id_next_ = false;
+    return true;
+  }
+
+  std::size_t depth_ = 0;
+  bool batch_ = false;
+  bool id_next_ = false;
+};
+
 }  // namespace
 
-std::expected<std::vector<std::expected<BridgeCall, std::string>>, std::string> parse_bridge_message(
-    std::string_view message) {
+std::vector<std::expected<BridgeCall, UnreadableCall>> parse_bridge_message(std::string_view message) {
+  std::vector<std::expected<BridgeCall, UnreadableCall>> calls;
   auto parsed = common::parse_json<common::ordered_json>(message);
-  if (!parsed) return std::unexpected(parsed.error());
-  std::vector<std::expected<BridgeCall, std::string>> calls;
+  if (!parsed) {
+    IdScan scan;
+    common::ordered_json::sax_parse(message, &scan, common::ordered_json::input_format_t::json, true, false);
+    if (scan.ids.empty()) calls.push_back(std::unexpected(UnreadableCall{std::nullopt, parsed.error()}));
+    for (std::uint64_t id : scan.ids) calls.push_back(std::unexpected(UnreadableCall{id, parsed.error()}));
+    return calls;
+  }
   if (!parsed->is_array()) {
     calls.push_back(call_from_json(*parsed));
     return calls;
@@ -113,6 +176,10 @@ std::expected<std::vector<std::expected<BridgeCall, std::string>>, std::string> 
   calls.reserve(parsed->size());
   for (const auto& element : *parsed) calls.push_back(call_from_json(element));
   return calls;
+}
+
+std::string unreadable_call_text(const UnreadableCall& call) {
+  return "the bridge could not read this call: " + call.reason;
 }
 
 std::string settle_script(std::uint64_t id, bool ok, const common::ordered_json& value) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,11 +31,22 @@ struct BridgeCall {
   std::map<std::string, std::string> headers;
 };
 
+// A call that could not be taken apart, with its id when that could be read,
+// so that the page's promise is settled with the reason instead of waiting.
+struct UnreadableCall {
+  std::optional<std::uint64_t> id;
+  std::string reason;
+};
+
 // The calls of one message: a call object, or an array of them that the page
 // gathered in one turn. Each element is taken apart on its own, so one that is
-// malformed leaves the others whole.
-std::expected<std::vector<std::expected<BridgeCall, std::string>>, std::string> parse_bridge_message(
-    std::string_view message);
+// malformed leaves the others whole. A message that does not read as a whole
+// gives one unreadable call for each id still found in it, or a single one
+// without an id when none is.
+std::vector<std::expected<BridgeCall, UnreadableCall>> parse_bridge_message(std::string_view message);
+
+// The bridge's own rejection of a call it could not read.
+std::string unreadable_call_text(const UnreadableCall& call);
 
 // The script that settles the page's promise for that id.
 std::string settle_script(std::uint64_t id, bool ok, const common::ordered_json& value);

@@ -183,13 +183,23 @@ class WindowTest(unittest.TestCase):
         self.assertRegex(answer["value"], r"^WDL-[0-9A-F]{8}-[0-9A-F]{8}-[0-9A-F]{8}$")
 
     def test_a_deeply_nested_message_is_refused_and_the_till_answers_on(self):
-        # 100 000 nested arrays, about 200 KB, posted straight to the bridge's handler.
+        # 100 000 nested arrays, about 200 KB, posted straight to the bridge's
+        # handler: no id can be read, and no promise of the page waits for it.
         self.driver.run("""
             const depth = 100000;
-            const text = '{"id":1,"cmd":"wendrilo_hardware_id","args":{"x":' + '['.repeat(depth) +
-                ']'.repeat(depth) + '}}';
-            window.webkit.messageHandlers.wendrilo.postMessage(text);
+            window.webkit.messageHandlers.wendrilo.postMessage('['.repeat(depth) + ']'.repeat(depth));
         """)
+        # A call the bridge cannot read settles with the reason instead of
+        # leaving its promise waiting; the calls after it answer as usual.
+        deep = self.driver.run_async("""
+            const done = arguments[0];
+            let x = [];
+            for (let i = 0; i < 100; i++) x = [x];
+            window.__WENDRILO_INTERNALS__.invoke("wendrilo_hardware_id", { x }).then(
+              (value) => done({ ok: true, value }), (value) => done({ ok: false, value }));
+        """)
+        self.assertEqual(deep, {"ok": False, "value":
+                                "the bridge could not read this call: invalid JSON: nested deeper than 64 levels"})
         answer = self.driver.run_async(CALL, "wendrilo_hardware_id", {})
         self.assertTrue(answer["ok"], answer)
 

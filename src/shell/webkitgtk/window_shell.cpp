@@ -138,13 +138,16 @@ void WindowShell::on_message(WebKitUserContentManager*, WebKitJavascriptResult* 
   char* text = jsc_value_to_string(value);
   auto calls = parse_bridge_message(text);
   g_free(text);
-  if (!calls) return common::log_line("bridge: ignored a malformed message: " + calls.error());
-  for (auto& call : *calls) {
-    if (!call) {
-      common::log_line("bridge: ignored a malformed call: " + call.error());
-      continue;
+  for (auto& call : calls) {
+    if (call) {
+      self->route(std::move(*call));
+    } else if (call.error().id) {
+      self->deliver(self->page_, settle_script(*call.error().id, false, unreadable_call_text(call.error())));
+    } else {
+      // Not one of the page's calls: the bridge's own script always writes the
+      // id first, so no promise waits for this message.
+      common::log_line("bridge: ignored a message without a readable call: " + call.error().reason);
     }
-    self->route(std::move(*call));
   }
 }
 

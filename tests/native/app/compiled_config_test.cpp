@@ -46,7 +46,8 @@ TEST(CompiledConfig, PluginCommandsOutsideThePermissionTableAreRefused) {
   shell::Builder builder;
   configure(builder);
   shell::headless::HeadlessShell shell(std::move(builder).build(shell_config()));
-  for (const char* command : {"plugin:fs|remove", "plugin:fs|read_dir", "plugin:shell|execute", "plugin:process|kill"}) {
+  for (const char* command : {"plugin:fs|remove", "plugin:fs|read_dir", "plugin:shell|execute", "plugin:process|kill",
+                              "plugin:event|listen", "plugin:event|emit"}) {
     auto settled = testing::call(shell, command);
     EXPECT_FALSE(settled.ok);
     EXPECT_EQ(settled.value, std::string("Command ") + command + " not allowed by ACL");

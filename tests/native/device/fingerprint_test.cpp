@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/settled.h"
+#include "app/module_errors.h"
 #include "app/setup.h"
 #include "device/digest.h"
 #include "scratch.h"
@@ -67,7 +68,7 @@ TEST(FingerprintCache, KeepsTheFirstSuccessAndRetriesAfterFailure) {
   FingerprintCache cache;
   auto none = cache.get(facts);
   ASSERT_FALSE(none.has_value());
-  EXPECT_EQ(app::command_error_text(none.error()),
+  EXPECT_EQ(app::command_error_text(app::command_error(none.error())),
             "hardware fingerprint unavailable: none of the machine GUID, volume serial or processor identity could "
             "be read");
 
@@ -84,7 +85,7 @@ TEST(FingerprintCache, KeepsTheFirstSuccessAndRetriesAfterFailure) {
 
 TEST(HardwareFingerprint, ThisMachineHasAStableWellFormedOne) {
   auto text = hardware_fingerprint();
-  ASSERT_TRUE(text.has_value()) << app::command_error_text(text.error());
+  ASSERT_TRUE(text.has_value()) << app::command_error_text(app::command_error(text.error()));
   EXPECT_TRUE(std::regex_match(*text, std::regex("^WDL-[0-9A-F]{8}-[0-9A-F]{8}-[0-9A-F]{8}$"))) << *text;
   // Read afresh from the machine, not from the process's cache.
   FingerprintCache fresh;

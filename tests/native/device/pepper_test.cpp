@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/settled.h"
+#include "app/module_errors.h"
 #include "app/setup.h"
 #include "device/fingerprint.h"
 #include "device/linux/key_file_protector.h"
@@ -137,9 +138,9 @@ TEST_F(PepperCommand, WithoutADataDirectoryItAnswersItsOwnError) {
 // this machine did not make.
 class PepperFile : public ::testing::Test {
  protected:
-  std::expected<Sha256, app::CommandError> mac(
-      std::function<std::expected<std::string, app::CommandError>()> fingerprint = [] {
-        return std::expected<std::string, app::CommandError>("WDL-00000000-00000000-00000001");
+  std::expected<Sha256, DeviceError> mac(
+      std::function<std::expected<std::string, DeviceError>()> fingerprint = [] {
+        return std::expected<std::string, DeviceError>("WDL-00000000-00000000-00000001");
       }) {
     PepperSources sources{dir_ / "data", std::move(fingerprint), protector_};
     std::array<std::uint8_t, 32> digest{};
@@ -189,7 +190,7 @@ TEST_F(PepperFile, AFileThatDoesNotOpenIsNeverReplaced) {
     for (int call = 0; call < 2; ++call) {
       auto result = mac();
       ASSERT_FALSE(result.has_value()) << c.file;
-      EXPECT_EQ(app::command_error_text(result.error()), c.message) << c.file;
+      EXPECT_EQ(app::command_error_text(app::command_error(result.error())), c.message) << c.file;
     }
     EXPECT_EQ(testing::read_bytes(pepper_file()), planted) << c.file;
   }
@@ -199,17 +200,18 @@ TEST_F(PepperFile, AFileThatCannotBeReadIsNotReplacedEither) {
   std::filesystem::create_directories(pepper_file());
   auto result = mac();
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(app::command_error_text(result.error()), refusal("the sealed pepper could not be read: Is a directory"));
+  EXPECT_EQ(app::command_error_text(app::command_error(result.error())),
+            refusal("the sealed pepper could not be read: Is a directory"));
   EXPECT_TRUE(std::filesystem::is_directory(pepper_file()));
 }
 
 TEST_F(PepperFile, NoFingerprintMeansNoFileIsLookedAt) {
   auto result = mac([] {
-    return std::expected<std::string, app::CommandError>(
-        std::unexpected(app::errors::HardwareIdUnavailable{"nothing readable"}));
+    return std::expected<std::string, DeviceError>(
+        std::unexpected(errors::HardwareIdUnavailable{"nothing readable"}));
   });
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(app::command_error_code(result.error()), "HARDWARE_ID_UNAVAILABLE");
+  EXPECT_EQ(app::command_error_code(app::command_error(result.error())), "HARDWARE_ID_UNAVAILABLE");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "data"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "master.key"));
 }

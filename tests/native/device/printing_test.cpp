@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/module_errors.h"
 #include "recording_spooler.h"
 
 namespace wendrilo::device {
@@ -12,7 +13,7 @@ namespace {
 using testing::RecordingSpooler;
 using Calls = std::vector<std::string>;
 
-std::string message(const app::CommandError& error) { return app::command_error_text(error); }
+std::string message(const DeviceError& error) { return app::command_error_text(app::command_error(error)); }
 
 TEST(ChoosePrinter, TrimsTheNameOrFallsBackToTheDefault) {
   const struct {
@@ -41,7 +42,7 @@ TEST(ChoosePrinter, TrimsTheNameOrFallsBackToTheDefault) {
       EXPECT_EQ(*chosen, *c.chosen);
     } else {
       ASSERT_FALSE(chosen.has_value());
-      EXPECT_EQ(app::command_error_code(chosen.error()), "NO_DEFAULT_PRINTER");
+      EXPECT_EQ(app::command_error_code(app::command_error(chosen.error())), "NO_DEFAULT_PRINTER");
     }
   }
 }
@@ -123,7 +124,7 @@ TEST(ListPrinters, LeavesOutEmptyAndIllFormedNamesInOrder) {
   spooler.failures["list"] = "server down";
   auto failed = list_printers(spooler);
   ASSERT_FALSE(failed.has_value());
-  EXPECT_EQ(app::command_error_json(failed.error()),
+  EXPECT_EQ(app::command_error_json(app::command_error(failed.error())),
             (common::ordered_json{{"code", "PRINTER_ENUMERATION_FAILED"},
                                   {"message", "could not list printers: server down"}}));
 }

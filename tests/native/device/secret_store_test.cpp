@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/module_errors.h"
 #include "device/credential_sealer.h"
 #include "device/linux/key_file_protector.h"
 #include "scratch.h"
@@ -39,7 +40,7 @@ TEST_F(SecretStore, SealingTwiceGivesTwoBlobsThatBothOpen) {
     EXPECT_NE(*a, *b);
     for (const auto& blob : {*a, *b}) {
       auto opened = unseal_secret(protector(), "purpose", "context", blob);
-      ASSERT_TRUE(opened.has_value()) << app::command_error_text(opened.error());
+      ASSERT_TRUE(opened.has_value()) << app::command_error_text(app::command_error(opened.error()));
       EXPECT_EQ(std::vector<std::uint8_t>(opened->begin(), opened->end()), plaintext);
     }
   }
@@ -76,7 +77,7 @@ TEST_F(SecretStore, ABlobOpensOnlyForWhatItWasSealedFor) {
   for (const auto& c : cases) {
     auto opened = unseal_secret(protector(c.machine), c.purpose, c.context, c.blob);
     ASSERT_FALSE(opened.has_value()) << c.change;
-    EXPECT_EQ(app::command_error_text(opened.error()), c.error) << c.change;
+    EXPECT_EQ(app::command_error_text(app::command_error(opened.error())), c.error) << c.change;
   }
 }
 
@@ -99,7 +100,7 @@ TEST_F(SecretStore, TheKeyFileIsPrivateAndNeverReplaced) {
   testing::write_bytes(key_file(), key);
   auto sealed = seal_secret(protector(), "p", "c", bytes("x"));
   ASSERT_FALSE(sealed.has_value());
-  EXPECT_EQ(app::command_error_text(sealed.error()),
+  EXPECT_EQ(app::command_error_text(app::command_error(sealed.error())),
             "the device's protected key store is unavailable: CryptProtectData failed: the key file " +
                 key_file().string() + " is not a 32-byte key");
   EXPECT_EQ(testing::read_bytes(key_file()), key);
@@ -116,7 +117,7 @@ TEST_F(SecretStore, CredentialSealerIsBoundToTheDeviceId) {
   EXPECT_EQ(std::string(opened->begin(), opened->end()), "hub token");
   auto refused = other.unseal(*sealed);
   ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error(), kDoesNotOpen);
+  EXPECT_EQ(app::command_error_text(app::command_error(refused.error())), kDoesNotOpen);
 }
 
 }  // namespace

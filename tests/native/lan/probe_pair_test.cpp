@@ -145,7 +145,7 @@ TEST_F(ProbeAndPair, PairingPostsTheCodeAndStoresTheCredentialSealed) {
     blob.push_back(static_cast<std::uint8_t>(std::stoi(sealed.substr(at, 2), nullptr, 16)));
   }
   auto opened = shell_->handle().state<LanClient>()->sealer().unseal(blob);
-  ASSERT_TRUE(opened) << opened.error();
+  ASSERT_TRUE(opened);
   EXPECT_EQ(std::string(opened->begin(), opened->end()), FakeHub::kCredential);
 }
 

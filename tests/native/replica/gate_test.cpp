@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/module_errors.h"
 #include "replica/keywords.h"
 
 namespace wendrilo::replica {
@@ -10,7 +11,7 @@ namespace {
 
 enum class Door { Exec, Run, Select };
 
-std::expected<void, app::CommandError> admit(Door door, std::string_view sql) {
+std::expected<void, ReplicaError> admit(Door door, std::string_view sql) {
   switch (door) {
     case Door::Exec:
       return admit_statement(EXEC_DOOR, EXEC_SHAPES, sql);
@@ -107,11 +108,11 @@ TEST(StatementGate, AdmitsTheFrontEndsShapesAndRefusesTheRestByteForByte) {
   for (const auto& c : cases) {
     auto result = admit(c.door, c.sql);
     if (c.refusal.empty()) {
-      EXPECT_TRUE(result.has_value()) << c.sql << ": " << app::command_error_text(result.error());
+      EXPECT_TRUE(result.has_value()) << c.sql << ": " << app::command_error_text(app::command_error(result.error()));
     } else {
       ASSERT_FALSE(result.has_value()) << c.sql;
-      EXPECT_EQ(app::command_error_code(result.error()), "DATABASE_ERROR");
-      EXPECT_EQ(app::command_error_text(result.error()), c.refusal) << c.sql;
+      EXPECT_EQ(app::command_error_code(app::command_error(result.error())), "DATABASE_ERROR");
+      EXPECT_EQ(app::command_error_text(app::command_error(result.error())), c.refusal) << c.sql;
     }
   }
 }

@@ -10,12 +10,23 @@ using common::ordered_json;
 // The one call of a message that must hold exactly one well-formed call.
 BridgeCall only_call(std::string_view message) {
   auto calls = parse_bridge_message(message);
-  if (!calls || calls->size() != 1 || !calls->front()) {
+  if (calls.size() != 1 || !calls.front()) {
     ADD_FAILURE() << "not one call: " << message;
     return {};
   }
-  return std::move(*calls->front());
+  return std::move(*calls.front());
 }
+
+// The ids of the unreadable calls of a message, in order; 0 for one without an id.
+std::vector<std::uint64_t> unreadable_ids(std::string_view message) {
+  std::vector<std::uint64_t> ids;
+  for (const auto& call : parse_bridge_message(message)) {
+    if (!call) ids.push_back(call.error().id.value_or(0));
+  }
+  return ids;
+}
+
+std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 TEST(Bridge, CallsAsThePagePostsThem) {
   auto json_call = only_call(R"({"id":7,"cmd":"wendrilo_db_open","headers":{},"args":{"filename":"a"}})");
@@ -33,16 +44,37 @@ TEST(Bridge, CallsAsThePagePostsThem) {
   EXPECT_EQ(std::get<ordered_json>(bare.body), ordered_json::object());
 }
 
-TEST(Bridge, MalformedCallsAreRefused) {
-  EXPECT_FALSE(parse_bridge_message("not json"));
-  for (const char* message : {R"({"cmd":"x"})", R"({"id":-1,"cmd":"x"})", R"({"id":1,"cmd":3})",
-                              R"({"id":1,"cmd":"x","bytes":[256]})", R"({"id":1,"cmd":"x","bytes":"ab"})", "7",
-                              R"("text")", "null"}) {
-    auto calls = parse_bridge_message(message);
-    ASSERT_TRUE(calls) << message;
-    ASSERT_EQ(calls->size(), 1u) << message;
-    EXPECT_FALSE(calls->front()) << message;
+TEST(Bridge, AMalformedCallIsAnsweredByItsIdWhenThatReads) {
+  const struct {
+    std::string message;
+    std::vector<std::uint64_t> ids;
+  } cases[] = {
+      {R"({"id":1,"cmd":3})", {1}},
+      {R"({"id":1,"cmd":"x","bytes":[256]})", {1}},
+      {R"({"id":1,"cmd":"x","bytes":"ab"})", {1}},
+      {R"({"cmd":"x"})", {0}},
+      {R"({"id":-1,"cmd":"x"})", {0}},
+      {"7", {0}},
+      {R"("text")", {0}},
+      {"null", {0}},
+      {"not json", {0}},
+      // Too deep to be read: the ids written before the depth are still found.
+      {R"({"id":5,"cmd":"x","args":{"a":)" + nested(100000) + "}}", {5}},
+      {R"([{"id":5,"cmd":"x","args":{}},{"id":6,"cmd":"x","args":)" + nested(65) + "}]", {5, 6}},
+      // Cut short: reading stops there.
+      {R"([{"id":7,"cmd":"x","args":{"sql":"SEL)", {7}},
+      // Only a call's own id counts, not one inside its arguments or a nested batch.
+      {R"({"cmd":"x","args":{"id":8,"a":)" + nested(100) + "}}", {0}},
+      {"[[{\"id\":9}]," + nested(100) + "]", {0}},
+      {nested(100000), {0}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(unreadable_ids(c.message), c.ids) << c.message.substr(0, 80);
   }
+  const auto calls = parse_bridge_message(R"({"id":5,"cmd":"x","args":)" + nested(65) + "}");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(unreadable_call_text(calls.front().error()),
+            "the bridge could not read this call: invalid JSON: nested deeper than 64 levels");
 }
 
 TEST(Bridge, ABatchIsTakenApartCallByCall) {
@@ -50,7 +82,6 @@ TEST(Bridge, ABatchIsTakenApartCallByCall) {
       R"([{"id":1,"cmd":"wendrilo_db_exec","args":{"sql":"BEGIN IMMEDIATE"}},)"
       R"( {"id":2,"cmd":"x","bytes":[300]}, [{"id":3,"cmd":"nested"}], {"id":3,"cmd":"wendrilo_db_run","args":{}},)"
       R"( {"id":4,"cmd":"plugin:fs|write_file","headers":{"path":"p"},"bytes":[1]}])");
-  ASSERT_TRUE(calls);
   // In the order the page made them; a malformed element (bad bytes, a nested
   // batch) is refused alone.
   const struct {
@@ -59,20 +90,18 @@ TEST(Bridge, ABatchIsTakenApartCallByCall) {
     const char* command;
   } expected[] = {{true, 1, "wendrilo_db_exec"}, {false, 0, ""}, {false, 0, ""}, {true, 3, "wendrilo_db_run"},
                   {true, 4, "plugin:fs|write_file"}};
-  ASSERT_EQ(calls->size(), std::size(expected));
-  for (std::size_t i = 0; i < calls->size(); ++i) {
-    const auto& call = (*calls)[i];
+  ASSERT_EQ(calls.size(), std::size(expected));
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const auto& call = calls[i];
     ASSERT_EQ(call.has_value(), expected[i].ok) << i;
     if (!call) continue;
     EXPECT_EQ(call->id, expected[i].id);
     EXPECT_EQ(call->command, expected[i].command);
   }
-  EXPECT_EQ(std::get<ordered_json>((*calls)[0]->body), (ordered_json{{"sql", "BEGIN IMMEDIATE"}}));
-  EXPECT_EQ(std::get<std::vector<std::uint8_t>>((*calls)[4]->body), (std::vector<std::uint8_t>{1}));
+  EXPECT_EQ(std::get<ordered_json>(calls[0]->body), (ordered_json{{"sql", "BEGIN IMMEDIATE"}}));
+  EXPECT_EQ(std::get<std::vector<std::uint8_t>>(calls[4]->body), (std::vector<std::uint8_t>{1}));
 
-  auto empty = parse_bridge_message("[]");
-  ASSERT_TRUE(empty);
-  EXPECT_TRUE(empty->empty());
+  EXPECT_TRUE(parse_bridge_message("[]").empty());
 }
 
 TEST(Bridge, AnswersSettleTheirIdWithTheJsonValue) {

@@ -55,7 +55,13 @@ export function App({ services }: { services: AppServices }) {
       ) : session.phoneGate ? (
         <PhoneGate />
       ) : (
-        <ShopGate replicas={services.replicas} tenantId={shopId} deviceId={state.deviceId ?? loadInstallationId(stores.local)} boot={services.boot}>
+        <ShopGate
+          replicas={services.replicas}
+          tenantId={shopId}
+          deviceId={state.deviceId ?? loadInstallationId(stores.local)}
+          boot={services.boot}
+          offlineLock={services.offlineLock}
+        >
           <BranchGate boot={services.boot}>
             <StaffGate services={services} />
           </BranchGate>

@@ -102,6 +102,19 @@ describe.skipIf(!ready)("applying pulled events", () => {
     ]);
   });
 
+  it("sends a page in a few statements whatever its length, its key checks among them", async () => {
+    const page = Array.from({ length: 100 }, (_, i) =>
+      i % 2 === 0
+        ? ev("products", `P${i}`, { name_ar: "شاي", barcode: `62800${i}`, created_at: T1, updated_at: T1 })
+        : ev("invoice_items", `IT${i}`, { invoice_uid: "I1", product_name: "شاي", qty: 1, unit_price: 100, total: 100, created_at: T1, updated_at: T1 }),
+    ).sort((a, b) => a.tableName.localeCompare(b.tableName));
+    const before = replicas.calls.length;
+    expect(await apply(page)).toMatchObject({ applied: 100, failed: 0 });
+    expect(replicas.calls.length - before).toBeLessThan(12);
+    expect(await count("products")).toBe(50);
+    expect(await count("invoice_items")).toBe(50);
+  });
+
   it("never writes a secret column that an old file still has", async () => {
     await db.exec(`ALTER TABLE "staff_users" ADD COLUMN "pin_hash" TEXT`);
     await db.exec(`ALTER TABLE "staff_credentials" ADD COLUMN "secret_hash" TEXT`);
@@ -205,6 +218,85 @@ describe.skipIf(!ready)("applying pulled events", () => {
     });
   });
 
+  // The rules read what the page's earlier events wrote: a page must end as its events would one page each.
+  describe("a page whose events depend on each other", () => {
+    const NOW = "2025-06-01T09:00:00.000Z";
+    const base = { created_at: T1, updated_at: T1 };
+    const product = (fields: Record<string, unknown>) => ({ name_ar: "شاي", ...base, ...fields });
+    const localProducts = (rows: Record<string, unknown>[]) => async () => insertRows(db, SHOP, "products", rows);
+    const line = (id: string) => ({ id, productName: `dish ${id}`, qty: 1 });
+    const cases: { name: string; local: () => Promise<void>; page: ApplyEvent[] }[] = [
+      {
+        name: "two pulled rows bring one barcode",
+        local: localProducts([]),
+        page: [ev("products", "PA", product({ barcode: "X" })), ev("products", "PB", product({ barcode: "X", updated_at: T2 }))],
+      },
+      {
+        name: "a local row's barcode moves away before a pulled row brings it",
+        local: localProducts([{ uid: "L1", ...product({ barcode: "X" }) }]),
+        page: [ev("products", "L1", { barcode: "Y", updated_at: T2 }, { action: "update" }), ev("products", "PC", product({ barcode: "X" }))],
+      },
+      {
+        name: "the holder is deleted first",
+        local: localProducts([{ uid: "L1", ...product({ barcode: "X" }) }]),
+        page: [ev("products", "L1", {}, { action: "delete" }), ev("products", "PC", product({ barcode: "X" }))],
+      },
+      {
+        name: "a deleted row holding the barcode comes back first",
+        local: localProducts([{ uid: "L2", ...product({ barcode: "X", deleted_at: T1 }) }]),
+        page: [ev("products", "L2", { deleted_at: null, updated_at: T2 }, { action: "update" }), ev("products", "PC", product({ barcode: "X" }))],
+      },
+      {
+        name: "one row written three times, the last a stale copy from the hub",
+        local: localProducts([]),
+        page: [
+          ev("invoices", "I1", invoice()),
+          ev("invoices", "I1", { total: 2000, updated_at: T2 }, { action: "update" }),
+          ev("invoices", "I1", { total: 5, updated_at: T1 }, { action: "update", version: 0 }),
+          ev("invoices", "I2", invoice({ invoice_number: "INV-2" })),
+        ],
+      },
+      {
+        name: "an update kept for a row that arrives later in the page",
+        local: localProducts([]),
+        page: [ev("invoices", "I9", { status: "returned", updated_at: T2 }, { action: "update" }), ev("invoices", "I9", invoice())],
+      },
+      {
+        name: "two copies of a table order",
+        local: localProducts([]),
+        page: [
+          ev("table_orders", "O1", { table_uid: "TB1", ...base, items: [line("A")] }),
+          ev("table_orders", "O1", { items: [line("B")], updated_at: T2 }, { action: "update" }),
+        ],
+      },
+    ];
+    const state = async () => ({
+      rows: await Promise.all(["products", "invoices", "table_orders"].map((t) => db.all(`SELECT * FROM ${quoteName(t)} ORDER BY "uid"`))),
+      outbox: await db.all('SELECT "table_name", "action", "row_uid", "payload", "created_at" FROM "outbox" ORDER BY "seq"'),
+      clashes: (await listClashes(db)).map(({ id: _, ...clash }) => clash),
+      unheld: await listUnheldUpdates(db),
+    });
+    const applyAt = (events: ApplyEvent[]) =>
+      db.transaction((tx) => createEventApplier({ tenantId: SHOP, now: () => new Date(NOW) }).apply(tx, events));
+
+    it.each(cases)("$name", async ({ local, page }) => {
+      await local();
+      const together = await applyAt(page);
+      const after = await state();
+
+      db = await replicas.open(`applier-${file++}.sqlite3`);
+      for (const statement of replicaStatements()) await db.exec(statement);
+      await local();
+      const counts = { applied: 0, skipped: 0, kept: 0, failed: 0 };
+      for (const event of page) {
+        const one = await applyAt([event]);
+        for (const key of Object.keys(counts) as (keyof typeof counts)[]) counts[key] += one[key];
+      }
+      expect(together).toMatchObject(counts);
+      expect(after).toEqual(await state());
+    });
+  });
+
   it("recomputes a merged table order's money from its merged lines", async () => {
     const line = (id: string, amount: number) => ({ id, productName: `dish ${id}`, qty: 1, unitPrice: amount, amount });
     await apply([ev("table_orders", "O2", { table_uid: "TB2", created_at: T1, updated_at: T1, items: [line("A", 250)], subtotal: 250, total: 250 })]);
@@ -235,16 +327,22 @@ describe.skipIf(!ready)("applying pulled events", () => {
     expect(await db.all('SELECT "type", "name", "sql" FROM "sqlite_master" ORDER BY "name"')).toEqual(before);
   });
 
-  it("counts a row that breaks a constraint as failed and applies the rest of the page", async () => {
+  // Rows of one shape go to the database together; a faulty one among them must still fail alone.
+  it.each([
+    ["alone", { created_at: T1, updated_at: T1 }],
+    ["among rows of its shape", { name_ar: null, created_at: T1, updated_at: T1 }],
+  ])("counts a row that breaks a constraint as failed and applies the rest of the page (%s)", async (_, broken) => {
     const result = await db.transaction(async (tx) => {
       const outcome = await createEventApplier({ tenantId: SHOP }).apply(tx, [
-        ev("products", "P4", { created_at: T1, updated_at: T1 }),
+        ev("products", "P3", { name_ar: "ماء", created_at: T1, updated_at: T1 }),
+        ev("products", "P4", broken),
         ev("products", "P5", { name_ar: "خبز", created_at: T1, updated_at: T1 }),
       ]);
       await writeCursor(tx, 12);
       return outcome;
     });
-    expect(result).toMatchObject({ applied: 1, failed: 1, lastError: expect.stringMatching(/^products\/P4: .*NOT NULL constraint failed/) });
+    expect(result).toMatchObject({ applied: 2, failed: 1, lastError: expect.stringMatching(/^products\/P4: .*NOT NULL constraint failed/) });
+    expect(await db.all('SELECT "uid" FROM "products" ORDER BY "uid"')).toEqual([{ uid: "P3" }, { uid: "P5" }]);
     expect(await readCursor(db)).toBe(12);
   });
 
@@ -253,15 +351,17 @@ describe.skipIf(!ready)("applying pulled events", () => {
     expect(result).toMatchObject({ failed: 1, lastError: "invoices/I3: a tenant uid is required to name its main branch" });
   });
 
-  it("abandons the page and its cursor when the disk fills mid-page", async () => {
+  it.each([
+    ["rows sent together", 1, [{ cost_price: 1 }, { cost_price: 2 }, { cost_price: 3 }]],
+    ["rows sent one by one", 3, [{}, { cost_price: 2 }, { sku: "S8" }]],
+  ])("abandons the page and its cursor when the disk fills mid-page (%s)", async (_, failing, extras) => {
     await db.run('INSERT INTO "meta" ("key", "value") VALUES (?, ?)', ["sync_cursor", "3"]);
-    const full = failingAt(db, 3, new DesktopError("DATABASE_ERROR", "local database error: database or disk is full"));
+    const full = failingAt(db, failing, new DesktopError("DATABASE_ERROR", "local database error: database or disk is full"));
     const page = full.transaction(async (tx) => {
-      await createEventApplier({ tenantId: SHOP }).apply(tx, [
-        ev("products", "P6", { name_ar: "أ", created_at: T1, updated_at: T1 }),
-        ev("products", "P7", { name_ar: "ب", created_at: T1, updated_at: T1 }),
-        ev("products", "P8", { name_ar: "ج", created_at: T1, updated_at: T1 }),
-      ]);
+      await createEventApplier({ tenantId: SHOP }).apply(
+        tx,
+        ["P6", "P7", "P8"].map((uid, i) => ev("products", uid, { name_ar: uid, created_at: T1, updated_at: T1, ...extras[i] })),
+      );
       await writeCursor(tx, 9);
     });
     await expect(page).rejects.toThrow("database or disk is full");

@@ -1,5 +1,7 @@
-// Writes events from other devices into the shop database, one at a time, inside
-// the transaction the sync engine opened for the page.
+// Writes events from other devices into the shop database, inside the
+// transaction the sync engine opened for the page. The rules judge one event at a
+// time, in order; what they read for the page is asked for at once, and the
+// writes go without waiting for each answer.
 import { SECRET_COLUMNS, SYNCED_TABLES } from "../local-db/replica-ddl.generated";
 import { quoteName } from "../local-db/sql-name";
 import type { StatementDriver, SqlValue } from "../local-db/statement-driver";
@@ -8,6 +10,8 @@ import { columnValue } from "./column-values";
 import type { Payload, SyncAction } from "./events";
 import { BRANCH_SCOPED_TABLES, DEFAULT_MERGE_POLICY, insertOnly, type MergePolicy } from "./merge-policy";
 import { isIncomingNewer, isStaleCopy } from "./newer-wins";
+import { emptyReadRequest, PageReads, type KeyValue, type PageReadRequest } from "./page-reads";
+import { insertSql, PageWrites, type RowInsert } from "./page-writes";
 import { dropUnheldUpdate, keepUnheldUpdate, readUnheldKeys, takeUnheldUpdate, unheldKey, type UnheldUpdate } from "./unheld-updates";
 
 type Statements = Pick<StatementDriver, "run" | "all" | "get">;
@@ -83,6 +87,19 @@ export interface EventApplierOptions {
   now?: () => Date;
 }
 
+/** One page being applied: what its events read, and where their writes go. */
+interface Page {
+  reads: PageReads;
+  writes: PageWrites;
+  unheld: Set<string>;
+}
+
+/** Where the writes of one event go: queued with the page's, or each awaited before the next. */
+interface EventWrites {
+  run(sql: string, params: readonly SqlValue[]): Promise<void>;
+  insert(row: RowInsert): Promise<void>;
+}
+
 export function createEventApplier(options: EventApplierOptions): EventApplier {
   const { tenantId } = options;
   const policy = options.policy ?? DEFAULT_MERGE_POLICY;
@@ -103,29 +120,75 @@ export function createEventApplier(options: EventApplierOptions): EventApplier {
     return shape;
   }
 
-  const heldRow = (tx: Statements, table: string, uid: string) =>
-    tx.get(`SELECT * FROM ${quoteName(table)} WHERE "uid" = ? AND "tenant_id" = ?`, [uid, tenantId]);
-
-  async function applyOne(tx: Statements, event: ApplyEvent, unheld: Set<string>): Promise<Outcome> {
-    const table = event.tableName;
-    if (!SYNCED.has(table) || event.rowUid === "") return "skipped";
+  /** Whether the event is one the rules let through at all. */
+  const admitted = (event: ApplyEvent) => {
+    if (!SYNCED.has(event.tableName) || event.rowUid === "") return false;
     const payloadTenant = event.payload.tenant_id;
-    if (typeof payloadTenant === "string" && payloadTenant !== tenantId) return "skipped";
+    return typeof payloadTenant !== "string" || payloadTenant === tenantId;
+  };
+
+  /** The live-key values a row brings, as it would write them. */
+  const keyValues = (table: string, columns: ReadonlySet<string>, values: Readonly<Record<string, unknown>>): KeyValue[] =>
+    (LIVE_KEYS[table] ?? []).filter((column) => columns.has(column)).map((column) => ({ column, value: values[column] }));
+
+  /** What the page's events will read: held copies where a rule needs one, the holders of every key brought. */
+  function readRequest(events: readonly ApplyEvent[]): PageReadRequest {
+    const request = emptyReadRequest();
+    for (const event of events) {
+      const table = event.tableName;
+      const columns = shapeCache.get(table)?.columns;
+      if (!columns || !admitted(event) || event.action === "delete" || policy.appendOnlyTables.has(table)) continue;
+      const live = LIVE_KEYS[table] !== undefined;
+      if (event.version === 0 || policy.columnMergers[table] || live || event.action === "update") {
+        const uids = request.held.get(table) ?? new Set<string>();
+        request.held.set(table, uids.add(event.rowUid));
+      }
+      if (!live) continue;
+      const byColumn = request.keys.get(table) ?? new Map<string, Set<string>>();
+      request.keys.set(table, byColumn);
+      for (const { column, value } of keyValues(table, columns, event.payload)) {
+        const text = columnValue(value);
+        if (typeof text === "string") byColumn.set(column, (byColumn.get(column) ?? new Set<string>()).add(text));
+      }
+    }
+    return request;
+  }
+
+  async function applyOne(page: Page, event: ApplyEvent, index: number): Promise<Outcome> {
+    const table = event.tableName;
+    if (!admitted(event)) return "skipped";
     const appendOnly = policy.appendOnlyTables.has(table);
     const key = unheldKey(table, event.rowUid);
+    const direct = page.writes.direct;
 
     if (event.action === "delete") {
       if (appendOnly) return "skipped";
-      await tx.run(`DELETE FROM ${quoteName(table)} WHERE "uid" = ? AND "tenant_id" = ?`, [event.rowUid, tenantId]);
-      if (unheld.delete(key)) await dropUnheldUpdate(tx, table, event.rowUid);
+      page.reads.wrote(table, event.rowUid);
+      const sql = `DELETE FROM ${quoteName(table)} WHERE "uid" = ? AND "tenant_id" = ?`;
+      if (!page.unheld.has(key)) {
+        await page.writes.send(index, sql, [event.rowUid, tenantId]);
+        return "applied";
+      }
+      await direct.run(sql, [event.rowUid, tenantId]);
+      page.unheld.delete(key);
+      await dropUnheldUpdate(direct, table, event.rowUid);
       return "applied";
     }
 
-    const outcome = await write(tx, event, appendOnly);
-    if (outcome === "kept") unheld.add(key);
-    else if (outcome === "applied" && unheld.delete(key)) {
-      const kept = await takeUnheldUpdate(tx, table, event.rowUid);
-      if (kept) await reapply(tx, kept, unheld);
+    // A kept update waits for this row: the row is written first, and the update read over it.
+    const waiting = page.unheld.has(key);
+    const writes: EventWrites = waiting
+      ? {
+          run: async (sql, params) => void (await direct.run(sql, params)),
+          insert: async (row) => void (await direct.run(insertSql(row), row.values)),
+        }
+      : { run: (sql, params) => page.writes.send(index, sql, params), insert: (row) => page.writes.insert(index, row) };
+    const outcome = await write(page, event, appendOnly, writes);
+    if (outcome === "kept") page.unheld.add(key);
+    else if (outcome === "applied" && waiting) {
+      page.unheld.delete(key);
+      const kept = await takeUnheldUpdate(direct, table, event.rowUid);
+      if (kept) await reapply(page, kept, index);
     }
     return outcome;
   }
@@ -136,14 +199,14 @@ export function createEventApplier(options: EventApplierOptions): EventApplier {
    * update before the row's own insert reached the cloud), so the times decide,
    * as for an event relayed by a hub: the row's copy wins only when it is newer.
    */
-  async function reapply(tx: Statements, kept: UnheldUpdate, unheld: Set<string>): Promise<void> {
+  async function reapply(page: Page, kept: UnheldUpdate, index: number): Promise<void> {
     const update: ApplyEvent = { tableName: kept.tableName, action: "update", rowUid: kept.rowUid, payload: kept.payload, version: 0 };
-    await applyOne(tx, update, unheld);
+    await applyOne(page, update, index);
   }
 
-  async function write(tx: Statements, event: ApplyEvent, appendOnly: boolean): Promise<Outcome> {
+  async function write(page: Page, event: ApplyEvent, appendOnly: boolean, writes: EventWrites): Promise<Outcome> {
     const table = event.tableName;
-    const shape = await shapeOf(tx, table);
+    const shape = await shapeOf(page.writes.direct, table);
     const columns = shape.columns;
     const incoming: Record<string, SqlValue> = {};
     for (const key of Object.keys(event.payload)) {
@@ -161,7 +224,7 @@ export function createEventApplier(options: EventApplierOptions): EventApplier {
     const mergers = policy.columnMergers[table];
     // Read at most once, and only where a rule needs it.
     let heldCopy: Promise<Record<string, unknown> | undefined> | undefined;
-    const held = () => (heldCopy ??= heldRow(tx, table, event.rowUid));
+    const held = () => (heldCopy ??= page.reads.held(table, event.rowUid));
     if (event.version === 0 && !appendOnly && !mergers) {
       const copy = await held();
       if (copy && isStaleCopy(pick(copy, incoming), incoming)) return "skipped";
@@ -190,55 +253,82 @@ export function createEventApplier(options: EventApplierOptions): EventApplier {
       (c) => c === "tenant_id" || incoming[c] != null || (c === "created_at" && createdAt !== null),
     );
 
+    const keys = keyValues(table, columns, incoming);
     if (LIVE_KEYS[table] && !appendOnly) {
       const copy = await held();
       const live = "deleted_at" in incoming ? incoming.deleted_at === null : (copy?.deleted_at ?? null) === null;
       // A row that cannot be stored takes no key from another.
-      if (live && (copy || insertable)) await yieldLiveKeys(tx, { tenantId, table, rowUid: event.rowUid, values: incoming, now: now() });
+      if (live && (copy || insertable)) {
+        const holders = await page.reads.holders(table, event.rowUid, keys);
+        if (holders.length > 0) {
+          page.reads.yielded(table, holders.map((holder) => String(holder.row.uid)));
+          await yieldLiveKeys(page.writes.direct, { table, rowUid: event.rowUid, values: incoming, holders, now: now() });
+        }
+      }
     }
+    // Read before this row counts as written, so it comes from the page's reads. It says whether an UPDATE finds the row.
+    const update = event.action === "update" && !appendOnly;
+    const before = update ? await held() : heldCopy ? await heldCopy : undefined;
+    page.reads.wrote(table, event.rowUid, before ? [...keys, ...keyValues(table, columns, before)] : keys);
 
-    if (event.action === "update" && !appendOnly && updates.length > 0) {
+    if (update && updates.length > 0 && before) {
       const set = updates.map((c) => `${quoteName(c)} = ?`).join(", ");
-      const { changes } = await tx.run(
-        `UPDATE ${quoteName(table)} SET ${set} WHERE "uid" = ? AND "tenant_id" = ?`,
-        [...updates.map((c) => incoming[c] ?? null), event.rowUid, tenantId],
-      );
-      if (changes > 0) return "applied";
+      await writes.run(`UPDATE ${quoteName(table)} SET ${set} WHERE "uid" = ? AND "tenant_id" = ?`, [
+        ...updates.map((c) => incoming[c] ?? null),
+        event.rowUid,
+        tenantId,
+      ]);
+      return "applied";
     }
-    if (event.action === "update" && !appendOnly && !insertable && (updates.length > 0 || !(await held()))) {
+    if (update && !insertable && (updates.length > 0 || !before)) {
       // Only what could be written is kept.
       const payload = Object.fromEntries(Object.entries(event.payload).filter(([column]) => columns.has(column)));
-      await keepUnheldUpdate(tx, { tableName: table, rowUid: event.rowUid, payload }, now());
+      await keepUnheldUpdate(page.writes.direct, { tableName: table, rowUid: event.rowUid, payload }, now());
       return "kept";
     }
 
     if (incoming.created_at == null && createdAt !== null) incoming.created_at = createdAt;
-    const names = ["uid", "tenant_id", ...Object.keys(incoming)];
-    const values = [event.rowUid, tenantId, ...Object.values(incoming)];
     const onConflict =
       appendOnly || updates.length === 0
         ? "DO NOTHING"
         : `DO UPDATE SET ${updates.map((c) => `${quoteName(c)} = excluded.${quoteName(c)}`).join(", ")} ` +
           `WHERE ${quoteName(table)}."tenant_id" = excluded."tenant_id"`;
-    await tx.run(
-      `INSERT INTO ${quoteName(table)} (${names.map(quoteName).join(", ")}) VALUES (${names.map(() => "?").join(", ")}) ` +
-        `ON CONFLICT("uid") ${onConflict}`,
-      values,
-    );
+    await writes.insert({
+      table,
+      names: ["uid", "tenant_id", ...Object.keys(incoming)],
+      onConflict,
+      values: [event.rowUid, tenantId, ...Object.values(incoming)],
+    });
     return "applied";
   }
 
   return {
     async apply(tx, events) {
-      const result: ApplyResult = { applied: 0, skipped: 0, kept: 0, failed: 0, lastError: null };
-      const unheld = await readUnheldKeys(tx);
-      for (const event of events) {
+      const writes = new PageWrites(tx, isEventFailure);
+      // Each phase's statements go together: the columns of tables not seen yet, then every read the rules need.
+      const tables = new Set(events.filter(admitted).map((event) => event.tableName));
+      await Promise.all([...tables].map((table) => shapeOf(tx, table)));
+      const [unheld, reads] = await Promise.all([readUnheldKeys(tx), PageReads.read(tx, tenantId, readRequest(events), writes.direct)]);
+      const page: Page = { reads, writes, unheld };
+
+      const outcomes: Outcome[] = [];
+      const failures = new Map<number, unknown>();
+      for (const [index, event] of events.entries()) {
         try {
-          result[await applyOne(tx, event, unheld)] += 1;
+          outcomes[index] = await applyOne(page, event, index);
         } catch (error) {
           if (!isEventFailure(error)) throw error;
+          failures.set(index, error);
+        }
+      }
+      for (const [index, error] of await writes.settle()) if (!failures.has(index)) failures.set(index, error);
+
+      const result: ApplyResult = { applied: 0, skipped: 0, kept: 0, failed: 0, lastError: null };
+      for (const [index, event] of events.entries()) {
+        if (!failures.has(index)) result[outcomes[index]!] += 1;
+        else {
           result.failed += 1;
-          result.lastError = `${event.tableName}/${event.rowUid}: ${messageOf(error)}`;
+          result.lastError = `${event.tableName}/${event.rowUid}: ${messageOf(failures.get(index))}`;
         }
       }
       return result;

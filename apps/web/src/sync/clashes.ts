@@ -9,6 +9,7 @@ import { OUTBOX_INSERT_SQL } from "../local-db/replica-ddl.generated";
 import { quoteName } from "../local-db/sql-name";
 import type { Row, SqlValue, StatementDriver } from "../local-db/statement-driver";
 import { isPlainObject } from "./events";
+import type { Holder } from "./page-reads";
 
 type Statements = Pick<StatementDriver, "run" | "all" | "get">;
 
@@ -60,30 +61,22 @@ async function writeLocalChange(tx: Statements, table: string, uid: string, valu
 
 /**
  * Makes room for a pulled row that will be live with the given key values: every
- * other live row of the shop holding one of them gives it up and the clash is
- * recorded. Answers the clashes found.
+ * other live row of the shop holding one of them (found by the caller, column by
+ * column) gives it up and the clash is recorded. Answers the clashes.
  */
 export async function yieldLiveKeys(
   tx: Statements,
-  request: { tenantId: string; table: string; rowUid: string; values: Readonly<Record<string, SqlValue>>; now: string },
+  request: { table: string; rowUid: string; values: Readonly<Record<string, SqlValue>>; holders: readonly Holder[]; now: string },
 ): Promise<KeyClash[]> {
-  const { tenantId, table, rowUid, values, now } = request;
+  const { table, rowUid, values, holders, now } = request;
   const clashes: KeyClash[] = [];
-  for (const column of LIVE_KEYS[table] ?? []) {
-    const value = values[column];
-    if (value === undefined || value === null) continue;
-    const holders = await tx.all(
-      `SELECT * FROM ${quoteName(table)} WHERE "tenant_id" = ? AND ${quoteName(column)} = ? AND "deleted_at" IS NULL AND "uid" <> ?`,
-      [tenantId, value, rowUid],
-    );
-    for (const local of holders) {
-      const localUid = String(local.uid);
-      await writeLocalChange(tx, table, localUid, yielded(table, column, local, now), now);
-      const clash: KeyClash = { id: newUlid(), table, column, value: String(value), keptUid: rowUid, yieldedUid: localUid, at: now };
-      const { id, ...stored } = clash;
-      await writeMeta(tx, CLASH_PREFIX + id, JSON.stringify(stored));
-      clashes.push(clash);
-    }
+  for (const { column, row: local } of holders) {
+    const localUid = String(local.uid);
+    await writeLocalChange(tx, table, localUid, yielded(table, column, local, now), now);
+    const clash: KeyClash = { id: newUlid(), table, column, value: String(values[column]), keptUid: rowUid, yieldedUid: localUid, at: now };
+    const { id, ...stored } = clash;
+    await writeMeta(tx, CLASH_PREFIX + id, JSON.stringify(stored));
+    clashes.push(clash);
   }
   return clashes;
 }

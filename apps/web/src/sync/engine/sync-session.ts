@@ -14,7 +14,6 @@ import { connectRealtime, type RealtimeConnection } from "./realtime";
 import { createSyncStore } from "./sync-store";
 import { installTriggers, type TriggerEnvironment } from "./triggers";
 import { createMaintenance } from "../maintenance/maintenance";
-import type { SettleTicket } from "../maintenance/tickets";
 
 export const REPAIR_EVERY_MS = 60_000;
 
@@ -31,7 +30,6 @@ export interface SyncSessionOptions {
   onDeviceRevoked: () => void;
   realtime: boolean;
   hub?: () => Promise<HubRoute | null>;
-  settleTicket?: SettleTicket;
   /** The lockout minutes of the offline sign-in policy cached on this device; without it old attempts stay. */
   readLockoutMinutes?: () => Promise<number | null>;
   /** Browser events and visibility; absent outside a page. */
@@ -69,7 +67,7 @@ export function startSyncSession(options: SyncSessionOptions): SyncSession {
     fetch: options.fetch,
     hub: options.hub,
   });
-  const store = createSyncStore({ db: driver, tenantId, now, settleTicket: options.settleTicket });
+  const store = createSyncStore({ db: driver, tenantId, now });
   const engine = new SyncEngine({
     store,
     transport,

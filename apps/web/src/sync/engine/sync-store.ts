@@ -7,7 +7,7 @@ import { dismissClash, listClashes } from "../clashes";
 import { clearCursor, readCursor, writeCursor } from "../cursor";
 import { recountCouponRedemptions } from "../maintenance/coupons";
 import { holdRefusedReceipts, repairLostReceipts } from "../maintenance/refused-receipts";
-import { settleTicketsOfPulledSales, type SettleTicket } from "../maintenance/tickets";
+import { settleTicketsOfPulledSales } from "../maintenance/tickets";
 import type { OutboxEventSource } from "../outbox-events";
 import { listUnheldUpdates } from "../unheld-updates";
 import { readSnapshotProgressText } from "./snapshot-progress";
@@ -19,7 +19,6 @@ export interface SyncStoreOptions {
   db: StatementDriver;
   tenantId: string;
   now?: () => number;
-  settleTicket?: SettleTicket;
 }
 
 // A row read back whose fields are not text cannot be an event; it stays, skipped as unsendable.
@@ -75,7 +74,7 @@ export function createSyncStore(options: SyncStoreOptions): SyncStore {
       });
     },
     recountCouponRedemptions: () => recountCouponRedemptions(db, tenantId),
-    settleTicketsOfPulledSales: () => settleTicketsOfPulledSales(db, tenantId, options.settleTicket),
+    settleTicketsOfPulledSales: () => settleTicketsOfPulledSales(db, tenantId, now),
     holdRefusedReceipts: (receiptUids) => holdRefusedReceipts(db, receiptUids, now()),
     repairLostReceipts: () => repairLostReceipts(db, tenantId, now()),
     listClashes: () => listClashes(db),

@@ -4,6 +4,7 @@ import { readMeta, writeMeta } from "../../local-db/meta";
 import { prepareReplica } from "../../local-db/prepare";
 import { ALL_BRANCHES } from "../../local-db/repository/branch";
 import { ledgerStockMany } from "../../local-db/repository/stock";
+import { insertRows } from "../../local-db/testing/shop-fixture";
 import type { SqliteDriver } from "../../local-db/driver";
 import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
 import { countRows } from "../../testing/sync-till";
@@ -12,6 +13,7 @@ import { recountCouponRedemptions } from "./coupons";
 import { createMaintenance, DAILY_MS, LEDGER_RUN_KEY } from "./maintenance";
 import { holdRefusedReceipts, HOLD_MS, readReceivedElsewhere, REFUSED_RECEIPTS_KEY, repairLostReceipts } from "./refused-receipts";
 import { sweepWindowDays } from "./sign-in-sweep";
+import { settleTicketsOfPulledSales } from "./tickets";
 import { ADOPTED_BOUNDARY_KEY } from "./stock-ledger";
 
 const ready = await replicaDoorsReady();
@@ -250,5 +252,30 @@ describe.skipIf(!ready)("post-sync maintenance", { timeout: 60_000 }, () => {
       { uid: "K2", used_count: 1 },
     ]);
     expect(await recountCouponRedemptions(db, SHOP)).toBe(0);
+  });
+
+  it("settles the open tickets of this shop that have sales, and no other", async () => {
+    const items = JSON.stringify([{ id: "L1", productUid: "P1", productName: "شاي", qty: 1, unitPrice: 300, amount: 300, atRegisterQty: 1 }]);
+    const order = (uid: string, tenant: string, status: string, deleted: string | null = null) =>
+      insertRows(db, tenant, "table_orders", [{ uid, table_uid: "TB1", status, items, deleted_at: deleted, created_at: AT, updated_at: AT }]);
+    await order("O1", SHOP, "open");
+    await order("O2", SHOP, "served");
+    await order("O3", SHOP, "closed");
+    await order("O4", SHOP, "open", AT);
+    await order("O5", "ANOTHER", "open");
+    await order("O6", SHOP, "open");
+    const sold = (uid: string, orderUid: string, tenant = SHOP, deleted: string | null = null) =>
+      insertRows(db, tenant, "invoices", [{ uid, invoice_number: uid, currency: "SAR", sold_at: AT, table_order_uid: orderUid, deleted_at: deleted }]).then(() =>
+        insertRows(db, tenant, "invoice_items", [{ uid: `${uid}-1`, invoice_uid: uid, product_uid: "P1", product_name: "شاي", qty: 1, unit_price: 300, total: 300 }]),
+      );
+    for (const [uid, orderUid] of [["I1", "O1"], ["I2", "O2"], ["I3", "O3"], ["I4", "O4"]]) await sold(uid!, orderUid!);
+    await sold("I5", "O5", "ANOTHER");
+    await sold("I6", "O6", SHOP, AT);
+
+    expect(await settleTicketsOfPulledSales(db, SHOP, () => NOW)).toBe(2);
+    expect(await db.all(`SELECT "uid", "status" FROM "table_orders" ORDER BY "uid"`)).toEqual(
+      ["closed", "closed", "closed", "open", "open", "open"].map((status, i) => ({ uid: `O${i + 1}`, status })),
+    );
+    expect(await settleTicketsOfPulledSales(db, SHOP, () => NOW)).toBe(0);
   });
 });

@@ -1,5 +1,6 @@
-#include "replica/commands.h"
+#include "app/database_commands.h"
 
+#include "app/module_errors.h"
 #include "replica/database_files.h"
 #include "replica/execution.h"
 
@@ -15,11 +16,10 @@ struct Decode<replica::Params> {
   }
 };
 
-}  // namespace wendrilo::app
-
-namespace wendrilo::replica {
-
 namespace {
+
+using replica::Params;
+using replica::ReplicaState;
 
 struct StatementArgs {
   std::shared_ptr<ReplicaState> state;
@@ -28,7 +28,7 @@ struct StatementArgs {
 };
 
 // The state and arguments of run and select; empty once the call is rejected.
-std::optional<StatementArgs> parameterised(app::Call& call) {
+std::optional<StatementArgs> parameterised(Call& call) {
   auto state = call.state<ReplicaState>("state");
   if (!state) return std::nullopt;
   auto sql = call.required<std::string>("sql");
@@ -40,47 +40,49 @@ std::optional<StatementArgs> parameterised(app::Call& call) {
 
 }  // namespace
 
-void db_open(app::Call& call) {
+void db_open(Call& call) {
   auto state = call.state<ReplicaState>("state");
   if (!state) return;
   auto filename = call.required<std::string>("filename");
   if (!filename) return;
-  call.settle(app::respond_text(open_database(*state, call.app().app_data_dir(), *filename)));
+  auto path = replica::open_database(*state, call.app().app_data_dir(), *filename);
+  call.settle(respond_text(command_result(std::move(path))));
 }
 
-void db_exec(app::Call& call) {
+void db_exec(Call& call) {
   auto state = call.state<ReplicaState>("state");
   if (!state) return;
   auto sql = call.required<std::string>("sql");
   if (!sql) return;
-  call.settle(app::respond_unit(exec_statement(*state, *sql)));
+  call.settle(respond_unit(command_result(replica::exec_statement(*state, *sql))));
 }
 
-void db_run(app::Call& call) {
+void db_run(Call& call) {
   auto args = parameterised(call);
   if (!args) return;
-  call.settle(app::respond_count(run_statement(*args->state, args->sql, args->params)));
+  call.settle(respond_count(command_result(replica::run_statement(*args->state, args->sql, args->params))));
 }
 
-void db_select(app::Call& call) {
+void db_select(Call& call) {
   auto args = parameterised(call);
   if (!args) return;
-  call.settle(app::respond_json(select_rows(*args->state, args->sql, args->params)));
+  call.settle(respond_json(command_result(replica::select_rows(*args->state, args->sql, args->params))));
 }
 
-void db_close(app::Call& call) {
+void db_close(Call& call) {
   auto state = call.state<ReplicaState>("state");
   if (!state) return;
-  close_database(*state);
-  call.settle(app::respond_unit({}));
+  replica::close_database(*state);
+  call.settle(respond_unit({}));
 }
 
-void db_destroy(app::Call& call) {
+void db_destroy(Call& call) {
   auto state = call.state<ReplicaState>("state");
   if (!state) return;
   auto filename = call.required<std::string>("filename");
   if (!filename) return;
-  call.settle(app::respond_unit(destroy_database(*state, call.app().app_data_dir(), *filename)));
+  auto destroyed = replica::destroy_database(*state, call.app().app_data_dir(), *filename);
+  call.settle(respond_unit(command_result(std::move(destroyed))));
 }
 
-}  // namespace wendrilo::replica
+}  // namespace wendrilo::app

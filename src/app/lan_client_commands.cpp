@@ -1,4 +1,4 @@
-#include "lan/client/commands.h"
+#include "app/lan_client_commands.h"
 
 #include <exception>
 
@@ -14,9 +14,10 @@
 #include "lan/client/pin_digits.h"
 #include "lan/client/runtime.h"
 
-namespace wendrilo::lan::client {
+namespace wendrilo::app {
 
 using common::ordered_json;
+using namespace lan::client;
 
 namespace {
 
@@ -26,7 +27,7 @@ struct HubAddress {
 };
 
 // "host" then "port", in the order the page's arguments are checked.
-std::optional<HubAddress> hub_address(app::Call& call) {
+std::optional<HubAddress> hub_address(Call& call) {
   auto host = call.required<std::string>("host");
   if (!host) return std::nullopt;
   auto port = call.required<std::uint16_t>("port");
@@ -38,17 +39,17 @@ std::optional<HubAddress> hub_address(app::Call& call) {
 // `then` with the call: no other thread waits for the network. The call moves
 // along and is settled by `then` or by the boundary around it.
 template <class T, class Then>
-void after_network(app::Call& call, boost::asio::awaitable<T> work, Then then) {
+void after_network(Call& call, boost::asio::awaitable<T> work, Then then) {
   boost::asio::co_spawn(lan_client_runtime(), std::move(work),
                         [call = std::move(call), then = std::move(then)](std::exception_ptr error, T result) mutable {
-                          if (error) return app::reject_escaped(call, error);
-                          app::run_guarded(call, [&](app::Call& moved) { then(moved, std::move(result)); });
+                          if (error) return reject_escaped(call, error);
+                          run_guarded(call, [&](Call& moved) { then(moved, std::move(result)); });
                         });
 }
 
 }  // namespace
 
-void lan_paired_command(app::Call& call) {
+void lan_paired_command(Call& call) {
   auto client = call.state<LanClient>("client");
   if (!client) return;
   auto hubs = client->with_file([&] {
@@ -58,35 +59,35 @@ void lan_paired_command(app::Call& call) {
     }
     return list;
   });
-  call.settle(app::respond_json(std::move(hubs)));
+  call.settle(respond_json(std::move(hubs)));
 }
 
-void lan_unpair_command(app::Call& call) {
+void lan_unpair_command(Call& call) {
   auto client = call.state<LanClient>("client");
   if (!client) return;
   auto address = hub_address(call);
   if (!address) return;
-  call.settle(app::respond_json(ordered_json(forget_pairing(*client, address->host, address->port))));
+  call.settle(respond_json(ordered_json(forget_pairing(*client, address->host, address->port))));
 }
 
-void lan_probe_command(app::Call& call) {
+void lan_probe_command(Call& call) {
   auto client = call.state<LanClient>("client");
   if (!client) return;
   auto address = hub_address(call);
   if (!address) return;
   if (address->port == 0 || !is_valid_hub_host(address->host)) {
-    return call.settle(app::respond_json(outcome_json(ProbeOutcome(lan_error(refusals::kHostInvalid, std::nullopt)))));
+    return call.settle(respond_json(outcome_json(ProbeOutcome(lan_error(refusals::kHostInvalid, std::nullopt)))));
   }
   after_network(call, probe_hub(address->host, address->port),
-                [](app::Call& call, std::expected<std::string, LanError> pin) {
-                  if (!pin) return call.settle(app::respond_json(outcome_json(ProbeOutcome(std::move(pin.error())))));
+                [](Call& call, std::expected<std::string, LanError> pin) {
+                  if (!pin) return call.settle(respond_json(outcome_json(ProbeOutcome(std::move(pin.error())))));
                   auto digits = pin_digits(*pin).value_or("");
                   const ProbeOutcome probed = Probed{std::move(*pin), std::move(digits)};
-                  call.settle(app::respond_json(outcome_json(probed)));
+                  call.settle(respond_json(outcome_json(probed)));
                 });
 }
 
-void lan_pair_command(app::Call& call) {
+void lan_pair_command(Call& call) {
   auto client = call.state<LanClient>("client");
   if (!client) return;
   auto address = hub_address(call);
@@ -100,19 +101,19 @@ void lan_pair_command(app::Call& call) {
   PairingAttempt attempt{std::move(address->host), address->port, std::move(*code), std::move(*device_uid),
                          std::move(*fingerprint)};
   auto request = pairing_request(attempt);
-  if (!request) return call.settle(app::respond_json(outcome_json(PairOutcome(std::move(request.error())))));
+  if (!request) return call.settle(respond_json(outcome_json(PairOutcome(std::move(request.error())))));
   after_network(call, send_to_hub(std::move(*request), kPairingAnswerLimit),
-                [client, attempt](app::Call& call, std::expected<HubResponse, LanError> answer) mutable {
+                [client, attempt](Call& call, std::expected<HubResponse, LanError> answer) mutable {
                   // Sealing and saving the file are blocking work: back to the shared pool.
                   common::spawn([call = std::move(call), client, attempt = std::move(attempt),
                                  answer = std::move(answer)]() mutable {
-                    app::run_guarded(call, [&](app::Call& call) {
+                    run_guarded(call, [&](Call& call) {
                       auto paired = store_pairing(*client, attempt, std::move(answer));
-                      call.settle(app::respond_json(outcome_json(
+                      call.settle(respond_json(outcome_json(
                           paired ? PairOutcome(Paired{std::move(*paired)}) : PairOutcome(std::move(paired.error())))));
                     });
                   });
                 });
 }
 
-}  // namespace wendrilo::lan::client
+}  // namespace wendrilo::app
