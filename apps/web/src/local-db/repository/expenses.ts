@@ -99,6 +99,8 @@ export async function recordExpense(
  */
 export async function updateExpense(driver: StatementDriver, context: StoreWriteContext, uid: string, request: ExpenseRequest): Promise<boolean> {
   const values = expenseValues(request, (context.now ?? (() => new Date()))());
+  // Without a uid the shared upsert would insert: an edit never does.
+  if (uid === "") return false;
   return (await upsertRow(driver, context, "expenses", uid, values)) !== null;
 }
 

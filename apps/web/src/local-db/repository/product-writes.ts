@@ -4,7 +4,7 @@ import type { Row, SqlValue, StatementDriver } from "../statement-driver";
 import { resolveDeviceBranch } from "./branch";
 import { quoteName } from "../sql-name";
 import { placeholders, selectColumns } from "./sql";
-import { beginStoreWrite, liveRow, queueInsert, queueSoftDelete, queueUpdate, staffStamp, type StoreWrite, type StoreWriteContext } from "./store-writes";
+import { beginStoreWrite, liveRow, queueInsert, queueNew, queueSoftDelete, queueUpdate, type StoreWrite, type StoreWriteContext } from "./store-writes";
 
 export interface UnitDraft {
   /** An existing unit of the product; none for a new one. */
@@ -254,14 +254,7 @@ export async function saveProduct(driver: StatementDriver, context: StoreWriteCo
     if (!(await checkRecipe(tx, tenantId, productUid, draft.recipe))) return { ok: false, refusal: { code: "INVALID", field: "recipe" } };
 
     if (before === null) {
-      queueInsert(write, "products", {
-        uid: productUid,
-        tenant_id: tenantId,
-        ...values,
-        ...staffStamp("products", "updated_by_staff_uid", staffUid),
-        created_at: write.at,
-        updated_at: write.at,
-      });
+      queueNew(write, "products", context, productUid, values);
     } else {
       queueUpdate(write, "products", tenantId, before, values, staffUid);
     }
@@ -313,15 +306,7 @@ async function writeUnits(
     const uid = unit.uid ?? write.newId();
     if (unit.uid) queueUpdate(write, "product_units", tenantId, existing.get(unit.uid)!, values, staffUid);
     else {
-      queueInsert(write, "product_units", {
-        uid,
-        tenant_id: tenantId,
-        product_uid: productUid,
-        ...values,
-        ...staffStamp("product_units", "updated_by_staff_uid", staffUid),
-        created_at: write.at,
-        updated_at: write.at,
-      });
+      queueNew(write, "product_units", context, uid, { product_uid: productUid, ...values });
     }
     if (unit.draft.isBase) baseUid = uid;
   });
@@ -346,15 +331,10 @@ async function writeRecipe(
     const row = existing.get(line.componentUid);
     if (row) queueUpdate(write, "product_recipe_items", tenantId, row, values, staffUid);
     else {
-      queueInsert(write, "product_recipe_items", {
-        uid: write.newId(),
-        tenant_id: tenantId,
+      queueNew(write, "product_recipe_items", context, write.newId(), {
         product_uid: productUid,
         component_product_uid: line.componentUid,
         ...values,
-        ...staffStamp("product_recipe_items", "updated_by_staff_uid", staffUid),
-        created_at: write.at,
-        updated_at: write.at,
       });
     }
   });

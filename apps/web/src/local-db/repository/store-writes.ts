@@ -62,6 +62,18 @@ export async function liveRow(tx: StatementDriver, table: string, tenantId: stri
   return row ?? null;
 }
 
+/** Queues a new row of the shop, created now by the staff member where the table records who. */
+export function queueNew(write: StoreWrite, table: string, context: StoreWriteContext, uid: string, values: RowValues): void {
+  queueInsert(write, table, {
+    uid,
+    tenant_id: context.tenantId,
+    ...values,
+    ...staffStamp(table, "updated_by_staff_uid", context.staffUid),
+    created_at: write.at,
+    updated_at: write.at,
+  });
+}
+
 /** Queues the change of a live row read in this transaction, stamped with who and when; answers the row after it. */
 export function queueUpdate(
   write: StoreWrite,
@@ -106,21 +118,11 @@ export async function upsertRow(
   const write = beginStoreWrite(context);
   const target = uid || write.newId();
   return driver.transaction(async (tx) => {
+    const before = uid ? await liveRow(tx, table, context.tenantId, uid) : null;
+    if (uid && before === null) return null;
     if (guard && !(await guard(tx, target))) return "guarded" as const;
-    if (uid) {
-      const before = await liveRow(tx, table, context.tenantId, uid);
-      if (before === null) return null;
-      queueUpdate(write, table, context.tenantId, before, values, context.staffUid);
-    } else {
-      queueInsert(write, table, {
-        uid: target,
-        tenant_id: context.tenantId,
-        ...values,
-        ...staffStamp(table, "updated_by_staff_uid", context.staffUid),
-        created_at: write.at,
-        updated_at: write.at,
-      });
-    }
+    if (before) queueUpdate(write, table, context.tenantId, before, values, context.staffUid);
+    else queueNew(write, table, context, target, values);
     await write.writes.send(tx);
     return { uid: target };
   });
