@@ -84,8 +84,6 @@ export function createCatalogueController(deps: CatalogueDeps) {
   };
   const act = (write: () => Promise<CatalogueMessage>) => runWrite(state, steps, write);
 
-
-
   return {
     getState: () => state.get(),
     subscribe: state.subscribe,

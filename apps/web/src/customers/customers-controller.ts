@@ -99,8 +99,6 @@ export function createCustomersController(deps: CustomersDeps) {
   };
   const act = (write: () => Promise<CustomersMessage>) => runWrite(state, steps, write);
 
-
-
   return {
     getState: () => state.get(),
     subscribe: state.subscribe,

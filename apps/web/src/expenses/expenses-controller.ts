@@ -83,8 +83,6 @@ export function createExpensesController(deps: ExpensesDeps) {
   };
   const act = (write: () => Promise<ExpensesMessage>) => runWrite(state, steps, write);
 
-
-
   const request = (input: ExpenseInput): ExpenseRequest => ({
     title: input.title,
     amount: { amount: input.amount, currency: deps.currency },

@@ -85,7 +85,6 @@ export function createPromotionsController(deps: PromotionsDeps) {
   };
   const act = (write: () => Promise<PromotionsMessage>) => runWrite(state, steps, write);
 
-
   const saved = (result: { ok: true } | { ok: false; refusal: PromotionRefusal }): PromotionsMessage =>
     result.ok ? { kind: "saved" } : { kind: "refused", refusal: result.refusal };
   const deleted = (gone: boolean): PromotionsMessage => (gone ? { kind: "deleted" } : { kind: "refused", refusal: "NOT_FOUND" });
