@@ -8,6 +8,7 @@ import { SyncBadge } from "../sync/ui/sync-badge";
 import { useSyncStatus } from "../sync/ui/sync-context";
 import { createInertOfflineLock } from "../staff/offline/offline-lock";
 import { registerStaffSessionEnd } from "../staff/offline/session-end";
+import { OfflineLockContext } from "../staff/offline/offline-lock-context";
 import { refreshSignInSettings } from "../staff/offline/settings-cache";
 import { OfflineSignInMark } from "../staff/offline/ui/pin-pad";
 import { browserStores } from "../cloud/storage";
@@ -111,7 +112,8 @@ export function StaffGate({ services }: { services: AppServices }) {
   useEffect(() => {
     if (!staffUid) return;
     let live = true;
-    void refreshSignInSettings(() => client.staffAuth.settings(), { lock: offlineLock, replica: handle.driver, tenantUid: tenantId }).then(
+    const staffList = async () => (await client.branches.staff()).staff.map((s) => s.staffUid);
+    void refreshSignInSettings(() => client.staffAuth.settings(), { lock: offlineLock, replica: handle.driver, tenantUid: tenantId }, staffList).then(
       (settings) => live && settings && setSignedInOffline(false),
     );
     return () => {
@@ -128,21 +130,23 @@ export function StaffGate({ services }: { services: AppServices }) {
     return <LockScreen banner={banner} offlineLock={offlineLock} onSignedIn={signedIn} />;
   }
   return (
-    <Shell
-      route={route}
-      tab={tab}
-      staff={state.staff}
-      shopName={readShopFacts(browserStores().local, tenantId)?.name ?? null}
-      screens={services.screens}
-      banner={banner}
-      syncBadge={
-        <>
-          <OfflineSignInMark offline={signedInOffline} />
-          <SyncBadge />
-        </>
-      }
-      idleMinutes={idleMinutes}
-      onLock={lock}
-    />
+    <OfflineLockContext.Provider value={offlineLock}>
+      <Shell
+        route={route}
+        tab={tab}
+        staff={state.staff}
+        shopName={readShopFacts(browserStores().local, tenantId)?.name ?? null}
+        screens={services.screens}
+        banner={banner}
+        syncBadge={
+          <>
+            <OfflineSignInMark offline={signedInOffline} />
+            <SyncBadge />
+          </>
+        }
+        idleMinutes={idleMinutes}
+        onLock={lock}
+      />
+    </OfflineLockContext.Provider>
   );
 }

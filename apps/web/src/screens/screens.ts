@@ -13,4 +13,6 @@ export const SCREENS: Partial<Record<RouteName, ScreenComponent>> = {
   promotions: lazyScreen(() => import("./promotions/promotions-screen")),
   shifts: lazyScreen(() => import("./shifts/shifts-screen")),
   settings: lazyScreen(() => import("./settings/settings-screen")),
+  roster: lazyScreen(() => import("./roster/roster-screen")),
+  branches: lazyScreen(() => import("./branches/branches-screen")),
 };

@@ -77,6 +77,8 @@ function login(ctx: Context) {
     journalFailure(ctx, caller, staffUid, staff ? staff.uid : null);
     return wrongPin();
   }
+  // The right PIN is not enough when the shop asks for a code as well (otp/request, then login/second-step).
+  if (caller.tenant.staffAuthSettings.requireSecondStep === true) return refuse(403, "second_step_required");
   return signIn(ctx, caller, staff, "pin", pin);
 }
 

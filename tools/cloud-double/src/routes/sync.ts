@@ -1,5 +1,6 @@
 import { shopBearer } from "../auth.js";
 import { field, header, isAnswer, ok, refuse, type Context, type Route } from "../http.js";
+import { adoptPushedStaff } from "../pushed-staff.js";
 import { appendEvents, latestVersion, manifest, pullAfter, snapshotPage } from "../sync-log.js";
 
 const MAX_PAGE = 1000;
@@ -44,7 +45,9 @@ function push(ctx: Context) {
   // A batch holding an event the tests marked is refused whole, without naming it.
   const refusal = ctx.double.sync.refusalFor(events);
   if (refusal) return refuse(refusal.status, refusal.message, { rejections: [] });
+  const before = caller.tenant.log.length;
   const outcome = appendEvents(caller.tenant, caller.device, events);
+  adoptPushedStaff(caller.tenant, caller.tenant.log.slice(before));
   if (outcome.applied > 0) ctx.double.realtime.announce(caller.tenant.uid, caller.device, outcome.latestVersion);
   return ok(outcome);
 }

@@ -12,6 +12,7 @@ import { FailureLine } from "../failure-line";
 import type { OfflineLock } from "../../staff/offline/offline-lock";
 import { createStaffSignInController, type PadView } from "../../staff/offline/sign-in-controller";
 import { PinPad } from "../../staff/offline/ui/pin-pad";
+import { SecondStepForm } from "../../staff/offline/ui/second-step-form";
 
 const FRESH_PAD: PadView = { notice: null, attemptsRemaining: null, lockedUntilMs: null };
 
@@ -32,6 +33,8 @@ export function LockScreen({ banner, offlineLock, onSignedIn }: LockScreenProps)
   const [staff, setStaff] = useState<StaffChoice[] | null>(null);
   const [picked, setPicked] = useState<StaffChoice | null>(null);
   const [pad, setPad] = useState<PadView>(FRESH_PAD);
+  // The PIN the server accepted while it asks for a code as well; kept only until the code is in.
+  const [secondStep, setSecondStep] = useState<{ pin: string } | null>(null);
   const { busy, failure, run } = useCloudAction();
   const signIn = useMemo(
     () =>
@@ -41,6 +44,8 @@ export function LockScreen({ banner, offlineLock, onSignedIn }: LockScreenProps)
         tenantUid: tenantId,
         deviceUid: deviceId,
         login: (body) => client.staffAuth.login(body),
+        requestCode: (body) => client.staffAuthCodes.otpRequest(body),
+        loginSecondStep: (body) => client.staffAuth.loginSecondStep(body),
         adopt: signInStaff,
       }),
     [offlineLock, handle, tenantId, deviceId, client, signInStaff],
@@ -60,6 +65,7 @@ export function LockScreen({ banner, offlineLock, onSignedIn }: LockScreenProps)
   const pick = (choice: StaffChoice) => {
     setPicked(choice);
     setPad(FRESH_PAD);
+    setSecondStep(null);
     void cashier.onStaffPicked(choice.uid);
   };
 
@@ -69,7 +75,23 @@ export function LockScreen({ banner, offlineLock, onSignedIn }: LockScreenProps)
       setPad(FRESH_PAD);
       const result = await signIn.submitPin(picked.uid, pin);
       if (result.kind === "pad") return setPad(result.view);
+      if (result.kind === "second_step") {
+        setSecondStep({ pin });
+        await signIn.requestCode(picked.uid);
+        return;
+      }
       if (result.kind !== "signed_in") throw result.error;
+      onSignedIn(result.idleMinutes, result.offline);
+      await cashier.rememberAtSignIn(picked.uid);
+    });
+  };
+
+  const submitCode = (code: string) => {
+    if (!picked || !secondStep) return;
+    void run(async () => {
+      const result = await signIn.submitCode(picked.uid, secondStep.pin, code);
+      if (result.kind !== "signed_in") throw "error" in result ? result.error : new Error("sign-in refused");
+      setSecondStep(null);
       onSignedIn(result.idleMinutes, result.offline);
       await cashier.rememberAtSignIn(picked.uid);
     });
@@ -95,6 +117,9 @@ export function LockScreen({ banner, offlineLock, onSignedIn }: LockScreenProps)
           </ul>
           {picked ? (
             <div className="wn-form">
+              {secondStep ? (
+                <SecondStepForm busy={busy} onSubmit={submitCode} />
+              ) : (
               <PinPad
                 key={picked.uid}
                 label={t("lock.pin")}
@@ -105,9 +130,17 @@ export function LockScreen({ banner, offlineLock, onSignedIn }: LockScreenProps)
                 lockedUntilMs={pad.lockedUntilMs}
                 onSubmit={submit}
               />
+              )}
               <FailureLine text={failure} />
               <div className="wn-actions">
-                <button type="button" className="wn-button" onClick={() => setPicked(null)}>
+                <button
+                  type="button"
+                  className="wn-button"
+                  onClick={() => {
+                    setPicked(null);
+                    setSecondStep(null);
+                  }}
+                >
                   {t("lock.cancel")}
                 </button>
               </div>

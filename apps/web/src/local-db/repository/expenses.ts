@@ -65,32 +65,41 @@ function expenseValues(request: ExpenseRequest, now: Date): Record<string, SqlVa
   };
 }
 
-export async function recordExpense(
-  driver: StatementDriver,
-  context: { tenantId: string; deviceId: string; newId?: () => string; now?: () => Date },
-  request: ExpenseRequest,
-): Promise<{ uid: string }> {
-  const now = (context.now ?? (() => new Date()))();
-  const values = expenseValues(request, now);
-  const newId = context.newId ?? (() => newUlid());
-  const at = now.toISOString();
-  const uid = newId();
+export interface ExpenseContext {
+  tenantId: string;
+  deviceId: string;
+  newId?: () => string;
+  now?: () => Date;
+}
+
+export async function recordExpense(driver: StatementDriver, context: ExpenseContext, request: ExpenseRequest): Promise<{ uid: string }> {
   return driver.transaction(async (tx) => {
-    const writes = new WriteList(newId, at);
-    writes.insert("expenses", {
-      uid,
-      tenant_id: context.tenantId,
-      ...values,
-      shift_uid: request.shiftUid ?? null,
-      staff_uid: request.staffUid ?? null,
-      updated_by_staff_uid: request.staffUid ?? null,
-      created_at: at,
-      updated_at: at,
-      branch_uid: await resolveDeviceBranch(tx, context.tenantId, context.deviceId),
-    });
+    const now = (context.now ?? (() => new Date()))();
+    const writes = new WriteList(context.newId ?? (() => newUlid()), now.toISOString());
+    const uid = await queueExpense(tx, writes, { ...context, now: () => now }, request);
     await writes.send(tx);
     return { uid };
   });
+}
+
+/** Checks the expense and queues its row and event on writes, for a caller that writes more in the same transaction. */
+export async function queueExpense(tx: StatementDriver, writes: WriteList, context: ExpenseContext, request: ExpenseRequest): Promise<string> {
+  const now = (context.now ?? (() => new Date()))();
+  const values = expenseValues(request, now);
+  const at = now.toISOString();
+  const uid = (context.newId ?? (() => newUlid()))();
+  writes.insert("expenses", {
+    uid,
+    tenant_id: context.tenantId,
+    ...values,
+    shift_uid: request.shiftUid ?? null,
+    staff_uid: request.staffUid ?? null,
+    updated_by_staff_uid: request.staffUid ?? null,
+    created_at: at,
+    updated_at: at,
+    branch_uid: await resolveDeviceBranch(tx, context.tenantId, context.deviceId),
+  });
+  return uid;
 }
 
 /**

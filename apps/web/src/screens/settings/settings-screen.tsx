@@ -1,62 +1,200 @@
-// Settings: the receipt and the devices of this till.
-import { useMemo } from "react";
+// Settings: the sections the signed-in staff member's role allows, each built over this till's shop.
+import { useMemo, useRef, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
+import { liveBranches } from "../../app/shop/branches";
 import { useShop } from "../../app/shop/shop-context";
+import { loadInstallationId } from "../../cloud/installation-id";
+import { useSession } from "../../cloud/session/session-provider";
 import { readShopFacts } from "../../cloud/shop-facts";
 import { browserStores } from "../../cloud/storage";
 import { newUlid } from "../../common/ulid";
+import { localDate } from "../../common/local-date";
 import { useHostRuntime } from "../../platform/runtime-context";
 import { createDevicesController } from "../../receipts/devices-controller";
 import { paperWidthMm, readReceiptSettings } from "../../receipts/receipt-settings";
 import { createReceiptSettingsController } from "../../receipts/receipt-settings-controller";
 import { readStoreSettings } from "../../receipts/store-settings";
+import { listStaffMembers, saveStaffMember } from "../../staff/members/staff-members";
+import { owedNow, recordPayment, setPayTerms } from "../../staff/payroll/payroll";
+import { useOfflineLock } from "../../staff/offline/offline-lock-context";
+import { createStaffAuthController } from "../../staff/auth-settings/staff-auth-controller";
+import { staffRights } from "../../staff/rights";
+import { useNotifyLocalChange, useSyncStatus } from "../../sync/ui/sync-context";
+import { AboutSection, type AboutFacts } from "./about-section";
+import { AccountSection } from "./account-section";
+import { createActivityModel } from "./activity-controller";
+import { ActivitySection } from "./activity-section";
+import { CashierScreenSection } from "./cashier-screen-section";
+import { copyText } from "./copy-text";
+import { readCashierPreferences, writeCashierPreferences } from "./cashier-preferences";
 import { DevicesSection } from "./devices-section";
+import { LanguageSection } from "./language-section";
+import { PayrollSection, type PayrollModel } from "./payroll-section";
 import { ReceiptSection } from "./receipt-section";
+import { readScaleLayouts, saveScaleLayouts } from "./scale-controller";
+import { ScaleSection } from "./scale-section";
+import { settingsSections, type SectionName } from "./sections";
+import { SettingsFrame } from "./settings-frame";
+import { StaffAuthSection } from "./staff-auth-section";
+import { StaffSection } from "./staff-section";
+import { createStoreController } from "./store-controller";
+import { StoreSection } from "./store-section";
+import { mainBranchChoice } from "./main-branch";
+
+const VERSION = (import.meta.env.VITE_WENDRILO_VERSION as string | undefined) ?? "dev";
 
 export default function SettingsScreen() {
   const { t } = useTranslation();
-  const { handle, tenantId } = useShop();
+  const { handle, tenantId, deviceId } = useShop();
+  const session = useSession();
+  const offlineLock = useOfflineLock();
   const { runtime } = useHostRuntime();
+  const sync = useSyncStatus();
+  // Read when about opens, without rebuilding every section on each sync.
+  const lastSynced = useRef<number | null>(null);
+  lastSynced.current = sync.status.lastSyncedAt;
+  const notifyLocalChange = useNotifyLocalChange();
   const stores = useMemo(() => browserStores(), []);
-  const currency = readShopFacts(stores.local, tenantId)?.country === "SA" ? "SAR" : "EGP";
+  const facts = readShopFacts(stores.local, tenantId);
+  const country = facts?.country ?? null;
+  const currency = country === "SA" ? "SAR" : "EGP";
+  const staff = session.state.staff;
+  const sections = settingsSections(staff?.role, country, tenantId);
 
-  const controllers = useMemo(() => {
-    if (!runtime) return null;
+  const models = useMemo(() => {
     const db = handle.driver;
-    const printerPort = runtime.platform.printer;
-    return {
-      receipt: createReceiptSettingsController({
-        db,
-        tenantId,
-        capabilities: runtime.capabilities,
-        printerPort,
-        currentPrinter: runtime.currentPrinter,
-        now: () => new Date().toISOString(),
-        newUid: () => newUlid(),
-      }),
-      devices: createDevicesController({
-        db,
-        tenantId,
-        rawPrinting: runtime.capabilities.rawPrinting,
-        printerPort,
-        currentPrinter: runtime.currentPrinter,
-        paperWidthMm: async () => paperWidthMm(readReceiptSettings(await readStoreSettings(db, tenantId)).paper),
-        now: () => new Date(),
-      }),
+    const now = () => new Date().toISOString();
+    const write = { db, tenantId, now, newUid: () => newUlid() };
+    // Every write is a local change the sync engine should send.
+    const sent = async <T,>(work: Promise<T>): Promise<T> => {
+      const result = await work;
+      notifyLocalChange();
+      return result;
     };
-  }, [runtime, handle, tenantId]);
+    const branchChoices = async () => {
+      const live = await liveBranches(db, tenantId);
+      return live.length > 0 ? live : [mainBranchChoice(tenantId)];
+    };
+    const rights = staffRights(staff, { tenantId });
+    const payroll: PayrollModel = {
+      currency,
+      load: async () => {
+        const today = localDate();
+        const members = await listStaffMembers(db, tenantId);
+        return Promise.all(members.map(async (member) => ({ member, owed: (await owedNow(db, tenantId, member.uid, today))?.amount ?? null })));
+      },
+      setTerms: (staffUid, terms) => sent(setPayTerms({ ...write, deviceId, actorUid: staff?.uid ?? null, currency }, staffUid, terms)),
+      pay: (payment) => sent(recordPayment({ ...write, deviceId, actorUid: staff?.uid ?? null, currency }, payment)),
+      today: () => localDate(),
+    };
+    const activity = createActivityModel({
+      ...write,
+      actorUid: staff?.uid ?? null,
+      rights,
+      cloudLog: async () => (await session.client.activity.list({ limit: 50 })).entries,
+      afterWrite: notifyLocalChange,
+    });
+    const about = async (): Promise<AboutFacts> => ({
+      version: VERSION,
+      shopId: tenantId,
+      deviceId,
+      hardwareId: (await runtime?.platform.hardwareId?.get().catch(() => null)) ?? "",
+      installationId: loadInstallationId(stores.local),
+      storageMode: handle.storage.mode,
+      storageFile: handle.driver.path ?? "",
+      lastSync: lastSynced.current === null ? null : new Date(lastSynced.current).toISOString(),
+    });
+    return {
+      store: createStoreController({ ...write, accountCountry: country }),
+      staff: {
+        load: async () => ({ members: await listStaffMembers(db, tenantId), branches: await branchChoices() }),
+        save: (uid: string | null, form: Parameters<typeof saveStaffMember>[2]) => sent(saveStaffMember(write, uid, form)),
+      },
+      scale: { load: () => readScaleLayouts(db, tenantId), save: (layouts: Parameters<typeof saveScaleLayouts>[1]) => sent(saveScaleLayouts(write, layouts)) },
+      cashier: { load: () => readCashierPreferences(db), save: (value: Parameters<typeof writeCashierPreferences>[1]) => writeCashierPreferences(db, value) },
+      payroll,
+      activity,
+      about,
+      members: () => listStaffMembers(db, tenantId),
+      staffAuth: createStaffAuthController({
+        ports: {
+          settings: () => session.client.staffAuth.settings(),
+          saveSettings: (body) => session.client.staffAuth.saveSettings(body),
+          setPin: (staffUid, pin) => session.client.staffAuth.credentials({ staffUid, method: "pin", secret: pin }),
+        },
+        lock: offlineLock ?? null,
+        replica: db,
+        tenantUid: tenantId,
+        activeStaffUids: async () => (await session.client.branches.staff()).staff.map((s) => s.staffUid),
+      }),
+      receipt: runtime
+        ? createReceiptSettingsController({
+            db,
+            tenantId,
+            capabilities: runtime.capabilities,
+            printerPort: runtime.platform.printer,
+            currentPrinter: runtime.currentPrinter,
+            now,
+            newUid: () => newUlid(),
+          })
+        : null,
+      devices: runtime
+        ? createDevicesController({
+            db,
+            tenantId,
+            rawPrinting: runtime.capabilities.rawPrinting,
+            printerPort: runtime.platform.printer,
+            currentPrinter: runtime.currentPrinter,
+            paperWidthMm: async () => paperWidthMm(readReceiptSettings(await readStoreSettings(db, tenantId)).paper),
+            now: () => new Date(),
+          })
+        : null,
+    };
+  }, [handle, tenantId, deviceId, staff, country, currency, session.client, runtime, notifyLocalChange, stores, offlineLock]);
+
+  const render = (name: SectionName): ReactNode => {
+    switch (name) {
+      case "store":
+        return <StoreSection controller={models.store} onSaved={notifyLocalChange} />;
+      case "language":
+        return <LanguageSection />;
+      case "receipt":
+        return models.receipt ? <ReceiptSection controller={models.receipt} currency={currency} /> : <p role="status">{t("app.loading")}</p>;
+      case "devices":
+        return models.devices ? <DevicesSection controller={models.devices} /> : <p role="status">{t("app.loading")}</p>;
+      case "staff":
+        return <StaffSection model={models.staff} />;
+      case "staff-auth":
+        return <StaffAuthSection controller={models.staffAuth} members={models.members} />;
+      case "scale":
+        return <ScaleSection model={models.scale} />;
+      case "cashier-screen":
+        return <CashierScreenSection model={models.cashier} />;
+      case "activity":
+        return <ActivitySection model={models.activity} />;
+      case "payroll":
+        return <PayrollSection model={models.payroll} />;
+      case "account":
+        return <AccountSection shopName={facts?.name ?? null} tenantId={tenantId} />;
+      case "about":
+        return (
+          <AboutSection load={models.about} copy={copyText} />
+        );
+      case "zatca":
+      case "eta":
+        return (
+          <section>
+            <h2>{t(`settings.sections.${name}`)}</h2>
+            <p>{t("settings.elsewhere")}</p>
+          </section>
+        );
+    }
+  };
 
   return (
     <section aria-labelledby="wn-screen-title">
       <h1 id="wn-screen-title">{t("routes.settings")}</h1>
-      {controllers ? (
-        <>
-          <ReceiptSection controller={controllers.receipt} currency={currency} />
-          <DevicesSection controller={controllers.devices} />
-        </>
-      ) : (
-        <p role="status">{t("app.loading")}</p>
-      )}
+      <SettingsFrame sections={sections} render={render} />
     </section>
   );
 }

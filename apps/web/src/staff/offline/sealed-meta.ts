@@ -8,6 +8,8 @@ import { associatedData } from "./sealed-form";
 export const STAFF_PREFIX = "offline_credential.staff.";
 export const DEVICE_KEY = "offline_credential.device";
 export const DEVICE_ID = "__device__";
+export const CARD_PREFIX = "offline_credential.card.";
+export const PASSKEY_COUNTER_PREFIX = "offline_credential.passkey_counter.";
 
 /** What a key holds: nothing, something that cannot be opened here, or the opened JSON. */
 export type Opened = { state: "absent" } | { state: "unreadable" } | { state: "open"; value: unknown };

@@ -18,10 +18,15 @@ export async function cacheSignInSettings(arrived: ArrivedSettings): Promise<voi
   if (replica) await lock.noteServerContact(replica, tenantUid, arrived.activeStaffUids);
 }
 
-/** Asks the server for the settings and caches them; a failure leaves the cached ones as they were. */
+/**
+ * Asks the server for the settings and caches them; a failure leaves the cached ones as they were.
+ * With fetchStaff, the server's staff list comes along and drops the verifiers it no longer backs;
+ * a failure to fetch it only renews the server contact.
+ */
 export async function refreshSignInSettings(
   fetchSettings: () => Promise<Record<string, unknown>>,
-  target: Omit<ArrivedSettings, "settings">,
+  target: Omit<ArrivedSettings, "settings" | "activeStaffUids">,
+  fetchStaff?: () => Promise<string[]>,
 ): Promise<Record<string, unknown> | null> {
   let settings: Record<string, unknown>;
   try {
@@ -29,6 +34,7 @@ export async function refreshSignInSettings(
   } catch {
     return null;
   }
-  await cacheSignInSettings({ ...target, settings });
+  const activeStaffUids = fetchStaff ? await fetchStaff().catch(() => undefined) : undefined;
+  await cacheSignInSettings({ ...target, settings, activeStaffUids });
   return settings;
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { ApiNetworkError } from "../../cloud/errors";
+import { ApiHttpError, ApiNetworkError } from "../../cloud/errors";
 import type { StaffSignIn } from "../../cloud/schemas";
 import { replicaDoorsReady } from "../../testing/replica-doors";
 import { refreshSignInSettings } from "./settings-cache";
@@ -16,17 +16,26 @@ describe.runIf(ready)("the lock screen's sign-in", () => {
   async function lockScreen() {
     const db = await shopWithStaff(replicas());
     const { clock, lock } = lockOnClock();
-    const server = { up: true, settings: { offlineUnlockEnabled: true, sessionIdleMinutes: 10 } as Record<string, unknown> };
+    const server = { up: true, secondStep: false, code: "", settings: { offlineUnlockEnabled: true, sessionIdleMinutes: 10 } as Record<string, unknown> };
+    const answer = (staffUid: string): StaffSignIn => ({
+      staffUid, staffName: "كاشير", role: "cashier", method: "pin", session: { uid: "ONLINE" }, sessionIdleMinutes: 10,
+      offlinePolicy: { enabled: true, graceHours: 72, maxFailedAttempts: 5, lockoutMinutes: 5 }, pinBelowMinimum: false, attestation: "ATTESTATION",
+    });
     const login = vi.fn(async ({ staffUid, pin }: { staffUid: string; pin: string }): Promise<StaffSignIn> => {
       if (!server.up) throw new ApiNetworkError(new TypeError("down"));
       if (pin !== PIN) throw new Error("wrong");
-      return {
-        staffUid, staffName: "كاشير", role: "cashier", method: "pin", session: { uid: "ONLINE" }, sessionIdleMinutes: 10,
-        offlinePolicy: { enabled: true, graceHours: 72, maxFailedAttempts: 5, lockoutMinutes: 5 }, pinBelowMinimum: false, attestation: "ATTESTATION",
-      };
+      if (server.secondStep) throw new ApiHttpError(403, { message: "second_step_required" });
+      return answer(staffUid);
+    });
+    const requestCode = vi.fn(async () => {
+      server.code = "424242";
+    });
+    const loginSecondStep = vi.fn(async ({ staffUid, code }: { staffUid: string; code: string }) => {
+      if (code !== server.code) throw new ApiHttpError(401, { message: "invalid_code" });
+      return answer(staffUid);
     });
     const adopt = vi.fn();
-    const controller = createStaffSignInController({ lock, replica: () => db, tenantUid: SHOP, deviceUid: "DEVICE", login, adopt, now: () => clock.now });
+    const controller = createStaffSignInController({ lock, replica: () => db, tenantUid: SHOP, deviceUid: "DEVICE", login, requestCode, loginSecondStep, adopt, now: () => clock.now });
     const settings = () => refreshSignInSettings(async () => {
       if (!server.up) throw new ApiNetworkError(new TypeError("down"));
       return server.settings;
@@ -71,5 +80,22 @@ describe.runIf(ready)("the lock screen's sign-in", () => {
     await s.settings();
     s.server.up = false;
     expect(await s.controller.submitPin(CASHIER, PIN)).toMatchObject({ kind: "pad", view: { notice: { key: "offlineLock:disabled" } } });
+  });
+
+  it("holds a sign-in for the second step; the right code signs in and keeps the PIN for offline use", async () => {
+    const s = await lockScreen();
+    s.server.secondStep = true;
+    const held = await s.controller.submitPin(CASHIER, PIN);
+    expect(held).toMatchObject({ kind: "second_step" });
+    expect(s.adopt).not.toHaveBeenCalled();
+    await s.controller.requestCode(CASHIER);
+    expect(await s.controller.submitCode(CASHIER, PIN, "000000")).toMatchObject({ kind: "refused", error: { code: "invalid_code" } });
+    expect(s.adopt).not.toHaveBeenCalled();
+    const done = await s.controller.submitCode(CASHIER, PIN, " 424242 ");
+    expect(done).toMatchObject({ kind: "signed_in", offline: false });
+    await (done.kind === "signed_in" ? done.remembered : null);
+    expect(s.adopt).toHaveBeenLastCalledWith(expect.objectContaining({ uid: CASHIER, sessionUid: "ONLINE" }));
+    s.server.up = false;
+    expect(await s.controller.submitPin(CASHIER, PIN)).toMatchObject({ kind: "signed_in", offline: true });
   });
 });

@@ -5,7 +5,7 @@ import type { StaffSignIn } from "../../cloud/schemas";
 import type { StatementDriver } from "../../local-db/statement-driver";
 import type { Notice } from "./notices";
 import type { OfflineLock } from "./offline-lock";
-import { signInStaff } from "./sign-in-staff";
+import { completeSecondStep, signInStaff } from "./sign-in-staff";
 
 export interface PadView {
   notice: Notice | null;
@@ -25,6 +25,9 @@ export interface StaffSignInControllerDeps {
   tenantUid: string;
   deviceUid: string | null;
   login: (body: { staffUid: string; pin: string }) => Promise<StaffSignIn>;
+  /** Sends the staff member the code of the second step. */
+  requestCode: (body: { staffUid: string }) => Promise<unknown>;
+  loginSecondStep: (body: { staffUid: string; code: string }) => Promise<StaffSignIn>;
   /** Makes the staff member the signed-in one. */
   adopt: (record: StaffSignInRecord) => void;
   now?: () => number;
@@ -41,18 +44,29 @@ export function createStaffSignInController(deps: StaffSignInControllerDeps) {
     return status?.lockedUntilMs ?? clock() + retryAfterMinutes * MINUTE_MS;
   }
 
+  const signDeps = () => ({ lock: deps.lock, replica: deps.replica(), tenantUid: deps.tenantUid, deviceUid: deps.deviceUid, now: clock });
+  const adoptOnline = (answer: StaffSignIn, remembered: Promise<void>): PinSubmitResult => {
+    deps.adopt({ uid: answer.staffUid, name: answer.staffName, role: answer.role, sessionUid: answer.session.uid, attestation: answer.attestation });
+    return { kind: "signed_in", offline: false, idleMinutes: answer.sessionIdleMinutes, remembered };
+  };
+
   return {
+    requestCode: (staffUid: string) => deps.requestCode({ staffUid }),
+
+    /** The code of the second step, with the PIN of the first kept for offline use once it passes. */
+    async submitCode(staffUid: string, pin: string, code: string): Promise<PinSubmitResult> {
+      const result = await completeSecondStep(signDeps(), { method: "pin", secret: pin }, () => deps.loginSecondStep({ staffUid, code: code.trim() }));
+      return result.kind === "online" ? adoptOnline(result.answer, result.remembered) : { kind: "refused", error: result.error };
+    },
+
     async submitPin(staffUid: string, pin: string): Promise<PinSubmitResult> {
       const result = await signInStaff(
-        { lock: deps.lock, replica: deps.replica(), tenantUid: deps.tenantUid, deviceUid: deps.deviceUid, now: clock },
+        signDeps(),
         { method: "pin", staffUid, subject: staffUid, secret: pin, ask: () => deps.login({ staffUid, pin }) },
       );
       switch (result.kind) {
-        case "online": {
-          const { answer } = result;
-          deps.adopt({ uid: answer.staffUid, name: answer.staffName, role: answer.role, sessionUid: answer.session.uid, attestation: answer.attestation });
-          return { kind: "signed_in", offline: false, idleMinutes: answer.sessionIdleMinutes, remembered: result.remembered };
-        }
+        case "online":
+          return adoptOnline(result.answer, result.remembered);
         case "offline": {
           const { staff } = result;
           deps.adopt({ uid: staff.uid, name: staff.name, role: staff.role, sessionUid: staff.sessionUid, attestation: null });

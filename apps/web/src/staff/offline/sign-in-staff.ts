@@ -67,7 +67,7 @@ async function revocationFacts(db: StatementDriver, tenantUid: string, staffUid:
   };
 }
 
-function remember(deps: SignInStaffDeps, request: SignInStaffRequest, answer: StaffSignIn): Promise<void> {
+function remember(deps: SignInStaffDeps, request: Pick<SignInStaffRequest, "method" | "secret">, answer: StaffSignIn): Promise<void> {
   const staffUid = answer.staffUid;
   if (answer.pinBelowMinimum) {
     return deps.lock
@@ -97,6 +97,23 @@ async function openOfflineSession(deps: SignInStaffDeps, session: OfflineSession
     }
   }
   await deps.lock.recordOfflineSession(session);
+}
+
+/**
+ * The second step the server asked for (a code after the right PIN): once it passes, the sign-in is kept
+ * for offline use with the secret of the first step, like any other online sign-in.
+ */
+export async function completeSecondStep(
+  deps: SignInStaffDeps,
+  request: Pick<SignInStaffRequest, "method" | "secret">,
+  ask: () => Promise<StaffSignIn>,
+): Promise<Extract<SignInStaffResult, { kind: "online" | "refused" }>> {
+  try {
+    const answer = await ask();
+    return { kind: "online", answer, remembered: remember(deps, request, answer) };
+  } catch (error) {
+    return { kind: "refused", error };
+  }
 }
 
 export async function signInStaff(deps: SignInStaffDeps, request: SignInStaffRequest): Promise<SignInStaffResult> {

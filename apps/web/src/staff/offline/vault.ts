@@ -25,7 +25,8 @@ import {
   type OfflineCredentialRecord,
   type OfflineMethod,
 } from "./records";
-import { createSealedMeta, DEVICE_ID, DEVICE_KEY, STAFF_PREFIX } from "./sealed-meta";
+import { CARD_PREFIX, createSealedMeta, DEVICE_ID, DEVICE_KEY, STAFF_PREFIX } from "./sealed-meta";
+import type { VaultKeys } from "./vault-keys";
 import { deriveOfflineVerifier, freshSalt, OFFLINE_ITERATIONS, verifyOfflineSecret } from "./verifier";
 
 export type AttemptResult =
@@ -57,6 +58,14 @@ export interface VaultDeps {
   /** Runs operations one at a time, across every vault of the front end. */
   serialise: <T>(step: () => Promise<T>) => Promise<T>;
   now?: () => number;
+}
+
+export interface RememberInput {
+  staffUid: string;
+  method: OfflineMethod;
+  secret: string;
+  policy?: unknown;
+  atMs?: number;
 }
 
 export interface CredentialUpdate {
@@ -186,26 +195,34 @@ export function createOfflineCredentialVault(deps: VaultDeps) {
     return (await (await meta()).keys(STAFF_PREFIX)).map((key) => key.slice(STAFF_PREFIX.length));
   }
 
+  /** A fresh record of the secret, or null when the policy keeps nothing offline. */
+  async function arm(input: RememberInput, guardId: string): Promise<OfflineCredentialRecord | null> {
+    const policy = input.policy === undefined || input.policy === null ? undefined : normaliseOfflinePolicy(input.policy);
+    if (!(policy ?? (await deps.devicePolicy())).enabled) return null;
+    const keys = await deps.keys();
+    const salt = freshSalt();
+    const verifier = await deriveOfflineVerifier(input.secret, salt, { iterations: OFFLINE_ITERATIONS, pepper: keys.pepper });
+    const { now } = await tick([guardId]);
+    const at = Math.max(now, input.atMs ?? 0);
+    return {
+      v: 1, staffUid: input.staffUid, method: input.method, salt: toBase64(salt), iterations: OFFLINE_ITERATIONS,
+      verifier: toBase64(verifier), createdAtMs: at, lastSuccessAtMs: at, failures: [], ...(policy ? { policy } : {}),
+    };
+  }
+
+  let cardAndPasskeys: Promise<VaultKeys> | null = null;
+
   const direct = {
-    async remember(input: { staffUid: string; method: OfflineMethod; secret: string; policy?: unknown; atMs?: number }): Promise<void> {
-      const policy = input.policy === undefined || input.policy === null ? undefined : normaliseOfflinePolicy(input.policy);
-      if (!(policy ?? (await deps.devicePolicy())).enabled) {
+    async remember(input: RememberInput): Promise<void> {
+      const record = await arm(input, input.staffUid);
+      if (record === null) {
         await forgetNow(input.staffUid);
         await markContactNow(input.atMs);
         return;
       }
-      const keys = await deps.keys();
-      const salt = freshSalt();
-      const verifier = await deriveOfflineVerifier(input.secret, salt, { iterations: OFFLINE_ITERATIONS, pepper: keys.pepper });
-      const { now } = await tick([input.staffUid]);
-      const at = Math.max(now, input.atMs ?? 0);
-      const record: OfflineCredentialRecord = {
-        v: 1, staffUid: input.staffUid, method: input.method, salt: toBase64(salt), iterations: OFFLINE_ITERATIONS,
-        verifier: toBase64(verifier), createdAtMs: at, lastSuccessAtMs: at, failures: [], ...(policy ? { policy } : {}),
-      };
       await writeRecord(record);
-      await deps.guards.put(guardKey(input.staffUid), { failures: [], observedAtMs: at });
-      await markContactNow(at);
+      await deps.guards.put(guardKey(input.staffUid), { failures: [], observedAtMs: record.createdAtMs });
+      await markContactNow(record.createdAtMs);
     },
 
     attempt: attemptInTurn,
@@ -252,6 +269,8 @@ export function createOfflineCredentialVault(deps: VaultDeps) {
 
     async forgetAll(): Promise<void> {
       for (const staffUid of await knownStaffUids()) await forgetNow(staffUid);
+      for (const key of await (await meta()).keys(CARD_PREFIX)) await (await meta()).remove(key);
+      await deps.guards.delete(guardKey("nfc:*"));
     },
 
     /** Deletes what the server's lists no longer back; answers how many records went. */
@@ -291,6 +310,13 @@ export function createOfflineCredentialVault(deps: VaultDeps) {
     forgetAll: inTurn(direct.forgetAll),
     reconcile: inTurn(direct.reconcile),
     markServerContact: inTurn(direct.markServerContact),
+    /** The card and passkey operations, loaded on first use; each runs in the same turn as the others. */
+    keys(): Promise<VaultKeys> {
+      cardAndPasskeys ??= import("./vault-keys").then(({ createVaultKeys }) =>
+        createVaultKeys({ meta, tick, guards: deps.guards, devicePolicy: deps.devicePolicy, keys: deps.keys, arm, markContact: markContactNow, inTurn }),
+      );
+      return cardAndPasskeys;
+    },
   };
 }
 

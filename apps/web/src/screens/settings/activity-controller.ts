@@ -1,0 +1,145 @@
+// Settings → activity: who changed what, and bringing back soft-deleted records. Offline, the
+// rows' own staff and time columns tell it; a restore is an update event that clears deleted_at.
+import { WriteList } from "../../local-db/repository/write-list";
+import { selectColumns } from "../../local-db/repository/sql";
+import type { StatementDriver } from "../../local-db/statement-driver";
+import type { Right, StaffRights } from "../../staff/rights";
+import { changeRow } from "../../staff/row-change";
+
+interface Restorable {
+  /** The column that names a row to a person. */
+  readonly label: string;
+  /** Codes that only one live row may hold. */
+  readonly codes: readonly string[];
+  /** The write right of the screen that owns these rows. */
+  readonly right: Right;
+}
+
+export const RESTORABLE = {
+  products: { label: "name_ar", codes: ["barcode", "sku", "plu"], right: "manageCatalog" },
+  categories: { label: "name_ar", codes: [], right: "manageCatalog" },
+  coupons: { label: "code", codes: ["code"], right: "managePromotions" },
+  discounts: { label: "name_ar", codes: [], right: "managePromotions" },
+  pos_customers: { label: "name", codes: [], right: "viewCustomerBalances" },
+  suppliers: { label: "name", codes: [], right: "managePurchasing" },
+  expenses: { label: "title", codes: [], right: "manageExpenses" },
+} as const satisfies Record<string, Restorable>;
+
+export type RestorableTable = keyof typeof RESTORABLE;
+const TABLES = Object.keys(RESTORABLE) as RestorableTable[];
+
+export interface ActivityLine {
+  readonly table: RestorableTable;
+  readonly uid: string;
+  readonly label: string;
+  readonly action: "changed" | "deleted";
+  readonly at: string;
+  /** The staff member's name, or their uid when the record is unknown here; null when not recorded. */
+  readonly by: string | null;
+}
+
+export type RestoreResult =
+  | { readonly ok: true }
+  | { readonly ok: false; readonly reason: "notPermitted" | "notFound" }
+  | { readonly ok: false; readonly reason: "codeHeld"; readonly code: string; readonly holder: string };
+
+const text = (value: unknown): string | null => (typeof value === "string" ? value : null);
+const PER_TABLE = 50;
+
+async function staffNames(db: StatementDriver, tenantId: string): Promise<Map<string, string>> {
+  const rows = await db.all(`SELECT "uid", "name" FROM "staff_users" WHERE "tenant_id" = ?`, [tenantId]);
+  return new Map(rows.flatMap((row) => (text(row.uid) && text(row.name) ? [[row.uid as string, row.name as string] as const] : [])));
+}
+
+/** The latest changes and deletions of the shop's records, newest first, from the rows themselves. */
+export async function localActivity(db: StatementDriver, tenantId: string, limit = 100): Promise<ActivityLine[]> {
+  const names = await staffNames(db, tenantId);
+  const lines: ActivityLine[] = [];
+  for (const table of TABLES) {
+    const { label } = RESTORABLE[table];
+    const rows = await db.all(
+      `SELECT "uid", "${label}" AS "label", "updated_at", "deleted_at", "updated_by_staff_uid", "deleted_by_staff_uid" FROM "${table}" ` +
+        `WHERE "tenant_id" = ? ORDER BY COALESCE("deleted_at", "updated_at") DESC LIMIT ?`,
+      [tenantId, PER_TABLE],
+    );
+    for (const row of rows) {
+      const uid = text(row.uid);
+      const deletedAt = text(row.deleted_at);
+      const at = deletedAt ?? text(row.updated_at);
+      if (uid === null || at === null) continue;
+      const staff = text(deletedAt ? row.deleted_by_staff_uid : row.updated_by_staff_uid);
+      lines.push({ table, uid, label: text(row.label) ?? uid, action: deletedAt ? "deleted" : "changed", at, by: staff && (names.get(staff) ?? staff) });
+    }
+  }
+  return lines.sort((a, b) => (a.at < b.at ? 1 : a.at > b.at ? -1 : 0)).slice(0, limit);
+}
+
+/**
+ * Brings a soft-deleted record back. A code it held that a live row now holds is refused naming that
+ * row; the right needed is the write right of the record's own screen.
+ */
+export async function restoreRecord(
+  scope: { db: StatementDriver; tenantId: string; actorUid: string | null; now: () => string; newUid: () => string },
+  rights: Pick<StaffRights, Right>,
+  table: RestorableTable,
+  uid: string,
+): Promise<RestoreResult> {
+  // The table may come from a page message: only the listed ones are restorable.
+  if (!Object.hasOwn(RESTORABLE, table)) return { ok: false, reason: "notFound" };
+  const spec: Restorable = RESTORABLE[table];
+  if (!rights[spec.right]) return { ok: false, reason: "notPermitted" };
+  const { db, tenantId } = scope;
+  const row = await db.get(`SELECT ${selectColumns(table)} FROM "${table}" WHERE "tenant_id" = ? AND "uid" = ? AND "deleted_at" IS NOT NULL`, [tenantId, uid]);
+  if (!row) return { ok: false, reason: "notFound" };
+  for (const column of spec.codes) {
+    const code = text(row[column]);
+    if (code === null || code === "") continue;
+    const holder = await db.get(
+      `SELECT "uid", "${spec.label}" AS "label" FROM "${table}" WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "${column}" = ? AND "uid" <> ? LIMIT 1`,
+      [tenantId, code, uid],
+    );
+    if (holder) return { ok: false, reason: "codeHeld", code, holder: text(holder.label) ?? String(holder.uid) };
+  }
+  const at = scope.now();
+  const writes = new WriteList(scope.newUid, at);
+  changeRow(writes, table, tenantId, row, { deleted_at: null, deleted_by_staff_uid: null, updated_at: at, updated_by_staff_uid: scope.actorUid });
+  await db.transaction((tx) => writes.send(tx));
+  return { ok: true };
+}
+
+export interface CloudActivityLine {
+  readonly uid: string;
+  readonly table: string;
+  readonly action: string;
+  readonly deviceUid: string;
+  readonly at: string;
+}
+
+export interface ActivityModel {
+  load(): Promise<{ lines: ActivityLine[]; cloud: CloudActivityLine[] | null }>;
+  restore(table: RestorableTable, uid: string): Promise<RestoreResult>;
+}
+
+/** The cloud's log when it answers, the rows' own columns always (they also list what can be restored). */
+export function createActivityModel(scope: {
+  db: StatementDriver;
+  tenantId: string;
+  actorUid: string | null;
+  rights: Pick<StaffRights, Right>;
+  now: () => string;
+  newUid: () => string;
+  cloudLog: () => Promise<CloudActivityLine[]>;
+  afterWrite: () => void;
+}): ActivityModel {
+  return {
+    async load() {
+      const [lines, cloud] = await Promise.all([localActivity(scope.db, scope.tenantId), scope.cloudLog().catch(() => null)]);
+      return { lines, cloud };
+    },
+    async restore(table, uid) {
+      const result = await restoreRecord(scope, scope.rights, table, uid);
+      if (result.ok) scope.afterWrite();
+      return result;
+    },
+  };
+}
