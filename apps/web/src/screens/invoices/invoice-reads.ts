@@ -1,4 +1,5 @@
 // The invoices screen's reads: recent invoices with how each was paid, and one invoice's lines.
+import { containsPattern } from "../../local-db/repository/search";
 import type { Row, StatementDriver } from "../../local-db/statement-driver";
 
 export interface InvoiceSummary {
@@ -8,6 +9,8 @@ export interface InvoiceSummary {
   totalMinor: number;
   currency: string;
   status: string;
+  /** The e-invoice's state at the tax authority, when the shop files them. */
+  eInvoiceStatus: string | null;
   methods: string[];
 }
 
@@ -35,16 +38,35 @@ function summary(row: Row): InvoiceSummary[] {
   const number = text(row.invoice_number);
   if (!uid || !number) return [];
   const methods = text(row.methods).split(",").filter((m) => m !== "");
-  return [{ uid, number, soldAt: text(row.sold_at), totalMinor: whole(row.total), currency: text(row.currency), status: text(row.status), methods }];
+  const eInvoiceStatus = text(row.zatca_status) || null;
+  return [{ uid, number, soldAt: text(row.sold_at), totalMinor: whole(row.total), currency: text(row.currency), status: text(row.status), eInvoiceStatus, methods }];
 }
 
-export async function recentInvoices(db: StatementDriver, tenantId: string, limit = 100): Promise<InvoiceSummary[]> {
+export interface InvoiceSearch {
+  /** Part of the number, the customer's name or phone, or the name of the staff member who sold it. */
+  readonly text: string;
+  /** First and last day of the sale, YYYY-MM-DD (UTC), both included; empty for no bound. */
+  readonly from: string;
+  readonly to: string;
+}
+
+const NO_SEARCH: InvoiceSearch = { text: "", from: "", to: "" };
+
+export async function recentInvoices(db: StatementDriver, tenantId: string, search: InvoiceSearch = NO_SEARCH, limit = 100): Promise<InvoiceSummary[]> {
+  const text = search.text.trim();
+  const pattern = containsPattern(text);
   const rows = await db.all(
-    `SELECT i."uid", i."invoice_number", i."sold_at", i."total", i."currency", i."status", ` +
+    `SELECT i."uid", i."invoice_number", i."sold_at", i."total", i."currency", i."status", i."zatca_status", i."customer_name", ` +
       `(SELECT GROUP_CONCAT(DISTINCT p."method") FROM "invoice_payments" AS p WHERE p."invoice_uid" = i."uid" ` +
       `AND p."tenant_id" = i."tenant_id" AND p."deleted_at" IS NULL) AS "methods" ` +
-      `FROM "invoices" AS i WHERE i."tenant_id" = ? AND i."deleted_at" IS NULL ORDER BY i."sold_at" DESC, i."uid" DESC LIMIT ?`,
-    [tenantId, limit],
+      `FROM "invoices" AS i WHERE i."tenant_id" = ? AND i."deleted_at" IS NULL ` +
+      `AND (? = '' OR i."invoice_number" LIKE ? ESCAPE '\\' OR i."customer_name" LIKE ? ESCAPE '\\' OR i."customer_phone" LIKE ? ESCAPE '\\' ` +
+      `OR EXISTS (SELECT 1 FROM "pos_customers" AS c WHERE c."tenant_id" = i."tenant_id" AND c."uid" = i."customer_uid" ` +
+      `AND (c."name" LIKE ? ESCAPE '\\' OR c."phone" LIKE ? ESCAPE '\\')) ` +
+      `OR EXISTS (SELECT 1 FROM "staff_users" AS s WHERE s."tenant_id" = i."tenant_id" AND s."uid" = i."staff_uid" AND s."name" LIKE ? ESCAPE '\\')) ` +
+      `AND (? = '' OR substr(i."sold_at", 1, 10) >= ?) AND (? = '' OR substr(i."sold_at", 1, 10) <= ?) ` +
+      `ORDER BY i."sold_at" DESC, i."uid" DESC LIMIT ?`,
+    [tenantId, text, pattern, pattern, pattern, pattern, pattern, pattern, search.from, search.from, search.to, search.to, limit],
   );
   return rows.flatMap(summary);
 }

@@ -1,8 +1,13 @@
-import { useEffect, useState } from "react";
+import { useEffect, useMemo, useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { useShop } from "../../app/shop/shop-context";
+import { useStoreScreen } from "../../app/shop/use-store-screen";
 import { formatMinor, formatNumber } from "../../i18n/number-format";
-import { invoiceLines, recentInvoices, type InvoiceItem, type InvoicePayment, type InvoiceSummary } from "./invoice-reads";
+import { createReturnDesk, type ReturnableInvoice } from "../../sales/returns/return-desk";
+import { loadShopSettings } from "../../sales/selling-reads";
+import { currentShiftUid } from "../../shifts/shifts-repository";
+import { invoiceLines, recentInvoices, type InvoiceItem, type InvoicePayment, type InvoiceSearch, type InvoiceSummary } from "./invoice-reads";
+import { ReturnForm } from "./return-form";
 
 // Past invoices, and one invoice's items and payments.
 export default function InvoicesScreen() {
@@ -11,17 +16,23 @@ export default function InvoicesScreen() {
   const [invoices, setInvoices] = useState<InvoiceSummary[] | null>(null);
   const [failed, setFailed] = useState(false);
   const [open, setOpen] = useState<InvoiceSummary | null>(null);
+  const [typed, setTyped] = useState<InvoiceSearch>({ text: "", from: "", to: "" });
+  const [search, setSearch] = useState<InvoiceSearch>(typed);
 
   useEffect(() => {
     let live = true;
-    recentInvoices(handle.driver, tenantId).then(
-      (found) => live && setInvoices(found),
+    recentInvoices(handle.driver, tenantId, search).then(
+      (found) => live && (setInvoices(found), setFailed(false)),
       () => live && setFailed(true),
     );
     return () => {
       live = false;
     };
-  }, [handle, tenantId]);
+  }, [handle, tenantId, search, open]);
+  const find = (event: FormEvent) => {
+    event.preventDefault();
+    setSearch({ ...typed });
+  };
 
   const methods = (list: string[]) => list.map((m) => t(`payment.methods.${m}`, { defaultValue: m })).join("، ");
 
@@ -29,6 +40,21 @@ export default function InvoicesScreen() {
   return (
     <section aria-labelledby="wn-screen-title">
       <h1 id="wn-screen-title">{t("routes.invoices")}</h1>
+      <form className="wn-form wn-inline" role="search" onSubmit={find}>
+        <label className="wn-field">
+          {t("invoices.search")}
+          <input name="invoice-search" type="search" value={typed.text} onChange={(e) => setTyped({ ...typed, text: e.target.value })} autoFocus />
+        </label>
+        <label className="wn-field">
+          {t("invoices.from")}
+          <input name="invoice-from" type="date" value={typed.from} onChange={(e) => setTyped({ ...typed, from: e.target.value })} />
+        </label>
+        <label className="wn-field">
+          {t("invoices.to")}
+          <input name="invoice-to" type="date" value={typed.to} onChange={(e) => setTyped({ ...typed, to: e.target.value })} />
+        </label>
+        <button type="submit" className="wn-button">{t("invoices.find")}</button>
+      </form>
       {failed ? <p role="alert">{t("errors.loadFailed")}</p> : null}
       {invoices === null && !failed ? <p role="status">{t("app.loading")}</p> : null}
       {invoices?.length === 0 ? <p>{t("invoices.none")}</p> : null}
@@ -68,9 +94,30 @@ export default function InvoicesScreen() {
 
 function InvoiceDetail({ invoice, onBack }: { invoice: InvoiceSummary; onBack: () => void }) {
   const { t, i18n } = useTranslation();
-  const { handle, tenantId } = useShop();
+  const { handle, tenantId, deviceId, country, context } = useStoreScreen();
   const [failed, setFailed] = useState(false);
   const [lines, setLines] = useState<{ items: InvoiceItem[]; payments: InvoicePayment[] } | null>(null);
+  const [returning, setReturning] = useState<ReturnableInvoice | null>(null);
+  const [refunded, setRefunded] = useState<number | null>(null);
+  const desk = useMemo(
+    () => async () => {
+      const settings = await loadShopSettings(handle.driver, tenantId, country);
+      if (!settings) return null;
+      const db = handle.driver;
+      return createReturnDesk({ db, tenantId, deviceId, tax: settings.tax, staffUid: () => context.staffUid, shiftUid: () => currentShiftUid({ db, tenantId, deviceId }) });
+    },
+    [handle, tenantId, deviceId, country, context],
+  );
+  const startReturn = async () => {
+    try {
+      const opened = await desk();
+      const returnable = opened ? await opened.load(invoice.uid) : null;
+      if (returnable) setReturning(returnable);
+      else setFailed(true);
+    } catch {
+      setFailed(true);
+    }
+  };
   useEffect(() => {
     let live = true;
     invoiceLines(handle.driver, tenantId, invoice.uid).then(
@@ -90,6 +137,31 @@ function InvoiceDetail({ invoice, onBack }: { invoice: InvoiceSummary; onBack: (
       <button type="button" className="wn-button" onClick={onBack} autoFocus>
         {t("invoices.back")}
       </button>
+      {invoice.eInvoiceStatus ? (
+        <p data-figure="e-invoice">
+          {t("invoices.eInvoice")}: {t(`invoices.eInvoiceStatuses.${invoice.eInvoiceStatus}`, { defaultValue: invoice.eInvoiceStatus })}
+        </p>
+      ) : null}
+      {refunded !== null ? (
+        <p role="status" className="wn-notice" data-figure="refunded">
+          {t("invoices.refunded")}: {amountText(refunded, i18n.language)}
+        </p>
+      ) : null}
+      {returning ? (
+        <ReturnForm
+          invoice={returning}
+          post={async (ask) => (await desk())!.post(ask)}
+          onPosted={(result) => {
+            setRefunded(result.total);
+            setReturning(null);
+          }}
+          onCancel={() => setReturning(null)}
+        />
+      ) : (
+        <button type="button" className="wn-button" data-action="start-return" onClick={() => void startReturn()}>
+          {t("invoices.return")}
+        </button>
+      )}
       <h2>{t("invoices.items")}</h2>
       <table className="wn-table">
         <tbody>

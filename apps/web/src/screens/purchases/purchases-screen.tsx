@@ -4,7 +4,7 @@ import { OrdersTab } from "./orders-tab";
 import { ReceiptsTab } from "./receipts-tab";
 import { useStoreSetup } from "./store-setup";
 import { SuppliersTab } from "./suppliers-tab";
-import { Tabs } from "./tabs";
+import { ScreenTabs } from "../../app/shell/screen-tabs";
 
 const TABS = ["suppliers", "orders", "invoices"] as const;
 
@@ -16,7 +16,7 @@ export default function PurchasesScreen() {
   return (
     <section aria-labelledby="wn-screen-title" className="wn-purchases">
       <h1 id="wn-screen-title">{t("routes.purchases")}</h1>
-      <Tabs tabs={TABS} current={tab} label={(name) => t(`tabs.${name}`)} onPick={setTab} />
+      <ScreenTabs tabs={TABS} current={tab} onChoose={setTab} />
       {setup === null ? <p role="status">{t("app.loading")}</p> : null}
       {setup === "unknown" ? <p role="alert">{t("store.unavailable")}</p> : null}
       {setup && setup !== "unknown" ? (

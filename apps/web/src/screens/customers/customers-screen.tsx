@@ -1,0 +1,34 @@
+import { useEffect, useMemo } from "react";
+import { useTranslation } from "react-i18next";
+import { useShopCurrency, useStoreScreen } from "../../app/shop/use-store-screen";
+import { useStaffRights } from "../../app/use-staff-rights";
+import { createCustomersController } from "../../customers/customers-controller";
+import { currentShiftUid } from "../../shifts/shifts-repository";
+import { CustomersView } from "./customers-view";
+
+// The customers route: this shop's customers over their controller, in the shop's currency.
+export default function CustomersScreen() {
+  const { t } = useTranslation();
+  const { handle, tenantId, deviceId, context, notifyLocalChange, revision } = useStoreScreen();
+  const currency = useShopCurrency();
+  const rights = useStaffRights();
+  const controller = useMemo(() => {
+    if (currency === null || currency === "unknown") return null;
+    const db = handle.driver;
+    return createCustomersController({
+      db,
+      context,
+      currency,
+      currentShift: () => currentShiftUid({ db, tenantId, deviceId }),
+      onLocalChange: notifyLocalChange,
+    });
+  }, [currency, handle, tenantId, deviceId, context, notifyLocalChange]);
+  useEffect(() => () => controller?.dispose(), [controller]);
+  useEffect(() => {
+    void controller?.refresh();
+  }, [controller, revision]);
+
+  if (currency === "unknown") return <p role="alert">{t("customers.unavailable")}</p>;
+  if (!controller) return <p role="status">{t("app.loading")}</p>;
+  return <CustomersView controller={controller} mayManage={rights.viewCustomerBalances} mayTakePayments={rights.viewCustomerBalances} />;
+}

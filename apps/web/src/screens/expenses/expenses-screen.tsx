@@ -1,0 +1,35 @@
+import { useEffect, useMemo } from "react";
+import { useTranslation } from "react-i18next";
+import { useShopCurrency, useStoreScreen } from "../../app/shop/use-store-screen";
+import { useStaffRights } from "../../app/use-staff-rights";
+import { createExpensesController } from "../../expenses/expenses-controller";
+import { currentShiftUid } from "../../shifts/shifts-repository";
+import { ExpensesView } from "./expenses-view";
+
+// The expenses route: this shop's expenses over their controller, in the shop's currency.
+export default function ExpensesScreen() {
+  const { t } = useTranslation();
+  const { handle, tenantId, deviceId, context, notifyLocalChange, revision } = useStoreScreen();
+  const currency = useShopCurrency();
+  const rights = useStaffRights();
+  const controller = useMemo(() => {
+    if (currency === null || currency === "unknown") return null;
+    const db = handle.driver;
+    return createExpensesController({
+      db,
+      context,
+      currency,
+      recordExpense: (expense) => handle.repo.recordExpense(expense),
+      currentShift: () => currentShiftUid({ db, tenantId, deviceId }),
+      onLocalChange: notifyLocalChange,
+    });
+  }, [currency, handle, tenantId, deviceId, context, notifyLocalChange]);
+  useEffect(() => () => controller?.dispose(), [controller]);
+  useEffect(() => {
+    void controller?.refresh();
+  }, [controller, revision]);
+
+  if (currency === "unknown") return <p role="alert">{t("expenses.unavailable")}</p>;
+  if (!controller) return <p role="status">{t("app.loading")}</p>;
+  return <ExpensesView controller={controller} mayManage={rights.manageExpenses} />;
+}

@@ -1,0 +1,42 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { freshShopDatabase, insertRows } from "../../local-db/testing/shop-fixture";
+import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
+import { recentInvoices } from "./invoice-reads";
+
+const SHOP = "shop-1";
+
+describe.skipIf(!(await replicaDoorsReady()))("finding invoices through the real doors", () => {
+  let replicas: ReplicaDoors;
+  beforeAll(() => {
+    replicas = new ReplicaDoors();
+  });
+  afterAll(() => replicas.close());
+
+  it.each<[string, { text?: string; from?: string; to?: string }, string[]]>([
+    ["everything, newest first", {}, ["C", "B", "A"]],
+    ["a part of the number", { text: "0002" }, ["B"]],
+    ["the customer's phone on the invoice", { text: "0550" }, ["A"]],
+    ["the customer's name in their record", { text: "نورة" }, ["C"]],
+    ["the cashier's name", { text: "كاشير" }, ["B"]],
+    ["a period of days", { from: "2024-05-02", to: "2024-05-02" }, ["B"]],
+    ["a wildcard taken literally", { text: "%" }, []],
+  ])("by %s", async (_, search, numbers) => {
+    const db = await freshShopDatabase(replicas);
+    await insertRows(db, SHOP, "staff_users", [{ uid: "st", name: "كاشير" }]);
+    await insertRows(db, SHOP, "pos_customers", [{ uid: "cu", name: "نورة", phone: "0560" }]);
+    await insertRows(db, SHOP, "invoices", [
+      { uid: "A", invoice_number: "T-0001", currency: "SAR", sold_at: "2024-05-01T10:00:00Z", customer_phone: "0550" },
+      { uid: "B", invoice_number: "T-0002", currency: "SAR", sold_at: "2024-05-02T10:00:00Z", staff_uid: "st", zatca_status: "reported" },
+      { uid: "C", invoice_number: "T-0003", currency: "SAR", sold_at: "2024-05-03T10:00:00Z", customer_uid: "cu" },
+      { uid: "D", invoice_number: "T-0004", currency: "SAR", sold_at: "2024-05-03T11:00:00Z", deleted_at: "2024-05-03T12:00:00Z" },
+    ]);
+    const found = await recentInvoices(db, SHOP, { text: "", from: "", to: "", ...search });
+    expect(found.map((invoice) => invoice.uid)).toEqual(numbers);
+  });
+
+  it("carries the e-invoice status", async () => {
+    const db = await freshShopDatabase(replicas);
+    await insertRows(db, SHOP, "invoices", [{ uid: "B", invoice_number: "T-0002", currency: "SAR", sold_at: "2024-05-02T10:00:00Z", zatca_status: "reported" }]);
+    expect(await recentInvoices(db, SHOP)).toMatchObject([{ uid: "B", eInvoiceStatus: "reported" }]);
+  });
+});

@@ -1,0 +1,62 @@
+import { useEffect, useMemo, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { useTab } from "../../app/routes/use-route";
+import { ScreenTabs } from "../../app/shell/screen-tabs";
+import { liveBranches } from "../../app/shop/branches";
+import { useStoreScreen } from "../../app/shop/use-store-screen";
+import { useStaffRights } from "../../app/use-staff-rights";
+import { createCatalogueController } from "../../catalogue/catalogue-controller";
+import { CategoriesTab } from "./categories-tab";
+import { visibleTabs } from "../../app/routes/visible-tabs";
+import { ProductsTab } from "./products-tab";
+import { StockTab } from "./stock-tab";
+
+// The products route: the tabs this staff member may open (transfers only with more than one branch).
+export default function ProductsScreen() {
+  const { t } = useTranslation();
+  const { handle, tenantId, context, notifyLocalChange, revision } = useStoreScreen();
+  const rights = useStaffRights();
+  const [branchCount, setBranchCount] = useState(1);
+
+  useEffect(() => {
+    let live = true;
+    liveBranches(handle.driver, tenantId).then(
+      (branches) => live && setBranchCount(branches.length),
+      () => undefined,
+    );
+    return () => {
+      live = false;
+    };
+  }, [handle, tenantId]);
+
+  const tabs = visibleTabs("products", rights, branchCount);
+  const [tab, setTab] = useTab("products", tabs, tabs[0] ?? "products");
+
+  const controller = useMemo(
+    () =>
+      createCatalogueController({
+        db: handle.driver,
+        repo: handle.repo,
+        context,
+        onLocalChange: notifyLocalChange,
+      }),
+    [handle, context, notifyLocalChange],
+  );
+  useEffect(() => () => controller.dispose(), [controller]);
+  useEffect(() => {
+    void controller.refresh();
+  }, [controller, revision]);
+
+  return (
+    <section aria-labelledby="wn-screen-title">
+      <h1 id="wn-screen-title">{t("routes.products")}</h1>
+      <ScreenTabs tabs={tabs} current={tab} onChoose={setTab} />
+      <div role="tabpanel" aria-labelledby={`wn-tab-${tab}`}>
+        {tab === "products" ? <ProductsTab controller={controller} mayManage={rights.manageCatalog} /> : null}
+        {tab === "categories" ? <CategoriesTab controller={controller} mayManage={rights.manageCatalog} /> : null}
+        {tab === "inventory" || tab === "stocktake" ? <StockTab tab={tab} /> : null}
+        {tab === "labels" || tab === "transfers" ? <p role="note">{t("catalogue.tabElsewhere")}</p> : null}
+      </div>
+    </section>
+  );
+}

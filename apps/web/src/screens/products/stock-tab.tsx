@@ -1,0 +1,13 @@
+import { useTranslation } from "react-i18next";
+import { useStoreSetup } from "../purchases/store-setup";
+import { InventoryTab } from "./inventory-tab";
+import { StocktakeTab } from "./stocktake-tab";
+
+// The products route's stock tabs: balances, adjustments and batches at this branch, and stocktakes.
+export function StockTab({ tab }: { tab: "inventory" | "stocktake" }) {
+  const { t } = useTranslation();
+  const setup = useStoreSetup();
+  if (setup === null) return <p role="status">{t("app.loading")}</p>;
+  if (setup === "unknown") return <p role="alert">{t("store.unavailable")}</p>;
+  return <div className="wn-stock">{tab === "stocktake" ? <StocktakeTab setup={setup} /> : <InventoryTab setup={setup} />}</div>;
+}

@@ -1,0 +1,60 @@
+import { useState, useSyncExternalStore, type FormEvent } from "react";
+import { useTranslation } from "react-i18next";
+import type { PromotionsController } from "../../promotions/promotions-controller";
+import type { LoyaltySettings } from "../../sales/loyalty";
+import { PromotionsNotice } from "./promotions-message";
+
+const whole = (typed: string) => (/^\d{1,9}$/.test(typed.trim()) ? Number(typed.trim()) : Number.NaN);
+
+// The shop's loyalty settings; each customer's points are on the customers screen.
+export function LoyaltyTab({ controller, mayManage }: { controller: PromotionsController; mayManage: boolean }) {
+  const { t } = useTranslation();
+  const state = useSyncExternalStore(controller.subscribe, controller.getState);
+  if (state.loyalty === null) return state.status === "ready" ? <p role="alert">{t("promotions.loyalty.unknown")}</p> : <p role="status">{t("app.loading")}</p>;
+  return <LoyaltyForm key={JSON.stringify(state.loyalty)} settings={state.loyalty} busy={state.busy} mayManage={mayManage} message={state.message} onSave={controller.saveLoyalty} />;
+}
+
+function LoyaltyForm({ settings, busy, mayManage, message, onSave }: {
+  settings: LoyaltySettings;
+  busy: boolean;
+  mayManage: boolean;
+  message: ReturnType<PromotionsController["getState"]>["message"];
+  onSave: PromotionsController["saveLoyalty"];
+}) {
+  const { t } = useTranslation();
+  const [form, setForm] = useState({
+    enabled: settings.enabled,
+    minorUnitsPerPoint: String(settings.minorUnitsPerPoint),
+    pointValue: String(settings.pointValue),
+    minRedeemPoints: String(settings.minRedeemPoints),
+  });
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    void onSave({
+      enabled: form.enabled,
+      minorUnitsPerPoint: whole(form.minorUnitsPerPoint),
+      pointValue: whole(form.pointValue),
+      minRedeemPoints: whole(form.minRedeemPoints),
+    });
+  };
+  const field = (key: "minorUnitsPerPoint" | "pointValue" | "minRedeemPoints") => (
+    <label className="wn-field">
+      {t(`promotions.loyalty.${key}`)}
+      <input name={`loyalty-${key}`} dir="ltr" inputMode="numeric" readOnly={!mayManage} value={form[key]} onChange={(e) => setForm({ ...form, [key]: e.target.value })} />
+    </label>
+  );
+  return (
+    <form className="wn-form" aria-labelledby="wn-loyalty-title" onSubmit={submit}>
+      <h2 id="wn-loyalty-title">{t("tabs.loyalty")}</h2>
+      <PromotionsNotice message={message} />
+      <label className="wn-check">
+        <input type="checkbox" disabled={!mayManage} checked={form.enabled} onChange={(e) => setForm({ ...form, enabled: e.target.checked })} />
+        {t("promotions.loyalty.enabled")}
+      </label>
+      {field("minorUnitsPerPoint")}
+      {field("pointValue")}
+      {field("minRedeemPoints")}
+      {mayManage ? <button type="submit" className="wn-button wn-primary" disabled={busy}>{t("promotions.save")}</button> : null}
+    </form>
+  );
+}

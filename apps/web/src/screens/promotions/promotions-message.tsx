@@ -1,0 +1,14 @@
+import { useTranslation } from "react-i18next";
+import type { PromotionsMessage } from "../../promotions/promotions-controller";
+
+// What the offers screen says after a write.
+export function PromotionsNotice({ message }: { message: PromotionsMessage | null }) {
+  const { t } = useTranslation();
+  if (!message) return null;
+  const trouble = message.kind === "refused" || message.kind === "failed";
+  return (
+    <p className={trouble ? "wn-error" : "wn-notice"} role={trouble ? "alert" : "status"} data-message={message.kind}>
+      {message.kind === "refused" ? t(`promotions.refused.${message.refusal}`) : message.kind === "failed" ? t("promotions.failed") : t(`promotions.done.${message.kind}`)}
+    </p>
+  );
+}

@@ -1,0 +1,46 @@
+import { useEffect, useMemo } from "react";
+import { useTranslation } from "react-i18next";
+import { useTab } from "../../app/routes/use-route";
+import { ScreenTabs } from "../../app/shell/screen-tabs";
+import { useStoreScreen } from "../../app/shop/use-store-screen";
+import { useStaffRights } from "../../app/use-staff-rights";
+import { createPromotionsController } from "../../promotions/promotions-controller";
+import { visibleTabs } from "../../app/routes/visible-tabs";
+import { CouponsTab } from "./coupons-tab";
+import { LoyaltyTab } from "./loyalty-tab";
+import { RulesTab } from "./rules-tab";
+
+// The offers route: rules, coupons (with their own right) and loyalty over one controller.
+export default function PromotionsScreen() {
+  const { t } = useTranslation();
+  const { handle, country, context, notifyLocalChange, revision } = useStoreScreen();
+  const rights = useStaffRights();
+  const tabs = visibleTabs("promotions", rights);
+  const [tab, setTab] = useTab("promotions", tabs, tabs[0] ?? "rules");
+  const controller = useMemo(
+    () =>
+      createPromotionsController({
+        db: handle.driver,
+        context,
+        country,
+        onLocalChange: notifyLocalChange,
+      }),
+    [handle, context, country, notifyLocalChange],
+  );
+  useEffect(() => () => controller.dispose(), [controller]);
+  useEffect(() => {
+    void controller.refresh();
+  }, [controller, revision]);
+  const manage = rights.managePromotions;
+  return (
+    <section aria-labelledby="wn-screen-title">
+      <h1 id="wn-screen-title">{t("routes.promotions")}</h1>
+      <ScreenTabs tabs={tabs} current={tab} onChoose={setTab} />
+      <div role="tabpanel" aria-labelledby={`wn-tab-${tab}`}>
+        {tab === "rules" ? <RulesTab controller={controller} db={handle.driver} tenantId={context.tenantId} mayManage={manage} /> : null}
+        {tab === "coupons" ? <CouponsTab controller={controller} mayManage={manage} /> : null}
+        {tab === "loyalty" ? <LoyaltyTab controller={controller} mayManage={manage} /> : null}
+      </div>
+    </section>
+  );
+}

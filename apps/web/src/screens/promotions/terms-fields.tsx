@@ -1,0 +1,38 @@
+import { useTranslation } from "react-i18next";
+import type { TermsForm } from "./offer-fields";
+
+// The fields every offer has: kind and value, minimum purchase, the days it runs, active.
+export function TermsFields({ form, onChange }: { form: TermsForm; onChange: (patch: Partial<TermsForm>) => void }) {
+  const { t } = useTranslation();
+  return (
+    <>
+      <label className="wn-field">
+        {t("promotions.fields.type")}
+        <select name="offer-type" value={form.type} onChange={(e) => onChange({ type: e.target.value as TermsForm["type"] })}>
+          <option value="percentage">{t("promotions.types.percentage")}</option>
+          <option value="fixed">{t("promotions.types.fixed")}</option>
+        </select>
+      </label>
+      <label className="wn-field">
+        {t(form.type === "percentage" ? "promotions.fields.percent" : "promotions.fields.amount")}
+        <input name="offer-value" dir="ltr" inputMode="decimal" value={form.value} onChange={(e) => onChange({ value: e.target.value })} />
+      </label>
+      <label className="wn-field">
+        {t("promotions.fields.minPurchase")}
+        <input name="offer-min" dir="ltr" inputMode="decimal" value={form.minPurchase} onChange={(e) => onChange({ minPurchase: e.target.value })} />
+      </label>
+      <label className="wn-field">
+        {t("promotions.fields.startsOn")}
+        <input name="offer-starts" type="date" value={form.startsOn} onChange={(e) => onChange({ startsOn: e.target.value })} />
+      </label>
+      <label className="wn-field">
+        {t("promotions.fields.endsOn")}
+        <input name="offer-ends" type="date" value={form.endsOn} onChange={(e) => onChange({ endsOn: e.target.value })} />
+      </label>
+      <label className="wn-check">
+        <input type="checkbox" checked={form.isActive} onChange={(e) => onChange({ isActive: e.target.checked })} />
+        {t("promotions.fields.isActive")}
+      </label>
+    </>
+  );
+}
