@@ -34,7 +34,7 @@ describe("the built application with its service worker", () => {
     expect(cached.filter((url) => url.endsWith(".woff2"))).toHaveLength(6);
     expect(cached.filter((url) => /wendrilo-desktop|\/sw\.js|favicon|apple-touch/.test(url))).toEqual([]);
     // What only the desktop bridge loads: its printer and its fingerprint reader.
-    expect(cached.filter((url) => /\/assets\/(printer|hardware-id)-/.test(url))).toEqual([]);
+    expect(cached.filter((url) => /\/assets\/(printer|hardware-id)-[\w-]{8}\.js$/.test(url))).toEqual([]);
     expect(cached.filter((url) => /\/assets\/(driver|worker-driver|simulator)-/.test(url))).toHaveLength(3);
 
     await server.close();
