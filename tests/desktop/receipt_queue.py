@@ -78,6 +78,7 @@ class PrintingTillCase(TillTestCase):
 
     def choose_queue(self, auto_print):
         self.till.button("الإعدادات")
+        self.till.button("الإيصال", timeout=60)
         self.till.wait_text("رسالة رأس الإيصال", timeout=60)
         option = self.till.found(
             "[...document.querySelectorAll('option')].find((o) => o.value === arguments[0])", self.printer.queue, timeout=30)

@@ -52,8 +52,9 @@ class SyncBadgeTest(TillTestCase):
         self.assertEqual(self.till.run("return document.querySelector('.wn-sync-badge').textContent"), "فشلت المزامنة")
         self.till.button("فشلت المزامنة")
         self.till.wait("document.querySelector('[role=dialog]')")
-        # A one-line cash sale: its invoice, item, payment and stock movement.
-        self.assertEqual(self.detail("تغييرات بانتظار الإرسال"), "4")
+        # A one-line cash sale in a Saudi shop: its invoice, item, payment and stock movement, and the
+        # invoice's update carrying its e-invoicing stamp.
+        self.assertEqual(self.detail("تغييرات بانتظار الإرسال"), "5")
         self.till.wait_text("لا يوجد اتصال بالإنترنت")
         self.till.wait_text("إعادة المحاولة خلال")
         self.till.button("إغلاق")

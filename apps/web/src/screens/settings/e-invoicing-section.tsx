@@ -73,7 +73,7 @@ export function EInvoicingSection({ controller }: { controller: EInvoicingContro
   const unit = view.unit;
   return (
     <section aria-labelledby={`${id}-title`} className="wn-settings-section">
-      <h2 id={`${id}-title`}>{t("zatca.title")}</h2>
+      <h2 id={`${id}-title`}>{t("settings.sections.zatca")}</h2>
 
       <h3>{t("zatca.vat.title")}</h3>
       <form
