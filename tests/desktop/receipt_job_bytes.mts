@@ -32,7 +32,7 @@ await withTillDatabase(dataHome, fileName, async (db) => {
   const { currency } = settings;
   const invoice = await db.get(
     `SELECT i."uid", i."invoice_number", i."subtotal", i."discount_amount", i."total", i."customer_name", i."sold_at", ` +
-      `i."donation_minor", i."branch_uid", s."name" AS "staff_name" FROM "invoices" AS i ` +
+      `i."donation_minor", i."branch_uid", i."zatca_qr", s."name" AS "staff_name" FROM "invoices" AS i ` +
       `LEFT JOIN "staff_users" AS s ON s."tenant_id" = i."tenant_id" AND s."uid" = i."staff_uid" ` +
       `WHERE i."tenant_id" = ? AND i."deleted_at" IS NULL ORDER BY i."sold_at" DESC LIMIT 1`,
     [tenantId],
@@ -91,6 +91,8 @@ await withTillDatabase(dataHome, fileName, async (db) => {
     soldAt: String(invoice.sold_at),
     donation,
     notices: [],
+    zatca: null,
+    zatcaFiling: null,
   } satisfies SaleRecord;
 
   const storeSettings = await readStoreSettings(db, tenantId);
@@ -104,7 +106,7 @@ await withTillDatabase(dataHome, fileName, async (db) => {
     locale: "ar",
     labels: receiptLabels(t, settings.tax.inclusive),
     tenderLabel: (method) => t(`payment.methods.${method}`),
-    zatcaQrBase64: null,
+    zatcaQrBase64: text(invoice, "zatca_qr"),
     donationPartner: null,
   });
   const jobs: Uint8Array[] = [];
