@@ -6,6 +6,7 @@ byte the job the till's builder makes of that sale from its database; with the
 queue refusing jobs the cashier sees the print failure and the drawer message, and
 the sale stands."""
 
+import time
 import unittest
 
 from receipt_queue import PrintingTillCase, can_run_print_server
@@ -30,10 +31,10 @@ class ReceiptJourneyTest(PrintingTillCase):
         expected, built = self.job_built_by_the_till("receipt_job_bytes.mts")
         self.assertEqual(built["invoice"], number)
         self.assertEqual(job, expected)
+        # One receipt a sale: the screen printed it again on every render once.
+        time.sleep(3)
+        self.assertEqual(self.printer.jobs, [])
 
-    # Known fault, not yet found: with the queue refusing, neither the print failure nor the drawer message
-    # reaches the cashier, and no job is sent.
-    @unittest.expectedFailure
     def test_a_refusing_queue_is_told_and_the_sale_stands(self):
         self.sign_in_owner()
         self.choose_queue(auto_print=True)

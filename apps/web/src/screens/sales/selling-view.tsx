@@ -49,8 +49,12 @@ export function SellingView<S>({
   const storeCredit = useStoreCredit(deps.db, deps.tenantId, paying ? session.cart.customer : null, deps.settings.currency);
 
   const sold = session?.lastSale ?? null;
+  // Once per sale: a render that brings a new onSold must not print the same sale again.
+  const told = useRef<S | null>(null);
   useEffect(() => {
-    if (sold) onSold?.(sold);
+    if (!sold || told.current === sold) return;
+    told.current = sold;
+    onSold?.(sold);
   }, [sold, onSold]);
   useEffect(() => {
     if (dialog === "none" && !sold) scan.current?.focus();
