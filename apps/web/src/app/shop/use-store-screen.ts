@@ -45,3 +45,11 @@ export function useShopCurrency(): Currency | "unknown" | null {
   }, [handle, tenantId, country]);
   return currency;
 }
+
+/** A screen's controller: read again whenever sync brings changes, and disposed when it is replaced. */
+export function useLiveController(controller: { refresh(): Promise<unknown>; dispose(): void } | null, revision: number): void {
+  useEffect(() => () => controller?.dispose(), [controller]);
+  useEffect(() => {
+    void controller?.refresh();
+  }, [controller, revision]);
+}

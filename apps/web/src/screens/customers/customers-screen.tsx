@@ -1,6 +1,6 @@
-import { useEffect, useMemo } from "react";
+import { useMemo } from "react";
 import { useTranslation } from "react-i18next";
-import { useShopCurrency, useStoreScreen } from "../../app/shop/use-store-screen";
+import { useShopCurrency, useStoreScreen, useLiveController } from "../../app/shop/use-store-screen";
 import { useStaffRights } from "../../app/use-staff-rights";
 import { createCustomersController } from "../../customers/customers-controller";
 import { currentShiftUid } from "../../shifts/shifts-repository";
@@ -23,10 +23,7 @@ export default function CustomersScreen() {
       onLocalChange: notifyLocalChange,
     });
   }, [currency, handle, tenantId, deviceId, context, notifyLocalChange]);
-  useEffect(() => () => controller?.dispose(), [controller]);
-  useEffect(() => {
-    void controller?.refresh();
-  }, [controller, revision]);
+  useLiveController(controller, revision);
 
   if (currency === "unknown") return <p role="alert">{t("customers.unavailable")}</p>;
   if (!controller) return <p role="status">{t("app.loading")}</p>;

@@ -1,6 +1,6 @@
-import { useEffect, useMemo } from "react";
+import { useMemo } from "react";
 import { useTranslation } from "react-i18next";
-import { useShopCurrency, useStoreScreen } from "../../app/shop/use-store-screen";
+import { useShopCurrency, useStoreScreen, useLiveController } from "../../app/shop/use-store-screen";
 import { useStaffRights } from "../../app/use-staff-rights";
 import { createExpensesController } from "../../expenses/expenses-controller";
 import { currentShiftUid } from "../../shifts/shifts-repository";
@@ -24,10 +24,7 @@ export default function ExpensesScreen() {
       onLocalChange: notifyLocalChange,
     });
   }, [currency, handle, tenantId, deviceId, context, notifyLocalChange]);
-  useEffect(() => () => controller?.dispose(), [controller]);
-  useEffect(() => {
-    void controller?.refresh();
-  }, [controller, revision]);
+  useLiveController(controller, revision);
 
   if (currency === "unknown") return <p role="alert">{t("expenses.unavailable")}</p>;
   if (!controller) return <p role="status">{t("app.loading")}</p>;

@@ -3,7 +3,7 @@ import { useTranslation } from "react-i18next";
 import { useTab } from "../../app/routes/use-route";
 import { ScreenTabs } from "../../app/shell/screen-tabs";
 import { liveBranches } from "../../app/shop/branches";
-import { useStoreScreen } from "../../app/shop/use-store-screen";
+import { useStoreScreen, useLiveController } from "../../app/shop/use-store-screen";
 import { useStaffRights } from "../../app/use-staff-rights";
 import { createCatalogueController } from "../../catalogue/catalogue-controller";
 import { CategoriesTab } from "./categories-tab";
@@ -42,10 +42,7 @@ export default function ProductsScreen() {
       }),
     [handle, context, notifyLocalChange],
   );
-  useEffect(() => () => controller.dispose(), [controller]);
-  useEffect(() => {
-    void controller.refresh();
-  }, [controller, revision]);
+  useLiveController(controller, revision);
 
   return (
     <section aria-labelledby="wn-screen-title">

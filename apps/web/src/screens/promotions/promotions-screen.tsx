@@ -1,8 +1,8 @@
-import { useEffect, useMemo } from "react";
+import { useMemo } from "react";
 import { useTranslation } from "react-i18next";
 import { useTab } from "../../app/routes/use-route";
 import { ScreenTabs } from "../../app/shell/screen-tabs";
-import { useStoreScreen } from "../../app/shop/use-store-screen";
+import { useStoreScreen, useLiveController } from "../../app/shop/use-store-screen";
 import { useStaffRights } from "../../app/use-staff-rights";
 import { createPromotionsController } from "../../promotions/promotions-controller";
 import { visibleTabs } from "../../app/routes/visible-tabs";
@@ -27,10 +27,7 @@ export default function PromotionsScreen() {
       }),
     [handle, context, country, notifyLocalChange],
   );
-  useEffect(() => () => controller.dispose(), [controller]);
-  useEffect(() => {
-    void controller.refresh();
-  }, [controller, revision]);
+  useLiveController(controller, revision);
   const manage = rights.managePromotions;
   return (
     <section aria-labelledby="wn-screen-title">
