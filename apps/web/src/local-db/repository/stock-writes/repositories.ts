@@ -7,6 +7,7 @@ import { resolveDeviceBranch } from "../branch";
 import { listCategories } from "../catalogue";
 import { searchProducts } from "../search";
 import { ledgerStockMany } from "../stock";
+import { countBatchOverview, getExpiryWindowDays, listBatchOverview, listExpiringStock, type OverviewQuery } from "./batch-overview";
 import { adjustStock, listMovements, openBatch, updateBatch, writeOffBatch } from "./batch-writes";
 import { getPurchaseOrder, getSupplierPriceHistory, listPurchaseOrders, listReceipts, searchPurchasableProducts, supplierLedger } from "./purchase-reads";
 import { cancelPurchaseOrder, createPurchaseOrder, markOrdered } from "./purchase-orders";
@@ -68,6 +69,14 @@ export function createStockRepository(driver: StatementDriver, context: WriteCon
     async listProductBatches(productUid: string) {
       return (await batchBalancesMany(driver, tenantId, await branch(), [productUid])).get(productUid) ?? [];
     },
+    getExpiryWindowDays: () => getExpiryWindowDays(driver, tenantId),
+    /** Batches holding stock that expire within the window (the shop's, unless given), expired ones first. */
+    async listExpiringStock({ windowDays, today }: { windowDays?: number; today?: string } = {}) {
+      const [days, at] = await Promise.all([windowDays ?? getExpiryWindowDays(driver, tenantId), branch()]);
+      return listExpiringStock(driver, tenantId, at, { windowDays: days, today });
+    },
+    listBatchOverview: async (query?: OverviewQuery) => listBatchOverview(driver, tenantId, await branch(), query),
+    countBatchOverview: (query?: Pick<OverviewQuery, "text">) => countBatchOverview(driver, tenantId, query),
     adjustStock: ((request) => adjustStock(driver, context, request)) as Tail<typeof adjustStock>,
     openBatch: ((request) => openBatch(driver, context, request)) as Tail<typeof openBatch>,
     updateBatch: ((uid, change) => updateBatch(driver, context, uid, change)) as Tail<typeof updateBatch>,

@@ -6,6 +6,7 @@ import { placeholders, selectColumns } from "../sql";
 import { ledgerStockMany } from "../stock";
 import { type RowValues, WriteList } from "../write-list";
 import { StocktakeOtherBranchError, StocktakeOverlapError, StocktakeScopeEmptyError, StocktakeStateError } from "./stock-errors";
+import { chunks } from "./chunks";
 import { movementRow } from "./movement-row";
 import { type CountedLine, type CountingSession, stockAtCount } from "./stocktake-ledger";
 import { blankToNull, writeTools, type WriteContext } from "./write-context";
@@ -22,10 +23,6 @@ export function stocktakeStatus(stored: unknown): StocktakeStatus | string {
   const text = typeof stored === "string" ? stored.trim().toLowerCase() : "";
   return text === "cancelled" ? "canceled" : text;
 }
-
-const CHUNK = 400;
-const chunks = <T>(items: readonly T[]): T[][] =>
-  Array.from({ length: Math.ceil(items.length / CHUNK) }, (_, i) => items.slice(i * CHUNK, (i + 1) * CHUNK));
 
 const PRODUCT_ORDER = `ORDER BY "name_ar", "uid"`;
 const LIVE_STOCKED = `"tenant_id" = ? AND "deleted_at" IS NULL AND "kind" IS NOT 'composite'`;
