@@ -4,6 +4,7 @@ import type { PurchasingRepository } from "../local-db/repository/stock-writes/r
 
 export class PurchasingRightError extends Error {
   override readonly name = "PurchasingRightError";
+  readonly code = "purchasing_not_allowed";
   constructor() {
     super("the signed-in staff member may not manage purchasing");
   }

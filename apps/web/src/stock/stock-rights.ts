@@ -19,6 +19,7 @@ export function stockRights(staff: { role: string | null | undefined } | null, t
 
 export class StockRightError extends Error {
   override readonly name = "StockRightError";
+  readonly code = "stock_not_allowed";
   constructor(readonly right: keyof StockRights) {
     super(`the signed-in staff member may not do this: ${right}`);
   }

@@ -71,7 +71,7 @@ describe.skipIf(!(await replicaDoorsReady()))("the scan counter through the real
     const counter = createStocktakeCounter({ repo, sessionUid: session.uid, currency: "SAR", mayCount: false });
     await counter.load();
     await counter.scan("6281000000011");
-    expect(counter.getState().notice).toMatchObject({ kind: "failed" });
+    expect(counter.getState().notice).toMatchObject({ kind: "failed", error: { code: "stock_not_allowed" } });
     await expect(counter.post()).rejects.toThrow("createStocktake");
     expect(await db.all(`SELECT "counted_qty" FROM "stocktake_items"`)).toEqual([{ counted_qty: null }]);
   });

@@ -25,7 +25,8 @@ export type ScanNotice =
   | { kind: "outOfScope"; nameAr: string; nameEn: string | null }
   | { kind: "badFactor" }
   | { kind: "undone"; lineUid: string }
-  | { kind: "failed"; message: string };
+  /** A scan, count or undo that failed: the screen words the error. */
+  | { kind: "failed"; error: unknown };
 
 export interface CounterState {
   lines: CounterLine[];
@@ -110,7 +111,7 @@ export function createStocktakeCounter(deps: {
     });
   }
 
-  const failed = (error: unknown) => set({ notice: { kind: "failed", message: error instanceof Error ? error.message : String(error) } });
+  const failed = (error: unknown) => set({ notice: { kind: "failed", error } });
 
   return {
     getState: () => state,

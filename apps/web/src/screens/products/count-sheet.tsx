@@ -120,6 +120,6 @@ function noticeText(t: ReturnType<typeof useTranslation>["t"], notice: ScanNotic
     case "badFactor":
       return t("stock.stocktake.badFactor");
     case "failed":
-      return notice.message;
+      return t("stock.stocktake.scanFailed", { reason: errorText(t, notice.error) });
   }
 }

@@ -8,11 +8,33 @@ import { errorText } from "../purchases/error-text";
 import type { StoreSetup } from "../purchases/store-setup";
 import { typedQty } from "../purchases/typed-number";
 import { When } from "../purchases/when";
+import { BatchOverview } from "./batch-overview";
+import { ExpiringStock } from "./expiring-stock";
 
 const REASONS = ["count", "damaged", "lost", "found", "other"] as const;
 
-// Stock at this branch by product; one product's adjustment, movements and batches.
+const VIEWS = ["balances", "expiring", "batches"] as const;
+
+// Stock at this branch: balances by product (one product's adjustment, movements and batches), batches near
+// or past their expiry, and every batch.
 export function InventoryTab({ setup }: { setup: StoreSetup }) {
+  const { t } = useTranslation();
+  const [view, setView] = useState<(typeof VIEWS)[number]>("balances");
+  return (
+    <div role="tabpanel">
+      <div className="wn-views" role="group">
+        {VIEWS.map((v) => (
+          <button key={v} type="button" name={`stock-view-${v}`} aria-pressed={view === v} onClick={() => setView(v)}>{t(`stock.views.${v}`)}</button>
+        ))}
+      </div>
+      {view === "balances" ? <Balances setup={setup} /> : null}
+      {view === "expiring" ? <ExpiringStock setup={setup} /> : null}
+      {view === "batches" ? <BatchOverview setup={setup} /> : null}
+    </div>
+  );
+}
+
+function Balances({ setup }: { setup: StoreSetup }) {
   const { t, i18n } = useTranslation();
   const [text, setText] = useState("");
   const [rows, setRows] = useState<{ product: ProductRow; qty: number }[] | null>(null);
@@ -27,7 +49,7 @@ export function InventoryTab({ setup }: { setup: StoreSetup }) {
   }, [setup, text, open, t]);
   if (open) return <ProductStock setup={setup} product={open} onBack={() => setOpen(null)} />;
   return (
-    <div role="tabpanel">
+    <div data-view="balances">
       <label>{t("stock.find")} <input type="search" name="stock-search" value={text} onChange={(e) => setText(e.target.value)} autoFocus /></label>
       {failure ? <p role="alert">{failure}</p> : null}
       <table className="wn-table" data-table="stock">

@@ -2,14 +2,16 @@ import { useCallback, useEffect, useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { StocktakeOverlapError } from "../../local-db/repository/stock-writes/stock-errors";
 import type { StocktakeScope } from "../../local-db/repository/stock-writes/stocktakes";
+import type { ProductRow } from "../../local-db/repository/rows";
 import type { Row } from "../../local-db/statement-driver";
 import { stocktakeStatus } from "../../local-db/repository/stock-writes/stocktakes";
 import { errorText } from "../purchases/error-text";
 import type { StoreSetup } from "../purchases/store-setup";
 import { When } from "../purchases/when";
 import { CountSheet } from "./count-sheet";
+import { StocktakeProducts } from "./stocktake-products";
 
-// Stocktake sessions: the list, starting one over all products or a category, and counting one.
+// Stocktake sessions: the list, starting one over all products, a category or chosen products, and counting one.
 export function StocktakeTab({ setup }: { setup: StoreSetup }) {
   const { t } = useTranslation();
   const [sessions, setSessions] = useState<Row[]>([]);
@@ -43,10 +45,15 @@ export function StocktakeTab({ setup }: { setup: StoreSetup }) {
   );
 }
 
+// Scope choices beside the categories, whose uids never start with a colon.
+const ALL = ":all";
+const CHOSEN = ":products";
+
 function StartForm({ setup, onStarted }: { setup: StoreSetup; onStarted: (uid: string) => void }) {
   const { t } = useTranslation();
   const [categories, setCategories] = useState<Row[]>([]);
-  const [scope, setScope] = useState("all");
+  const [scope, setScope] = useState(ALL);
+  const [products, setProducts] = useState<ProductRow[]>([]);
   const [notes, setNotes] = useState("");
   const [overlap, setOverlap] = useState<string | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
@@ -54,7 +61,9 @@ function StartForm({ setup, onStarted }: { setup: StoreSetup; onStarted: (uid: s
     void setup.stock.listCategories().then(setCategories);
   }, [setup]);
   const start = (confirmOverlap: boolean) => {
-    const chosen: StocktakeScope = scope === "all" ? { kind: "all" } : { kind: "category", categoryUid: scope };
+    const chosen: StocktakeScope =
+      scope === ALL ? { kind: "all" } : scope === CHOSEN ? { kind: "products", productUids: products.map((p) => p.uid) } : { kind: "category", categoryUid: scope };
+    if (chosen.kind === "products" && chosen.productUids.length === 0) return setFailure(t("stock.stocktake.noneChosen"));
     setup.stock.startStocktake({ scope: chosen, notes, confirmOverlap }).then((session) => onStarted(session.uid), (error: unknown) => {
       if (error instanceof StocktakeOverlapError) setOverlap(t("stock.stocktake.overlap", { count: error.productCount, sessions: error.sessionUids.length }));
       else setFailure(errorText(t, error));
@@ -71,10 +80,12 @@ function StartForm({ setup, onStarted }: { setup: StoreSetup; onStarted: (uid: s
       <label>
         {t("stock.stocktake.scope")}{" "}
         <select name="stocktake-scope" value={scope} onChange={(e) => setScope(e.target.value)}>
-          <option value="all">{t("stock.stocktake.all")}</option>
+          <option value={ALL}>{t("stock.stocktake.all")}</option>
+          <option value={CHOSEN}>{t("stock.stocktake.products")}</option>
           {categories.map((c) => <option key={String(c.uid)} value={String(c.uid)}>{String(c.name_ar)}</option>)}
         </select>
       </label>
+      {scope === CHOSEN ? <StocktakeProducts setup={setup} chosen={products} onChange={setProducts} /> : null}
       <label>{t("stock.notes")} <input value={notes} onChange={(e) => setNotes(e.target.value)} /></label>
       <button type="submit" name="start-stocktake">{t("stock.stocktake.start")}</button>
       {failure ? <p role="alert">{failure}</p> : null}

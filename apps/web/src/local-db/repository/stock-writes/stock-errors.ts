@@ -27,6 +27,7 @@ export class RecipeRefusedError extends Error {
 
 export class StockAdjustmentError extends Error {
   override readonly name = "StockAdjustmentError";
+  readonly code = "stock_adjustment_zero";
   constructor() {
     super("a stock adjustment must move a non-zero quantity");
   }
@@ -34,6 +35,7 @@ export class StockAdjustmentError extends Error {
 
 export class StocktakeScopeEmptyError extends Error {
   override readonly name = "StocktakeScopeEmptyError";
+  readonly code = "stocktake_scope_empty";
   constructor() {
     super("the chosen scope has no products to count");
   }
@@ -67,7 +69,13 @@ export class StocktakeHorizonError extends Error {
   }
 }
 
-/** A session that is missing or in a state that does not allow the operation. */
+/** A session that is missing ("stocktake_unknown") or in a state that does not allow the operation ("stocktake_closed"). */
 export class StocktakeStateError extends Error {
   override readonly name = "StocktakeStateError";
+  constructor(
+    readonly code: "stocktake_unknown" | "stocktake_closed",
+    message: string,
+  ) {
+    super(message);
+  }
 }

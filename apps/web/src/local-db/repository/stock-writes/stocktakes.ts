@@ -165,7 +165,7 @@ export async function setCountedQty(
     const session = line && (await readSession(tx, tenantId, line.stocktake_uid));
     if (!line || !session) return null;
     const status = stocktakeStatus(session.status);
-    if (status !== "in_progress") throw new StocktakeStateError(`stocktake ${session.uid} is ${status}: its counts are closed`);
+    if (status !== "in_progress") throw new StocktakeStateError("stocktake_closed", `stocktake ${session.uid} is ${status}: its counts are closed`);
     let now = line;
     if (counted !== line.counted_qty || recount) {
       const set = { counted_qty: counted, counted_at: counted === null ? null : at, updated_at: at };
@@ -192,9 +192,9 @@ export async function postStocktake(driver: StatementDriver, context: WriteConte
         [tenantId, sessionUid],
       ),
     ]);
-    if (!session) throw new StocktakeStateError(`unknown stocktake ${sessionUid}`);
+    if (!session) throw new StocktakeStateError("stocktake_unknown", `unknown stocktake ${sessionUid}`);
     const status = stocktakeStatus(session.status);
-    if (status !== "in_progress") throw new StocktakeStateError(`stocktake ${sessionUid} is already ${status}`);
+    if (status !== "in_progress") throw new StocktakeStateError("stocktake_closed", `stocktake ${sessionUid} is already ${status}`);
     const counting = countingSession(session);
     if (counting.branch !== branch) throw new StocktakeOtherBranchError();
     const atCount = await Promise.all(lines.map((line) => stockAtCount(tx, tenantId, counting, line)));
@@ -217,7 +217,7 @@ export async function postStocktake(driver: StatementDriver, context: WriteConte
       );
     });
     const set = { status: "completed", completed_at: at, updated_at: at };
-    writes.guardedUpdate("stocktakes", tenantId, sessionUid, set, { sql: `"status" IS ?`, params: [session.status] }, { ...(session as RowValues), ...set }, () => new StocktakeStateError(`stocktake ${sessionUid} changed while posting`));
+    writes.guardedUpdate("stocktakes", tenantId, sessionUid, set, { sql: `"status" IS ?`, params: [session.status] }, { ...(session as RowValues), ...set }, () => new StocktakeStateError("stocktake_closed", `stocktake ${sessionUid} changed while posting`));
     await writes.send(tx);
     return corrections;
   });

@@ -1,0 +1,108 @@
+// @vitest-environment happy-dom
+// The inventory and stocktake tabs as a manager uses them, in Arabic, over a real shop database.
+import { cleanup, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { createLanguageController } from "../../i18n/language-controller";
+import { LanguageProvider } from "../../i18n/language-provider";
+import { localDate } from "../../common/local-date";
+import { createPurchasingRepository, createStockRepository } from "../../local-db/repository/stock-writes/repositories";
+import type { StatementDriver } from "../../local-db/statement-driver";
+import { freshShopDatabase, insertRows } from "../../local-db/testing/shop-fixture";
+import { context, seedProduct, SHOP } from "../../local-db/testing/stock-fixture";
+import { createPurchasingActions } from "../../purchasing/purchasing-actions";
+import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
+import type { StoreSetup } from "../purchases/store-setup";
+import { InventoryTab } from "./inventory-tab";
+import { StocktakeTab } from "./stocktake-tab";
+
+configure({ asyncUtilTimeout: 5_000 });
+
+const daysFromToday = (days: number) => localDate(new Date(Date.now() + days * 86_400_000));
+
+describe.skipIf(!(await replicaDoorsReady()))("the inventory and stocktake tabs", () => {
+  let replicas: ReplicaDoors;
+  beforeAll(() => {
+    replicas = new ReplicaDoors();
+  });
+  afterAll(() => replicas.close());
+  afterEach(async () => {
+    cleanup();
+    await new Promise((settled) => setTimeout(settled, 50));
+  });
+
+  function show(db: StatementDriver, tab: "inventory" | "stocktake", may = { inventory: true, stocktake: true }) {
+    const purchasing = createPurchasingRepository(db, context());
+    const setup: StoreSetup = {
+      currency: "SAR",
+      purchasing,
+      stock: createStockRepository(db, context({ now: () => new Date() })),
+      actions: createPurchasingActions({ repo: purchasing, mayManage: false, openShiftUid: async () => null }),
+      mayManagePurchasing: false,
+      mayUpdateInventory: may.inventory,
+      mayStocktake: may.stocktake,
+    };
+    const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, load: async () => ({}) });
+    render(<LanguageProvider controller={languages}>{tab === "inventory" ? <InventoryTab setup={setup} /> : <StocktakeTab setup={setup} />}</LanguageProvider>);
+  }
+  const field = (name: string) => document.querySelector(`[name="${name}"]`) as HTMLInputElement;
+  const type = (name: string, text: string) => fireEvent.change(field(name), { target: { value: text } });
+  const found = (selector: string) => {
+    const element = document.querySelector(selector);
+    if (!element) throw new Error(`nothing matches ${selector}`);
+    return element;
+  };
+  const rowsOf = (table: string) => [...document.querySelectorAll(`table[data-table="${table}"] tbody tr`)];
+
+  it("lists batches expiring within the shop's window, expired first, and writes one off", async () => {
+    const db = await freshShopDatabase(replicas);
+    await seedProduct(db, { uid: "p1" });
+    await insertRows(db, SHOP, "product_batches", [
+      { uid: "b-old", product_uid: "p1", batch_number: "OLD", expiry_date: daysFromToday(-3) },
+      { uid: "b-soon", product_uid: "p1", batch_number: "SOON", expiry_date: daysFromToday(5) },
+      { uid: "b-far", product_uid: "p1", batch_number: "FAR", expiry_date: daysFromToday(40) },
+    ]);
+    await insertRows(db, SHOP, "stock_movements", ["b-old", "b-soon", "b-far"].map((batch) => ({ uid: `m-${batch}`, product_uid: "p1", qty_delta: 2, reason: "purchase", batch_uid: batch })));
+    show(db, "inventory");
+    fireEvent.click(screen.getByRole("button", { name: "قريبة الانتهاء" }));
+    await waitFor(() => expect(rowsOf("expiring").map((r) => r.getAttribute("data-batch"))).toEqual(["OLD", "SOON"]));
+    expect(rowsOf("expiring")[0]!.textContent).toContain("انتهت منذ 3 يوم");
+    expect(rowsOf("expiring")[1]!.textContent).toContain("خلال 5 يوم");
+    type("expiry-window", "60");
+    await waitFor(() => expect(rowsOf("expiring")).toHaveLength(3));
+    fireEvent.click(rowsOf("expiring")[0]!.querySelector("button")!);
+    await waitFor(() => expect(rowsOf("expiring").map((r) => r.getAttribute("data-batch"))).toEqual(["SOON", "FAR"]));
+    expect(await db.all(`SELECT "qty_delta", "reason" FROM "stock_movements" WHERE "batch_uid" = 'b-old' ORDER BY "created_at"`)).toEqual([
+      { qty_delta: 2, reason: "purchase" },
+      { qty_delta: -2, reason: "expiry" },
+    ]);
+    fireEvent.click(screen.getByRole("button", { name: "كل التشغيلات" }));
+    await waitFor(() => expect(rowsOf("batch-overview").map((r) => r.getAttribute("data-batch"))).toEqual(["OLD", "SOON", "FAR"]));
+  });
+
+  it("starts a stocktake of products chosen by search and by scan, and words a refused scan in Arabic", async () => {
+    const db = await freshShopDatabase(replicas);
+    await seedProduct(db, { uid: "p1", onHand: 10, barcode: "6281000000011" });
+    await seedProduct(db, { uid: "p2", onHand: 4 });
+    await seedProduct(db, { uid: "p3", onHand: 1 });
+    show(db, "stocktake", { inventory: true, stocktake: true });
+    const scope = await waitFor(() => found("[name=stocktake-scope]"));
+    fireEvent.change(scope, { target: { value: ":products" } });
+    fireEvent.click(screen.getByRole("button", { name: "بدء جرد" }));
+    await screen.findByText("اختر منتجًا واحدًا على الأقل للعدّ.");
+    type("stocktake-product", "منتج p2");
+    fireEvent.click(await waitFor(() => found("[data-list=product-hits] [data-product=p2] button")));
+    type("stocktake-product", "6281000000011");
+    fireEvent.keyDown(field("stocktake-product"), { key: "Enter" });
+    await waitFor(() => expect([...document.querySelectorAll("[data-list=chosen-products] li")].map((li) => li.getAttribute("data-product"))).toEqual(["p2", "p1"]));
+    fireEvent.click(screen.getByRole("button", { name: "بدء جرد" }));
+    await waitFor(() => expect(rowsOf("count-lines").map((r) => r.getAttribute("data-line"))).toEqual(["p1", "p2"]));
+    expect(await db.all(`SELECT "product_uid", "system_qty" FROM "stocktake_items" ORDER BY "product_uid"`)).toEqual([
+      { product_uid: "p1", system_qty: 10 },
+      { product_uid: "p2", system_qty: 4 },
+    ]);
+    await db.run(`UPDATE "stocktakes" SET "status" = 'canceled'`);
+    type("stocktake-scan", "6281000000011");
+    fireEvent.submit(field("stocktake-scan").form!);
+    await screen.findByText("لم يُحفظ العدّ: هذا الجرد مُرحّل أو ملغى: أُغلق العدّ فيه.");
+  });
+});
