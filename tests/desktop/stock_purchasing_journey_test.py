@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Purchasing and stock in the real window, as a new user walks it: the owner counts ten coffees onto the shelf,
 records a supplier, orders ten more at a lower cost and receives them into a batch; the inventory shows twenty at
-the averaged cost; a stocktake of the drinks scans the coffee eight times and posts; the correction shows among
+the averaged cost, and the batch among those expiring within a year; a stocktake of the drinks scans the coffee eight times and posts; the correction shows among
 the coffee's movements, and the stand-in holds every row once the till has pushed."""
 
 import time
@@ -79,6 +79,15 @@ class StockPurchasingJourneyTest(TillTestCase):
         self.assertEqual(self.coffee_row(), ["20", "6.00"])
         self.till.button("قهوة عربية")
         self.till.wait("document.querySelector(\"tr[data-batch='L1'] [data-figure='batch-qty']\")?.innerText === '10'")
+
+        # The batch among those expiring within a year, and in the overview of every batch.
+        self.till.button("رجوع")
+        self.till.button("قريبة الانتهاء")
+        self.till.wait("document.querySelector('input[name=expiry-window]')?.value === '30'")
+        self.set_value("input[name=expiry-window]", "365")
+        self.till.wait("document.querySelector(\"table[data-table='expiring'] tr[data-batch='L1'] [data-figure='batch-qty']\")?.innerText === '10'")
+        self.till.button("كل التشغيلات")
+        self.till.wait("document.querySelector(\"table[data-table='batch-overview'] tr[data-batch='L1'] [data-figure='batch-qty']\")?.innerText === '10'")
 
         # A stocktake of the drinks: the coffee scanned eight times, then posted.
         self.till.button("الجرد")
