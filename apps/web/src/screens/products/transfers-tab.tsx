@@ -39,7 +39,7 @@ export function TransfersTab() {
 
   if (currency === null) return <p role="status">{t("app.loading")}</p>;
   if (controller === null) return <p role="alert">{t("store.unavailable")}</p>;
-  return <Transfers controller={controller} branches={branches} mayDispatch={rights.dispatchTransfers} mayReceive={rights.receiveTransfers} />;
+  return <TransfersView controller={controller} branches={branches} mayDispatch={rights.dispatchTransfers} mayReceive={rights.receiveTransfers} />;
 }
 
 function messageText(t: (key: string, values?: Record<string, string>) => string, message: TransfersMessage): string {
@@ -48,7 +48,7 @@ function messageText(t: (key: string, values?: Record<string, string>) => string
   return t(`transfers.messages.${message.kind}`);
 }
 
-function Transfers(props: { controller: TransfersController; branches: readonly BranchChoice[]; mayDispatch: boolean; mayReceive: boolean }) {
+export function TransfersView(props: { controller: TransfersController; branches: readonly BranchChoice[]; mayDispatch: boolean; mayReceive: boolean }) {
   const { controller, mayDispatch, mayReceive } = props;
   const { t, i18n } = useTranslation();
   const state = useSyncExternalStore(controller.subscribe, controller.getState);
