@@ -30,7 +30,7 @@ describe.skipIf(!(await replicaDoorsReady()))("a transfer between two branches' 
     const shop = tills.harness().demo.tenantUid;
     const [main, north, northOffline] = [await tillAt("main"), await tillAt("north"), await tillAt("north")];
     const product = (await main.db.get<{ uid: string }>(`SELECT "uid" FROM "products" WHERE "kind" = 'standard' ORDER BY "uid" LIMIT 1`))!.uid;
-    const on = (till: SyncTill) => ({ tenantId: shop, deviceId: till.deviceUid, staffUid: "staff-main", currency: "SAR" as const });
+    const on = (till: SyncTill) => ({ tenantId: shop, deviceId: till.deviceUid, staffUid: till === main ? "staff-main" : "staff-north", currency: "SAR" as const });
     const stock = async (till: SyncTill, branch: string) => (await ledgerStockMany(till.db, shop, branch, [product])).get(product) ?? 0;
 
     await adjustStock(main.db, on(main), { productUid: product, qtyDelta: 20, reason: "found" });
@@ -51,6 +51,13 @@ describe.skipIf(!(await replicaDoorsReady()))("a transfer between two branches' 
     expect(await northOffline.db.all(`SELECT * FROM "stock_transfer_receipts" WHERE "uid" = ?`, [receiptUid])).toEqual([]);
     expect(await northOffline.db.all(`SELECT * FROM "outbox"`)).toEqual([]);
     expect(await stock(northOffline, NORTH)).toBe(5);
+
+    // The stand-in holds one transfer and one receipt, each with who made it.
+    const h = tills.harness();
+    const watcher = await h.tokenFor("01J000000000000000000WATCH");
+    const log = (await h.call("GET", "/api/sync/pull?since=0&limit=1000", { token: watcher })).body.events as { tableName: string; payload: Record<string, unknown> }[];
+    const staffOf = (table: string) => log.filter((e) => e.tableName === table).map((e) => e.payload.staff_uid);
+    expect([staffOf("stock_transfers"), staffOf("stock_transfer_receipts")]).toEqual([["staff-main"], ["staff-north"]]);
 
     // Everyone ends with the same figures: 15 at the main branch, 5 at the north.
     await main.engine.sync("poll");
