@@ -61,6 +61,8 @@ class InvoiceReturnTest(TillTestCase):
         self.till.button("إرجاع أصناف")
         field = self.till.found("[...document.querySelectorAll('input')].find((i) => (i.getAttribute('aria-label') || '').startsWith('كمية الإرجاع'))")
         self.till.type_into(field, qty)
+        reason = self.till.found("[...document.querySelectorAll('option')].find((o) => o.value === 'customer_changed_mind')")
+        self.till.driver.command("POST", f"/element/{reason}/click", {})
         self.till.button("تسجيل المرتجع")
 
     def test_one_of_three_is_refunded_and_more_than_remains_is_refused(self):
