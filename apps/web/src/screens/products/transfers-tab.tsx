@@ -110,7 +110,7 @@ export function TransfersView(props: { controller: TransfersController; branches
             <tr key={row.uid} data-transfer={row.transferNumber}>
               <td><bdi dir="ltr">{row.transferNumber}</bdi></td>
               <td>{t(row.incoming ? "transfers.in" : "transfers.out")}</td>
-              <td><bdi>{(row.incoming ? row.fromBranchName : row.toBranchName) ?? ""}</bdi></td>
+              <td><bdi>{(i18n.language === "ar" ? row.otherBranch.nameAr : row.otherBranch.nameEn || row.otherBranch.nameAr) ?? ""}</bdi></td>
               <td><When at={row.dispatchedAt} /></td>
               <td><bdi dir="ltr">{row.qtyBase}</bdi></td>
               <td>

@@ -6,8 +6,8 @@ export interface TransferSummary {
   readonly transferNumber: string;
   readonly fromBranchUid: string;
   readonly toBranchUid: string;
-  readonly fromBranchName: string | null;
-  readonly toBranchName: string | null;
+  /** The other branch: where an incoming transfer came from, where an outgoing one went. */
+  readonly otherBranch: { readonly nameAr: string | null; readonly nameEn: string | null };
   readonly dispatchedAt: string;
   readonly itemCount: number;
   readonly qtyBase: number;
@@ -21,8 +21,8 @@ interface SummaryRow {
   transfer_number: unknown;
   branch_uid: unknown;
   to_branch_uid: unknown;
-  from_name: unknown;
-  to_name: unknown;
+  other_ar: unknown;
+  other_en: unknown;
   dispatched_at: unknown;
   item_count: unknown;
   qty_base: unknown;
@@ -42,8 +42,7 @@ function summary(row: SummaryRow, branch: string): TransferSummary | null {
     transferNumber: number,
     fromBranchUid: from,
     toBranchUid: to,
-    fromBranchName: textOr(row.from_name),
-    toBranchName: textOr(row.to_name),
+    otherBranch: { nameAr: textOr(row.other_ar), nameEn: textOr(row.other_en) },
     dispatchedAt: at,
     itemCount,
     qtyBase,
@@ -56,15 +55,14 @@ function summary(row: SummaryRow, branch: string): TransferSummary | null {
 export async function listTransfers(driver: StatementDriver, tenantId: string, branch: string, limit = 200): Promise<TransferSummary[]> {
   const rows = await driver.all<SummaryRow & Record<string, unknown>>(
     `SELECT t."uid", t."transfer_number", t."branch_uid", t."to_branch_uid", t."dispatched_at", ` +
-      `f."name_ar" AS "from_name", d."name_ar" AS "to_name", ` +
+      `o."name_ar" AS "other_ar", o."name_en" AS "other_en", ` +
       `(SELECT COUNT(DISTINCT i."product_uid") FROM "stock_transfer_items" AS i WHERE i."tenant_id" = t."tenant_id" AND i."transfer_uid" = t."uid") AS "item_count", ` +
       `(SELECT TOTAL(i."qty_base") FROM "stock_transfer_items" AS i WHERE i."tenant_id" = t."tenant_id" AND i."transfer_uid" = t."uid") AS "qty_base", ` +
       `(SELECT MIN(r."received_at") FROM "stock_transfer_receipts" AS r WHERE r."tenant_id" = t."tenant_id" AND r."transfer_uid" = t."uid") AS "received_at" ` +
       `FROM "stock_transfers" AS t ` +
-      `LEFT JOIN "branches" AS f ON f."tenant_id" = t."tenant_id" AND f."uid" = t."branch_uid" ` +
-      `LEFT JOIN "branches" AS d ON d."tenant_id" = t."tenant_id" AND d."uid" = t."to_branch_uid" ` +
+      `LEFT JOIN "branches" AS o ON o."tenant_id" = t."tenant_id" AND o."uid" = CASE WHEN t."to_branch_uid" = ? THEN t."branch_uid" ELSE t."to_branch_uid" END ` +
       `WHERE t."tenant_id" = ? AND (t."branch_uid" = ? OR t."to_branch_uid" = ?) ORDER BY t."dispatched_at" DESC, t."uid" DESC LIMIT ?`,
-    [tenantId, branch, branch, limit],
+    [branch, tenantId, branch, branch, limit],
   );
   return rows.flatMap((row) => summary(row, branch) ?? []);
 }

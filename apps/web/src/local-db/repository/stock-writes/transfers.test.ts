@@ -71,9 +71,9 @@ describe.skipIf(!(await replicaDoorsReady()))("transfers between branches throug
     expect(await expectNewestEventsCarryRows(db, TABLES)).toBe(1 + 3 + 3 + 1 + 3 + 3);
 
     const [north] = await listTransfers(db, SHOP, NORTH);
-    expect(north).toMatchObject({ transferNumber, fromBranchName: "الرئيسي", itemCount: 1, qtyBase: 7, incoming: true });
+    expect(north).toMatchObject({ transferNumber, otherBranch: { nameAr: "الرئيسي", nameEn: null }, itemCount: 1, qtyBase: 7, incoming: true });
     expect(north!.receivedAt).not.toBeNull();
-    expect((await listTransfers(db, SHOP, SHOP))[0]).toMatchObject({ incoming: false });
+    expect((await listTransfers(db, SHOP, SHOP))[0]).toMatchObject({ incoming: false, otherBranch: { nameAr: "الشمال" } });
   });
 
   it.each<[string, DispatchRequest, string]>([
@@ -108,6 +108,15 @@ describe.skipIf(!(await replicaDoorsReady()))("transfers between branches throug
     const rows = await db.all(`SELECT COUNT(*) AS "n" FROM "stock_transfer_receipts"`);
     await expect(receiveTransfer(db, atNorth, second.transferUid)).rejects.toMatchObject({ code: "invalid_qty" });
     expect(await db.all(`SELECT COUNT(*) AS "n" FROM "stock_transfer_receipts"`)).toEqual(rows);
+  });
+
+  it("lists a synced transfer whose number is a blob as nothing rather than half", async () => {
+    const db = await twoBranches();
+    await insertRows(db, SHOP, "stock_transfers", [
+      { uid: "t-bad", transfer_number: new Uint8Array([1, 2]), branch_uid: SHOP, to_branch_uid: NORTH, currency: "SAR" },
+      { uid: "t-good", transfer_number: "TRF-GOOD0001", branch_uid: SHOP, to_branch_uid: NORTH, currency: "SAR" },
+    ]);
+    expect((await listTransfers(db, SHOP, NORTH)).map((t) => t.transferNumber)).toEqual(["TRF-GOOD0001"]);
   });
 
   it("leaves no row and no event when any statement of a dispatch or a receipt fails", async () => {
