@@ -1,8 +1,8 @@
-import { useCallback, useEffect, useState, type FormEvent } from "react";
+import { useCallback, useEffect, useMemo, useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { StocktakeOverlapError } from "../../local-db/repository/stock-writes/stock-errors";
 import type { StocktakeScope } from "../../local-db/repository/stock-writes/stocktakes";
-import type { ProductRow } from "../../local-db/repository/rows";
+import { createProductChooser } from "../../catalogue/product-chooser";
 import type { Row } from "../../local-db/statement-driver";
 import { stocktakeStatus } from "../../local-db/repository/stock-writes/stocktakes";
 import { errorText } from "../purchases/error-text";
@@ -53,7 +53,7 @@ function StartForm({ setup, onStarted }: { setup: StoreSetup; onStarted: (uid: s
   const { t } = useTranslation();
   const [categories, setCategories] = useState<Row[]>([]);
   const [scope, setScope] = useState(ALL);
-  const [products, setProducts] = useState<ProductRow[]>([]);
+  const chooser = useMemo(() => createProductChooser(setup.stock), [setup]);
   const [notes, setNotes] = useState("");
   const [overlap, setOverlap] = useState<string | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
@@ -62,7 +62,7 @@ function StartForm({ setup, onStarted }: { setup: StoreSetup; onStarted: (uid: s
   }, [setup]);
   const start = (confirmOverlap: boolean) => {
     const chosen: StocktakeScope =
-      scope === ALL ? { kind: "all" } : scope === CHOSEN ? { kind: "products", productUids: products.map((p) => p.uid) } : { kind: "category", categoryUid: scope };
+      scope === ALL ? { kind: "all" } : scope === CHOSEN ? { kind: "products", productUids: [...new Set(chooser.getState().lines.map((l) => l.productUid))] } : { kind: "category", categoryUid: scope };
     if (chosen.kind === "products" && chosen.productUids.length === 0) return setFailure(t("stock.stocktake.noneChosen"));
     setup.stock.startStocktake({ scope: chosen, notes, confirmOverlap }).then((session) => onStarted(session.uid), (error: unknown) => {
       if (error instanceof StocktakeOverlapError) setOverlap(t("stock.stocktake.overlap", { count: error.productCount, sessions: error.sessionUids.length }));
@@ -85,7 +85,7 @@ function StartForm({ setup, onStarted }: { setup: StoreSetup; onStarted: (uid: s
           {categories.map((c) => <option key={String(c.uid)} value={String(c.uid)}>{String(c.name_ar)}</option>)}
         </select>
       </label>
-      {scope === CHOSEN ? <StocktakeProducts setup={setup} chosen={products} onChange={setProducts} /> : null}
+      {scope === CHOSEN ? <StocktakeProducts chooser={chooser} /> : null}
       <label>{t("stock.notes")} <input value={notes} onChange={(e) => setNotes(e.target.value)} /></label>
       <button type="submit" name="start-stocktake">{t("stock.stocktake.start")}</button>
       {failure ? <p role="alert">{failure}</p> : null}

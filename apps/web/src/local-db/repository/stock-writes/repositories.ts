@@ -4,8 +4,8 @@ import type { Currency } from "../../../common/money";
 import type { StatementDriver } from "../../statement-driver";
 import { batchBalancesMany } from "../batches";
 import { resolveDeviceBranch } from "../branch";
-import { listCategories } from "../catalogue";
-import { searchProducts } from "../search";
+import { listCategories, listProductUnits } from "../catalogue";
+import { searchProducts, type SearchOptions } from "../search";
 import { ledgerStockMany } from "../stock";
 import { countBatchOverview, getExpiryWindowDays, listBatchOverview, listExpiringStock, type OverviewQuery } from "./batch-overview";
 import { adjustStock, listMovements, openBatch, updateBatch, writeOffBatch } from "./batch-writes";
@@ -66,6 +66,8 @@ export function createStockRepository(driver: StatementDriver, context: WriteCon
       return hits.map((h) => ({ product: h.product, qty: stock.get(h.product.uid) ?? 0 }));
     },
     listCategories: () => listCategories(driver, tenantId),
+    searchProducts: (text: string, options?: SearchOptions) => searchProducts(driver, tenantId, text, options),
+    listProductUnits: (productUid: string) => listProductUnits(driver, tenantId, productUid),
     async listProductBatches(productUid: string) {
       return (await batchBalancesMany(driver, tenantId, await branch(), [productUid])).get(productUid) ?? [];
     },
