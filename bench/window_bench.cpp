@@ -13,6 +13,12 @@
 // of the file, round by round (bench/sale-from-page/page.ts, bundled into
 // build/bench/sale-from-page.js by scripts/run-benchmarks).
 //
+// stocktake_start (on the same shop file): a stocktake of all 50 000 products
+// started from the page by the till's own stock repository, against the reads
+// and inserts it sent run again through libsqlite3 in this process
+// (bench/stocktake-start/page.ts, bundled into build/bench/stocktake-start.js).
+// Its ratio is set beside sale_from_page's from the same run.
+//
 // Without a display it starts itself again under xvfb-run.
 #include <fmt/format.h>
 #include <spawn.h>
@@ -337,38 +343,65 @@ void startup(const char* self) {
   bench::report("startup_interactive", "ms from process start", ready);
 }
 
-void sale_from_page(const char* self, const char* shop) {
+// Runs a page trial on the shop file and answers the report the page sent.
+ordered_json page_report(const char* self, const char* shop, const char* mode) {
   ::setenv("XDG_DATA_HOME", shop, 1);
-  auto lines = trial(self, "--sale");
-  for (const auto& [text, ms] : lines) {
+  for (const auto& [text, ms] : trial(self, mode)) {
     if (!text.starts_with("sale ")) continue;
     auto report = ordered_json::parse(text.substr(5));
     if (report.contains("error")) {
-      std::fprintf(stderr, "bench_window: the sale failed: %s\n", report["error"].dump().c_str());
+      std::fprintf(stderr, "bench_window: the %s trial failed: %s\n", mode, report["error"].dump().c_str());
       std::exit(1);
     }
-    bench::Samples samples;
-    std::vector<double> trips, sent, repeated;
-    int statements = 0;
-    for (const auto& sale : report["results"]) {
-      samples.ours.push_back(sale["ours"].get<double>());
-      samples.reference.push_back(sale["reference"].get<double>());
-      trips.push_back(sale["trips"].get<double>());
-      sent.push_back(sale["sent"].get<double>() / 1024);
-      repeated.push_back(sale["repeated"].get<double>() / 1024);
-      statements = sale["count"].get<int>();
-    }
-    const double per_kb = report["microsPerKilobyte"].get<double>();
-    std::printf("sale_from_page: %d statements per sale in %.0f round trips (most %.0f); %.1f KB sent per sale\n",
-                statements, bench::median(trips), bench::quantile(trips, 1.0), bench::median(sent));
-    std::printf("repeated statement text: %.1f KB per sale; a message costs %.1f us more per KB, so sending each text "
-                "once would save about %.0f us of the sale's %.0f us\n",
-                bench::median(repeated), per_kb, bench::median(repeated) * per_kb, bench::median(samples.ours));
-    bench::report("sale_from_page", "us per sale", samples);
-    return;
+    return report;
   }
-  std::fprintf(stderr, "bench_window: the sale trial gave no report\n");
+  std::fprintf(stderr, "bench_window: the %s trial gave no report\n", mode);
   std::exit(1);
+}
+
+double ratio_of(const bench::Samples& samples) { return bench::median(samples.ours) / bench::median(samples.reference); }
+
+// Answers the ratio it reported.
+double sale_from_page(const char* self, const char* shop) {
+  auto report = page_report(self, shop, "--sale");
+  bench::Samples samples;
+  std::vector<double> trips, sent, repeated;
+  int statements = 0;
+  for (const auto& sale : report["results"]) {
+    samples.ours.push_back(sale["ours"].get<double>());
+    samples.reference.push_back(sale["reference"].get<double>());
+    trips.push_back(sale["trips"].get<double>());
+    sent.push_back(sale["sent"].get<double>() / 1024);
+    repeated.push_back(sale["repeated"].get<double>() / 1024);
+    statements = sale["count"].get<int>();
+  }
+  const double per_kb = report["microsPerKilobyte"].get<double>();
+  std::printf("sale_from_page: %d statements per sale in %.0f round trips (most %.0f); %.1f KB sent per sale\n",
+              statements, bench::median(trips), bench::quantile(trips, 1.0), bench::median(sent));
+  std::printf("repeated statement text: %.1f KB per sale; a message costs %.1f us more per KB, so sending each text "
+              "once would save about %.0f us of the sale's %.0f us\n",
+              bench::median(repeated), per_kb, bench::median(repeated) * per_kb, bench::median(samples.ours));
+  bench::report("sale_from_page", "us per sale", samples);
+  return ratio_of(samples);
+}
+
+void stocktake_start(const char* self, const char* shop, double sale_ratio) {
+  auto report = page_report(self, shop, "--stocktake");
+  bench::Samples samples;
+  std::vector<double> trips;
+  int statements = 0, lines = 0;
+  for (const auto& start : report["results"]) {
+    samples.ours.push_back(start["ours"].get<double>());
+    samples.reference.push_back(start["reference"].get<double>());
+    trips.push_back(start["trips"].get<double>());
+    statements = start["count"].get<int>();
+    lines = start["lines"].get<int>();
+  }
+  std::printf("stocktake_start: %d lines from %d statements in %.0f round trips\n", lines, statements, bench::median(trips));
+  bench::report("stocktake_start", "ms per start", samples);
+  const double ratio = ratio_of(samples);
+  std::printf("stocktake_start ratio %.2f beside sale_from_page ratio %.2f: %s\n", ratio, sale_ratio,
+              ratio <= sale_ratio ? "no worse" : "worse");
 }
 
 }  // namespace
@@ -378,6 +411,7 @@ int main(int argc, char** argv) {
   if (mode == "--startup") real_window(kStartupScript);
   if (mode == "--startup-reference") reference_window();
   if (mode == "--sale") real_window(read_file(WENDRILO_BENCH_BUILD_DIR "/sale-from-page.js"));
+  if (mode == "--stocktake") real_window(read_file(WENDRILO_BENCH_BUILD_DIR "/stocktake-start.js"));
 
   if (!std::getenv("DISPLAY")) {
     ::execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", argv[0], nullptr);
@@ -391,9 +425,9 @@ int main(int argc, char** argv) {
 
   startup(self);
   if (const char* shop = std::getenv("WENDRILO_BENCH_SHOP")) {
-    sale_from_page(self, shop);
+    stocktake_start(self, shop, sale_from_page(self, shop));
   } else {
-    std::printf("sale_from_page: skipped (WENDRILO_BENCH_SHOP names no shop file)\n");
+    std::printf("sale_from_page, stocktake_start: skipped (WENDRILO_BENCH_SHOP names no shop file)\n");
   }
   return 0;
 }
