@@ -86,7 +86,7 @@ describe.skipIf(!(await replicaDoorsReady()))("the inventory and stocktake tabs"
     await seedProduct(db, { uid: "p3", onHand: 1 });
     show(db, "stocktake", { inventory: true, stocktake: true });
     const scope = await waitFor(() => found("[name=stocktake-scope]"));
-    fireEvent.change(scope, { target: { value: ":products" } });
+    fireEvent.change(scope, { target: { value: "products" } });
     fireEvent.click(screen.getByRole("button", { name: "بدء جرد" }));
     await screen.findByText("اختر منتجًا واحدًا على الأقل للعدّ.");
     type("stocktake-product", "منتج p2");

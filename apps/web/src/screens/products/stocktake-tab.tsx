@@ -45,9 +45,10 @@ export function StocktakeTab({ setup }: { setup: StoreSetup }) {
   );
 }
 
-// Scope choices beside the categories, whose uids never start with a colon.
-const ALL = ":all";
-const CHOSEN = ":products";
+// The scope select's values: these two, or a category's uid after CATEGORY.
+const ALL = "all";
+const CHOSEN = "products";
+const CATEGORY = "category:";
 
 function StartForm({ setup, onStarted }: { setup: StoreSetup; onStarted: (uid: string) => void }) {
   const { t } = useTranslation();
@@ -62,7 +63,11 @@ function StartForm({ setup, onStarted }: { setup: StoreSetup; onStarted: (uid: s
   }, [setup]);
   const start = (confirmOverlap: boolean) => {
     const chosen: StocktakeScope =
-      scope === ALL ? { kind: "all" } : scope === CHOSEN ? { kind: "products", productUids: [...new Set(chooser.getState().lines.map((l) => l.productUid))] } : { kind: "category", categoryUid: scope };
+      scope === CHOSEN
+        ? { kind: "products", productUids: [...new Set(chooser.getState().lines.map((l) => l.productUid))] }
+        : scope.startsWith(CATEGORY)
+          ? { kind: "category", categoryUid: scope.slice(CATEGORY.length) }
+          : { kind: "all" };
     if (chosen.kind === "products" && chosen.productUids.length === 0) return setFailure(t("stock.stocktake.noneChosen"));
     setup.stock.startStocktake({ scope: chosen, notes, confirmOverlap }).then((session) => onStarted(session.uid), (error: unknown) => {
       if (error instanceof StocktakeOverlapError) setOverlap(t("stock.stocktake.overlap", { count: error.productCount, sessions: error.sessionUids.length }));
@@ -82,7 +87,7 @@ function StartForm({ setup, onStarted }: { setup: StoreSetup; onStarted: (uid: s
         <select name="stocktake-scope" value={scope} onChange={(e) => setScope(e.target.value)}>
           <option value={ALL}>{t("stock.stocktake.all")}</option>
           <option value={CHOSEN}>{t("stock.stocktake.products")}</option>
-          {categories.map((c) => <option key={String(c.uid)} value={String(c.uid)}>{String(c.name_ar)}</option>)}
+          {categories.map((c) => <option key={String(c.uid)} value={CATEGORY + String(c.uid)}>{String(c.name_ar)}</option>)}
         </select>
       </label>
       {scope === CHOSEN ? <StocktakeProducts chooser={chooser} /> : null}
