@@ -13,6 +13,9 @@ export interface Statement {
 
 export type RowValues = Readonly<Record<string, SqlValue>>;
 
+/** Rows per statement of insertMany: well below SQLite's limit on bound parameters for any table's width. */
+const ROWS_PER_STATEMENT = 200;
+
 export class WriteList {
   readonly statements: Statement[] = [];
   readonly outboxUids: string[] = [];
@@ -31,6 +34,36 @@ export class WriteList {
       params: names.map((name) => row[name]!),
     });
     this.event(table, "insert", row.uid, row);
+  }
+
+  /**
+   * Many rows of one table (all with the same columns) and their "insert" events, a few hundred rows per
+   * statement: a long list costs a few hundred statements instead of two per row. The events follow one another
+   * in seq as single inserts' would; the VALUES list is read in full before the outbox grows, so every row of a
+   * statement adds its place in the list to the same largest seq.
+   */
+  insertMany(table: string, rows: readonly (RowValues & { uid: string })[]): void {
+    const names = rows[0] ? Object.keys(rows[0]) : [];
+    const tuple = (width: number) => `(${Array.from({ length: width }, () => "?").join(", ")})`;
+    for (let start = 0; start < rows.length; start += ROWS_PER_STATEMENT) {
+      const chunk = rows.slice(start, start + ROWS_PER_STATEMENT);
+      this.statements.push({
+        sql: `INSERT INTO ${quoteName(table)} (${names.map(quoteName).join(", ")}) VALUES ${chunk.map(() => tuple(names.length)).join(", ")}`,
+        params: chunk.flatMap((row) => names.map((name) => row[name]!)),
+      });
+      const events = chunk.map((row, index) => {
+        const uid = this.newId();
+        this.outboxUids.push(uid);
+        return [uid, table, "insert", row.uid, JSON.stringify(row), this.now, index + 1];
+      });
+      this.statements.push({
+        sql:
+          `INSERT INTO "outbox" ("uid", "table_name", "action", "row_uid", "payload", "created_at", "seq") ` +
+          `SELECT "column1", "column2", "column3", "column4", "column5", "column6", ` +
+          `(SELECT COALESCE(MAX("seq"), 0) FROM "outbox") + "column7" FROM (VALUES ${events.map(() => tuple(7)).join(", ")})`,
+        params: events.flat(),
+      });
+    }
   }
 
   /** Sets columns of one row of the shop and queues its "update" event carrying the row as it now is. */

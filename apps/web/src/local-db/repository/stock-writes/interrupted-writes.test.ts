@@ -21,7 +21,7 @@ describe.skipIf(!(await replicaDoorsReady()))("stock writes failing part way thr
   }
 
   it.each<[string, (db: StatementDriver) => Promise<() => Promise<unknown>>, number]>([
-    ["starting a stocktake of two products, at its second line's event", async (db) => () => startStocktake(db, context(), { scope: { kind: "all" } }), 3],
+    ["starting a stocktake of two products, at its lines' events", async (db) => () => startStocktake(db, context(), { scope: { kind: "all" } }), 2],
     ["posting two corrections, at the second one's event", async (db) => {
       const session = await counted(db);
       return () => postStocktake(db, context(), session);

@@ -101,8 +101,9 @@ export async function startStocktake(
     };
     const writes = new WriteList(newId, at);
     writes.insert("stocktakes", session);
-    for (const product of products) {
-      writes.insert("stocktake_items", {
+    writes.insertMany(
+      "stocktake_items",
+      products.map((product) => ({
         uid: newId(),
         tenant_id: tenantId,
         stocktake_uid: session.uid,
@@ -113,8 +114,8 @@ export async function startStocktake(
         note: null,
         created_at: at,
         updated_at: at,
-      });
-    }
+      })),
+    );
     await writes.send(tx);
     return session;
   });
