@@ -142,6 +142,17 @@ describe.skipIf(!ready)("the selling screen", () => {
     expect(await screen.findByText("تعذّر الوصول إلى الخادم: الطلبات الإلكترونية تحتاج إلى الإنترنت.")).toBeTruthy();
   });
 
+  it("says on the line itself that the shelf holds less than the cart asks for", async () => {
+    await insert(db, "stock_movements", [{ uid: "m1", product_uid: "juice", qty_delta: 5, reason: "purchase" }]);
+    show(vi.fn());
+    await waitFor(() => expect(focused().id).toBe("wn-scan-input"));
+    typeFocused(WATER);
+    typeFocused(JUICE);
+    await waitFor(() => expect(document.querySelector("tbody tr")?.textContent).toContain("المتاح 0 فقط من ماء"));
+    expect(document.querySelectorAll("tbody tr")[1]?.textContent).not.toContain("المتاح");
+    expect(document.querySelector(".wn-notices")?.textContent).not.toContain("المتاح");
+  });
+
   it("scans two items, takes 10.00 cash by keyboard and gives 5.50 change", async () => {
     const postSale = vi.fn(async (_handoff: SaleHandoff): Promise<PostOutcome<string>> => ({ status: "posted", sale: "NKL-260101-0001" }));
     show(postSale);

@@ -18,6 +18,7 @@ import { SellingNotices } from "./selling-notices";
 import { SuccessDialog } from "./success-dialog";
 import { TotalsPanel } from "./totals-panel";
 import { useStoreCredit } from "./use-store-credit";
+import "./selling.css";
 
 export interface SoldView {
   invoiceNumber: string;
@@ -135,6 +136,7 @@ export function SellingView<S>({
           cart={cart}
           lineTotals={plan.lines}
           rights={session.rights}
+          shortfalls={session.shortfalls}
           edits={edits}
           onSelect={controller.selectLine}
           onAdjust={controller.adjustQty}
