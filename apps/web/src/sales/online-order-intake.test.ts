@@ -2,7 +2,6 @@
 // the order's prices kept, an item without product sold by name, the refusals that leave the cart alone,
 // and the order's link carried through the open cart, a held cart and the hand-off of the sale.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { createShopRepository } from "../local-db/repository/shop-repository";
 import type { StatementDriver } from "../local-db/statement-driver";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { money } from "../common/money";
@@ -11,7 +10,8 @@ import type { OnlineOrder } from "./online-order";
 import { PENDING_LINKS_KEY } from "./posting/online-order-links";
 import { createSellingController, type SellingDeps } from "./selling-controller";
 import type { SaleHandoff } from "./selling-state";
-import { AT, insert, SHOP, shopDatabase } from "./testing/shop-database";
+import { sellingDeps } from "./testing/selling-deps";
+import { AT, insert, shopDatabase } from "./testing/shop-database";
 
 const ready = await replicaDoorsReady();
 const sar = (amount: number) => money(amount, "SAR");
@@ -68,27 +68,14 @@ describe.skipIf(!ready)("a storefront order at the till", () => {
   });
 
   const open = async (changes: Partial<SellingDeps<string>> = {}) => {
-    const controller = createSellingController<string>({
-      db,
-      tenantId: SHOP,
-      branchUid: "branch",
-      deviceUid: "device",
-      settings: {
-        country: "SA",
-        currency: "SAR",
-        tax: { ratePercent: 15, inclusive: true },
-        loyalty: { enabled: false, minorUnitsPerPoint: 100, pointValue: 1, minRedeemPoints: 0 },
-      },
-      stock: createShopRepository(db, { tenantId: SHOP, deviceId: "device" }),
-      language: "ar",
-      staff: { uid: "cashier", role: "cashier" },
-      attested: () => true,
-      postSale: async (handoff) => (handoffs.push(handoff), { status: "posted", sale: "sold" }),
-      heldOrdersSignal: signal,
-      now: () => new Date(AT),
-      newUid: () => `uid-${String(++uids).padStart(6, "0")}`,
-      ...changes,
-    });
+    const controller = createSellingController(
+      sellingDeps(db, {
+        postSale: async (handoff) => (handoffs.push(handoff), { status: "posted", sale: "sold" }),
+        heldOrdersSignal: signal,
+        newUid: () => `uid-${String(++uids).padStart(6, "0")}`,
+        ...changes,
+      }),
+    );
     made.push(controller);
     await controller.start();
     return controller;
