@@ -128,6 +128,16 @@ describe.skipIf(!ready)("a storefront order at the till", () => {
     expect(await till.takeOnlineOrder(ORDER)).toMatchObject({ status: "refused", notice: { key: "online.alreadySold" } });
   });
 
+  it("lets go of the order once its last line is taken out, so the next sale does not settle it", async () => {
+    const till = await open();
+    await till.takeOnlineOrder(ORDER);
+    for (const line of till.getState().cart.lines) till.removeLine(line.id);
+    expect(till.getState().cart.onlineOrder).toBeNull();
+    await till.handleScan("6281000000011");
+    await till.completeSale({ tenders: [{ method: "cash", amount: sar(500) }], donation: null });
+    expect(handoffs[0]!.links).toBeUndefined();
+  });
+
   it("keeps the order with the cart across a restart and a hold, and refuses it twice while it is held", async () => {
     const first = await open();
     await first.takeOnlineOrder(ORDER);

@@ -244,7 +244,9 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
    * Takes a new cart: prices it, saves it, and follows what it reads (stock, loyalty). A cart that cannot be
    * priced is refused and the old one stays. Answers whether the cart was taken.
    */
-  function takeCart(cart: Cart, extra: Partial<SellingState<S>> = {}): boolean {
+  function takeCart(taken: Cart, extra: Partial<SellingState<S>> = {}): boolean {
+    // A storefront order whose lines were all taken out is no longer this sale's: the next one must not link it.
+    const cart = taken.lines.length === 0 && taken.onlineOrder ? { ...taken, onlineOrder: null } : taken;
     let plan: PlanResult;
     try {
       plan = planOf(cart, state.pointsHeld);
