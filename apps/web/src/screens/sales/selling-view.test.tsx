@@ -147,8 +147,10 @@ describe.skipIf(!ready)("the selling screen", () => {
     show(vi.fn());
     await waitFor(() => expect(focused().id).toBe("wn-scan-input"));
     typeFocused(WATER);
+    await waitFor(() => expect(document.querySelectorAll("tbody tr")).toHaveLength(1));
     typeFocused(JUICE);
     await waitFor(() => expect(document.querySelector("tbody tr")?.textContent).toContain("المتاح 0 فقط من ماء"));
+    await waitFor(() => expect(document.querySelectorAll("tbody tr")).toHaveLength(2));
     expect(document.querySelectorAll("tbody tr")[1]?.textContent).not.toContain("المتاح");
     expect(document.querySelector(".wn-notices")?.textContent).not.toContain("المتاح");
   });
