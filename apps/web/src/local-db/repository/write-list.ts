@@ -38,30 +38,39 @@ export class WriteList {
 
   /**
    * Many rows of one table (all with the same columns) and their "insert" events, a few hundred rows per
-   * statement: a long list costs a few hundred statements instead of two per row. The events follow one another
-   * in seq as single inserts' would; the VALUES list is read in full before the outbox grows, so every row of a
-   * statement adds its place in the list to the same largest seq.
+   * statement: a long list costs a few hundred statements instead of two per row, and little more text than its
+   * differing values. A column with one value across a statement's rows is bound once; each event's payload is
+   * the row as stored, read back in the same statement. The events follow one another in seq as single inserts'
+   * would: the VALUES list is read in full before the outbox grows, so every row adds its place in the list to
+   * the same largest seq.
    */
   insertMany(table: string, rows: readonly (RowValues & { uid: string })[]): void {
     const names = rows[0] ? Object.keys(rows[0]) : [];
     const tuple = (width: number) => `(${Array.from({ length: width }, () => "?").join(", ")})`;
+    const payload = `json_object(${names.map((name) => `'${name}', t.${quoteName(name)}`).join(", ")})`;
     for (let start = 0; start < rows.length; start += ROWS_PER_STATEMENT) {
       const chunk = rows.slice(start, start + ROWS_PER_STATEMENT);
+      const varying = names.filter((name) => name === "uid" || chunk.some((row) => row[name] !== chunk[0]![name]));
+      const shared = new Map(names.filter((name) => !varying.includes(name)).map((name) => [name, chunk[0]![name]!]));
       this.statements.push({
-        sql: `INSERT INTO ${quoteName(table)} (${names.map(quoteName).join(", ")}) VALUES ${chunk.map(() => tuple(names.length)).join(", ")}`,
-        params: chunk.flatMap((row) => names.map((name) => row[name]!)),
+        sql:
+          `INSERT INTO ${quoteName(table)} (${names.map(quoteName).join(", ")}) ` +
+          `SELECT ${names.map((name) => (shared.has(name) ? "?" : `"column${varying.indexOf(name) + 1}"`)).join(", ")} ` +
+          `FROM (VALUES ${chunk.map(() => tuple(varying.length)).join(", ")})`,
+        params: [...shared.values(), ...chunk.flatMap((row) => varying.map((name) => row[name]!))],
       });
       const events = chunk.map((row, index) => {
         const uid = this.newId();
         this.outboxUids.push(uid);
-        return [uid, table, "insert", row.uid, JSON.stringify(row), this.now, index + 1];
+        return [uid, row.uid, index + 1];
       });
       this.statements.push({
         sql:
           `INSERT INTO "outbox" ("uid", "table_name", "action", "row_uid", "payload", "created_at", "seq") ` +
-          `SELECT "column1", "column2", "column3", "column4", "column5", "column6", ` +
-          `(SELECT COALESCE(MAX("seq"), 0) FROM "outbox") + "column7" FROM (VALUES ${events.map(() => tuple(7)).join(", ")})`,
-        params: events.flat(),
+          `SELECT v."column1", ?, 'insert', t."uid", ${payload}, ?, (SELECT COALESCE(MAX("seq"), 0) FROM "outbox") + v."column3" ` +
+          `FROM (VALUES ${events.map(() => tuple(3)).join(", ")}) AS v JOIN ${quoteName(table)} AS t ON t."uid" = v."column2" ` +
+          `ORDER BY v."column3"`,
+        params: [table, this.now, ...events.flat()],
       });
     }
   }
