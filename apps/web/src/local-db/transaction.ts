@@ -45,9 +45,11 @@ function trackStatements(driver: StatementDriver, begun: Promise<void>) {
   const track = <T>(send: () => Promise<T>): Promise<T> => {
     if (over) return Promise.reject(new TransactionOverError());
     const sent = send();
-    answers.push(sent.catch(() => undefined));
     // After a failed BEGIN every statement answers with its error: that is why nothing ran.
-    return begun.then(() => sent);
+    const answer = begun.then(() => sent);
+    // Both are marked handled here, as a function may await its statements late or, after a failure, not at all.
+    answers.push(sent.catch(() => undefined), answer.catch(() => undefined));
+    return answer;
   };
   const tracked: StatementDriver = {
     exec: (sql) => track(() => driver.exec(sql)),
