@@ -1,6 +1,7 @@
 // The selling screen with the till's receipts: each posted sale prints as the receipt settings say,
 // and the cashier can print the last sale again or open the drawer.
 import { useTranslation } from "react-i18next";
+import { useRulesCheck } from "../../app/shop/rules-watch";
 import type { HostRuntime } from "../../platform/host-runtime";
 import { useTillPrinting, type TillPrintingSetup } from "../../receipts/use-till-printing";
 import type { SaleRecord } from "../../sales/posting/post-sale";
@@ -23,9 +24,11 @@ export function SellingWithReceipts(props: {
     tenderLabel: (method) => t(`payment.methods.${method}`),
   });
   const noStamp = useNoStampBanner();
+  const checkRules = useRulesCheck();
   const onSold = (sale: SaleRecord) => {
     noStamp.saleCompleted(sale);
     printing.saleCompleted(sale);
+    checkRules();
   };
   const actions = (
     <>
