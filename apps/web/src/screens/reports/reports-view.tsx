@@ -74,7 +74,7 @@ export function ReportsView({ controller, currency, branches, own }: ReportsView
           </select>
         </label>
       </fieldset>
-      <div role="tabpanel" aria-label={t(`tabs.${tab}`)}>
+      <div role="tabpanel" aria-label={t(`tabs.${tab}`)} data-tab={tab}>
         {loaded.state === "loading" ? <p role="status">{t("reports.loading")}</p> : null}
         {loaded.state === "failed" ? <p role="alert">{t("reports.failed")}</p> : null}
         {loaded.state === "ready" ? <FiguresPanel loaded={loaded.value} currency={currency} /> : null}
