@@ -6,10 +6,8 @@ profit, zakat and the tax return; a cashier is refused the reports."""
 import time
 import unittest
 
-from till_window import ENTER, TillTestCase
+from till_window import ENTER, WATER, TillTestCase
 
-F2 = "\ue032"
-WATER = "6281001000017"
 TABS_AR = ["نظرة عامة", "الأرباح والخسائر", "نهاية اليوم", "المنتجات", "الكاشيرات", "المخزون", "الديون", "الزكاة",
            "الإقرار الضريبي", "السوق", "التبرعات", "حارس المتجر"]
 TABS_EN = ["Overview", "Profit & loss", "End of day", "Products", "Cashiers", "Stock", "Debts", "Zakat", "Tax return",
@@ -23,19 +21,6 @@ DENIED_TAX = "لا تملك صلاحية عرض الإقرار الضريبي. �
 class ReportsJourneyTest(TillTestCase):
     def go(self, path):
         self.till.run("history.pushState(null, '', arguments[0]); window.dispatchEvent(new Event('wendrilo:navigate'))", path)
-
-    def sell_water(self):
-        self.till.button("شاشة البيع")
-        self.till.wait("document.activeElement && document.activeElement.id === 'wn-scan-input'", timeout=60)
-        self.till.type_focused(WATER + ENTER)
-        self.till.wait("document.querySelectorAll('table.wn-cart tbody tr').length === 1")
-        self.till.type_focused(F2)
-        self.till.wait("document.querySelector('[role=dialog]') && document.activeElement.name === 'tender-0'")
-        self.till.type_focused("10.00")
-        self.till.type_focused(ENTER)
-        self.till.wait_text("تم البيع")
-        self.till.type_focused(ENTER)
-        self.till.wait("!document.querySelector('[role=dialog]')")
 
     def open_tab(self, name):
         """Clicks the report tab and answers its panel's text once its figures are read."""
@@ -52,7 +37,9 @@ class ReportsJourneyTest(TillTestCase):
 
     def test_the_owner_reads_every_tab_and_a_rule_fires_in_arabic_and_english(self):
         self.sign_in_owner()
-        self.sell_water()
+        self.sell_water_for_cash()
+        self.till.type_focused(ENTER)
+        self.till.wait("!document.querySelector('[role=dialog]')")
 
         self.till.button("التقارير")
         self.till.wait("document.querySelectorAll('[role=tab]').length === 12", timeout=60)
@@ -116,17 +103,7 @@ class ReportsJourneyTest(TillTestCase):
         manager = self.till.run("return [...document.querySelectorAll('option')].find((o) => o.textContent === 'مدير الوردية').value")
         option = self.till.found("arguments[0].querySelector(`option[value=\"${arguments[1]}\"]`)", {"element-6066-11e4-a52e-4f735466cecf": staff}, manager)
         self.till.driver.command("POST", f"/element/{option}/click", {})
-        # The new record reaches the stand-in with the next push; until then it refuses the PIN.
-        deadline = time.time() + 60
-        while True:
-            self.till.type_into(self.till.field("الرمز السري الجديد"), "5555")
-            self.till.type_into(self.till.field("الرمز السري مرة أخرى"), "5555")
-            self.till.button("تعيين الرمز السري")
-            time.sleep(1)
-            if "تم تعيين الرمز السري." in self.till.run("return document.body.innerText"):
-                break
-            self.assertLess(time.time(), deadline, "the stand-in never took the new staff member's PIN")
-            self.till.run("[...document.querySelectorAll('input[type=password]')].forEach((i) => { i.value = ''; })")
+        self.set_new_pin("5555")
         self.till.button("الحساب")
         self.till.button("قفل الجهاز")
         self.sign_in_as("مدير الوردية", "5555")

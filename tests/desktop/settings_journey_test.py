@@ -5,7 +5,6 @@ and sets their PIN in the staff sign-in section; the manager then signs in, sees
 the store section as not permitted and opens payroll. The owner adds a branch,
 binds this till to it, and sets the week up from the three roster answers."""
 
-import time
 import unittest
 
 from till_window import ENTER, TillTestCase
@@ -62,17 +61,7 @@ class SettingsJourneyTest(TillTestCase):
         self.open_section("دخول الموظفين")
         manager = self.till.run("return [...document.querySelectorAll('option')].find((o) => o.textContent === 'مدير الوردية').value")
         self.choose("الموظف", manager)
-        # The new record reaches the stand-in with the next push; until then it refuses the PIN.
-        deadline = time.time() + 60
-        while True:
-            self.till.type_into(self.till.field("الرمز السري الجديد"), "5555")
-            self.till.type_into(self.till.field("الرمز السري مرة أخرى"), "5555")
-            self.till.button("تعيين الرمز السري")
-            time.sleep(1)
-            if "تم تعيين الرمز السري." in self.till.run("return document.body.innerText"):
-                break
-            self.assertLess(time.time(), deadline, "the stand-in never took the new staff member's PIN")
-            self.till.run("[...document.querySelectorAll('input[type=password]')].forEach((i) => { i.value = ''; })")
+        self.set_new_pin("5555")
 
         self.open_section("الحساب")
         self.till.button("قفل الجهاز")
