@@ -1,5 +1,4 @@
 // One report tab's figures as labelled amounts, in the shop's currency and the language's number locale.
-import { formatNumber } from "../../i18n/number-format";
 import type { TabFigures } from "../../reports/reports-controller";
 import { Figures, Table, useReportFormats } from "./figure-parts";
 import { DonationsPanel, EndOfDayPanel, SalesSummary } from "./day-panels";
@@ -8,7 +7,7 @@ import { MarketPanel } from "./market-panel";
 import { ZakatPanel } from "./zakat-panel";
 
 export function FiguresPanel({ loaded, currency }: { loaded: TabFigures; currency: string }) {
-  const { t, language, amount, method } = useReportFormats(currency);
+  const { t, amount, count, method } = useReportFormats(currency);
   const category = (name: string) => (name === "" ? t("reports.uncategorised") : name);
 
   switch (loaded.kind) {
@@ -36,7 +35,7 @@ export function FiguresPanel({ loaded, currency }: { loaded: TabFigures; currenc
       const cells = (list: typeof f.products) =>
         list.map((p) => [
           p.name,
-          formatNumber(p.qty, language, { maximumFractionDigits: 3 }),
+          count(p.qty),
           amount(p.revenue),
           ...(p.profit === null ? [] : [amount(p.profit)]),
         ]);
@@ -59,10 +58,10 @@ export function FiguresPanel({ loaded, currency }: { loaded: TabFigures; currenc
           rows={staff.map((s) => [
             s.name || t("reports.unknownStaff"),
             amount(s.sales),
-            formatNumber(s.invoiceCount, language),
+            count(s.invoiceCount),
             amount(s.returns),
             amount(s.discounts),
-            formatNumber(s.guardMoments, language),
+            count(s.guardMoments),
           ])}
         />
       );
@@ -76,7 +75,7 @@ export function FiguresPanel({ loaded, currency }: { loaded: TabFigures; currenc
           rows={loaded.figures.map((g) => [
             g.name || t("reports.unknownStaff"),
             t(`reports.guardKinds.${g.kind}`, { defaultValue: g.kind }),
-            formatNumber(g.count, language),
+            count(g.count),
           ])}
         />
       );
@@ -87,7 +86,7 @@ export function FiguresPanel({ loaded, currency }: { loaded: TabFigures; currenc
         <>
           <Figures
             rows={[
-              [t("reports.taxRate"), `${formatNumber(f.ratePercent, language)} %`],
+              [t("reports.taxRate"), `${count(f.ratePercent)} %`],
               [t("reports.salesBase"), amount(f.salesBase)],
               [t("reports.salesVat"), amount(f.salesVat)],
               [t("reports.returnsBase"), amount(f.returnsBase)],
