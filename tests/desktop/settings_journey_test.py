@@ -26,12 +26,6 @@ class SettingsJourneyTest(TillTestCase):
         self.till.wait(f"{PANEL}.querySelector('h2')?.textContent === arguments[0] && !{PANEL}.querySelector('[role=status]')?.textContent.startsWith('جارٍ التحميل')",
                        name)
 
-    def choose(self, label, value):
-        select = self.till.field(label)
-        option = self.till.found("arguments[0].querySelector(`option[value=\"${arguments[1]}\"]`)",
-                                 {"element-6066-11e4-a52e-4f735466cecf": select}, value)
-        self.till.driver.command("POST", f"/element/{option}/click", {})
-
     def test_the_owner_opens_every_section_and_the_manager_sees_payroll(self):
         self.to_lock_screen()
         self.sign_in("صاحب المتجر", "1357")

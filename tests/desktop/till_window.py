@@ -182,6 +182,12 @@ class TillTestCase(unittest.TestCase):
         self.to_lock_screen()
         self.sign_in_as("صاحب المتجر", "1357")
 
+    def choose(self, label, value):
+        """Picks the option of that value in the select labelled so."""
+        select = self.till.field(label)
+        option = self.till.found("arguments[0].querySelector(`option[value=\"${arguments[1]}\"]`)", {ELEMENT: select}, value)
+        self.till.driver.command("POST", f"/element/{option}/click", {})
+
     def set_new_pin(self, pin):
         """In the staff sign-in section, the chosen staff member's PIN. A new record reaches the stand-in with the
         next push; until then it refuses the PIN, so it is set again until taken."""
