@@ -52,7 +52,7 @@ class ReportsJourneyTest(TillTestCase):
         self.assertIn("42.00", seen["السوق"])  # the stand-in's peers' average basket
         self.assertIn("2.5", seen["الزكاة"])
 
-        before = self.till.run(f"return {PANEL}.innerText")
+        before = self.open_tab("الزكاة")
         self.till.type_into(self.till.field("النقد الذي تملكه (اكتبه)"), "1000")
         self.till.wait(f"{PANEL}.innerText !== arguments[0]", before)
         self.assertIsNone(self.till.run(f"return {PANEL}.querySelector('[role=alert]')?.textContent ?? null"))

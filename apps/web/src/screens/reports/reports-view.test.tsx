@@ -52,6 +52,15 @@ describe("the reports screen", () => {
     expect((await screen.findByText(/تحتاج إلى الإنترنت/)).getAttribute("role")).toBe("status");
   });
 
+  it("never shows one tab's figures under another while that one is read", async () => {
+    const controller = show({ kind: "market", figures: null });
+    await screen.findByText(/تحتاج إلى الإنترنت/);
+    vi.mocked(controller.load).mockImplementationOnce(() => new Promise(() => undefined));
+    fireEvent.click(screen.getByRole("tab", { name: "الأرباح والخسائر" }));
+    expect(await screen.findByText("جارٍ قراءة الأرقام…")).toBeTruthy();
+    expect(screen.queryByText(/تحتاج إلى الإنترنت/)).toBeNull();
+  });
+
   it("shows a refused tab's right as text", async () => {
     show({ kind: "denied", missing: "viewProfit" });
     expect((await screen.findByRole("alert")).textContent).not.toBe("");
