@@ -4,6 +4,7 @@ import { useTranslation } from "react-i18next";
 import { useRulesCheck } from "../../app/shop/rules-watch";
 import type { HostRuntime } from "../../platform/host-runtime";
 import { useTillPrinting, type TillPrintingSetup } from "../../receipts/use-till-printing";
+import type { OnlineOrder } from "../../sales/online-order";
 import type { SaleRecord } from "../../sales/posting/post-sale";
 import type { SellingDeps } from "../../sales/selling-controller";
 import { useNoStampBanner } from "./no-stamp-banner";
@@ -14,6 +15,7 @@ export function SellingWithReceipts(props: {
   describe: (sale: SaleRecord) => SoldView;
   runtime: HostRuntime;
   printing: Omit<TillPrintingSetup, "runtime" | "t" | "tenderLabel" | "locale">;
+  onlineInbox?: () => Promise<readonly OnlineOrder[]>;
 }) {
   const { t, i18n } = useTranslation();
   const printing = useTillPrinting({
@@ -46,5 +48,5 @@ export function SellingWithReceipts(props: {
       ))}
     </>
   );
-  return <SellingView deps={props.deps} describe={props.describe} onSold={onSold} extra={actions} />;
+  return <SellingView deps={props.deps} describe={props.describe} onSold={onSold} extra={actions} onlineInbox={props.onlineInbox} />;
 }
