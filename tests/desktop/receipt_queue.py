@@ -10,7 +10,7 @@ import threading
 import time
 from pathlib import Path
 
-from till_window import PROGRAM, REPO, TillTestCase
+from till_window import PROGRAM, REPO, WATER, TillTestCase  # noqa: F401 (WATER: the printing journeys sell it)
 
 CUPSD = REPO / "scripts" / "test-cupsd"
 STORE = "بقالة النخيل"
