@@ -2,6 +2,7 @@ import { NO_DISCOUNT, type Discount } from "./discount";
 import type { Currency, Money } from "../common/money";
 import type { PricedLine } from "./totals";
 import type { PriceTier, ProductUnit } from "./units";
+import type { TableLink } from "./table-link";
 
 /** A line of the cart; its productUid is null for a quick item typed by name and price. */
 export interface CartLine extends PricedLine {
@@ -41,6 +42,8 @@ export interface Cart {
   readonly burnRequest: BurnRequest | null;
   /** Quantity for the next product added, typed as "3*" in the search box. */
   readonly multiplier: number | null;
+  /** The restaurant's table order this cart was sent from; its sale settles the order. */
+  readonly table?: TableLink;
 }
 
 export function emptyCart(currency: Currency, tier: PriceTier = "retail"): Cart {

@@ -440,8 +440,11 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
     if (approval.status === "waiting") {
       return refuse({ key: "errors.priceApprovalPending", values: { reason: approval.reason } });
     }
+    // A table's cart settles its order: the link it carries joins whatever else the payment names.
+    const links = sold.table ? { tableOrder: sold.table, ...payment.links } : payment.links;
     const handoff = {
       ...payment,
+      ...(links ? { links } : {}),
       saleUid: state.saleUid,
       cart: sold,
       plan: state.plan,
