@@ -16,6 +16,9 @@ import { SellingNotices } from "./selling-notices";
 import { SuccessDialog } from "./success-dialog";
 import { TotalsPanel } from "./totals-panel";
 import { useStoreCredit } from "./use-store-credit";
+import type { DisplayLastSale } from "../../customer-display/draft";
+import { saleOnDisplay } from "./sale-on-display";
+import { useCustomerDisplayFeed } from "./use-customer-display-feed";
 
 export interface SoldView {
   invoiceNumber: string;
@@ -31,6 +34,7 @@ export function SellingView<S>({
   describe,
   onSold,
   extra,
+  displayed,
 }: {
   deps: SellingDeps<S>;
   describe: (sale: S) => SoldView;
@@ -38,6 +42,8 @@ export function SellingView<S>({
   onSold?: (sale: S) => void;
   /** More actions beside the sale's own, and what they have to say. */
   extra?: React.ReactNode;
+  /** The posted sale as the customer display shows it; without it nothing is published. */
+  displayed?: (sale: S) => DisplayLastSale;
 }) {
   const { t, i18n } = useTranslation();
   const session = useCart(deps);
@@ -59,6 +65,19 @@ export function SellingView<S>({
   useEffect(() => {
     if (dialog === "none" && !sold) scan.current?.focus();
   }, [dialog, sold, session?.cart]);
+
+  const onDisplay = useMemo(
+    () =>
+      session && displayed
+        ? saleOnDisplay(
+            { cart: session.cart, plan: session.plan, dialog: sold ? "success" : dialog === "payment" ? "payment" : null, lastSale: sold ? displayed(sold) : null },
+            deps.settings,
+            i18n.language,
+          )
+        : null,
+    [session, displayed, sold, dialog, deps.settings, i18n.language],
+  );
+  useCustomerDisplayFeed(deps.db, onDisplay);
 
   const controllerNow = session?.controller ?? null;
   const edits = useMemo(

@@ -6,6 +6,7 @@ import { useTillPrinting, type TillPrintingSetup } from "../../receipts/use-till
 import type { SaleRecord } from "../../sales/posting/post-sale";
 import type { SellingDeps } from "../../sales/selling-controller";
 import { useNoStampBanner } from "./no-stamp-banner";
+import { displayedSale } from "./sale-on-display";
 import { SellingView, type SoldView } from "./selling-view";
 
 export function SellingWithReceipts(props: {
@@ -43,5 +44,5 @@ export function SellingWithReceipts(props: {
       ))}
     </>
   );
-  return <SellingView deps={props.deps} describe={props.describe} onSold={onSold} extra={actions} />;
+  return <SellingView deps={props.deps} describe={props.describe} onSold={onSold} extra={actions} displayed={displayedSale} />;
 }
