@@ -10,6 +10,7 @@ import {
   type KitchenStation,
 } from "../receipts/kitchen-printing";
 import type { KitchenTicketLabels } from "../receipts/kitchen-ticket";
+import { kitchenStations, stationsOfProducts } from "./kitchen-stations";
 import { modifierText } from "./line-rules";
 import type { OrderLine } from "./order-lines";
 import type { KitchenPort } from "./restaurant-controller";
@@ -29,32 +30,8 @@ export interface KitchenPortScope {
   readonly tableName: (tableUid: string) => string;
 }
 
-async function stations(scope: KitchenPortScope): Promise<KitchenStation[]> {
-  const rows = await scope.db.all(
-    `SELECT "uid", "name", "sort_order" FROM "kitchen_stations" WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "is_active" = 1`,
-    [scope.tenantId],
-  );
-  return rows.flatMap((row) =>
-    typeof row.uid === "string" && typeof row.name === "string"
-      ? [{ uid: row.uid, name: row.name, sortOrder: typeof row.sort_order === "number" ? row.sort_order : 0 }]
-      : [],
-  );
-}
-
-/** Each product's station, else its category's. */
-async function stationsOfProducts(scope: KitchenPortScope, productUids: readonly string[]): Promise<Map<string, string>> {
-  if (productUids.length === 0) return new Map();
-  const rows = await scope.db.all<{ uid: string; station: unknown }>(
-    `SELECT p."uid", COALESCE(p."kitchen_station_uid", c."kitchen_station_uid") AS "station" FROM "products" AS p ` +
-      `LEFT JOIN "categories" AS c ON c."tenant_id" = p."tenant_id" AND c."uid" = p."category_uid" ` +
-      `WHERE p."tenant_id" = ? AND p."uid" IN (${productUids.map(() => "?").join(", ")})`,
-    [scope.tenantId, ...productUids],
-  );
-  return new Map(rows.flatMap((row) => (typeof row.station === "string" ? [[row.uid, row.station] as const] : [])));
-}
-
 async function kitchenLines(scope: KitchenPortScope, lines: readonly OrderLine[]): Promise<(KitchenOrderLine & { sentAt: string | null })[]> {
-  const station = await stationsOfProducts(scope, [...new Set(lines.flatMap((l) => (l.productUid ? [l.productUid] : [])))]);
+  const station = await stationsOfProducts(scope.db, scope.tenantId, lines);
   return lines.map((line) => {
     const modifiers = modifierText(line.productName, line.modifiers);
     return {
@@ -72,7 +49,7 @@ async function kitchenLines(scope: KitchenPortScope, lines: readonly OrderLine[]
 
 export function createKitchenPort(scope: KitchenPortScope): KitchenPort {
   const request = async (order: TableOrder, labels: KitchenTicketLabels) => {
-    const known = await stations(scope);
+    const known = await kitchenStations(scope.db, scope.tenantId);
     return {
       port: scope.port,
       rawPrinting: scope.rawPrinting,
