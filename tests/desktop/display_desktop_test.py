@@ -7,9 +7,6 @@ import time
 import unittest
 
 from till_window import ENTER, TillTestCase
-
-F2 = "\ue032"
-WATER = "6281001000017"
 NOTE = "شاشة العميل متاحة في المتصفح فقط حاليًا — يحصل عليها تطبيق سطح المكتب في تحديث لاحق."
 
 
@@ -34,15 +31,7 @@ class DesktopDisplayTest(TillTestCase):
             "new BroadcastChannel('wendrilo:customer-display').postMessage('probe');")
         self.till.wait("window.wnHeard.length === 1")
 
-        self.till.button("شاشة البيع")
-        self.till.wait("document.activeElement && document.activeElement.id === 'wn-scan-input'", timeout=60)
-        self.till.type_focused(WATER + ENTER)
-        self.till.wait("document.querySelectorAll('table.wn-cart tbody tr').length === 1")
-        self.till.type_focused(F2)
-        self.till.wait("document.querySelector('[role=dialog]') && document.activeElement.name === 'tender-0'")
-        self.till.type_focused("10.00")
-        self.till.type_focused(ENTER)
-        self.till.wait_text("تم البيع")
+        self.sell_water_for_cash()
         self.till.type_focused(ENTER)
         # Longer than a heartbeat: a publisher would have spoken by now.
         time.sleep(4)

@@ -5,9 +5,8 @@
 // one before are both given, for a send that crossed a minute. Usage:
 //   tsx kitchen_ticket_bytes.mts <data home> <database file> <shop uid> <out file>
 import { writeFileSync } from "node:fs";
-import { printKitchenTickets, readKitchenPrinterSettings, type KitchenOrderLine } from "../../apps/web/src/receipts/kitchen-printing";
-import { kitchenStations, stationsOfProducts } from "../../apps/web/src/restaurant/kitchen-stations";
-import { modifierText } from "../../apps/web/src/restaurant/line-rules";
+import { printKitchenTickets, readKitchenPrinterSettings } from "../../apps/web/src/receipts/kitchen-printing";
+import { kitchenOrderLines, kitchenStations } from "../../apps/web/src/restaurant/kitchen-stations";
 import { readOrderLines } from "../../apps/web/src/restaurant/order-lines";
 import { argumentsOf, arabicWords, withTillDatabase } from "./receipt_tools.mts";
 
@@ -25,19 +24,7 @@ await withTillDatabase(dataHome, fileName, async (db) => {
   const sent = readOrderLines(String(order.items)).filter((line) => line.kitchenSentAt !== undefined);
   if (sent.length === 0) throw new Error("nothing of the order went to the kitchen");
   const stations = await kitchenStations(db, tenantId);
-  const stationOf = await stationsOfProducts(db, tenantId, sent);
-  const lines: KitchenOrderLine[] = sent.map((line) => {
-    const modifiers = modifierText(line.productName, line.modifiers);
-    return {
-      id: line.id,
-      name: line.productName,
-      qty: line.qty,
-      unitName: line.unitName,
-      modifiers: modifiers === "" ? null : modifiers.split(" + "),
-      note: line.notes,
-      stationUid: line.productUid ? (stationOf.get(line.productUid) ?? null) : null,
-    };
-  });
+  const lines = await kitchenOrderLines(db, tenantId, sent);
   const sentAt = new Date(sent[0]!.kitchenSentAt!);
   const candidates = [];
   for (const at of [sentAt, new Date(sentAt.getTime() - 60_000)]) {

@@ -12,8 +12,8 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from receipt_queue import F2, PROGRAM, REPO, PrintingTillCase, can_run_print_server
-from till_window import ENTER
+from receipt_queue import PROGRAM, REPO, PrintingTillCase, can_run_print_server
+from till_window import ENTER, F2
 
 KITCHEN_SENT = "أُرسلت الأصناف إلى المطبخ."
 

@@ -21,6 +21,8 @@ PROGRAM = Path(os.environ["WENDRILO_PROGRAM"]).resolve()
 ORIGIN = os.environ.get("WENDRILO_CLOUD_ORIGIN", "http://127.0.0.1:8787")
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
 ENTER = "\ue007"
+F2 = "\ue032"
+WATER = "6281001000017"
 
 
 class StandIn:
@@ -181,3 +183,16 @@ class TillTestCase(unittest.TestCase):
         """The shop signed in and the owner at the till with the demo PIN."""
         self.to_lock_screen()
         self.sign_in_as("صاحب المتجر", "1357")
+
+    def sell_water_for_cash(self, navigate=True):
+        if navigate:
+            self.till.button("شاشة البيع")
+        self.till.wait("document.activeElement && document.activeElement.id === 'wn-scan-input'", timeout=60)
+        self.till.type_focused(WATER + ENTER)
+        self.till.wait("document.querySelectorAll('table.wn-cart tbody tr').length === 1")
+        self.till.type_focused(F2)
+        self.till.wait("document.querySelector('[role=dialog]') && document.activeElement.name === 'tender-0'")
+        self.till.type_focused("10.00")
+        self.till.type_focused(ENTER)
+        self.till.wait_text("تم البيع")
+        return self.till.run("return document.querySelector('[aria-labelledby=wn-success-title] p bdi').textContent")

@@ -6,13 +6,10 @@ import {
   printCancellationTickets,
   readKitchenPrinterSettings,
   sendToKitchen,
-  type KitchenOrderLine,
   type KitchenStation,
 } from "../receipts/kitchen-printing";
 import type { KitchenTicketLabels } from "../receipts/kitchen-ticket";
-import { kitchenStations, stationsOfProducts } from "./kitchen-stations";
-import { modifierText } from "./line-rules";
-import type { OrderLine } from "./order-lines";
+import { kitchenOrderLines, kitchenStations } from "./kitchen-stations";
 import type { KitchenPort } from "./restaurant-controller";
 import type { RestaurantRepository } from "./restaurant-repository";
 import type { TableOrder } from "./rows";
@@ -28,23 +25,6 @@ export interface KitchenPortScope {
   readonly reprintLabels: KitchenTicketLabels;
   readonly cancelLabels: KitchenTicketLabels;
   readonly tableName: (tableUid: string) => string;
-}
-
-async function kitchenLines(scope: KitchenPortScope, lines: readonly OrderLine[]): Promise<(KitchenOrderLine & { sentAt: string | null })[]> {
-  const station = await stationsOfProducts(scope.db, scope.tenantId, lines);
-  return lines.map((line) => {
-    const modifiers = modifierText(line.productName, line.modifiers);
-    return {
-      id: line.id,
-      name: line.productName,
-      qty: line.qty,
-      unitName: line.unitName,
-      modifiers: modifiers === "" ? null : modifiers.split(" + "),
-      note: line.notes,
-      stationUid: line.productUid ? (station.get(line.productUid) ?? null) : null,
-      sentAt: line.kitchenSentAt ?? null,
-    };
-  });
 }
 
 export function createKitchenPort(scope: KitchenPortScope): KitchenPort {
@@ -73,7 +53,7 @@ export function createKitchenPort(scope: KitchenPortScope): KitchenPort {
       return sendToKitchen(
         {
           ...base,
-          loadOrder: async () => ({ status: order.status, lines: await kitchenLines(scope, order.lines) }),
+          loadOrder: async () => ({ status: order.status, lines: await kitchenOrderLines(scope.db, scope.tenantId, order.lines) }),
           markSent: (uid, lineIds, at) => scope.repo.markKitchenSent(uid, { lines: lineIds.map((lineId) => ({ lineId })), at }),
           now: () => new Date().toISOString(),
         },
@@ -82,7 +62,7 @@ export function createKitchenPort(scope: KitchenPortScope): KitchenPort {
       );
     },
     async cancel(order, lines) {
-      return printCancellationTickets({ ...(await request(order, scope.cancelLabels)), lines: await kitchenLines(scope, lines) });
+      return printCancellationTickets({ ...(await request(order, scope.cancelLabels)), lines: await kitchenOrderLines(scope.db, scope.tenantId, lines) });
     },
   };
 }

@@ -2,7 +2,8 @@
 // A kitchen screen may show one station only, chosen per device in meta "kitchen.screen.station".
 import { putMeta, readMeta } from "../local-db/meta";
 import type { StatementDriver } from "../local-db/statement-driver";
-import type { KitchenStation } from "../receipts/kitchen-printing";
+import type { KitchenOrderLine, KitchenStation } from "../receipts/kitchen-printing";
+import { modifierText } from "./line-rules";
 import type { OrderLine } from "./order-lines";
 
 export const SCREEN_STATION_KEY = "kitchen.screen.station";
@@ -32,6 +33,28 @@ export async function stationsOfProducts(db: StatementDriver, tenantId: string, 
     [tenantId, ...productUids],
   );
   return new Map(rows.flatMap((row) => (typeof row.station === "string" ? [[row.uid, row.station] as const] : [])));
+}
+
+/** The lines as the kitchen's tickets print them, each with its station and when it was sent. */
+export async function kitchenOrderLines(
+  db: StatementDriver,
+  tenantId: string,
+  lines: readonly OrderLine[],
+): Promise<(KitchenOrderLine & { sentAt: string | null })[]> {
+  const station = await stationsOfProducts(db, tenantId, lines);
+  return lines.map((line) => {
+    const modifiers = modifierText(line.productName, line.modifiers);
+    return {
+      id: line.id,
+      name: line.productName,
+      qty: line.qty,
+      unitName: line.unitName,
+      modifiers: modifiers === "" ? null : modifiers.split(" + "),
+      note: line.notes,
+      stationUid: line.productUid ? (station.get(line.productUid) ?? null) : null,
+      sentAt: line.kitchenSentAt ?? null,
+    };
+  });
 }
 
 /** The station this device's kitchen screen shows, or null for all. */
