@@ -66,6 +66,14 @@ describe("the customer display beside the till in a browser", () => {
     await till.getByRole("checkbox", { name: "شاشة العميل", checked: true }).waitFor();
     await display.getByText("أهلاً وسهلاً").waitFor();
     expect(await display.title()).toContain("شاشة العميل — ");
+    // When the till last spoke, as the display's own page hears it.
+    await display.evaluate(() => {
+      const seen = window as unknown as { wnLast: number };
+      seen.wnLast = Date.now();
+      new BroadcastChannel("wendrilo:customer-display").onmessage = () => {
+        seen.wnLast = Date.now();
+      };
+    });
 
     await till.locator("nav.wn-nav").getByRole("link", { name: "شاشة البيع" }).click();
     const scan = till.locator("#wn-scan-input");
@@ -96,13 +104,6 @@ describe("the customer display beside the till in a browser", () => {
     await display.getByText("Welcome").waitFor();
 
     // Without its till the display goes stale: more than ten seconds after the last message, and at most twelve.
-    await display.evaluate(() => {
-      const seen = window as unknown as { wnLast: number };
-      seen.wnLast = Date.now();
-      new BroadcastChannel("wendrilo:customer-display").onmessage = () => {
-        seen.wnLast = Date.now();
-      };
-    });
     await till.close();
     await display.getByText("This screen is not connected to the till").waitFor({ timeout: 15_000 });
     const quiet = await display.evaluate(() => Date.now() - (window as unknown as { wnLast: number }).wnLast);
