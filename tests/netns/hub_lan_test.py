@@ -2,16 +2,20 @@
 the program's command, reached from the other machine at 192.0.2.20:7431 by curl,
 openssl and raw sockets, and found there by mDNS."""
 
+import base64
+import hashlib
+import json
 import os
 import shutil
 import socket
+import subprocess
 import tempfile
 import threading
 import time
 import unittest
 from pathlib import Path
 
-from hub_lan import ADDR, HUB, PEER_ADDR, PORT, Hub, StandIn, in_namespace, on_peer, wait_until
+from hub_lan import ADDR, HUB, REPO, PEER_ADDR, PORT, Hub, StandIn, in_namespace, on_peer, wait_until
 
 LOOKUP = os.environ.get("WENDRILO_MDNS_LOOKUP", "")
 SERVICE = "_wendrilo._tcp.local."
@@ -141,6 +145,7 @@ class HubOnTheLan(unittest.TestCase):
         # A client that never speaks is dropped once the first-byte time (10 s) is out.
         silent = on_peer("python3", "-c", f"""
 import socket
+import subprocess
 s = socket.create_connection(("{ADDR}", {PORT}), timeout=5)
 s.settimeout(20)
 print(s.recv(1) == b"")""", timeout=40)
@@ -201,6 +206,31 @@ print("served after one ended")""", timeout=120)
             self.assertEqual(got, body, path)
             if header:
                 self.assertIn("\r\n" + header + "\r\n", head, path)
+
+    def test_chromium_loads_the_bundle_cross_origin_isolated(self):
+        web = Path(tempfile.mkdtemp(prefix="wendrilo-lan-web-")) / "lan-web"
+        self.addCleanup(shutil.rmtree, web.parent)
+        subprocess.run([REPO / "scripts/build-lan-web", HUB], env=dict(os.environ, WENDRILO_LAN_WEB_OUT=str(web)),
+                       check=True, capture_output=True, timeout=600)
+        hub = self.start(WENDRILO_LAN_WEB_ROOT=str(web))
+        hub.configure(True, ADDR)
+        # The hub's key pin, as a till pins it: the SHA-256 of its public key.
+        key = subprocess.run(["openssl", "x509", "-in", hub.data_dir / "lan-hub-cert.pem", "-pubkey", "-noout"],
+                             capture_output=True, check=True).stdout
+        der = subprocess.run(["openssl", "pkey", "-pubin", "-outform", "der"], input=key, capture_output=True,
+                             check=True).stdout
+        pin = base64.b64encode(hashlib.sha256(der).digest()).decode()
+        def load(trusted_pin):
+            return subprocess.run(["node", Path(__file__).with_name("isolated_page.mjs"), HUB + "/", trusted_pin],
+                                  cwd=REPO, capture_output=True, timeout=120)
+        # Trusting another key, the browser refuses the hub's certificate.
+        self.assertNotEqual(load(base64.b64encode(bytes(32)).decode()).returncode, 0)
+        seen = load(pin)
+        self.assertEqual(seen.returncode, 0, seen.stderr.decode()[-2000:])
+        page = json.loads(seen.stdout)
+        self.assertEqual(page["status"], 200)
+        self.assertIs(page["crossOriginIsolated"], True)
+        self.assertGreater(page["scripts"], 0)
 
     @unittest.skipUnless(LOOKUP, "needs mdns-lookup")
     def test_found_by_mdns_and_withdrawn(self):
