@@ -42,7 +42,7 @@ class Till(threading.Thread):
         super().__init__(daemon=True)
         self.device, self.token = device, token
         self.events = [{"eventId": f"{name}-{i:04d}", "tableName": "sales", "action": "insert",
-                        "rowUid": f"{name}-sale-{i:04d}", "payload": {"total": i, "pin_hash": "kept back"}}
+                        "rowUid": f"{name}-sale-{i:04d}", "payload": {"total": i}}
                        for i in range(EVENTS_PER_TILL)]
         self.pushed = 0
         self.resent = 0
@@ -96,6 +96,7 @@ class CrashAndOutage(unittest.TestCase):
             till.start()
         # Killed mid-push, with sales buffered and more arriving.
         wait_until(lambda: all(t.pushed >= 100 for t in tills.values()), timeout=120, what="100 sales each")
+        self.assertGreater(self.buffered(tills["A"].token, tills["A"].device)["pending"], 0)
         self.restart_hub()
         wait_until(lambda: all(t.pushed >= 200 for t in tills.values()), timeout=120, what="200 sales each")
 
@@ -105,8 +106,9 @@ class CrashAndOutage(unittest.TestCase):
         self.stand_in.call("POST", "/__double/outage", {"down": False})
         hub_id = hub_request("GET", "/api/lan/status", tills["A"].token, tills["A"].device)[1]["deviceUid"]
         wait_until(lambda: any(r["path"] == "/api/sync/push" and r["headers"].get("x-device-id") == hub_id
+                               and r["status"] is None  # not answered yet: held
                                for r in self.stand_in.call("GET", "/__double/requests")["requests"]),
-                   timeout=60, what="a flush batch at the cloud")
+                   timeout=60, what="a flush batch held at the cloud")
         self.restart_hub()
 
         for till in tills.values():

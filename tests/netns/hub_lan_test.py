@@ -88,7 +88,8 @@ class HubOnTheLan(unittest.TestCase):
         for name in ("192.0.2.20", "TILL1", "TILL1.local", "localhost"):
             self.assertIn(name, covers.split("covers ", 1)[1].split(", "))
         self.assertEqual(hub.output_line(), "[wendrilo] LAN hub on https://192.0.2.20:7431 (advertising _wendrilo._tcp.local.)")
-        self.assertEqual(hub.threads_named("wendrilo-hub"), 2)
+        # Each worker names itself as it starts, a moment after the launch returns.
+        wait_until(lambda: hub.threads_named("wendrilo-hub") == 2, timeout=10, what="two wendrilo-hub threads")
 
         before = self.settings_file()
         for bind, code in [("0.0.0.0", "lan_hub_interface_invalid"), ("239.1.2.3", "lan_hub_interface_invalid"),
@@ -102,7 +103,8 @@ class HubOnTheLan(unittest.TestCase):
         for _ in range(2):
             self.assertEqual(hub.configure(True, "192.0.2.20")["view"]["listening"], True)
         self.assertEqual(status_line(peer_curl()), "HTTP/1.1 200 OK")
-        self.assertEqual(hub.threads_named("wendrilo-hub"), 2)
+        # The stopped hubs' workers are gone: two remain.
+        wait_until(lambda: hub.threads_named("wendrilo-hub") == 2, timeout=10, what="two wendrilo-hub threads")
 
         # Configures racing each other: whichever lands last, file and hub agree.
         calls = [hub.send("wendrilo_lan_hub_configure", {"enabled": i % 2 == 0, "bind": "192.0.2.20"})
