@@ -4,6 +4,7 @@ import { z } from "zod";
 import type { Cart } from "./cart";
 import type { LineIds } from "./line-ids";
 import { MAX_LINE_QTY } from "./quantity-limit";
+import { tableLinkSchema } from "./table-link";
 
 const currency = z.enum(["EGP", "SAR"]);
 const moneySchema = z.object({ amount: z.number().int(), currency });
@@ -61,6 +62,11 @@ const cartSchema = z.object({
   couponCode: z.string().nullable(),
   burnRequest: z.union([z.literal("max"), z.number().int().min(0)]).nullable(),
   multiplier: z.number().int().min(1).max(999).nullable(),
+  onlineOrder: z
+    .object({ orderUid: z.string().min(1), paid: z.boolean(), total: z.number().int() })
+    .nullable()
+    .optional(),
+  table: tableLinkSchema.optional(),
 });
 const savedSchema = z.object({
   version: z.literal(1),

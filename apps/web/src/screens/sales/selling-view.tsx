@@ -8,6 +8,8 @@ import { useCart } from "../../sales/use-cart";
 import type { SellingDeps } from "../../sales/selling-controller";
 import { CartTable } from "./cart-table";
 import { HeldList } from "./held-list";
+import { OnlineOrders } from "./online-orders";
+import type { OnlineOrder } from "../../sales/online-order";
 import { PaymentDialog, type RoundUpOffer } from "./payment-dialog";
 import type { PaymentReading } from "./payment-model";
 import { SaleControls } from "./sale-controls";
@@ -16,13 +18,17 @@ import { SellingNotices } from "./selling-notices";
 import { SuccessDialog } from "./success-dialog";
 import { TotalsPanel } from "./totals-panel";
 import { useStoreCredit } from "./use-store-credit";
+import "./selling.css";
+import type { DisplayLastSale } from "../../customer-display/draft";
+import { saleOnDisplay } from "./sale-on-display";
+import { useCustomerDisplayFeed } from "./use-customer-display-feed";
 
 export interface SoldView {
   invoiceNumber: string;
   changeDue: Money;
 }
 
-type Dialog = "none" | "payment" | "held";
+type Dialog = "none" | "payment" | "held" | "online";
 
 // The selling screen over its session: every action has a key, and the scan field
 // takes the focus back after each one.
@@ -31,6 +37,8 @@ export function SellingView<S>({
   describe,
   onSold,
   extra,
+  onlineInbox,
+  displayed,
 }: {
   deps: SellingDeps<S>;
   describe: (sale: S) => SoldView;
@@ -38,6 +46,10 @@ export function SellingView<S>({
   onSold?: (sale: S) => void;
   /** More actions beside the sale's own, and what they have to say. */
   extra?: React.ReactNode;
+  /** The storefront's orders as the cloud has them; without it the till takes no online orders. */
+  onlineInbox?: () => Promise<readonly OnlineOrder[]>;
+  /** The posted sale as the customer display shows it; without it nothing is published. */
+  displayed?: (sale: S) => DisplayLastSale;
 }) {
   const { t, i18n } = useTranslation();
   const session = useCart(deps);
@@ -59,6 +71,19 @@ export function SellingView<S>({
   useEffect(() => {
     if (dialog === "none" && !sold) scan.current?.focus();
   }, [dialog, sold, session?.cart]);
+
+  const onDisplay = useMemo(
+    () =>
+      session && displayed
+        ? saleOnDisplay(
+            { cart: session.cart, plan: session.plan, dialog: sold ? "success" : dialog === "payment" ? "payment" : null, lastSale: sold ? displayed(sold) : null },
+            deps.settings,
+            i18n.language,
+          )
+        : null,
+    [session, displayed, sold, dialog, deps.settings, i18n.language],
+  );
+  useCustomerDisplayFeed(deps.db, onDisplay);
 
   const controllerNow = session?.controller ?? null;
   const edits = useMemo(
@@ -97,6 +122,7 @@ export function SellingView<S>({
       F2: pay,
       F4: () => void controller.holdCart(),
       F6: () => setDialog("held"),
+      F7: () => onlineInbox && setDialog("online"),
       Delete: () => selected && controller.removeLine(selected),
       "+": () => selected && controller.adjustQty(selected, 1),
       "-": () => selected && controller.adjustQty(selected, -1),
@@ -129,6 +155,7 @@ export function SellingView<S>({
           cart={cart}
           lineTotals={plan.lines}
           rights={session.rights}
+          shortfalls={session.shortfalls}
           edits={edits}
           onSelect={controller.selectLine}
           onAdjust={controller.adjustQty}
@@ -149,6 +176,11 @@ export function SellingView<S>({
           <button type="button" className="wn-button" onClick={() => setDialog("held")}>
             {t("sales.held")} (F6) <bdi dir="ltr">{session.heldOrders.length}</bdi>
           </button>
+          {onlineInbox ? (
+            <button type="button" className="wn-button" name="online-orders" onClick={() => setDialog("online")} disabled={cart.lines.length > 0}>
+              {t("online.title")} (F7)
+            </button>
+          ) : null}
           <button type="button" className="wn-button" onClick={controller.clearCart} disabled={cart.lines.length === 0}>
             {t("sales.clear")}
           </button>
@@ -157,7 +189,7 @@ export function SellingView<S>({
       </aside>
       {dialog === "payment" && !sold ? (
         <PaymentDialog
-          terms={{ total: plan.totals.grandTotal, customer: cart.customer, storeCredit, onlineOrder: null }}
+          terms={{ total: plan.totals.grandTotal, customer: cart.customer, storeCredit, onlineOrder: cart.onlineOrder ?? null }}
           roundUp={roundUp}
           busy={session.posting}
           refusal={refusal ? t(refusal.key, refusal.values) : null}
@@ -166,6 +198,7 @@ export function SellingView<S>({
         />
       ) : null}
       {dialog === "held" ? <HeldList session={session} onClose={() => setDialog("none")} /> : null}
+      {dialog === "online" && onlineInbox ? <OnlineOrders session={session} loadInbox={onlineInbox} onClose={() => setDialog("none")} /> : null}
       {sold ? <SuccessDialog {...describe(sold)} onNewSale={controller.startNewSale} /> : null}
     </section>
   );
