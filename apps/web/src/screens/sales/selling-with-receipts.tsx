@@ -1,12 +1,14 @@
 // The selling screen with the till's receipts: each posted sale prints as the receipt settings say,
 // and the cashier can print the last sale again or open the drawer.
 import { useTranslation } from "react-i18next";
+import { useRulesCheck } from "../../app/shop/rules-watch";
 import type { HostRuntime } from "../../platform/host-runtime";
 import { useTillPrinting, type TillPrintingSetup } from "../../receipts/use-till-printing";
 import type { OnlineOrder } from "../../sales/online-order";
 import type { SaleRecord } from "../../sales/posting/post-sale";
 import type { SellingDeps } from "../../sales/selling-controller";
 import { useNoStampBanner } from "./no-stamp-banner";
+import { displayedSale } from "./sale-on-display";
 import { SellingView, type SoldView } from "./selling-view";
 
 export function SellingWithReceipts(props: {
@@ -25,9 +27,11 @@ export function SellingWithReceipts(props: {
     tenderLabel: (method) => t(`payment.methods.${method}`),
   });
   const noStamp = useNoStampBanner();
+  const checkRules = useRulesCheck();
   const onSold = (sale: SaleRecord) => {
     noStamp.saleCompleted(sale);
     printing.saleCompleted(sale);
+    checkRules();
   };
   const actions = (
     <>
@@ -45,5 +49,7 @@ export function SellingWithReceipts(props: {
       ))}
     </>
   );
-  return <SellingView deps={props.deps} describe={props.describe} onSold={onSold} extra={actions} onlineInbox={props.onlineInbox} />;
+  return (
+    <SellingView deps={props.deps} describe={props.describe} onSold={onSold} extra={actions} onlineInbox={props.onlineInbox} displayed={displayedSale} />
+  );
 }
