@@ -12,6 +12,15 @@ describe("the control API", () => {
   });
   afterAll(() => h.cloud.close());
 
+  it("seeds the demo shop in Egypt when asked, with Egypt's areas and settings", async () => {
+    const demo = (await h.call("POST", "/__double/reset", { body: { seed: "demo", country: "EG" } })).body.demo;
+    const token = (await h.call("POST", "/__double/tokens", { body: { sub: demo.owner.uid, ten: demo.tenantUid } })).body.accessToken as string;
+    expect((await h.call("GET", "/api/eta/devices", { token })).body).toEqual({ devices: [] });
+    expect((await h.call("GET", "/api/zatca/egs-units", { token })).body.message).toBe("zatca_not_applicable");
+    expect((await h.call("POST", "/__double/reset", { body: { seed: "demo", country: "FR" } })).status).toBe(400);
+    await h.reset();
+  });
+
   it("honours a scripted refusal for exactly the next request to its path", async () => {
     await h.call("POST", "/__double/faults", { body: { path: "/api/status", status: 503, body: { message: "maintenance" } } });
     expect(await h.call("GET", "/api/status")).toEqual({ status: 503, body: { message: "maintenance" } });

@@ -40,15 +40,21 @@ function insert(tableName: string, rowUid: string, payload: Record<string, unkno
   return { eventId: newUid(), tableName, action: "insert", rowUid, payload: { uid: rowUid, ...payload } };
 }
 
-// A Saudi shop with one branch, VAT 15 % included in prices, a few categories and
-// products with barcodes, and an owner and a cashier who sign in with PINs.
-export function seedDemo(world: World): DemoFacts {
+// Egyptian VAT is 14 %; the shop's registration is the taxpayer profile of its e-receipt settings.
+const COUNTRY_SETTINGS = {
+  SA: { "store.country": "SA", "store.currency": "SAR", "store.tax_rate_percent": "15", "store.tax_number": "300000000000003" },
+  EG: { "store.country": "EG", "store.currency": "EGP", "store.tax_rate_percent": "14" },
+};
+
+// A Saudi (or, when asked, Egyptian) shop with one branch, VAT included in prices, a few categories
+// and products with barcodes, and an owner and a cashier who sign in with PINs.
+export function seedDemo(world: World, country: "SA" | "EG" = "SA"): DemoFacts {
   const now = new Date().toISOString();
   const stamp = { created_at: now, updated_at: now };
   const tenant: Tenant = {
     uid: newUid(),
     name: "بقالة النخيل",
-    country: "SA",
+    country,
     businessType: "retail",
     status: "active",
     // The demo PINs have four digits, and so does the shop's PIN length.
@@ -75,11 +81,8 @@ export function seedDemo(world: World): DemoFacts {
   const branchUid = tenant.uid;
   const settings = {
     "store.name": tenant.name,
-    "store.country": "SA",
-    "store.currency": "SAR",
-    "store.tax_rate_percent": "15",
+    ...COUNTRY_SETTINGS[country],
     "store.tax_inclusive": "1",
-    "store.tax_number": "300000000000003",
   };
   const categoryUids = new Map(CATEGORIES.map((c) => [c.key, newUid()]));
   const events = [

@@ -9,7 +9,8 @@ import { emptyWorld } from "../world.js";
 
 // The tests' handle on the stand-in. Nothing here exists on the real cloud.
 
-const resetSchema = z.object({ seed: z.enum(["demo"]).optional() });
+// The demo shop is Saudi unless an Egyptian one is asked for.
+const resetSchema = z.object({ seed: z.enum(["demo"]).optional(), country: z.enum(["SA", "EG"]).optional() });
 
 const tokenSchema = z.object({
   sub: z.string().min(1),
@@ -53,7 +54,7 @@ export const controlRoutes: Route[] = [
       double.requests = [];
       double.down = false;
       double.downloads.clear();
-      return ok({ demo: input.seed === "demo" ? seedDemo(double.world) : null });
+      return ok({ demo: input.seed === "demo" ? seedDemo(double.world, input.country) : null });
     }),
   },
   {
