@@ -11,6 +11,7 @@ import { FullScreen } from "../gates/full-screen";
 import { LoadingScreen } from "../gates/loading-screen";
 import { cachedLockoutMinutes } from "./cached-lockout";
 import { OrderLinksRetry } from "./order-links-retry";
+import { RulesWatch } from "./rules-watch";
 import { ShopContext, type OpenShop } from "./shop-context";
 
 interface ShopGateProps {
@@ -58,7 +59,7 @@ export function ShopGate({ replicas, tenantId, deviceId, boot, offlineLock, chil
     <ShopContext.Provider value={shop}>
       <SyncProvider shop={shop} readLockoutMinutes={readLockoutMinutes}>
         <OrderLinksRetry links={shop.orderLinks} />
-        {children}
+        <RulesWatch>{children}</RulesWatch>
       </SyncProvider>
     </ShopContext.Provider>
   );
