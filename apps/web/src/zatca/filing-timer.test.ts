@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { browserTimers, createFilingTimer } from "./filing-timer";
+import { realScheduler } from "../sync/engine/scheduler";
+import { createFilingTimer } from "./filing-timer";
 
 // A run that ends only when the test says so.
 function gatedRun() {
@@ -21,7 +22,7 @@ describe("filing on a timer", () => {
 
   it("runs at once, then again an interval after each run ends, never two at a time", async () => {
     const { run, release } = gatedRun();
-    const timer = createFilingTimer(run, browserTimers, 1000);
+    const timer = createFilingTimer(run, realScheduler, 1000);
     timer.start();
     expect(run).toHaveBeenCalledTimes(1);
     await vi.advanceTimersByTimeAsync(5000);
@@ -36,7 +37,7 @@ describe("filing on a timer", () => {
 
   it("joins a run that is going when filing is asked for, and gives its result", async () => {
     const { run, release } = gatedRun();
-    const timer = createFilingTimer(run, browserTimers, 1000);
+    const timer = createFilingTimer(run, realScheduler, 1000);
     timer.start();
     const asked = timer.runNow();
     release();
@@ -47,7 +48,7 @@ describe("filing on a timer", () => {
 
   it("stops when the section closes, and closing and opening during a run leaves one tick", async () => {
     const { run, release } = gatedRun();
-    const timer = createFilingTimer(run, browserTimers, 1000);
+    const timer = createFilingTimer(run, realScheduler, 1000);
     timer.start();
     timer.stop();
     timer.start();
@@ -62,7 +63,7 @@ describe("filing on a timer", () => {
 
   it("keeps going after a failed run", async () => {
     const run = vi.fn().mockRejectedValueOnce(new Error("offline")).mockResolvedValue(7);
-    const timer = createFilingTimer(run, browserTimers, 1000);
+    const timer = createFilingTimer(run, realScheduler, 1000);
     timer.start();
     await vi.advanceTimersByTimeAsync(1000);
     expect(run).toHaveBeenCalledTimes(2);

@@ -1,19 +1,12 @@
 // Filing while the e-invoicing section is open: one run at once, again a while after each run ends, until
 // the section closes. A run asked for while one is going (the timer's or the owner's "file now") joins it
 // rather than starting a second one over the same documents and counter.
+import type { Scheduler } from "../sync/engine/scheduler";
+
+// The deadline is 24 hours: a minute keeps the countdown and the lists fresh without pressing the cloud.
 export const FILING_INTERVAL_MS = 60_000;
 
-export interface TimerPort {
-  set(fire: () => void, ms: number): unknown;
-  clear(handle: unknown): void;
-}
-
-export const browserTimers: TimerPort = {
-  set: (fire, ms) => globalThis.setTimeout(fire, ms),
-  clear: (handle) => globalThis.clearTimeout(handle as ReturnType<typeof setTimeout>),
-};
-
-export function createFilingTimer<T>(run: () => Promise<T>, timers: TimerPort, intervalMs = FILING_INTERVAL_MS) {
+export function createFilingTimer<T>(run: () => Promise<T>, timers: Scheduler, intervalMs = FILING_INTERVAL_MS) {
   let running: Promise<T | null> | null = null;
   let handle: unknown = null;
   let started = false;
@@ -30,7 +23,7 @@ export function createFilingTimer<T>(run: () => Promise<T>, timers: TimerPort, i
   // One pending tick at most, however often the section was closed and opened during a run.
   const next = () => {
     if (!started || handle !== null) return;
-    handle = timers.set(() => {
+    handle = timers.setTimeout(() => {
       handle = null;
       void once().then(next);
     }, intervalMs);
@@ -44,12 +37,10 @@ export function createFilingTimer<T>(run: () => Promise<T>, timers: TimerPort, i
     },
     stop(): void {
       started = false;
-      if (handle !== null) timers.clear(handle);
+      if (handle !== null) timers.clearTimeout(handle);
       handle = null;
     },
     /** A run now, or the one already going; null when it failed. */
     runNow: once,
   };
 }
-
-export type FilingTimer<T> = ReturnType<typeof createFilingTimer<T>>;

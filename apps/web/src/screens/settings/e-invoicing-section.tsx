@@ -3,7 +3,8 @@
 import { useCallback, useEffect, useId, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { WIZARD_ACTIONS, type EInvoicingController, type EInvoicingView, type WizardAction } from "../../zatca/e-invoicing-controller";
-import { browserTimers, createFilingTimer, type TimerPort } from "../../zatca/filing-timer";
+import { realScheduler } from "../../sync/engine/scheduler";
+import { createFilingTimer } from "../../zatca/filing-timer";
 
 const isWizardAction = (next: string | null): next is WizardAction => (WIZARD_ACTIONS as readonly string[]).includes(next ?? "");
 
@@ -18,7 +19,7 @@ function Countdown({ view }: { view: EInvoicingView }) {
   );
 }
 
-export function EInvoicingSection({ controller, timers = browserTimers }: { controller: EInvoicingController; timers?: TimerPort }) {
+export function EInvoicingSection({ controller }: { controller: EInvoicingController }) {
   const { t } = useTranslation();
   const id = useId();
   const [view, setView] = useState<EInvoicingView | null>(null);
@@ -55,7 +56,7 @@ export function EInvoicingSection({ controller, timers = browserTimers }: { cont
   );
 
   // Each run reads the section afresh, so a unit that became active meanwhile is filed with.
-  const filing = useMemo(() => createFilingTimer(async () => fileNow(await reload()), timers), [reload, fileNow, timers]);
+  const filing = useMemo(() => createFilingTimer(async () => fileNow(await reload()), realScheduler), [reload, fileNow]);
 
   useEffect(() => {
     filing.start();
