@@ -8,7 +8,7 @@ import json
 import unittest
 import urllib.request
 
-from till_window import ENTER, ORIGIN, TillTestCase, TillWindow
+from till_window import ENTER, ORIGIN, TillTestCase
 
 PROFILE = "ملف الممول"
 DEVICE = "تسجيل جهاز إيصالات"
@@ -33,10 +33,7 @@ FIELD = """(() => {
 
 
 class EtaSettingsJourneyTest(TillTestCase):
-    def setUp(self):
-        self.demo = self.cloud.call("POST", "/__double/reset", {"seed": "demo", "country": "EG"})["demo"]
-        self.till = TillWindow()
-        self.addCleanup(self.till.close)
+    SEED = "egypt"
 
     def api(self, path):
         token = self.cloud.call("POST", "/__double/tokens", {

@@ -12,12 +12,11 @@ describe("the control API", () => {
   });
   afterAll(() => h.cloud.close());
 
-  it("seeds the demo shop in Egypt when asked, with Egypt's areas and settings", async () => {
-    const demo = (await h.call("POST", "/__double/reset", { body: { seed: "demo", country: "EG" } })).body.demo;
+  it("seeds the grocery in Egypt, with Egypt's areas", async () => {
+    const demo = (await h.call("POST", "/__double/reset", { body: { seed: "egypt" } })).body.demo;
     const token = (await h.call("POST", "/__double/tokens", { body: { sub: demo.owner.uid, ten: demo.tenantUid } })).body.accessToken as string;
     expect((await h.call("GET", "/api/eta/devices", { token })).body).toEqual({ devices: [] });
     expect((await h.call("GET", "/api/zatca/egs-units", { token })).body.message).toBe("zatca_not_applicable");
-    expect((await h.call("POST", "/__double/reset", { body: { seed: "demo", country: "FR" } })).status).toBe(400);
     await h.reset();
   });
 

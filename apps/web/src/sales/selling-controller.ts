@@ -446,9 +446,11 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
     if (approval.status === "waiting") {
       return refuse({ key: "errors.priceApprovalPending", values: { reason: approval.reason } });
     }
-    // A cart taken from a storefront order settles that order, whatever the dialog passed.
+    // A cart taken from a storefront order settles that order, whatever the dialog passed; a table's cart
+    // settles its table order, joining whatever else the payment names.
     const source = sold.onlineOrder ?? null;
-    const links = source ? { ...payment.links, onlineOrder: { orderUid: source.orderUid, paid: source.paid } } : payment.links;
+    const withOrder = source ? { ...payment.links, onlineOrder: { orderUid: source.orderUid, paid: source.paid } } : payment.links;
+    const links = sold.table ? { tableOrder: sold.table, ...withOrder } : withOrder;
     const handoff = {
       ...payment,
       ...(links ? { links } : {}),

@@ -1,5 +1,5 @@
 import { z } from "zod";
-import { seedDemo } from "../demo-seed.js";
+import { SEED_NAMES, SEEDS } from "../demo-seed.js";
 import { faultSchema } from "../faults.js";
 import { syncControlRoutes } from "./sync-control.js";
 import { ok, refuse, type Route } from "../http.js";
@@ -9,8 +9,7 @@ import { emptyWorld } from "../world.js";
 
 // The tests' handle on the stand-in. Nothing here exists on the real cloud.
 
-// The demo shop is Saudi unless an Egyptian one is asked for.
-const resetSchema = z.object({ seed: z.enum(["demo"]).optional(), country: z.enum(["SA", "EG"]).optional() });
+const resetSchema = z.object({ seed: z.enum(SEED_NAMES).optional() });
 
 const tokenSchema = z.object({
   sub: z.string().min(1),
@@ -54,7 +53,7 @@ export const controlRoutes: Route[] = [
       double.requests = [];
       double.down = false;
       double.downloads.clear();
-      return ok({ demo: input.seed === "demo" ? seedDemo(double.world, input.country) : null });
+      return ok({ demo: input.seed ? SEEDS[input.seed](double.world) : null });
     }),
   },
   {
