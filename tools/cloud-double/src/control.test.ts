@@ -12,6 +12,14 @@ describe("the control API", () => {
   });
   afterAll(() => h.cloud.close());
 
+  it("seeds the grocery in Egypt, with Egypt's areas", async () => {
+    const demo = (await h.call("POST", "/__double/reset", { body: { seed: "egypt" } })).body.demo;
+    const token = (await h.call("POST", "/__double/tokens", { body: { sub: demo.owner.uid, ten: demo.tenantUid } })).body.accessToken as string;
+    expect((await h.call("GET", "/api/eta/devices", { token })).body).toEqual({ devices: [] });
+    expect((await h.call("GET", "/api/zatca/egs-units", { token })).body.message).toBe("zatca_not_applicable");
+    await h.reset();
+  });
+
   it("honours a scripted refusal for exactly the next request to its path", async () => {
     await h.call("POST", "/__double/faults", { body: { path: "/api/status", status: 503, body: { message: "maintenance" } } });
     expect(await h.call("GET", "/api/status")).toEqual({ status: 503, body: { message: "maintenance" } });

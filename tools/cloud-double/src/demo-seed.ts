@@ -35,6 +35,8 @@ interface Product {
 
 interface Shop {
   name: string;
+  /** Saudi unless given. */
+  country?: "SA" | "EG";
   businessType: string;
   categories: Category[];
   products: Product[];
@@ -109,15 +111,22 @@ function insert(tableName: string, rowUid: string, payload: Record<string, unkno
   return { eventId: newUid(), tableName, action: "insert", rowUid, payload: { uid: rowUid, ...payload } };
 }
 
-// A Saudi shop with one branch, VAT 15 % included in prices, a few categories and products with barcodes,
-// and an owner and a cashier who sign in with PINs.
+// Egyptian VAT is 14 %; an Egyptian shop's registration is the taxpayer profile of its e-receipt settings.
+const COUNTRY_SETTINGS = {
+  SA: { "store.country": "SA", "store.currency": "SAR", "store.tax_rate_percent": "15", "store.tax_number": "300000000000003" },
+  EG: { "store.country": "EG", "store.currency": "EGP", "store.tax_rate_percent": "14" },
+};
+
+// A shop with one branch, VAT included in prices, a few categories and products with barcodes, and an
+// owner and a cashier who sign in with PINs.
 function seedShop(world: World, shop: Shop): DemoFacts {
+  const country = shop.country ?? "SA";
   const now = new Date().toISOString();
   const stamp = { created_at: now, updated_at: now };
   const tenant: Tenant = {
     uid: newUid(),
     name: shop.name,
-    country: "SA",
+    country,
     businessType: shop.businessType,
     status: "active",
     // The demo PINs have four digits, and so does the shop's PIN length.
@@ -144,11 +153,8 @@ function seedShop(world: World, shop: Shop): DemoFacts {
   const branchUid = tenant.uid;
   const settings = {
     "store.name": tenant.name,
-    "store.country": "SA",
-    "store.currency": "SAR",
-    "store.tax_rate_percent": "15",
+    ...COUNTRY_SETTINGS[country],
     "store.tax_inclusive": "1",
-    "store.tax_number": "300000000000003",
   };
   const stationUids = new Map((shop.stations ?? []).map((station) => [station.key, newUid()]));
   const categoryUids = new Map(shop.categories.map((c) => [c.key, newUid()]));
@@ -223,7 +229,11 @@ function seedShop(world: World, shop: Shop): DemoFacts {
 
 export const seedDemo = (world: World): DemoFacts => seedShop(world, GROCERY);
 
-/** The seeds a stand-in starts with or is reset to: the grocery, or the restaurant with its tables. */
-export const SEEDS = { demo: seedDemo, restaurant: (world: World): DemoFacts => seedShop(world, RESTAURANT) } as const;
+/** The seeds a stand-in starts with or is reset to: the grocery, the restaurant with its tables, or the grocery in Egypt. */
+export const SEEDS = {
+  demo: seedDemo,
+  restaurant: (world: World): DemoFacts => seedShop(world, RESTAURANT),
+  egypt: (world: World): DemoFacts => seedShop(world, { ...GROCERY, country: "EG" }),
+} as const;
 export type SeedName = keyof typeof SEEDS;
 export const SEED_NAMES = Object.keys(SEEDS) as SeedName[];

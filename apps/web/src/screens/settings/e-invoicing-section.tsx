@@ -1,8 +1,10 @@
 // Settings → e-invoicing (Saudi shops): the shop's VAT number, the onboarding wizard, the stamp key on
-// this till, the filing countdown and what waits to be filed. Filing runs once when the section opens.
-import { useCallback, useEffect, useId, useState } from "react";
+// this till, the filing countdown and what waits to be filed. Filing runs on a timer while it is open.
+import { useCallback, useEffect, useId, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { WIZARD_ACTIONS, type EInvoicingController, type EInvoicingView, type WizardAction } from "../../zatca/e-invoicing-controller";
+import { realScheduler } from "../../sync/engine/scheduler";
+import { createFilingTimer } from "../../zatca/filing-timer";
 
 const isWizardAction = (next: string | null): next is WizardAction => (WIZARD_ACTIONS as readonly string[]).includes(next ?? "");
 
@@ -53,9 +55,13 @@ export function EInvoicingSection({ controller }: { controller: EInvoicingContro
     [controller, reload],
   );
 
+  // Each run reads the section afresh, so a unit that became active meanwhile is filed with.
+  const filing = useMemo(() => createFilingTimer(async () => fileNow(await reload()), realScheduler), [reload, fileNow]);
+
   useEffect(() => {
-    void reload().then(fileNow);
-  }, [reload, fileNow]);
+    filing.start();
+    return () => filing.stop();
+  }, [filing]);
 
   const act = async (step: () => Promise<string | null>) => {
     setBusy(true);
@@ -179,7 +185,7 @@ export function EInvoicingSection({ controller }: { controller: EInvoicingContro
         disabled={busy}
         onClick={() =>
           void act(async () => {
-            const ran = await fileNow(view);
+            const ran = await filing.runNow();
             return ran ? t("zatca.unfiled.filed", { filed: ran.invoices.filed + ran.creditNotes.filed, unfilable: ran.invoices.unfilable + ran.creditNotes.unfilable }) : null;
           })
         }

@@ -6,6 +6,7 @@ import { useShop } from "../../app/shop/shop-context";
 import { loadInstallationId } from "../../cloud/installation-id";
 import { useSession } from "../../cloud/session/session-provider";
 import { readShopFacts } from "../../cloud/shop-facts";
+import { settingsEta } from "../../eta/settings-wiring";
 import { browserStores } from "../../cloud/storage";
 import { newUlid } from "../../common/ulid";
 import { localDate } from "../../common/local-date";
@@ -31,6 +32,7 @@ import { copyText } from "./copy-text";
 import { readCashierPreferences, writeCashierPreferences } from "./cashier-preferences";
 import { DevicesSection } from "./devices-section";
 import { EInvoicingPanel } from "./e-invoicing-panel";
+import { EtaSection } from "./eta-section";
 import { LanguageSection } from "./language-section";
 import { PayrollSection, type PayrollModel } from "./payroll-section";
 import { ReceiptSection } from "./receipt-section";
@@ -126,6 +128,7 @@ export default function SettingsScreen() {
       },
       payroll,
       activity,
+      eta: settingsEta(session.client),
       about,
       members: () => listStaffMembers(db, tenantId),
       staffAuth: createStaffAuthController({
@@ -195,12 +198,7 @@ export default function SettingsScreen() {
       case "zatca":
         return <EInvoicingPanel country={country} />;
       case "eta":
-        return (
-          <section>
-            <h2>{t(`settings.sections.${name}`)}</h2>
-            <p>{t("settings.elsewhere")}</p>
-          </section>
-        );
+        return <EtaSection controller={models.eta} />;
     }
   };
 

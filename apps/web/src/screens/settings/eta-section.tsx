@@ -1,0 +1,159 @@
+// Settings → Egyptian e-receipts: the setup wizard, the taxpayer profile and its connection test, the
+// receipt devices, and the receipts the cloud submitted for them.
+import { useState } from "react";
+import { useTranslation } from "react-i18next";
+import type { EtaSettingsController, EtaView } from "../../eta/settings-controller";
+import { emptyDeviceForm, ENVIRONMENTS, SIGNING_MODES, taxpayerFormFrom, type DeviceForm, type TaxpayerForm } from "../../eta/setup-rules";
+import { EtaForm } from "./eta-form";
+import type { FieldSpec } from "./eta-form-fields";
+import { useLoad } from "./use-load";
+
+const environment = { kind: "choice", options: ENVIRONMENTS, optionTexts: "eta.environments" } as const;
+
+const TAXPAYER_FIELDS: readonly FieldSpec<TaxpayerForm>[] = [
+  { name: "environment", ...environment },
+  { name: "registrationNumber", kind: "digits" },
+  { name: "name", kind: "text" },
+  { name: "activityCode", kind: "digits" },
+  { name: "country", kind: "text" },
+  { name: "governate", kind: "text" },
+  { name: "regionCity", kind: "text" },
+  { name: "street", kind: "text" },
+  { name: "buildingNumber", kind: "text" },
+  { name: "postalCode", kind: "text" },
+  { name: "floor", kind: "text" },
+  { name: "room", kind: "text" },
+  { name: "landmark", kind: "text" },
+  { name: "additionalInformation", kind: "text" },
+  { name: "signingMode", kind: "choice", options: SIGNING_MODES, optionTexts: "eta.signingModes" },
+  { name: "clientId", kind: "text" },
+  { name: "clientSecret", kind: "secret" },
+];
+
+const DEVICE_FIELDS: readonly FieldSpec<DeviceForm>[] = [
+  { name: "name", kind: "text" },
+  { name: "environment", ...environment },
+  { name: "issuerRin", kind: "digits" },
+  { name: "branchCode", kind: "text" },
+  { name: "branchUid", kind: "text" },
+  { name: "activityCode", kind: "digits" },
+  { name: "serial", kind: "text" },
+  { name: "posOsVersion", kind: "text" },
+  { name: "posModelFramework", kind: "text" },
+  { name: "clientId", kind: "text" },
+  { name: "clientSecret", kind: "secret" },
+  { name: "presharedKey", kind: "secret" },
+];
+
+function Steps({ view }: { view: EtaView }) {
+  const { t } = useTranslation();
+  return (
+    <ol className="wn-wizard">
+      {view.steps.map((step) => (
+        <li key={step.id} data-step={step.id} data-status={step.status}>
+          {t(`eta.wizard.steps.${step.id}`)} — {t(`eta.wizard.status.${step.status}`)}
+        </li>
+      ))}
+    </ol>
+  );
+}
+
+export function EtaSection({ controller }: { controller: EtaSettingsController }) {
+  const { t } = useTranslation();
+  const [loaded, reload] = useLoad(controller.load);
+  const [message, setMessage] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+
+  if (loaded.state === "loading") return <p role="status">{t("app.loading")}</p>;
+  if (loaded.state === "failed") return <p role="alert">{t("eta.loadFailed")}</p>;
+  const view = loaded.value;
+
+  const test = async (run: () => Promise<{ ok: boolean; message: string }>, ok: string, failed: string, extra: Record<string, string> = {}) => {
+    setBusy(true);
+    setMessage(null);
+    const answer = await run();
+    setBusy(false);
+    setMessage(t(answer.ok ? ok : failed, { ...extra, message: answer.message }));
+    reload();
+  };
+
+  return (
+    <section aria-labelledby="wn-eta-title" className="wn-settings-section">
+      <h2 id="wn-eta-title">{t("settings.sections.eta")}</h2>
+      <p>{t("eta.intro")}</p>
+
+      <h3>{t("eta.wizard.title")}</h3>
+      <Steps view={view} />
+
+      <EtaForm
+        title={t("eta.taxpayer.title")}
+        texts="eta.taxpayer"
+        fields={TAXPAYER_FIELDS}
+        initial={taxpayerFormFrom(view.taxpayer)}
+        submit={t("eta.taxpayer.save")}
+        saved={t("eta.taxpayer.saved")}
+        send={controller.saveTaxpayer}
+        afterSave={(form) => ({ ...form, clientSecret: "" })}
+        onSaved={reload}
+      >
+        {view.taxpayer?.hasClientSecret ? <p>{t("eta.taxpayer.secretHeld")}</p> : null}
+      </EtaForm>
+      <button type="button" className="wn-button" disabled={busy || view.taxpayer === null} onClick={() => void test(controller.testConnection, "eta.taxpayer.testOk", "eta.taxpayer.testFailed")}>
+        {t("eta.taxpayer.test")}
+      </button>
+
+      <h3>{t("eta.devices.title")}</h3>
+      {view.devices.length === 0 ? (
+        <p>{t("eta.devices.none")}</p>
+      ) : (
+        <ul className="wn-eta-devices">
+          {view.devices.map((device) => (
+            <li key={device.uid} data-device-status={device.status}>
+              <bdi>{t("eta.devices.entry", { serial: device.serial, status: t(`eta.devices.status.${device.status}`) })}</bdi>
+              {device.lastTestedAt ? <span className="wn-muted"> ({t("eta.devices.tested", { at: device.lastTestedAt })})</span> : null}{" "}
+              <button
+                type="button"
+                className="wn-button"
+                disabled={busy}
+                onClick={() => void test(() => controller.testDevice(device.uid), "eta.devices.testOk", "eta.devices.testFailed", { serial: device.serial })}
+              >
+                {t("eta.devices.test", { serial: device.serial })}
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+      {message ? (
+        <p role="status" className="wn-eta-message">
+          {message}
+        </p>
+      ) : null}
+
+      <EtaForm
+        title={t("eta.devices.add")}
+        texts="eta.devices"
+        fields={DEVICE_FIELDS}
+        initial={emptyDeviceForm()}
+        submit={t("eta.devices.register")}
+        saved={t("eta.devices.registered")}
+        send={controller.registerDevice}
+        afterSave={() => emptyDeviceForm()}
+        onSaved={reload}
+      />
+
+      <h3>{t("eta.submissions.title")}</h3>
+      {view.submissions.length === 0 ? (
+        <p>{t("eta.submissions.none")}</p>
+      ) : (
+        <ul className="wn-eta-submissions">
+          {view.submissions.map((s) => (
+            <li key={s.uid}>
+              <bdi>{t("eta.submissions.entry", { document: s.documentUid, status: t(`eta.submissions.status.${s.status}`) })}</bdi>
+              {s.errors.length > 0 ? <span className="wn-muted"> ({s.errors.join("; ")})</span> : null}
+            </li>
+          ))}
+        </ul>
+      )}
+    </section>
+  );
+}
