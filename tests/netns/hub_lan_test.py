@@ -212,7 +212,7 @@ print("served after one ended")""", timeout=120)
     def test_chromium_loads_the_bundle_cross_origin_isolated(self):
         web = Path(tempfile.mkdtemp(prefix="wendrilo-lan-web-")) / "lan-web"
         self.addCleanup(shutil.rmtree, web.parent)
-        subprocess.run([REPO / "scripts/build-lan-web", HUB], env=dict(os.environ, WENDRILO_LAN_WEB_OUT=str(web)),
+        subprocess.run([REPO / "scripts/build-lan-web"], env=dict(os.environ, WENDRILO_LAN_WEB_OUT=str(web)),
                        check=True, capture_output=True, timeout=600)
         hub = self.start(WENDRILO_LAN_WEB_ROOT=str(web))
         hub.configure(True, ADDR)
