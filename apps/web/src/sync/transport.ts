@@ -15,12 +15,15 @@ import {
 } from "./answers";
 import type { AttestedPush } from "./attestations";
 import { SyncAuthError, SyncNetworkError, type SyncServerError } from "./errors";
+import { createHubProving } from "./hub-proving";
 import { curableByRefresh, parseBody, refusalError } from "./refusal";
 
 /** A paired LAN hub that carries the same requests. */
 export interface HubRoute {
   origin: string;
   fetch: FetchLike;
+  /** Tells one pairing from another at the same origin (a hub paired again); the origin when absent. */
+  pairing?: string;
 }
 
 export interface SyncTransportOptions {
@@ -52,6 +55,8 @@ interface Request {
   path: string;
   body?: string;
   signal?: AbortSignal;
+  /** A pull, which may go through the hub first so that the hub sees the till's token. */
+  proves?: boolean;
 }
 
 interface Answer {
@@ -71,6 +76,7 @@ function refreshFailure(failure: unknown): SyncAuthError | SyncNetworkError | Sy
 
 export function createSyncTransport(options: SyncTransportOptions): SyncTransport {
   const baseUrl = trimTrailingSlashes(options.baseUrl);
+  const proving = createHubProving();
 
   function headersFor(request: Request, token: string | null): Record<string, string> {
     const headers: Record<string, string> = { Accept: "application/json", "X-Device-Id": options.deviceUid };
@@ -79,11 +85,16 @@ export function createSyncTransport(options: SyncTransportOptions): SyncTranspor
     return headers;
   }
 
+  const initFor = (request: Request, token: string | null) => ({ method: request.method, headers: headersFor(request, token), body: request.body });
+
   async function reach(request: Request, token: string | null): Promise<Response> {
-    const init = { method: request.method, headers: headersFor(request, token), body: request.body };
+    const init = initFor(request, token);
     try {
-      return await options.fetch(baseUrl + request.path, { ...init, signal: request.signal });
+      const response = await options.fetch(baseUrl + request.path, { ...init, signal: request.signal });
+      proving.cloudAnswered();
+      return response;
     } catch (failure) {
+      if (!request.signal?.aborted) proving.cloudFailed();
       if (!options.hub || request.signal?.aborted) throw new SyncNetworkError(failure);
       const route = await options.hub().catch(() => null);
       if (!route) throw new SyncNetworkError(failure);
@@ -95,15 +106,35 @@ export function createSyncTransport(options: SyncTransportOptions): SyncTranspor
     }
   }
 
-  async function exchange(request: Request, token: string | null): Promise<Answer> {
-    const response = await reach(request, token);
+  async function read(response: Response): Promise<Answer> {
     const text = await response.text().catch(() => "");
     return { status: response.status, body: parseBody(text) };
   }
 
+  const exchange = async (request: Request, token: string | null): Promise<Answer> => read(await reach(request, token));
+
+  // The hub's answer when it carried this pull; null sends the pull on its usual way.
+  async function proveThroughHub(request: Request, token: string | null): Promise<Answer | null> {
+    if (!options.hub || !token || request.signal?.aborted) return null;
+    const route = await options.hub().catch(() => null);
+    if (!route) return null;
+    const pairing = route.pairing ?? route.origin;
+    if (!proving.due(pairing, token)) return null;
+    proving.attempted(pairing, token);
+    try {
+      const answer = await read(await route.fetch(route.origin + request.path, initFor(request, token)));
+      return isSuccess(answer.status) ? answer : null;
+    } catch {
+      return null;
+    }
+  }
+
   // One request, renewing a stale access token once.
   async function send(request: Request): Promise<unknown> {
-    let answer = await exchange(request, await options.getAccessToken());
+    const token = await options.getAccessToken();
+    const proved = request.proves ? await proveThroughHub(request, token) : null;
+    if (proved) return proved.body;
+    let answer = await exchange(request, token);
     if (curableByRefresh(answer.status, errorCode(answer.body, answer.status))) {
       let token: string;
       try {
@@ -117,8 +148,8 @@ export function createSyncTransport(options: SyncTransportOptions): SyncTranspor
     throw refusalError(answer.status, answer.body);
   }
 
-  const get = async <T>(path: string, read: (path: string, body: unknown) => T, signal?: AbortSignal) =>
-    read(path, await send({ method: "GET", path, signal }));
+  const get = async <T>(path: string, readAnswer: (path: string, body: unknown) => T, signal?: AbortSignal, proves = false) =>
+    readAnswer(path, await send({ method: "GET", path, signal, proves }));
 
   return {
     manifest: (signal) => get("/api/sync/snapshot", readManifest, signal),
@@ -132,6 +163,6 @@ export function createSyncTransport(options: SyncTransportOptions): SyncTranspor
       return readPushAnswer(path, await send({ method: "POST", path, body: JSON.stringify(body), signal }));
     },
     pull: (since, limit, signal) =>
-      get(`/api/sync/pull?${new URLSearchParams({ since: String(since), limit: String(limit) })}`, readPullAnswer, signal),
+      get(`/api/sync/pull?${new URLSearchParams({ since: String(since), limit: String(limit) })}`, readPullAnswer, signal, true),
   };
 }
