@@ -10,9 +10,10 @@ export function useNoticeText(): (notice: Notice) => string {
 
 export function NoticeLine({ notice, tone, role = "status" }: { notice: Notice | null; tone?: Tone; role?: "status" | "alert" }) {
   const textOf = useNoticeText();
+  if (!notice) return null;
   return (
     <p role={role} data-tone={tone} className={tone === "warning" ? "wn-notice" : undefined}>
-      {notice ? textOf(notice) : ""}
+      {textOf(notice)}
     </p>
   );
 }
