@@ -1,5 +1,6 @@
 // The hub panel: this till serves the shop's other tills. It redraws from each new settings view.
 import { observableState, type ObservableState } from "../common/observable-state";
+import { oneAtATime } from "./one-at-a-time";
 import type { HubSettingsView, PairingWindow } from "./answers";
 import type { LanHubPort } from "./lan-hub-port";
 import { text, type Notice } from "./panel-rules";
@@ -27,18 +28,7 @@ export interface HubPanelController {
 export function createHubPanelController(port: Pick<LanHubPort, "settings" | "configure" | "openPairing" | "revokePairing">): HubPanelController {
   const state = observableState<HubPanelState>({ view: null, choice: "", notice: null, window: null, busy: false });
 
-  // One change at a time; a failing call clears the busy flag and shows nothing more.
-  async function busy(work: () => Promise<void>): Promise<void> {
-    if (state.get().busy) return;
-    state.set({ busy: true });
-    try {
-      await work();
-    } catch {
-      // The panel keeps what it showed.
-    } finally {
-      state.set({ busy: false });
-    }
-  }
+  const busy = (work: () => Promise<void>) => oneAtATime(state, work);
 
   async function configure(enabled: boolean, bind: string | null) {
     state.set({ notice: null, window: null });

@@ -1,6 +1,7 @@
 // The till panel: this till pairs with a hub by its typed address, after the cashier compares
 // the hub's pin digits, and checks or forgets the hubs it is paired with.
 import { observableState, type ObservableState } from "../common/observable-state";
+import { oneAtATime } from "./one-at-a-time";
 import type { PairedHub } from "./answers";
 import { parseHubAddress, type HubAddress } from "./hub-address";
 import type { LanHubPort } from "./lan-hub-port";
@@ -56,17 +57,7 @@ export function createTillPanelController(port: Port, deviceUid: string): TillPa
     busy: false,
   });
 
-  async function busy(work: () => Promise<void>): Promise<void> {
-    if (state.get().busy) return;
-    state.set({ busy: true });
-    try {
-      await work();
-    } catch {
-      // A rejected call shows nothing more.
-    } finally {
-      state.set({ busy: false });
-    }
-  }
+  const busy = (work: () => Promise<void>) => oneAtATime(state, work);
 
   const reloadList = async () => state.set({ hubs: await port.paired() });
   const say = (hub: PairedHub, notice: Notice) => state.set({ messages: { ...state.get().messages, [hubKey(hub)]: notice } });
