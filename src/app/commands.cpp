@@ -33,6 +33,7 @@ std::span<const Command> command_table() {
       Command{"wendrilo_lan_unpair", lan_unpair_command},
       Command{"wendrilo_lan_probe", lan_probe_command},
       Command{"wendrilo_lan_pair", lan_pair_command},
+      Command{"wendrilo_lan_fetch", lan_fetch_command},
   };
   return table;
 }

@@ -4,6 +4,7 @@
 #include <expected>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/json.h"
@@ -57,6 +58,28 @@ struct Decode<std::vector<std::uint8_t>> {
     const auto& item = v[*bytes.error().item];
     if (item.is_number_integer()) return std::unexpected("invalid value: integer `" + item.dump() + "`, expected u8");
     return std::unexpected(describe_mismatch(item, "u8"));
+  }
+};
+
+// Pairs of texts travel as two-element arrays, [name, value].
+template <>
+struct Decode<std::vector<std::pair<std::string, std::string>>> {
+  static std::expected<std::vector<std::pair<std::string, std::string>>, std::string> from(
+      const common::ordered_json& v) {
+    if (!v.is_array()) return std::unexpected(describe_mismatch(v, "a sequence"));
+    std::vector<std::pair<std::string, std::string>> pairs;
+    pairs.reserve(v.size());
+    for (const auto& item : v) {
+      if (!item.is_array()) return std::unexpected(describe_mismatch(item, "a tuple of size 2"));
+      if (item.size() != 2) {
+        return std::unexpected("invalid length " + std::to_string(item.size()) + ", expected a tuple of size 2");
+      }
+      for (const auto& text : item) {
+        if (!text.is_string()) return std::unexpected(describe_mismatch(text, "a string"));
+      }
+      pairs.emplace_back(item[0].get<std::string>(), item[1].get<std::string>());
+    }
+    return pairs;
   }
 };
 

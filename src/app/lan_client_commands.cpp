@@ -5,6 +5,7 @@
 #include <boost/asio/co_spawn.hpp>
 
 #include "common/runtime.h"
+#include "lan/client/fetch.h"
 #include "lan/client/hub_address.h"
 #include "lan/client/hub_exchange.h"
 #include "lan/client/lan_client.h"
@@ -45,6 +46,36 @@ void after_network(Call& call, boost::asio::awaitable<T> work, Then then) {
                           if (error) return reject_escaped(call, error);
                           run_guarded(call, [&](Call& moved) { then(moved, std::move(result)); });
                         });
+}
+
+// Blocking file work after the network: back to the shared pool, under its own boundary.
+template <class Work>
+void on_shared_pool(Call& call, Work work) {
+  common::spawn([call = std::move(call), work = std::move(work)]() mutable { run_guarded(call, work); });
+}
+
+FetchOutcome fetch_response(HubResponse answer, bool pairing_forgotten) {
+  return Response{answer.status, std::move(answer.content_type), std::move(answer.body), pairing_forgotten};
+}
+
+// Looks the pairing up and opens its credential here, sends on the LAN
+// runtime and answers from there, unless the answer says the pairing is gone:
+// then it is forgotten on the shared pool, whatever forgetting answers.
+void fetch_through_hub(Call& call, std::shared_ptr<LanClient> client, const FetchRequest& request) {
+  auto hub_request = fetch_hub_request(*client, request);
+  if (!hub_request) return call.settle(respond_json(outcome_json(FetchOutcome(std::move(hub_request.error())))));
+  after_network(call, send_to_hub(std::move(*hub_request), kFetchAnswerLimit),
+                [client, host = request.host, port = request.port](Call& call,
+                                                                   std::expected<HubResponse, LanError> answer) {
+                  if (!answer) return call.settle(respond_json(outcome_json(FetchOutcome(std::move(answer.error())))));
+                  if (!pairing_gone(*answer)) {
+                    return call.settle(respond_json(outcome_json(fetch_response(std::move(*answer), false))));
+                  }
+                  on_shared_pool(call, [client, host, port, answer = std::move(*answer)](Call& call) mutable {
+                    forget_pairing(*client, host, port);
+                    call.settle(respond_json(outcome_json(fetch_response(std::move(answer), true))));
+                  });
+                });
 }
 
 }  // namespace
@@ -104,16 +135,32 @@ void lan_pair_command(Call& call) {
   if (!request) return call.settle(respond_json(outcome_json(PairOutcome(std::move(request.error())))));
   after_network(call, send_to_hub(std::move(*request), kPairingAnswerLimit),
                 [client, attempt](Call& call, std::expected<HubResponse, LanError> answer) mutable {
-                  // Sealing and saving the file are blocking work: back to the shared pool.
-                  common::spawn([call = std::move(call), client, attempt = std::move(attempt),
-                                 answer = std::move(answer)]() mutable {
-                    run_guarded(call, [&](Call& call) {
-                      auto paired = store_pairing(*client, attempt, std::move(answer));
-                      call.settle(respond_json(outcome_json(
-                          paired ? PairOutcome(Paired{std::move(*paired)}) : PairOutcome(std::move(paired.error())))));
-                    });
+                  // Sealing and saving the file are blocking work.
+                  on_shared_pool(call, [client, attempt = std::move(attempt),
+                                        answer = std::move(answer)](Call& call) mutable {
+                    auto paired = store_pairing(*client, attempt, std::move(answer));
+                    call.settle(respond_json(outcome_json(
+                        paired ? PairOutcome(Paired{std::move(*paired)}) : PairOutcome(std::move(paired.error())))));
                   });
                 });
+}
+
+void lan_fetch_command(Call& call) {
+  auto client = call.state<LanClient>("client");
+  if (!client) return;
+  auto address = hub_address(call);
+  if (!address) return;
+  auto method = call.required<std::string>("method");
+  if (!method) return;
+  auto path = call.required<std::string>("path");
+  if (!path) return;
+  auto headers = call.required<Headers>("headers");
+  if (!headers) return;
+  auto body = call.optional<std::string>("body");
+  if (!body) return;
+  fetch_through_hub(call, client,
+                    FetchRequest{std::move(address->host), address->port, std::move(*method), std::move(*path),
+                                 std::move(*headers), std::move(*body)});
 }
 
 }  // namespace wendrilo::app

@@ -15,8 +15,10 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 
+#include "lan/client/body_text.h"
 #include "lan/client/client_config.h"
 #include "lan/client/hub_address.h"
+#include "lan/client/hub_url.h"
 
 namespace wendrilo::lan::client {
 
@@ -102,12 +104,12 @@ bool is_visible_ascii(std::string_view text) {
 }
 
 // Null when a part of the request is something HTTP cannot carry.
-std::optional<http::request<http::string_body>> build_request(const HubRequest& request) {
+std::optional<http::request<http::string_body>> build_request(const HubRequest& request, const HubUrl& url) {
   http::request<http::string_body> message;
   message.version(11);
   message.method_string(request.method);
-  message.target(request.path);
-  message.set(http::field::host, request.host + ":" + std::to_string(request.port));
+  message.target(url.target);
+  message.set(http::field::host, url.authority);
   message.set(http::field::user_agent, kUserAgent);
   for (const auto& [name, value] : request.headers) {
     if (!is_token(name) || !is_field_value(value)) return std::nullopt;
@@ -145,8 +147,10 @@ asio::awaitable<std::expected<HubResponse, LanError>> send_to_hub(HubRequest req
     return std::unexpected(lan_error(refusal, request.hub_name));
   };
   auto name = server_name(request.host);
-  auto message = build_request(request);
-  if (!is_token(request.method) || !name || !message) co_return failed();
+  auto url = hub_url(request.host, request.port, request.path);
+  if (!is_token(request.method) || !name || !url) co_return failed();
+  auto message = build_request(request, *url);
+  if (!message) co_return failed();
 
   Connection connection(co_await asio::this_coro::executor, std::move(config.ctx));
   // Connecting and the handshake share the first bound, the whole exchange the second.
@@ -172,12 +176,14 @@ asio::awaitable<std::expected<HubResponse, LanError>> send_to_hub(HubRequest req
 
   HubResponse response;
   response.status = static_cast<std::uint16_t>(parser.get().result_int());
+  std::optional<std::string_view> content_type;
   if (auto found = parser.get().find(http::field::content_type); found != parser.get().end()) {
-    if (is_visible_ascii(found->value())) response.content_type = std::string(found->value());
+    content_type = found->value();
+    if (is_visible_ascii(*content_type)) response.content_type = std::string(*content_type);
   }
   if (fits) {
     auto [body_error, body_bytes] = co_await http::async_read(connection.stream, buffer, parser, kNoError);
-    if (!body_error) response.body = std::move(parser.get().body());
+    if (!body_error) response.body = body_text(parser.get().body(), content_type);
   }
   beast::get_lowest_layer(connection.stream).close();
   co_return response;

@@ -142,9 +142,8 @@ bool forget_pairing(LanClient& client, const std::string& host, std::uint16_t po
   return client.with_file([&] {
     auto pairings = load_pairings(client.data_dir());
     const auto removed = std::erase_if(pairings, [&](const Stored& s) { return s.host == host && s.port == port; });
-    // A failed rewrite is not reported: the answer says whether the address was paired.
-    if (removed > 0) (void)save_pairings(client.data_dir(), pairings);
-    return removed > 0;
+    // A pairing whose file could not be rewritten is still there, and still counted as paired.
+    return removed > 0 && save_pairings(client.data_dir(), pairings).has_value();
   });
 }
 

@@ -45,8 +45,7 @@ std::expected<void, std::string> save_pairings(const std::filesystem::path& data
                                                const std::vector<Stored>& pairings);
 
 // Removes every pairing with this host (exact bytes) and port, under the file
-// lock; answers whether one was removed, also when the file could not then be
-// rewritten.
+// lock; answers whether one was removed and the file rewritten without it.
 bool forget_pairing(LanClient& client, const std::string& host, std::uint16_t port);
 
 PairedHub paired_hub_view(const Stored& stored);

@@ -2,7 +2,9 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,15 +21,17 @@ struct Received {
 
 // A stand-in hub on 127.0.0.1: HTTPS with a self-signed certificate, answering
 // POST /api/lan/pair as a hub would (with `grant_body` in place of its usual
-// grant when given) and refusing anything else. One open pairing window with
-// `code`; the credential it grants is fixed.
+// grant when given) and anything else with the answer of `other`, whole HTTP
+// text, or a refusal without it. One open pairing window with `code`; the
+// credential it grants is fixed.
 class FakeHub {
  public:
   static constexpr const char* kCredential = "c2VjcmV0LWNyZWRlbnRpYWwtb2YtdGhlLXRpbGwtMDE";
+  using Answerer = std::function<std::string(const Received&)>;
 
-  explicit FakeHub(EVP_PKEY* key, std::string code = "12345678", std::string grant_body = "")
+  explicit FakeHub(EVP_PKEY* key, std::string code = "12345678", std::string grant_body = "", Answerer other = {})
       : cert_(self_signed(key)), ctx_(SSL_CTX_new(TLS_server_method())), code_(std::move(code)),
-        grant_body_(std::move(grant_body)) {
+        grant_body_(std::move(grant_body)), other_(std::move(other)) {
     std::signal(SIGPIPE, SIG_IGN);
     SSL_CTX_use_certificate(ctx_, cert_.get());
     SSL_CTX_use_PrivateKey(ctx_, key);
@@ -59,6 +63,9 @@ class FakeHub {
     std::lock_guard lock(mutex_);
     return received_;
   }
+  // The bytes of answers that the client took before it hung up (and the
+  // kernel's buffers between them).
+  std::size_t sent() const { return sent_; }
 
  private:
   void serve() {
@@ -72,12 +79,21 @@ class FakeHub {
         if (auto request = read_request(ssl)) {
           const std::string answer = answer_to(*request);
           record(std::move(*request));
-          SSL_write(ssl, answer.data(), static_cast<int>(answer.size()));
+          send(ssl, answer);
         }
         SSL_shutdown(ssl);
       }
       SSL_free(ssl);
       ::close(fd);
+    }
+  }
+
+  void send(SSL* ssl, std::string_view answer) {
+    constexpr std::size_t kPiece = 1 << 16;
+    for (std::size_t at = 0; at < answer.size(); at += kPiece) {
+      const std::size_t size = std::min(kPiece, answer.size() - at);
+      if (SSL_write(ssl, answer.data() + at, static_cast<int>(size)) <= 0) return;
+      sent_ += size;
     }
   }
 
@@ -110,8 +126,9 @@ class FakeHub {
   }
 
   std::string answer_to(const Received& request) const {
-    const bool pairs = request.head.starts_with("POST /api/lan/pair ") &&
-                       request.body.find(R"("code":")" + code_ + '"') != std::string::npos;
+    const bool pairing = request.head.starts_with("POST /api/lan/pair ");
+    if (!pairing && other_) return other_(request);
+    const bool pairs = pairing && request.body.find(R"("code":")" + code_ + '"') != std::string::npos;
     if (!pairs) return json_answer(403, R"({"code":"lan_hub_pairing_refused","message":"refused"})");
     return json_answer(200, grant_body_.empty() ? std::string(R"({"credential":")") + kCredential +
                                                       R"(","hubName":"Front Hub","deviceUid":"D1"})"
@@ -128,10 +145,12 @@ class FakeHub {
   SSL_CTX* ctx_;
   std::string code_;
   std::string grant_body_;
+  Answerer other_;
   int listener_ = -1;
   std::uint16_t port_ = 0;
   std::atomic<bool> stopping_ = false;
   std::atomic<int> handshakes_ = 0;
+  std::atomic<std::size_t> sent_ = 0;
   std::mutex mutex_;
   std::vector<Received> received_;
   std::thread thread_;

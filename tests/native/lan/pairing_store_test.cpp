@@ -95,6 +95,17 @@ TEST_F(PairingCommands, UnpairRemovesEveryEntryOfTheExactAddress) {
   EXPECT_EQ(read_text(file()), "[]");
 }
 
+TEST_F(PairingCommands, UnpairThatCannotRewriteTheFileAnswersFalseAndTheHubStaysListed) {
+  write_text(file(), "[" + entry("hub") + "]");
+  // The temporary sibling cannot be created where a folder stands.
+  std::filesystem::create_directory(file().string() + ".tmp");
+  EXPECT_EQ(unpair("hub"), false);
+  EXPECT_NE(paired().find(R"("host":"hub")"), std::string::npos);
+  std::filesystem::remove(file().string() + ".tmp");
+  EXPECT_EQ(unpair("hub"), true);
+  EXPECT_EQ(paired(), "[]");
+}
+
 TEST_F(PairingCommands, UnpairChecksItsArgumentsFirst) {
   write_text(file(), "[" + entry("hub") + "]");
   const std::pair<ordered_json, std::string> cases[] = {
@@ -135,7 +146,7 @@ TEST(PairingStore, WithoutADataDirectoryTheWorkingDirectoryHoldsTheFile) {
   EXPECT_TRUE(std::filesystem::exists(scratch / "lan-client.json"));
 }
 
-TEST(PairingStore, ForgettingAnswersTrueWhenTheRewriteFails) {
+TEST(PairingStore, ForgettingAnswersFalseWhenTheRewriteFails) {
   ScratchDir scratch;
   ASSERT_TRUE(save_pairings(scratch.path(), {sample("one"), sample("two")}));
   const std::string before = read_text(scratch / "lan-client.json");
@@ -143,8 +154,12 @@ TEST(PairingStore, ForgettingAnswersTrueWhenTheRewriteFails) {
   std::filesystem::create_directory(scratch / "lan-client.json.tmp");
   EXPECT_FALSE(save_pairings(scratch.path(), {}));
   LanClient client(scratch.path(), nullptr);
-  EXPECT_TRUE(forget_pairing(client, "one", 1));
+  EXPECT_FALSE(forget_pairing(client, "one", 1));
   EXPECT_EQ(read_text(scratch / "lan-client.json"), before);
+  std::filesystem::remove(scratch / "lan-client.json.tmp");
+  EXPECT_TRUE(forget_pairing(client, "one", 1));
+  ASSERT_EQ(load_pairings(scratch.path()).size(), 1u);
+  EXPECT_EQ(load_pairings(scratch.path())[0].host, "two");
 }
 
 TEST(LanClientSetup, WithoutADataDirectoryTheFileGoesToTheWorkingDirectory) {
