@@ -14,7 +14,7 @@ import unittest
 import urllib.parse
 import urllib.request
 
-from lan_hub import HUB_ADDRESS, LanPanels
+from lan_hub import route_through_the_peer, HUB_ADDRESS, LanPanels
 from till_window import ENTER, LOCK_TITLE, ORIGIN, TillTestCase, TillWindow
 
 F2 = "\ue032"
@@ -26,6 +26,11 @@ OUTAGE_SECONDS = 75
 
 
 class LanEndToEndTest(TillTestCase):
+    @classmethod
+    def setUpClass(cls):
+        route_through_the_peer()
+        super().setUpClass()
+
     def setUp(self):
         super().setUp()
         self.cloud.call("PUT", "/__double/token-life", {"seconds": TOKEN_SECONDS})

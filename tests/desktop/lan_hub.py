@@ -4,6 +4,7 @@ tests/netns) whose shop network interface holds WENDRILO_NETNS_ADDR."""
 
 import os
 import re
+import subprocess
 
 from till_window import ELEMENT, ENTER
 
@@ -33,6 +34,14 @@ TEXTS = {
         "paired": "Paired with",
     },
 }
+
+
+def route_through_the_peer():
+    """A shop network has a router: without a default route the web view counts itself offline
+    and never syncs. The runner's other machine stands in for it (nothing answers beyond)."""
+    peer = os.environ.get("WENDRILO_NETNS_PEER_ADDR")
+    if peer and not subprocess.run(["ip", "route", "show", "default"], capture_output=True, text=True).stdout.strip():
+        subprocess.run(["ip", "route", "add", "default", "via", peer], check=True)
 
 
 class LanPanels:

@@ -7,11 +7,16 @@ wrong code is refused with the hub's text while the pin comparison stays."""
 
 import unittest
 
-from lan_hub import CODE, HUB_ADDRESS, TILL_PANEL, LanPanels
+from lan_hub import route_through_the_peer, CODE, HUB_ADDRESS, TILL_PANEL, LanPanels
 from till_window import TillTestCase
 
 
 class LanPanelsTest(TillTestCase):
+    @classmethod
+    def setUpClass(cls):
+        route_through_the_peer()
+        super().setUpClass()
+
     def walk(self, language):
         self.sign_in_owner()
         if language == "en":
@@ -21,7 +26,7 @@ class LanPanelsTest(TillTestCase):
         panels.open()
         panels.turn_hub_on()
         pin = panels.hub_pin()
-        self.assertRegex(pin, r"^\d{24}$")
+        self.assertRegex(pin, r"^\d{4}( \d{4}){5}$")
         self.assertRegex(panels.open_pairing(), CODE)
 
         panels.till.type_into(panels.address_field(), "192.168.1.20:0")
