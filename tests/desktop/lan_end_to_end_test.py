@@ -49,7 +49,10 @@ class LanEndToEndTest(TillTestCase):
     def sell(self, till, barcode):
         """One cash sale of one scanned item; answers its invoice number."""
         till.button("شاشة البيع")
-        till.wait("document.activeElement && document.activeElement.id === 'wn-scan-input'", timeout=60)
+        # Opened again from its own link, the screen leaves the focus on that link: the cashier clicks the scan field.
+        scan = till.found("document.getElementById('wn-scan-input')", timeout=60)
+        till.driver.command("POST", f"/element/{scan}/click", {})
+        till.wait("document.activeElement && document.activeElement.id === 'wn-scan-input'")
         till.type_focused(barcode + ENTER)
         till.wait("document.querySelectorAll('table.wn-cart tbody tr').length === 1")
         till.type_focused(F2)

@@ -72,10 +72,11 @@ class LanPanels:
 
     def open_pairing(self):
         """Opens a pairing window; answers its code as shown."""
-        self.till.run(f"{HUB_PANEL}.querySelector('[data-field=\"pairing-code\"]')?.remove()")
+        code = f"{HUB_PANEL}.querySelector('[data-field=\"pairing-code\"]')?.textContent ?? null"
+        before = self.till.run(f"return {code}")
         self.click("lan-pairing-open")
-        shown = self.till.found(f"{HUB_PANEL}.querySelector('[data-field=\"pairing-code\"]')")
-        return self.till.run("return arguments[0].textContent", {ELEMENT: shown})
+        self.till.wait(f"({code}) !== null && ({code}) !== arguments[0]", before)
+        return self.till.run(f"return {code}")
 
     def address_field(self):
         return self.till.found(f"{TILL_PANEL}.querySelector('input[name=\"lan-hub-address\"]')")
