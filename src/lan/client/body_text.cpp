@@ -8,6 +8,7 @@
 #include <unicode/ucnv_cb.h>
 
 #include "common/utf8.h"
+#include "lan/client/ascii_text.h"
 #include "lan/client/encoding_labels.h"
 
 namespace wendrilo::lan::client {
@@ -17,14 +18,6 @@ namespace {
 constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 bool is_http_whitespace(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
-
-bool is_token_char(char c) {
-  constexpr std::string_view kSymbols = "!#$%&'*+-.^_`|~";
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         kSymbols.find(c) != std::string_view::npos;
-}
-
-bool is_token(std::string_view text) { return !text.empty() && std::ranges::all_of(text, is_token_char); }
 
 bool is_quoted_string_text(std::string_view text) {
   return std::ranges::all_of(text, [](char c) {
@@ -169,19 +162,16 @@ std::optional<std::string> charset_parameter(std::string_view content_type) {
   while (!text.empty() && is_http_whitespace(text.front())) text.remove_prefix(1);
   text = trim_end(text);
   const auto slash = text.find('/');
-  if (slash == std::string_view::npos || !is_token(text.substr(0, slash))) return std::nullopt;
+  if (slash == std::string_view::npos || !is_http_token(text.substr(0, slash))) return std::nullopt;
   std::size_t at = text.find(';', slash);
-  if (!is_token(trim_end(text.substr(slash + 1, at == std::string_view::npos ? at : at - slash - 1)))) {
+  if (!is_http_token(trim_end(text.substr(slash + 1, at == std::string_view::npos ? at : at - slash - 1)))) {
     return std::nullopt;
   }
   while (at < text.size()) {
     ++at;
     while (at < text.size() && is_http_whitespace(text[at])) ++at;
     const std::size_t name_end = std::min(text.find_first_of(";=", at), text.size());
-    std::string name(text.substr(at, name_end - at));
-    for (char& c : name) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string name = ascii_lowered(text.substr(at, name_end - at));
     at = name_end;
     if (at < text.size() && text[at] == ';') continue;
     if (++at >= text.size()) break;

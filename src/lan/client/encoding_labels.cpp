@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "lan/client/ascii_text.h"
+
 namespace wendrilo::lan::client {
 
 namespace {
@@ -146,10 +148,7 @@ bool is_ascii_whitespace(char c) { return c == '\t' || c == '\n' || c == '\f' ||
 std::optional<Encoding> encoding_for_label(std::string_view label) {
   while (!label.empty() && is_ascii_whitespace(label.front())) label.remove_prefix(1);
   while (!label.empty() && is_ascii_whitespace(label.back())) label.remove_suffix(1);
-  std::string lowered(label);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string lowered = ascii_lowered(label);
   for (const auto& [name, encoding] : kLabels) {
     if (name == lowered) return encoding;
   }

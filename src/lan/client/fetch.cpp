@@ -6,6 +6,7 @@
 
 #include "common/hex.h"
 #include "common/utf8.h"
+#include "lan/client/ascii_text.h"
 #include "lan/client/hub_address.h"
 #include "lan/client/pairing_store.h"
 
@@ -16,12 +17,6 @@ namespace {
 constexpr std::array<std::string_view, 4> kAllowedHeaders{"authorization", "content-type", "accept", "x-device-id"};
 constexpr std::string_view kDeviceIdHeader = "x-device-id";
 constexpr std::string_view kPairingHeader = "X-Wendrilo-Pairing";
-
-bool equals_ignoring_case(std::string_view text, std::string_view lower) {
-  return std::ranges::equal(text, lower, [](char a, char b) {
-    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-  });
-}
 
 bool path_is_usable(std::string_view path) {
   return path.starts_with('/') && path.find_first_of("\r\n ") == std::string_view::npos;
@@ -44,7 +39,7 @@ Headers forwarded_headers(const Headers& headers) {
   Headers kept;
   for (const auto& header : headers) {
     const bool allowed = std::ranges::any_of(
-        kAllowedHeaders, [&](std::string_view name) { return equals_ignoring_case(header.first, name); });
+        kAllowedHeaders, [&](std::string_view name) { return equals_ascii_lowered(header.first, name); });
     if (allowed) kept.push_back(header);
   }
   return kept;
@@ -77,7 +72,7 @@ std::expected<HubRequest, LanError> fetch_hub_request(LanClient& client, const F
 
   auto headers = forwarded_headers(request.headers);
   const bool has_device_id = std::ranges::any_of(
-      headers, [](const auto& header) { return equals_ignoring_case(header.first, kDeviceIdHeader); });
+      headers, [](const auto& header) { return equals_ascii_lowered(header.first, kDeviceIdHeader); });
   if (!has_device_id) headers.emplace_back(kDeviceIdHeader, stored->device_uid);
   headers.emplace_back(kPairingHeader, std::move(*credential));
   return HubRequest{.body = request.body,

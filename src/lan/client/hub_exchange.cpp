@@ -15,6 +15,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 
+#include "lan/client/ascii_text.h"
 #include "lan/client/body_text.h"
 #include "lan/client/client_config.h"
 #include "lan/client/hub_address.h"
@@ -77,17 +78,6 @@ asio::awaitable<bool> handshake(Connection& connection, const ServerName& name, 
   co_return !error;
 }
 
-// RFC 9110 token characters, which methods and header names are made of.
-bool is_token(std::string_view text) {
-  constexpr std::string_view kSymbols = "!#$%&'*+-.^_`|~";
-  if (text.empty()) return false;
-  for (char c : text) {
-    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (!alnum && kSymbols.find(c) == std::string_view::npos) return false;
-  }
-  return true;
-}
-
 bool is_field_value(std::string_view text) {
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
@@ -112,7 +102,7 @@ std::optional<http::request<http::string_body>> build_request(const HubRequest& 
   message.set(http::field::host, url.authority);
   message.set(http::field::user_agent, kUserAgent);
   for (const auto& [name, value] : request.headers) {
-    if (!is_token(name) || !is_field_value(value)) return std::nullopt;
+    if (!is_http_token(name) || !is_field_value(value)) return std::nullopt;
     message.insert(name, value);
   }
   if (request.body) {
@@ -148,7 +138,7 @@ asio::awaitable<std::expected<HubResponse, LanError>> send_to_hub(HubRequest req
   };
   auto name = server_name(request.host);
   auto url = hub_url(request.host, request.port, request.path);
-  if (!is_token(request.method) || !name || !url) co_return failed();
+  if (!is_http_token(request.method) || !name || !url) co_return failed();
   auto message = build_request(request, *url);
   if (!message) co_return failed();
 

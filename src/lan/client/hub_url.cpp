@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "lan/client/ascii_text.h"
+
 namespace wendrilo::lan::client {
 
 namespace {
@@ -24,20 +26,11 @@ void percent_encode(char c, std::string_view set, std::string& out) {
   }
 }
 
-bool equals_ignoring_case(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
-
-bool is_single_dot(std::string_view segment) { return segment == "." || equals_ignoring_case(segment, "%2e"); }
+bool is_single_dot(std::string_view segment) { return segment == "." || equals_ascii_lowered(segment, "%2e"); }
 
 bool is_double_dot(std::string_view segment) {
-  return segment == ".." || equals_ignoring_case(segment, ".%2e") || equals_ignoring_case(segment, "%2e.") ||
-         equals_ignoring_case(segment, "%2e%2e");
+  const std::string lowered = ascii_lowered(segment);
+  return lowered == ".." || lowered == ".%2e" || lowered == "%2e." || lowered == "%2e%2e";
 }
 
 // The parser drops every tab and newline, and trims C0 controls and spaces
@@ -54,8 +47,7 @@ std::string cleaned(std::string_view path) {
 }  // namespace
 
 std::optional<HubUrl> hub_url(std::string_view host, std::uint16_t port, std::string_view path) {
-  HubUrl url;
-  for (char c : host) url.authority += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  HubUrl url{ascii_lowered(host), {}};
   if (port != kHttpsPort) url.authority += ":" + std::to_string(port);
 
   const std::string input = cleaned(path);

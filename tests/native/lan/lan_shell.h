@@ -20,9 +20,9 @@ inline std::string read_text(const std::filesystem::path& path) {
 }
 
 // The LAN commands as the page calls them, with the data directory in a scratch folder.
-class LanCommands : public ::testing::Test {
+class LanShell {
  protected:
-  explicit LanCommands(std::chrono::seconds statement_limit = std::chrono::seconds(30)) {
+  explicit LanShell(std::chrono::seconds statement_limit = std::chrono::seconds(30)) {
     env_.set("XDG_DATA_HOME", scratch_.path().string());
     shell::Builder builder;
     app::configure(builder, statement_limit);
@@ -39,6 +39,11 @@ class LanCommands : public ::testing::Test {
   device::testing::ScratchDir scratch_;
   device::testing::ScopedEnv env_;
   std::optional<shell::headless::HeadlessShell> shell_;
+};
+
+class LanCommands : public ::testing::Test, protected LanShell {
+ protected:
+  using LanShell::LanShell;
 };
 
 }  // namespace wendrilo::lan::client::testing

@@ -1,5 +1,5 @@
-// Slow work of one kind never starves the others: probes to a hub that never
-// finishes the handshake wait on the LAN runtime, an endless statement holds
+// Slow work of one kind never starves the others: probes and fetches to a hub
+// that never finishes the handshake wait on the LAN runtime, an endless statement holds
 // only the database lane until its time limit, and every other command answers.
 #include <unistd.h>
 
@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/hex.h"
+#include "lan/client/lan_client.h"
+#include "lan/client/pairing_store.h"
 #include "lan_shell.h"
 #include "tls_fixture.h"
 
@@ -36,6 +39,20 @@ TEST_F(SlowWork, HungProbesAndAnEndlessSelectLeaveTheOtherCommandsAnswering) {
   const auto silent = testing::loopback_listener(16);
   std::vector<std::future<Settled>> probes;
   for (int i = 0; i < 8; ++i) probes.push_back(start("wendrilo_lan_probe", {{"host", "127.0.0.1"}, {"port", silent.port}}));
+  // Fetches to a pairing there wait the same way.
+  const auto key = testing::new_key();
+  auto sealed = shell_->handle().state<LanClient>()->sealer().seal(std::vector<std::uint8_t>{'c'});
+  ASSERT_TRUE(sealed);
+  ASSERT_TRUE(save_pairings(file().parent_path(), {Stored{"127.0.0.1", silent.port, testing::pin_of(key.get()), "Silent",
+                                                          "D1", common::hex_text(*sealed, common::HexLetters::lower), 1}}));
+  std::vector<std::future<Settled>> fetches;
+  for (int i = 0; i < 8; ++i) {
+    fetches.push_back(start("wendrilo_lan_fetch", {{"host", "127.0.0.1"},
+                                                   {"port", silent.port},
+                                                   {"method", "GET"},
+                                                   {"path", "/api/sync/pull"},
+                                                   {"headers", ordered_json::array()}}));
+  }
   auto endless = start("wendrilo_db_select",
                        {{"sql", "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c"},
                         {"params", ordered_json::array()}});
@@ -45,6 +62,7 @@ TEST_F(SlowWork, HungProbesAndAnEndlessSelectLeaveTheOtherCommandsAnswering) {
   const Settled id = call("wendrilo_hardware_id");
   EXPECT_TRUE(id.ok) << id.value.dump();
   for (auto& probe : probes) EXPECT_FALSE(settled(probe));
+  for (auto& fetch : fetches) EXPECT_FALSE(settled(fetch));
   EXPECT_TRUE(call("wendrilo_lan_paired").ok);
 
   // The second statement answers once the endless one has been stopped.
@@ -56,6 +74,7 @@ TEST_F(SlowWork, HungProbesAndAnEndlessSelectLeaveTheOtherCommandsAnswering) {
   EXPECT_EQ(after.value, ordered_json::parse(R"([{"two":2}])"));
 
   for (auto& probe : probes) EXPECT_EQ(probe.get().value["code"], "lan_hub_unreachable");
+  for (auto& fetch : fetches) EXPECT_EQ(fetch.get().value["hubName"], "Silent");
   ::close(silent.fd);
 }
 

@@ -1,3 +1,4 @@
+import { transferReceiptRefusal } from "./transfer-receipts.js";
 import type { SyncAction, SyncRecord, Tenant } from "./world.js";
 
 // The shop's event log: every accepted event gets the next version; the log is
@@ -52,7 +53,14 @@ export function appendEvents(tenant: Tenant, deviceUid: string, events: unknown[
       outcome.duplicates.push(eventId);
       continue;
     }
-    const reason = reasonAgainst(event);
+    const reason =
+      reasonAgainst(event) ??
+      transferReceiptRefusal(tenant.log, {
+        tableName: text(event.tableName),
+        action: text(event.action),
+        rowUid: text(event.rowUid),
+        payload: event.payload as Record<string, unknown>,
+      });
     if (reason) {
       outcome.rejected.push({
         eventId,

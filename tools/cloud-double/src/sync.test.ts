@@ -59,6 +59,31 @@ describe("sync push, pull and snapshot", () => {
     ]);
   });
 
+  it("refuses a second receipt of one transfer with its items and movements, and takes the first", async () => {
+    const row = (id: string, tableName: string, rowUid: string, payload: Record<string, unknown>) => ({ eventId: id, tableName, action: "insert", rowUid, payload });
+    const receipt = (n: string, transfer: string) => [
+      row(`RC${n}`, "stock_transfer_receipts", `REC${n}`, { transfer_uid: transfer }),
+      row(`RI${n}`, "stock_transfer_receipt_items", `RIT${n}`, { receipt_uid: `REC${n}`, transfer_uid: transfer }),
+      row(`RM${n}`, "stock_movements", `MOV${n}`, { transfer_receipt_uid: `REC${n}`, qty_delta: 5 }),
+    ];
+    const first = await h.call("POST", "/api/sync/push", { token: a, body: { events: receipt("1", "TRF1") } });
+    expect(first.body).toMatchObject({ applied: 3, rejected: [] });
+    const second = await h.call("POST", "/api/sync/push", { token: b, body: { events: [...receipt("2", "TRF1"), ...receipt("3", "TRF2")] } });
+    expect(second.body.applied).toBe(3);
+    expect(second.body.rejected.map((r: any) => [r.rowUid, r.reason])).toEqual([
+      ["REC2", "transfer_already_received"],
+      ["RIT2", "transfer_receipt_refused"],
+      ["MOV2", "transfer_receipt_refused"],
+    ]);
+    // A movement naming a receipt the log never took is refused too; other movements pass.
+    const stray = await h.call("POST", "/api/sync/push", {
+      token: b,
+      body: { events: [row("RM9", "stock_movements", "MOV9", { transfer_receipt_uid: "NOPE" }), row("RM8", "stock_movements", "MOV8", { transfer_receipt_uid: null })] },
+    });
+    expect(stray.body.rejected.map((r: any) => r.rowUid)).toEqual(["MOV9"]);
+    expect(stray.body.applied).toBe(1);
+  });
+
   it.each([
     ["no bearer token", undefined, "/api/sync/pull?since=0", 401, "missing_token"],
     ["a bad cursor", "a", "/api/sync/pull?since=-1", 400, "invalid_query"],

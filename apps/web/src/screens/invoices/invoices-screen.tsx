@@ -2,11 +2,16 @@ import { useEffect, useMemo, useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { useShop } from "../../app/shop/shop-context";
 import { useStoreScreen } from "../../app/shop/use-store-screen";
+import { browserStores } from "../../cloud/storage";
+import { logWarning } from "../../common/log";
+import { useHostRuntime } from "../../platform/runtime-context";
+import { readPrinterChoice } from "../../receipts/printer-choice";
 import { formatMinor, formatNumber } from "../../i18n/number-format";
 import { createReturnDesk, type ReturnableInvoice } from "../../sales/returns/return-desk";
 import { loadShopSettings } from "../../sales/selling-reads";
 import { currentShiftUid } from "../../shifts/shifts-repository";
 import { invoiceLines, recentInvoices, type InvoiceItem, type InvoicePayment, type InvoiceSearch, type InvoiceSummary } from "./invoice-reads";
+import { reprintInvoice, type ReprintOutcome } from "./reprint";
 import { ReturnForm } from "./return-form";
 
 // Past invoices, and one invoice's items and payments.
@@ -99,6 +104,19 @@ function InvoiceDetail({ invoice, onBack }: { invoice: InvoiceSummary; onBack: (
   const [lines, setLines] = useState<{ items: InvoiceItem[]; payments: InvoicePayment[] } | null>(null);
   const [returning, setReturning] = useState<ReturnableInvoice | null>(null);
   const [refunded, setRefunded] = useState<number | null>(null);
+  const { runtime } = useHostRuntime();
+  const [reprint, setReprint] = useState<ReprintOutcome | "busy" | null>(null);
+  // While an invoice is open, its receipt goes to the receipt printer chosen in this shop database.
+  useEffect(() => runtime?.currentPrinter.register(() => readPrinterChoice(handle.driver)), [runtime, handle]);
+  const printAgain = () => {
+    if (!runtime || reprint === "busy") return;
+    setReprint("busy");
+    const scope = { runtime, db: handle.driver, tenantId, country, locale: i18n.language, t, local: browserStores().local };
+    reprintInvoice(scope, invoice.uid).then(setReprint, (error: unknown) => {
+      logWarning("the receipt could not be printed again", error);
+      setReprint("failed");
+    });
+  };
   const desk = useMemo(
     () => async () => {
       const settings = await loadShopSettings(handle.driver, tenantId, country);
@@ -145,6 +163,14 @@ function InvoiceDetail({ invoice, onBack }: { invoice: InvoiceSummary; onBack: (
       {refunded !== null ? (
         <p role="status" className="wn-notice" data-figure="refunded">
           {t("invoices.refunded")}: {amountText(refunded, i18n.language)}
+        </p>
+      ) : null}
+      <button type="button" className="wn-button" data-action="reprint" disabled={!runtime || reprint === "busy"} onClick={printAgain}>
+        {t("invoices.reprint")}
+      </button>
+      {reprint === "printed" || reprint === "failed" ? (
+        <p role={reprint === "failed" ? "alert" : "status"} className={reprint === "failed" ? "wn-error" : "wn-notice"}>
+          {t(reprint === "failed" ? "invoices.reprintFailed" : "invoices.reprinted")}
         </p>
       ) : null}
       {returning ? (

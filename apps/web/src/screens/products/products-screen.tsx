@@ -8,8 +8,10 @@ import { useStaffRights } from "../../app/use-staff-rights";
 import { createCatalogueController } from "../../catalogue/catalogue-controller";
 import { CategoriesTab } from "./categories-tab";
 import { visibleTabs } from "../../app/routes/visible-tabs";
+import { LabelsTab } from "./labels-tab";
 import { ProductsTab } from "./products-tab";
 import { StockTab } from "./stock-tab";
+import { TransfersTab } from "./transfers-tab";
 
 // The products route: the tabs this staff member may open (transfers only with more than one branch).
 export default function ProductsScreen() {
@@ -52,7 +54,8 @@ export default function ProductsScreen() {
         {tab === "products" ? <ProductsTab controller={controller} mayManage={rights.manageCatalog} /> : null}
         {tab === "categories" ? <CategoriesTab controller={controller} mayManage={rights.manageCatalog} /> : null}
         {tab === "inventory" || tab === "stocktake" ? <StockTab tab={tab} /> : null}
-        {tab === "labels" || tab === "transfers" ? <p role="note">{t("catalogue.tabElsewhere")}</p> : null}
+        {tab === "labels" ? <LabelsTab /> : null}
+        {tab === "transfers" ? <TransfersTab /> : null}
       </div>
     </section>
   );

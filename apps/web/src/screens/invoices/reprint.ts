@@ -1,0 +1,67 @@
+// An invoice's receipt printed again from the invoices screen: the sale as recorded, with the shop's receipt
+// settings and the branch's details, on the chosen receipt printer, without opening the drawer.
+import { readShopFacts } from "../../cloud/shop-facts";
+import type { StatementDriver } from "../../local-db/statement-driver";
+import type { HostRuntime } from "../../platform/host-runtime";
+import { receiptPrinterFor } from "../../receipts/host-receipt-printer";
+import { readReceiptBranch } from "../../receipts/receipt-branch";
+import { cardLabels, receiptLabels, receiptTitles, type Translate } from "../../receipts/receipt-labels";
+import { readReceiptSettings } from "../../receipts/receipt-settings";
+import { withReceiptTitle } from "../../receipts/receipt-title";
+import { saleReceiptOf } from "../../receipts/sale-receipt-of";
+import { readStoredSale } from "../../receipts/stored-sale";
+import { readStoreSettings } from "../../receipts/store-settings";
+import { createTillPrinting } from "../../receipts/till-printing";
+import { loadShopSettings } from "../../sales/selling-reads";
+
+export type ReprintOutcome = "printed" | "failed";
+
+export interface ReprintScope {
+  readonly runtime: Pick<HostRuntime, "platform" | "capabilities" | "currentPrinter">;
+  readonly db: StatementDriver;
+  readonly tenantId: string;
+  readonly country: string | null;
+  readonly locale: string;
+  readonly t: Translate;
+  readonly local: Parameters<typeof readShopFacts>[0];
+}
+
+export async function reprintInvoice(scope: ReprintScope, invoiceUid: string): Promise<ReprintOutcome> {
+  const { db, tenantId, t, locale } = scope;
+  const settings = await loadShopSettings(db, tenantId, scope.country);
+  if (!settings) return "failed";
+  const stored = await readStoredSale(db, tenantId, invoiceUid, settings.currency, settings.tax);
+  if (!stored) return "failed";
+  const storeSettings = await readStoreSettings(db, tenantId);
+  const printable = saleReceiptOf(stored.record, {
+    storeName: readShopFacts(scope.local, tenantId)?.name ?? "",
+    storeSettings,
+    receiptSettings: readReceiptSettings(storeSettings),
+    country: settings.country,
+    taxRatePercent: settings.tax.ratePercent,
+    cashierName: stored.cashierName,
+    locale,
+    labels: receiptLabels(t, settings.tax.inclusive),
+    tenderLabel: (method) => t(`payment.methods.${method}`),
+    zatcaQrBase64: stored.zatcaQr,
+    donationPartner: null,
+  });
+  let outcome: ReprintOutcome = "printed";
+  const printing = createTillPrinting({
+    printer: withReceiptTitle(
+      receiptPrinterFor(scope.runtime),
+      () => ({ country: settings.country, taxNumber: storeSettings.get("store.tax_number") ?? "" }),
+      () => receiptTitles(t),
+    ),
+    // A reprint from here never opens the drawer: no money changes hands.
+    settings: async () => ({ ...readReceiptSettings(storeSettings), openDrawer: false }),
+    readBranch: () => readReceiptBranch(db, tenantId, stored.branchUid, locale),
+    cardLabels: cardLabels(t),
+    drawerOpenedWithoutSale: async () => undefined,
+    notify: () => {
+      outcome = "failed";
+    },
+  });
+  await printing.printAgain(printable);
+  return outcome;
+}

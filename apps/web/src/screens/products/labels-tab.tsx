@@ -1,0 +1,59 @@
+import { useEffect, useMemo, useSyncExternalStore } from "react";
+import { useTranslation } from "react-i18next";
+import { useShopCurrency, useStoreScreen } from "../../app/shop/use-store-screen";
+import { createLabelsController, type LabelsController } from "../../catalogue/labels-controller";
+import { useHostRuntime } from "../../platform/runtime-context";
+import { printHtml } from "../../receipts/print-html";
+import { readPrinterChoice } from "../../receipts/printer-choice";
+import { readReceiptSettings } from "../../receipts/receipt-settings";
+import { readStoreSettings } from "../../receipts/store-settings";
+import { ChosenProducts, nameIn } from "./chosen-products";
+
+// Shelf labels: the chosen products and counts, printed on the receipt printer chosen on this till.
+export function LabelsTab() {
+  const { t, i18n } = useTranslation();
+  const { handle, tenantId } = useStoreScreen();
+  const { runtime } = useHostRuntime();
+  const currency = useShopCurrency();
+
+  const controller = useMemo(() => {
+    if (currency === null || currency === "unknown") return null;
+    return createLabelsController({
+      repo: handle.repo,
+      currency,
+      locale: i18n.language,
+      title: t("shelfLabels.title"),
+      nameOf: (line) => nameIn(i18n.language, line),
+      printing: async () => ({
+        port: runtime?.platform.printer,
+        rawPrinting: runtime?.capabilities.rawPrinting ?? false,
+        resolvePrinter: () => readPrinterChoice(handle.driver),
+        printHtml: (job) => printHtml(job),
+        paper: readReceiptSettings(await readStoreSettings(handle.driver, tenantId)).paper,
+      }),
+    });
+  }, [currency, handle, tenantId, runtime, i18n.language, t]);
+  useEffect(() => () => controller?.dispose(), [controller]);
+
+  if (currency === null) return <p role="status">{t("app.loading")}</p>;
+  if (controller === null) return <p role="alert">{t("store.unavailable")}</p>;
+  return <Labels controller={controller} />;
+}
+
+function Labels({ controller }: { controller: LabelsController }) {
+  const { t } = useTranslation();
+  const state = useSyncExternalStore(controller.subscribe, controller.getState);
+  return (
+    <div className="wn-labels">
+      <ChosenProducts chooser={controller.chooser} countLabel={t("shelfLabels.count")} />
+      {state.message ? (
+        <p role={state.message === "printed" ? "status" : "alert"} className={state.message === "printed" ? "wn-notice" : "wn-error"}>
+          {t(`shelfLabels.messages.${state.message}`)}
+        </p>
+      ) : null}
+      <button type="button" className="wn-primary" data-action="print-labels" disabled={state.busy} onClick={() => void controller.print()}>
+        {t("shelfLabels.print")}
+      </button>
+    </div>
+  );
+}

@@ -1,0 +1,101 @@
+// The transfers tab outside React: this branch's transfers out and in, the lines of a new dispatch, and the
+// receipts another device of this branch made first, whose copy on this till was removed.
+import { logWarning } from "../common/log";
+import { observableState, runWrite, type WriteSteps } from "../common/observable-state";
+import { createProductChooser } from "../catalogue/product-chooser";
+import { resolveDeviceBranch } from "../local-db/repository/branch";
+import type { ShopRepository } from "../local-db/repository/shop-repository";
+import { TransferRefusedError, type TransferRefusal } from "../local-db/repository/stock-writes/transfer-errors";
+import { listTransfers, type TransferSummary } from "../local-db/repository/stock-writes/transfer-reads";
+import { dispatchTransfer, receiveTransfer } from "../local-db/repository/stock-writes/transfers";
+import type { WriteContext } from "../local-db/repository/stock-writes/write-context";
+import type { StatementDriver } from "../local-db/statement-driver";
+import { readReceivedElsewhere } from "../sync/maintenance/refused-receipts";
+
+export type TransfersMessage =
+  | { readonly kind: "dispatched"; readonly number: string }
+  | { readonly kind: "received" }
+  | { readonly kind: "refused"; readonly code: TransferRefusal | "not_permitted" }
+  | { readonly kind: "failed" };
+
+export interface Destination {
+  readonly uid: string;
+  readonly name: string;
+}
+
+export interface TransfersState {
+  readonly status: "loading" | "ready" | "failed";
+  readonly branchUid: string | null;
+  readonly transfers: readonly TransferSummary[];
+  /** Transfer numbers (or uids when the transfer is not known here) whose receipt here was removed. */
+  readonly receivedElsewhere: readonly string[];
+  readonly busy: boolean;
+  readonly message: TransfersMessage | null;
+}
+
+export interface TransfersDeps {
+  readonly db: StatementDriver;
+  readonly repo: Pick<ShopRepository, "searchProducts" | "listProductUnits">;
+  readonly context: WriteContext;
+  readonly mayDispatch: boolean;
+  readonly mayReceive: boolean;
+  readonly onLocalChange?: () => void;
+}
+
+const INITIAL: TransfersState = { status: "loading", branchUid: null, transfers: [], receivedElsewhere: [], busy: false, message: null };
+
+export function createTransfersController(deps: TransfersDeps) {
+  const { db, context } = deps;
+  const chooser = createProductChooser(deps.repo);
+  const state = observableState(INITIAL);
+
+  async function refresh(): Promise<void> {
+    try {
+      const branchUid = await resolveDeviceBranch(db, context.tenantId, context.deviceId);
+      const [transfers, elsewhere] = await Promise.all([listTransfers(db, context.tenantId, branchUid), readReceivedElsewhere(db)]);
+      const numbers = new Map(transfers.map((t) => [t.uid, t.transferNumber]));
+      const receivedElsewhere = elsewhere.map((e) => numbers.get(e.transferUid) ?? e.transferUid);
+      state.set({ status: "ready", branchUid, transfers, receivedElsewhere });
+    } catch (error) {
+      logWarning("the transfers could not be read", error);
+      state.set({ status: "failed" });
+    }
+  }
+
+  const steps: WriteSteps<TransfersMessage> = {
+    failed: { kind: "failed" },
+    explain: (error) => (error instanceof TransferRefusedError ? { kind: "refused", code: error.code } : null),
+    what: "a transfer",
+    wrote: (m) => m.kind === "dispatched" || m.kind === "received",
+    onLocalChange: deps.onLocalChange,
+    refresh,
+  };
+  const refusedRight: TransfersMessage = { kind: "refused", code: "not_permitted" };
+
+  return {
+    chooser,
+    getState: () => state.get(),
+    subscribe: state.subscribe,
+    dispose() {
+      chooser.dispose();
+      state.dispose();
+    },
+    refresh,
+    dispatch: (toBranchUid: string, notes: string) =>
+      runWrite(state, steps, async (): Promise<TransfersMessage> => {
+        if (!deps.mayDispatch) return refusedRight;
+        const lines = chooser.getState().lines.map((l) => ({ productUid: l.productUid, unitUid: l.unitUid, qty: l.count }));
+        const { transferNumber } = await dispatchTransfer(db, context, { toBranchUid, lines, notes });
+        chooser.clear();
+        return { kind: "dispatched", number: transferNumber };
+      }),
+    receive: (transferUid: string) =>
+      runWrite(state, steps, async (): Promise<TransfersMessage> => {
+        if (!deps.mayReceive) return refusedRight;
+        await receiveTransfer(db, context, transferUid);
+        return { kind: "received" };
+      }),
+  };
+}
+
+export type TransfersController = ReturnType<typeof createTransfersController>;
