@@ -217,6 +217,21 @@ describe("the sync transport", () => {
       expect(t.hubFetch.mock.calls[0]![1]).toMatchObject({ method: "GET", headers: { Authorization: `Bearer ${tokenA}` } });
     });
 
+    it("renews a stale token on the way through the hub, so that the hub sees the new one", async () => {
+      const stale = await h.tokenFor(TILL_A, { expiresIn: 0 });
+      const t = paired();
+      const till = createSyncTransport({
+        baseUrl: h.cloud.origin,
+        deviceUid: TILL_A,
+        getAccessToken: () => stale,
+        refresh: async () => ({ accessToken: tokenA }),
+        fetch: () => Promise.reject(new Error("the cloud is not asked")),
+        hub: async () => ({ origin: h.cloud.origin, fetch: t.hubFetch, pairing: "P1" }),
+      });
+      expect(await till.pull(0, 1)).toMatchObject({ events: expect.any(Array) });
+      expect(t.hubFetch.mock.calls.map(([, init]) => (init.headers as Record<string, string>).Authorization)).toEqual([`Bearer ${stale}`, `Bearer ${tokenA}`]);
+    });
+
     it.each([
       ["refuses", async () => new Response(JSON.stringify({ message: "lan_hub_token_unproven" }), { status: 503 })],
       ["cannot be reached", () => Promise.reject(new TypeError("hub down"))],

@@ -111,39 +111,49 @@ export function createSyncTransport(options: SyncTransportOptions): SyncTranspor
     return { status: response.status, body: parseBody(text) };
   }
 
-  const exchange = async (request: Request, token: string | null): Promise<Answer> => read(await reach(request, token));
+  type Exchange = (request: Request, token: string | null) => Promise<Answer>;
+  const exchange: Exchange = async (request, token) => read(await reach(request, token));
 
-  // The hub's answer when it carried this pull; null sends the pull on its usual way.
+  // One exchange, renewing a stale access token once; a failed renewal throws.
+  async function renewingOnce(request: Request, token: string | null, through: Exchange): Promise<Answer> {
+    const answer = await through(request, token);
+    if (!curableByRefresh(answer.status, errorCode(answer.body, answer.status))) return answer;
+    let renewed: string;
+    try {
+      renewed = (await options.refresh()).accessToken;
+    } catch (failure) {
+      throw refreshFailure(failure);
+    }
+    return through(request, renewed);
+  }
+
+  // The hub's answer when it carried this pull (renewing the token on the way, so that the hub
+  // sees the new one proven); null sends the pull on its usual way.
   async function proveThroughHub(request: Request, token: string | null): Promise<Answer | null> {
     if (!options.hub || !token || request.signal?.aborted) return null;
     const route = await options.hub().catch(() => null);
     if (!route) return null;
     const pairing = route.pairing ?? route.origin;
     if (!proving.due(pairing, token)) return null;
-    proving.attempted(pairing, token);
+    const throughHub: Exchange = async (hubRequest, hubToken) => {
+      if (hubToken) proving.attempted(pairing, hubToken);
+      return read(await route.fetch(route.origin + hubRequest.path, initFor(hubRequest, hubToken)));
+    };
     try {
-      const answer = await read(await route.fetch(route.origin + request.path, initFor(request, token)));
+      const answer = await renewingOnce(request, token, throughHub);
       return isSuccess(answer.status) ? answer : null;
     } catch {
       return null;
     }
   }
 
-  // One request, renewing a stale access token once.
   async function send(request: Request): Promise<unknown> {
-    const token = await options.getAccessToken();
-    const proved = request.proves ? await proveThroughHub(request, token) : null;
-    if (proved) return proved.body;
-    let answer = await exchange(request, token);
-    if (curableByRefresh(answer.status, errorCode(answer.body, answer.status))) {
-      let token: string;
-      try {
-        token = (await options.refresh()).accessToken;
-      } catch (failure) {
-        throw refreshFailure(failure);
-      }
-      answer = await exchange(request, token);
+    if (request.proves) {
+      const proved = await proveThroughHub(request, await options.getAccessToken());
+      if (proved) return proved.body;
     }
+    // The token is read again: the way through the hub may have renewed it.
+    const answer = await renewingOnce(request, await options.getAccessToken(), exchange);
     if (isSuccess(answer.status)) return answer.body;
     throw refusalError(answer.status, answer.body);
   }
