@@ -91,19 +91,22 @@ class LanEndToEndTest(TillTestCase):
             panels.till.button("شاشة البيع")
 
     def logged_sales(self):
-        """Invoice numbers of every invoice event in the stand-in's log, as often as each appears."""
+        """The stand-in's log: the invoice number of each invoice insert, as often as each appears,
+        once every event id in the log is checked to appear once."""
         token = self.cloud.call("POST", "/__double/tokens", {
             "sub": self.demo["owner"]["uid"], "ten": self.demo["tenantUid"], "dev": "01J0000000000000000000TEST"})["accessToken"]
-        numbers, since = [], 0
+        events, since = [], 0
         while True:
             query = urllib.parse.urlencode({"since": since, "limit": 500})
             request = urllib.request.Request(f"{ORIGIN}/api/sync/pull?{query}", headers={"authorization": f"Bearer {token}"})
             with urllib.request.urlopen(request, timeout=10) as answer:
                 page = json.loads(answer.read())
-            numbers += [e["payload"].get("invoice_number") for e in page["events"] if e["tableName"] == "invoices"]
+            events += page["events"]
             since = page["latestVersion"] if not page["events"] else page["events"][-1]["version"]
             if not page.get("hasMore"):
-                return numbers
+                ids = [e["eventId"] for e in events]
+                self.assertEqual(len(ids), len(set(ids)), "an event stands twice in the stand-in's log")
+                return [e["payload"].get("invoice_number") for e in events if e["tableName"] == "invoices" and e["action"] == "insert"]
 
     def test_two_tills_sell_through_the_hub_while_the_cloud_is_out(self):
         a, b = self.till, self.till_b
