@@ -77,9 +77,9 @@ class LanEndToEndTest(TillTestCase):
             self.assertLess(time.time(), deadline, f"never listed {numbers}:\n{listed}")
             till.button("شاشة البيع")
 
-    def card(self, panels, settle):
+    def card(self, panels, settle, timeout=120):
         """Opens Settings › About anew until the hub status card's figures satisfy settle; answers them."""
-        deadline = time.time() + 120
+        deadline = time.time() + timeout
         while True:
             panels.open()
             panels.till.wait("document.querySelector('[data-card=\"lan-status\"] dl, [data-card=\"lan-status\"] [data-state]')")
@@ -145,7 +145,9 @@ class LanEndToEndTest(TillTestCase):
 
         self.wait_listed(a, [before, sold_a, sold_b], timeout=180)
         self.wait_listed(b, [before, sold_a, sold_b], timeout=180)
-        self.assertEqual(self.card(hub, lambda pending, dead: pending == 0 and dead == 0), (0, 0))
+        # Each till's next pull after the cloud's return goes through the hub with a renewed token, which the
+        # hub then flushes with: up to two sync periods of the tills and one of the hub's flush.
+        self.assertEqual(self.card(hub, lambda pending, dead: pending == 0 and dead == 0, timeout=300), (0, 0))
         deadline = time.time() + 120
         while sorted(self.logged_sales()) != sorted([before, sold_a, sold_b]):
             self.assertLess(time.time(), deadline, f"the stand-in's log holds {self.logged_sales()}")
