@@ -42,8 +42,9 @@ def seed_rows(tenant):
             yield f'INSERT INTO "{table}" ({names}) VALUES {values}', [v for i in ids for v in row(i)]
 
 
-# Types the code into the focused scan field as a wedge scanner does, presses Enter, and
-# answers the milliseconds until the new line has been painted (two animation frames later).
+# Types the code into the focused scan field as a wedge scanner does, presses Enter, and answers the
+# milliseconds until the frame that draws the new line has been painted, until the line stood in the
+# document (the part before any painting), and until the frame after it began (two animation frames).
 SCAN = """
 const [code, done] = arguments;
 const input = document.getElementById('wn-scan-input');
@@ -54,9 +55,17 @@ setter.call(input, code);
 input.dispatchEvent(new Event('input', { bubbles: true }));
 setTimeout(() => {
   const start = performance.now();
-  const painted = () => requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - start)));
+  // The frame that draws the line runs its animation callbacks, then paints; a message posted from those
+  // callbacks is handled once that paint is done. A second frame's callbacks come one frame later still.
+  const painted = (inDom) => requestAnimationFrame(() => {
+    const channel = new MessageChannel();
+    let drawn = null;
+    channel.port1.onmessage = () => { drawn = performance.now() - start; };
+    channel.port2.postMessage(null);
+    requestAnimationFrame(() => done([drawn ?? performance.now() - start, inDom, performance.now() - start]));
+  });
   const observer = new MutationObserver(() => {
-    if (rows() > before) { observer.disconnect(); painted(); }
+    if (rows() > before) { observer.disconnect(); painted(performance.now() - start); }
   });
   observer.observe(document.body, { childList: true, subtree: true });
   input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
@@ -91,11 +100,14 @@ def main():
             till.wait("document.querySelector('nav.wn-nav')")
             till.button("شاشة البيع")
             till.wait("document.activeElement && document.activeElement.id === 'wn-scan-input'")
-            ours, reference = [], []
+            ours, in_dom, two_frames, reference = [], [], [], []
             step = PRODUCTS // SCANS
             for n in range(SCANS):
                 code = barcode((n * step + 7) % PRODUCTS + 1)
-                ours.append(till.driver.run_async(SCAN, code))
+                painted, stood, second = till.driver.run_async(SCAN, code)
+                ours.append(painted)
+                in_dom.append(stood)
+                two_frames.append(second)
                 took = till.driver.run_async(LOOKUP, tenant, code)
                 if took < 0:
                     raise SystemExit(f"the reference lookup did not find {code}")
@@ -109,6 +121,8 @@ def main():
         cloud.close()
     a, b = statistics.median(ours), statistics.median(reference)
     print(f"scan to painted line over {SCANS} scans of {PRODUCTS} products: median {a:.1f} ms; barcode lookup through the bridge: {b:.2f} ms")
+    print(f"  Enter to the line in the document: median {statistics.median(in_dom):.1f} ms; "
+          f"to the start of the next frame (two animation frames): median {statistics.median(two_frames):.1f} ms")
     print(f"RATIO scan_to_line_ms {a:.2f} {b:.2f} {a / b:.2f}")
 
 

@@ -10,12 +10,10 @@ import threading
 import time
 from pathlib import Path
 
-from till_window import ENTER, PROGRAM, REPO, TillTestCase
+from till_window import PROGRAM, REPO, WATER, TillTestCase  # noqa: F401 (WATER: the printing journeys sell it)
 
 CUPSD = REPO / "scripts" / "test-cupsd"
-F2 = "\ue032"
 STORE = "بقالة النخيل"
-WATER = "6281001000017"
 
 
 class PrintServer:
@@ -89,19 +87,6 @@ class PrintingTillCase(TillTestCase):
             self.till.driver.command("POST", f"/element/{box}/click", {})
         self.till.button("حفظ")
         self.till.wait_text("تم الحفظ.")
-
-    def sell_water_for_cash(self, navigate=True):
-        if navigate:
-            self.till.button("شاشة البيع")
-        self.till.wait("document.activeElement && document.activeElement.id === 'wn-scan-input'", timeout=60)
-        self.till.type_focused(WATER + ENTER)
-        self.till.wait("document.querySelectorAll('table.wn-cart tbody tr').length === 1")
-        self.till.type_focused(F2)
-        self.till.wait("document.querySelector('[role=dialog]') && document.activeElement.name === 'tender-0'")
-        self.till.type_focused("10.00")
-        self.till.type_focused(ENTER)
-        self.till.wait_text("تم البيع")
-        return self.till.run("return document.querySelector('[aria-labelledby=wn-success-title] p bdi').textContent")
 
     def job_built_by_the_till(self, script):
         """Runs one of the job scripts on this till's shop database: the job's bytes and what it says of them."""

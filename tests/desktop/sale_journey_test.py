@@ -9,6 +9,9 @@ import unittest
 from till_window import ENTER, LOCK_TITLE, TillTestCase
 
 F2 = "\ue032"
+F7 = "\ue037"
+DATES = "01JONLINEDATES000000000000"
+DATES_BOX = "01JONLINEDATESBOX000000000"
 WATER = "6281001000017"
 JUICE = "6281001000024"
 
@@ -77,6 +80,63 @@ class SaleJourneyTest(TillTestCase):
         self.assertTrue(pushed, "the sale's events never reached the stand-in")
         tables = {e["tableName"] for r in pushed for e in r["body"]["events"]}
         self.assertTrue({"invoices", "invoice_items", "invoice_payments"} <= tables, tables)
+
+    def test_a_paid_online_order_sold_at_the_till_and_linked(self):
+        tenant = self.demo["tenantUid"]
+        stamp = "2026-01-01T00:00:00.000Z"
+        # A product of the shop's catalogue that the storefront sold, in the snapshot the till will load.
+        self.cloud.call("POST", "/__double/sync/rows", {"tenantUid": tenant, "tableName": "products", "rows": [
+            {"uid": DATES, "name_ar": "تمر", "name_en": "Dates", "cost_price": 600, "is_active": 1,
+             "created_at": stamp, "updated_at": stamp}]})
+        self.cloud.call("POST", "/__double/sync/rows", {"tenantUid": tenant, "tableName": "product_units", "rows": [
+            {"uid": DATES_BOX, "product_uid": DATES, "unit_name": "علبة", "conversion_factor": 1, "price_retail": 1300,
+             "is_base_unit": 1, "is_default": 1, "created_at": stamp, "updated_at": stamp}]})
+        self.cloud.call("POST", "/__double/orders", {"tenantUid": tenant, "orders": [
+            {"uid": "order-cancelled", "status": "cancelled", "customerName": "علي", "total": 100,
+             "items": [{"name": "ماء", "quantity": 1, "price": 100}]},
+            {"uid": "order-1", "status": "accepted", "customerName": "سارة", "total": 1550, "paid": True,
+             "items": [{"name": "تمر", "quantity": 1, "price": 1200, "productUid": DATES, "unitUid": DATES_BOX},
+                       {"name": "توصيل", "quantity": 1, "price": 350}]}]})
+
+        self.sign_in_cashier()
+        self.till.button("شاشة البيع")
+        self.till.wait("document.activeElement && document.activeElement.id === 'wn-scan-input'")
+        self.till.type_focused(F7)
+        # Only the order that can still be sold is offered; Enter on it makes it the sale.
+        self.till.wait("document.activeElement && document.activeElement.name === 'take-order'")
+        self.assertEqual(self.till.run("return [...document.querySelectorAll('[data-order]')].map((o) => o.dataset.order)"),
+                         ["order-1"])
+        self.till.type_focused(ENTER)
+        self.till.wait("document.querySelectorAll('table.wn-cart tbody tr').length === 2")
+        self.till.wait_text("أُضيف الطلب الإلكتروني إلى البيع.")
+        self.assertEqual(self.figure("total"), "15.50")
+
+        # The order was paid at the storefront: its payment stands first, and Enter completes the sale.
+        self.till.wait("document.activeElement && document.activeElement.id === 'wn-scan-input'")
+        self.till.type_focused(F2)
+        self.till.wait("document.querySelector('[role=dialog]') && document.activeElement.name === 'tender-1'")
+        self.assertEqual(self.till.run("return document.querySelector('[name=tender-0]').value"), "15.50")
+        self.till.type_focused(ENTER)
+        self.till.wait_text("تم البيع")
+        number = self.till.run("return document.querySelector('[role=dialog] p bdi').textContent")
+
+        deadline = time.time() + 30
+        while time.time() < deadline:
+            order = next(o for o in self.cloud.call("GET", f"/__double/orders?tenantUid={tenant}")["orders"]
+                         if o["uid"] == "order-1")
+            if order["invoiceUid"]:
+                break
+            time.sleep(0.5)
+        self.assertEqual(order["status"], "completed")
+        self.assertTrue(order["invoiceUid"], "the till never told the stand-in which invoice sold the order")
+
+        self.till.type_focused(ENTER)
+        self.till.button("الفواتير")
+        self.till.wait_text(number)
+        row = self.till.run(
+            "return [...document.querySelectorAll('table.wn-invoices tbody tr')].map((r) => r.innerText)")
+        self.assertIn("15.50", row[0])
+        self.assertIn("إلكتروني", row[0])
 
 
 if __name__ == "__main__":

@@ -5,7 +5,6 @@ and sets their PIN in the staff sign-in section; the manager then signs in, sees
 the store section as not permitted and opens payroll. The owner adds a branch,
 binds this till to it, and sets the week up from the three roster answers."""
 
-import time
 import unittest
 
 from till_window import ENTER, TillTestCase
@@ -26,12 +25,6 @@ class SettingsJourneyTest(TillTestCase):
         self.till.button(name)
         self.till.wait(f"{PANEL}.querySelector('h2')?.textContent === arguments[0] && !{PANEL}.querySelector('[role=status]')?.textContent.startsWith('جارٍ التحميل')",
                        name)
-
-    def choose(self, label, value):
-        select = self.till.field(label)
-        option = self.till.found("arguments[0].querySelector(`option[value=\"${arguments[1]}\"]`)",
-                                 {"element-6066-11e4-a52e-4f735466cecf": select}, value)
-        self.till.driver.command("POST", f"/element/{option}/click", {})
 
     def test_the_owner_opens_every_section_and_the_manager_sees_payroll(self):
         self.to_lock_screen()
@@ -62,17 +55,7 @@ class SettingsJourneyTest(TillTestCase):
         self.open_section("دخول الموظفين")
         manager = self.till.run("return [...document.querySelectorAll('option')].find((o) => o.textContent === 'مدير الوردية').value")
         self.choose("الموظف", manager)
-        # The new record reaches the stand-in with the next push; until then it refuses the PIN.
-        deadline = time.time() + 60
-        while True:
-            self.till.type_into(self.till.field("الرمز السري الجديد"), "5555")
-            self.till.type_into(self.till.field("الرمز السري مرة أخرى"), "5555")
-            self.till.button("تعيين الرمز السري")
-            time.sleep(1)
-            if "تم تعيين الرمز السري." in self.till.run("return document.body.innerText"):
-                break
-            self.assertLess(time.time(), deadline, "the stand-in never took the new staff member's PIN")
-            self.till.run("[...document.querySelectorAll('input[type=password]')].forEach((i) => { i.value = ''; })")
+        self.set_new_pin("5555")
 
         self.open_section("الحساب")
         self.till.button("قفل الجهاز")

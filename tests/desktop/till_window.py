@@ -21,6 +21,8 @@ PROGRAM = Path(os.environ["WENDRILO_PROGRAM"]).resolve()
 ORIGIN = os.environ.get("WENDRILO_CLOUD_ORIGIN", "http://127.0.0.1:8787")
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
 ENTER = "\ue007"
+F2 = "\ue032"
+WATER = "6281001000017"
 
 
 class StandIn:
@@ -179,3 +181,37 @@ class TillTestCase(unittest.TestCase):
         """The shop signed in and the owner at the till with the demo PIN."""
         self.to_lock_screen()
         self.sign_in_as("صاحب المتجر", "1357")
+
+    def choose(self, label, value):
+        """Picks the option of that value in the select labelled so."""
+        select = self.till.field(label)
+        option = self.till.found("arguments[0].querySelector(`option[value=\"${arguments[1]}\"]`)", {ELEMENT: select}, value)
+        self.till.driver.command("POST", f"/element/{option}/click", {})
+
+    def set_new_pin(self, pin):
+        """In the staff sign-in section, the chosen staff member's PIN. A new record reaches the stand-in with the
+        next push; until then it refuses the PIN, so it is set again until taken."""
+        deadline = time.time() + 60
+        while True:
+            self.till.type_into(self.till.field("الرمز السري الجديد"), pin)
+            self.till.type_into(self.till.field("الرمز السري مرة أخرى"), pin)
+            self.till.button("تعيين الرمز السري")
+            time.sleep(1)
+            if "تم تعيين الرمز السري." in self.till.run("return document.body.innerText"):
+                return
+            self.assertLess(time.time(), deadline, "the stand-in never took the new staff member's PIN")
+            self.till.run("[...document.querySelectorAll('input[type=password]')].forEach((i) => { i.value = ''; })")
+
+    def sell_water_for_cash(self, navigate=True):
+        """A bottle of water scanned and paid with 10.00 in cash; answers the invoice number shown."""
+        if navigate:
+            self.till.button("شاشة البيع")
+        self.till.wait("document.activeElement && document.activeElement.id === 'wn-scan-input'", timeout=60)
+        self.till.type_focused(WATER + ENTER)
+        self.till.wait("document.querySelectorAll('table.wn-cart tbody tr').length === 1")
+        self.till.type_focused(F2)
+        self.till.wait("document.querySelector('[role=dialog]') && document.activeElement.name === 'tender-0'")
+        self.till.type_focused("10.00")
+        self.till.type_focused(ENTER)
+        self.till.wait_text("تم البيع")
+        return self.till.run("return document.querySelector('[aria-labelledby=wn-success-title] p bdi').textContent")

@@ -89,9 +89,10 @@ export interface OnlineOrder {
   // What the inbox shows; orders seeded bare go without.
   customerName?: string;
   total?: number;
-  items?: { name: string; quantity: number; price: number }[];
+  items?: { name: string; quantity: number; price: number; productUid?: string; unitUid?: string }[];
   placedAt?: string;
   rejectReason?: string | null;
+  paid?: boolean;
 }
 
 export interface RefreshGrant {

@@ -76,7 +76,8 @@ describe("shelf labels", () => {
     expect(printed).toEqual([renderLayout(expected, GENERIC_58)]);
     const lines = texts(expected);
     expect(lines.filter((l) => l === "12.00 SAR")).toHaveLength(2);
-    expect(lines.filter((l) => l === "6281000000018")).toHaveLength(2);
+    const symbols = expected.elements.filter((e) => e.kind === "barcode").map((e) => (e as { data: string }).data);
+    expect(symbols).toEqual(["6281000000001", "6281000000018", "6281000000018"]);
     expect(lines).toContain("2.25 SAR");
   });
 

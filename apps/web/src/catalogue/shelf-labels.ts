@@ -33,7 +33,7 @@ export function layoutShelfLabels(labels: readonly ShelfLabel[], currency: Curre
       slip
         .centred(label.name, { bold: true })
         .centred(formatMoneyWithCurrency({ amount: label.price, currency }), { bold: true, scale: 2 })
-        .centred(label.barcode);
+        .barcode(label.barcode);
     }
   }
   return slip.finish(profile);

@@ -1,4 +1,5 @@
 // Quotation and gift-card slips: non-fiscal papers printed with the receipt's pieces.
+import { code128Dots } from "../sales/printer/printed-width";
 import type { PrinterProfile } from "../sales/printer/printer-profile";
 import { formatBareQuantity, formatDate, formatMoney, formatMoneyWithCurrency, type ReceiptMoney } from "./format";
 import { directionOf, layoutMeasure, LayoutWriter, type ReceiptLayout, type TextStyle } from "./receipt-layout";
@@ -9,9 +10,11 @@ const BIG = { bold: true, scale: 2 } as const;
 
 export class SlipBuilder {
   private readonly out: LayoutWriter;
+  private readonly dotsPerLine: number;
 
   constructor(profile: PrinterProfile, locale: string) {
     this.out = new LayoutWriter(profile.columns, directionOf(locale), layoutMeasure(profile, false));
+    this.dotsPerLine = profile.dotsPerLine;
   }
 
   get columns(): number {
@@ -22,6 +25,18 @@ export class SlipBuilder {
   centred(text: string | null | undefined, style: TextStyle = {}): this {
     if (!text) return this;
     for (const line of wrapText(this.out.measure, text, this.out.columnsAt(style))) this.out.centred(line, style);
+    return this;
+  }
+
+  /**
+   * A scannable CODE128 symbol with its digits below; a code the symbol cannot carry (outside printable
+   * ASCII) or one wider than the paper is printed as text instead, so the label still names it.
+   */
+  barcode(code: string | null | undefined): this {
+    if (!code) return this;
+    const printable = /^[\x20-\x7e]+$/.test(code);
+    if (printable && code128Dots(code.length, 2) <= this.dotsPerLine) this.out.push({ kind: "barcode", data: code });
+    else this.centred(code);
     return this;
   }
 

@@ -1,5 +1,6 @@
 import { NO_DISCOUNT, type Discount } from "./discount";
 import type { Currency, Money } from "../common/money";
+import type { OnlineOrderSource } from "./online-order";
 import type { PricedLine } from "./totals";
 import type { PriceTier, ProductUnit } from "./units";
 
@@ -41,6 +42,8 @@ export interface Cart {
   readonly burnRequest: BurnRequest | null;
   /** Quantity for the next product added, typed as "3*" in the search box. */
   readonly multiplier: number | null;
+  /** The storefront order the cart was taken from; its sale links it. */
+  readonly onlineOrder?: OnlineOrderSource | null;
 }
 
 export function emptyCart(currency: Currency, tier: PriceTier = "retail"): Cart {

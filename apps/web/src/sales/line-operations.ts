@@ -105,9 +105,11 @@ export function addProduct(cart: Cart, request: AddProductRequest, ids: LineIds)
   return { cart: { ...cart, lines: [...cart.lines, line], selectedLineId: line.id, multiplier: null }, guards: [] };
 }
 
-export function addQuickItem(cart: Cart, name: string, price: Money, ids: LineIds): CartChange {
+export function addQuickItem(cart: Cart, name: string, price: Money, ids: LineIds, quantity = 1): CartChange {
   assertSameCurrency(price.currency, cart.currency);
   if (price.amount < 0) return refusedPrice(cart, null, price, { key: "price.refused" });
+  const qty = entryQty(quantity);
+  if (typeof qty !== "number") return unchanged(cart, qty);
   const line: CartLine = {
     id: ids.next(),
     productUid: null,
@@ -116,7 +118,7 @@ export function addQuickItem(cart: Cart, name: string, price: Money, ids: LineId
     units: [],
     unitUid: null,
     unitName: null,
-    qty: 1,
+    qty,
     unitPrice: price,
     costPrice: zero(cart.currency),
     lineDiscount: NO_DISCOUNT,
@@ -262,6 +264,7 @@ export function clearCart(cart: Cart, grandTotal: Money): CartChange {
       couponCode: null,
       burnRequest: null,
       multiplier: null,
+      onlineOrder: null,
     },
     guards,
   };

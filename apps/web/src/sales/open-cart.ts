@@ -61,6 +61,10 @@ const cartSchema = z.object({
   couponCode: z.string().nullable(),
   burnRequest: z.union([z.literal("max"), z.number().int().min(0)]).nullable(),
   multiplier: z.number().int().min(1).max(999).nullable(),
+  onlineOrder: z
+    .object({ orderUid: z.string().min(1), paid: z.boolean(), total: z.number().int() })
+    .nullable()
+    .optional(),
 });
 const savedSchema = z.object({
   version: z.literal(1),

@@ -62,3 +62,7 @@ export async function findScaleItem(
   }
   return (await one(`p."sku" = ?`, [itemCode])) ?? (await one(`p."barcode" = ?`, [itemCode])) ?? null;
 }
+
+/** A sellable product by its uid: active and not deleted, or null. */
+export const findSellableProduct = (db: StatementDriver, tenantId: string, uid: string): Promise<CatalogueProduct | null> =>
+  db.get<ProductRow>(`SELECT ${COLUMNS} FROM "products" AS p WHERE ${SELLABLE} AND p."uid" = ?`, [tenantId, uid]).then((row) => row ?? null);

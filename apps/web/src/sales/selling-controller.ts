@@ -21,6 +21,9 @@ import * as operations from "./line-operations";
 import { money, type Money } from "../common/money";
 import type { Notice } from "./notice";
 import { loadOpenCart } from "./open-cart-store";
+import { orderRefusal, takenNotice, type OnlineOrder } from "./online-order";
+import { cartOfOrder } from "./online-order-intake";
+import { readPendingOrderUids } from "./posting/online-order-links";
 import { approvePrices, type PriceApproval } from "./price-approval";
 import { isPricingRefusal } from "./pricing-error";
 import type { PromotionRule } from "./promotion-rules";
@@ -33,6 +36,7 @@ import type {
   CompleteOutcome,
   HoldOutcome,
   ImpairedPart,
+  OrderOutcome,
   PostSale,
   ResumeOutcome,
   SalePayment,
@@ -240,7 +244,9 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
    * Takes a new cart: prices it, saves it, and follows what it reads (stock, loyalty). A cart that cannot be
    * priced is refused and the old one stays. Answers whether the cart was taken.
    */
-  function takeCart(cart: Cart, extra: Partial<SellingState<S>> = {}): boolean {
+  function takeCart(taken: Cart, extra: Partial<SellingState<S>> = {}): boolean {
+    // A storefront order whose lines were all taken out is no longer this sale's: the next one must not link it.
+    const cart = taken.lines.length === 0 && taken.onlineOrder ? { ...taken, onlineOrder: null } : taken;
     let plan: PlanResult;
     try {
       plan = planOf(cart, state.pointsHeld);
@@ -440,8 +446,12 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
     if (approval.status === "waiting") {
       return refuse({ key: "errors.priceApprovalPending", values: { reason: approval.reason } });
     }
+    // A cart taken from a storefront order settles that order, whatever the dialog passed.
+    const source = sold.onlineOrder ?? null;
+    const links = source ? { ...payment.links, onlineOrder: { orderUid: source.orderUid, paid: source.paid } } : payment.links;
     const handoff = {
       ...payment,
+      ...(links ? { links } : {}),
       saleUid: state.saleUid,
       cart: sold,
       plan: state.plan,
@@ -470,6 +480,40 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
     startFresh(left.length > 0 ? { ...next, lines: left } : undefined);
     update({ posting: false, lastSale: outcome.sale, saleUid: newUid() });
     return { status: "posted", sale: outcome.sale };
+  }
+
+  /** Makes a storefront order the cart: only into an empty sale, and never an order sold or held here. */
+  async function takeOnlineOrder(order: OnlineOrder): Promise<OrderOutcome> {
+    const refuse = (notice: Notice): OrderOutcome => {
+      show(notice);
+      return { status: "refused", notice };
+    };
+    const busy = () => state.posting || state.cart.lines.length > 0;
+    if (busy()) return refuse({ key: "online.cartBusy" });
+    let pendingOrderUids: ReadonlySet<string>;
+    try {
+      pendingOrderUids = await readPendingOrderUids(db);
+    } catch (error) {
+      logWarning("could not read the online orders sold here", error);
+      return refuse({ key: "errors.loadFailed" });
+    }
+    const heldOrderUids = new Set(state.heldOrders.flatMap((held) => (held.cart.onlineOrder ? [held.cart.onlineOrder.orderUid] : [])));
+    const refusal = orderRefusal(order, { pendingOrderUids, heldOrderUids });
+    if (refusal) return refuse(refusal);
+    const base = operations.clearCart(state.cart, money(0, currency)).cart;
+    let intake;
+    try {
+      intake = await cartOfOrder({ db, tenantId, language, ids, product: catalogue.product }, base, order);
+    } catch (error) {
+      logWarning("could not read an online order's products", error);
+      return refuse({ key: "errors.loadFailed" });
+    }
+    if ("notice" in intake) return refuse(intake.notice);
+    // Something was scanned while the order's products were read: that sale goes first.
+    if (busy()) return refuse({ key: "online.cartBusy" });
+    if (!takeCart(intake.cart)) return { status: "refused", notice: { key: "price.invalid" } };
+    show(takenNotice(order, state.plan.totals.grandTotal.amount));
+    return { status: "taken" };
   }
 
   async function holdCurrentCart(): Promise<HoldOutcome> {
@@ -619,6 +663,7 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
     /** The manager's switch for this sale; the screen asks for the manager before turning it on. */
     setAllowExpired: (allowed: boolean) => update({ allowExpired: allowed }),
 
+    takeOnlineOrder,
     holdCart: holdCurrentCart,
     resumeHeld,
     dropHeld,

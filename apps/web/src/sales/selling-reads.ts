@@ -70,8 +70,10 @@ export async function loadUnitsForCode(
   currency: Currency,
 ): Promise<Map<string, Readings<ProductUnit>>> {
   const rows = await db.all(
+    // The unary plus keeps SQLite on the units of the few products named, not walking the shop's whole
+    // tenant index of units against the list.
     `SELECT "product_uid", ${UNIT_COLUMNS} FROM "product_units"
-     WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "product_uid" IN (
+     WHERE +"tenant_id" = ? AND "deleted_at" IS NULL AND "product_uid" IN (
        SELECT "uid" FROM "products" WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "barcode" IS NOT NULL AND "barcode" = ?
        UNION SELECT "product_uid" FROM "product_units"
          WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "barcode" IS NOT NULL AND "barcode" = ?)

@@ -119,6 +119,8 @@ export interface AddOptions {
   readonly scanned?: boolean;
 }
 
+export type OrderOutcome = { readonly status: "taken" } | { readonly status: "refused"; readonly notice: Notice };
+
 /** "busy": the cart is being posted as a sale. */
 export type HoldOutcome = "held" | "empty" | "busy" | "failed";
 /** "busy": the till has a cart of its own, to be held first. "gone": another window took it. */

@@ -3,7 +3,6 @@
 import { act, cleanup, renderHook, waitFor } from "@testing-library/react";
 import { StrictMode } from "react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { createShopRepository } from "../local-db/repository/shop-repository";
 import type { StatementDriver } from "../local-db/statement-driver";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { emptyCart } from "./cart";
@@ -13,8 +12,8 @@ import { createLineIds } from "./line-ids";
 import { addQuickItem } from "./line-operations";
 import { money } from "../common/money";
 import { saveOpenCart } from "./open-cart-store";
-import type { SellingDeps } from "./selling-controller";
-import { AT, insert, SHOP, shopDatabase } from "./testing/shop-database";
+import { sellingDeps } from "./testing/selling-deps";
+import { AT, insert, shopDatabase } from "./testing/shop-database";
 import { useCart } from "./use-cart";
 
 const ready = await replicaDoorsReady();
@@ -39,24 +38,7 @@ describe.skipIf(!ready)("the selling hook", () => {
     await new Promise((settled) => setTimeout(settled, 50));
   });
 
-  const deps = (): SellingDeps<string> => ({
-    db,
-    tenantId: SHOP,
-    branchUid: "branch",
-    deviceUid: "device",
-    settings: {
-      country: "SA",
-      currency: "SAR",
-      tax: { ratePercent: 15, inclusive: true },
-      loyalty: { enabled: false, minorUnitsPerPoint: 100, pointValue: 1, minRedeemPoints: 0 },
-    },
-    stock: createShopRepository(db, { tenantId: SHOP, deviceId: "device" }),
-    language: "ar",
-    staff: { uid: "cashier", role: "cashier" },
-    attested: () => true,
-    postSale: async () => ({ status: "posted", sale: "sale" }),
-    now: () => new Date(AT),
-  });
+  const deps = () => sellingDeps(db);
 
   it("shows the session's snapshot as it changes, also as the page mounts it (twice, in strict mode)", async () => {
     await saveOpenCart(db, addQuickItem(emptyCart("SAR"), "خدمة", money(700, "SAR"), createLineIds()).cart, AT);

@@ -20,4 +20,5 @@ export const SCREENS: Partial<Record<RouteName, ScreenComponent>> = {
   branches: lazyScreen(() => import("./branches/branches-screen")),
   reports: lazyScreen(() => import("./reports/reports-screen")),
   assistant: lazyScreen(() => import("./assistant/assistant-screen")),
+  rules: lazyScreen(() => import("./rules/rules-screen")),
 };

@@ -56,3 +56,19 @@ export function readRule(row: Row): ShopRule | null {
   })();
   return template && { uid, template, cooldownHours: cooldown };
 }
+
+export const WATCHED_KINDS = WATCHED;
+
+/** The columns that store a template; readRule reads them back to the same template. */
+export function templateColumns(template: RuleTemplate): { trigger: string; subject_type: string; subject_uid: string | null; params: string } {
+  switch (template.trigger) {
+    case "stock_below":
+      return { trigger: template.trigger, subject_type: template.subjectType, subject_uid: template.subjectUid, params: JSON.stringify({ threshold: template.threshold }) };
+    case "day_sales_below":
+      return { trigger: template.trigger, subject_type: "shop", subject_uid: null, params: JSON.stringify({ threshold: template.threshold }) };
+    case "staff_events_above":
+      return { trigger: template.trigger, subject_type: "staff", subject_uid: null, params: JSON.stringify({ kind: template.kind, threshold: template.threshold }) };
+    case "discount_above":
+      return { trigger: template.trigger, subject_type: "invoice", subject_uid: null, params: JSON.stringify({ percent: template.percent }) };
+  }
+}

@@ -23,6 +23,7 @@ function orderOut(order: OnlineOrder) {
     items: order.items ?? [],
     placedAt: order.placedAt ?? new Date(0).toISOString(),
     rejectReason: order.rejectReason ?? null,
+    paid: order.paid ?? false,
   };
 }
 

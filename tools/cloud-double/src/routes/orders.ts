@@ -29,8 +29,19 @@ const seedSchema = z.object({
       status: z.string().default("pending"),
       customerName: z.string().optional(),
       total: z.number().int().optional(),
-      items: z.array(z.object({ name: z.string(), quantity: z.number().positive(), price: z.number().int() })).optional(),
+      items: z
+        .array(
+          z.object({
+            name: z.string(),
+            quantity: z.number().positive(),
+            price: z.number().int(),
+            productUid: z.string().min(1).optional(),
+            unitUid: z.string().min(1).optional(),
+          }),
+        )
+        .optional(),
       placedAt: z.string().optional(),
+      paid: z.boolean().optional(),
     }),
   ),
 });

@@ -12,6 +12,7 @@ import { FullScreen } from "../gates/full-screen";
 import { LoadingScreen } from "../gates/loading-screen";
 import { cachedLockoutMinutes } from "./cached-lockout";
 import { OrderLinksRetry } from "./order-links-retry";
+import { RulesWatch } from "./rules-watch";
 import { ShopContext, type OpenShop } from "./shop-context";
 
 interface ShopGateProps {
@@ -62,7 +63,7 @@ export function ShopGate({ replicas, tenantId, deviceId, boot, offlineLock, chil
     <ShopContext.Provider value={shop}>
       <SyncProvider shop={shop} readLockoutMinutes={readLockoutMinutes} hub={pairedHubRoute}>
         <OrderLinksRetry links={shop.orderLinks} />
-        {children}
+        <RulesWatch>{children}</RulesWatch>
       </SyncProvider>
     </ShopContext.Provider>
   );

@@ -9,9 +9,20 @@ export const onlineOrderSchema = z.object({
   invoiceUid: z.string().nullable(),
   customerName: z.string(),
   total: minor,
-  items: z.array(z.object({ name: z.string(), quantity: z.number().positive(), price: minor })),
+  // An item names the catalogue product and unit it was ordered as; one without is sold by name and price.
+  items: z.array(
+    z.object({
+      name: z.string(),
+      quantity: z.number().positive(),
+      price: minor,
+      productUid: uid.nullable().optional(),
+      unitUid: uid.nullable().optional(),
+    }),
+  ),
   placedAt: instant,
   rejectReason: z.string().nullable(),
+  /** Paid at the storefront; absent means not paid. */
+  paid: z.boolean().optional(),
 });
 export const inboxSchema = z.object({ orders: z.array(onlineOrderSchema) });
 export const soldSchema = z.object({ uid, status: z.string(), invoiceUid: uid });

@@ -75,3 +75,22 @@ export async function discountsAbove(db: StatementDriver, tenantId: string, perc
   );
   return rows.map((row) => ({ uid: String(row.uid), number: String(row.invoice_number), discount: Number(row.discount_amount), subtotal: Number(row.subtotal) }));
 }
+
+/** The shop's live rules, enabled or not, oldest first, with the columns the rules screen shows. */
+export function listRuleRows(db: StatementDriver, tenantId: string): Promise<Row[]> {
+  return db.all(
+    `SELECT "uid", "trigger", "subject_type", "subject_uid", "subject_label", "params", "enabled", "sentence", "cooldown_hours" ` +
+      `FROM "shop_rules" WHERE "tenant_id" = ? AND "deleted_at" IS NULL ORDER BY "created_at", "uid"`,
+    [tenantId],
+  );
+}
+
+/** The newest alerts of any till, with the sentence of the rule that fired them. */
+export function recentAlertRows(db: StatementDriver, tenantId: string, limit: number): Promise<Row[]> {
+  return db.all(
+    `SELECT a."uid", a."rule_uid", a."fired_at", a."subject_type", a."subject_label", a."numbers", r."sentence" ` +
+      `FROM "shop_rule_alerts" a LEFT JOIN "shop_rules" r ON r."uid" = a."rule_uid" AND r."tenant_id" = a."tenant_id" ` +
+      `WHERE a."tenant_id" = ? ORDER BY a."fired_at" DESC, a."uid" DESC LIMIT ?`,
+    [tenantId, limit],
+  );
+}

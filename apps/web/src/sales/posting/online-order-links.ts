@@ -49,6 +49,10 @@ function parseLinks(text: string | null): Record<string, string> {
   return links;
 }
 
+/** The orders sold at this till whose link the cloud has not taken yet. */
+export const readPendingOrderUids = async (db: StatementDriver): Promise<ReadonlySet<string>> =>
+  new Set(Object.keys(parseLinks(await readMeta(db, PENDING_LINKS_KEY))));
+
 export function createOnlineOrderLinks(options: {
   db: StatementDriver;
   /** The orders API's "sold" call. */

@@ -1,81 +1,33 @@
 // One report tab's figures as labelled amounts, in the shop's currency and the language's number locale.
-import { useTranslation } from "react-i18next";
-import { formatMinor, formatNumber } from "../../i18n/number-format";
 import type { TabFigures } from "../../reports/reports-controller";
-
-type Figure = readonly [label: string, value: string];
-
-function Figures({ rows }: { rows: readonly Figure[] }) {
-  return (
-    <dl className="wn-figures">
-      {rows.map(([label, value]) => (
-        <div key={label} className="wn-figure">
-          <dt>{label}</dt>
-          <dd>
-            <bdi dir="ltr">{value}</bdi>
-          </dd>
-        </div>
-      ))}
-    </dl>
-  );
-}
-
-// A list of rows under named columns, each cell written as text.
-function Table({ caption, columns, rows }: { caption: string; columns: readonly string[]; rows: readonly (readonly string[])[] }) {
-  return (
-    <table className="wn-table">
-      <caption>{caption}</caption>
-      <thead>
-        <tr>
-          {columns.map((column) => (
-            <th key={column} scope="col">
-              {column}
-            </th>
-          ))}
-        </tr>
-      </thead>
-      <tbody>
-        {rows.map((cells, n) => (
-          <tr key={n}>
-            {cells.map((cell, c) => (
-              <td key={c}>{c === 0 ? cell : <bdi dir="ltr">{cell}</bdi>}</td>
-            ))}
-          </tr>
-        ))}
-      </tbody>
-    </table>
-  );
-}
+import { Figures, Table, useReportFormats } from "./figure-parts";
+import { DonationsPanel, EndOfDayPanel, SalesSummary } from "./day-panels";
+import { DebtPanel, StockPanel } from "./holdings-panels";
+import { MarketPanel } from "./market-panel";
+import { ZakatPanel } from "./zakat-panel";
 
 export function FiguresPanel({ loaded, currency }: { loaded: TabFigures; currency: string }) {
-  const { t, i18n } = useTranslation();
-  const amount = (minor: number) => `${formatMinor(minor, i18n.language)} ${t(`reports.currency.${currency}`, { defaultValue: currency })}`;
-  const method = (name: string) => t(`payment.methods.${name}`, { defaultValue: name });
+  const { t, amount, count, method } = useReportFormats(currency);
   const category = (name: string) => (name === "" ? t("reports.uncategorised") : name);
 
   switch (loaded.kind) {
     case "denied":
       return <p role="alert">{t(`denied.${loaded.missing}`)}</p>;
-    case "notBuilt":
-      return <p role="status">{t("reports.notBuilt")}</p>;
-    case "overview": {
-      const f = loaded.figures;
-      return (
-        <>
-          <Figures
-            rows={[
-              [t("reports.sales"), amount(f.sales)],
-              [t("reports.invoiceCount"), formatNumber(f.invoiceCount, i18n.language)],
-              [t("reports.averageSale"), amount(f.averageSale)],
-              [t("reports.returns"), amount(f.returns)],
-              [t("reports.netSales"), amount(f.netSales)],
-            ]}
-          />
-          <h2>{t("reports.payments")}</h2>
-          {f.payments.length === 0 ? <p>{t("reports.nothing")}</p> : <Figures rows={f.payments.map((p) => [method(p.method), amount(p.amount)])} />}
-        </>
-      );
-    }
+    case "endOfDay":
+      return <EndOfDayPanel figures={loaded.figures} currency={currency} />;
+    case "stock":
+      return <StockPanel figures={loaded.figures} currency={currency} />;
+    case "debt":
+      return <DebtPanel figures={loaded.figures} currency={currency} />;
+    case "zakat":
+      // A new worksheet starts its typed cash afresh.
+      return <ZakatPanel key={JSON.stringify(loaded.figures)} sheet={loaded.figures} currency={currency} />;
+    case "donations":
+      return <DonationsPanel figures={loaded.figures} currency={currency} />;
+    case "market":
+      return <MarketPanel figures={loaded.figures} currency={currency} />;
+    case "overview":
+      return <SalesSummary figures={loaded.figures} currency={currency} />;
     case "products": {
       const f = loaded.figures;
       const showProfit = f.products.every((p) => p.profit !== null);
@@ -83,7 +35,7 @@ export function FiguresPanel({ loaded, currency }: { loaded: TabFigures; currenc
       const cells = (list: typeof f.products) =>
         list.map((p) => [
           p.name,
-          formatNumber(p.qty, i18n.language, { maximumFractionDigits: 3 }),
+          count(p.qty),
           amount(p.revenue),
           ...(p.profit === null ? [] : [amount(p.profit)]),
         ]);
@@ -106,10 +58,10 @@ export function FiguresPanel({ loaded, currency }: { loaded: TabFigures; currenc
           rows={staff.map((s) => [
             s.name || t("reports.unknownStaff"),
             amount(s.sales),
-            formatNumber(s.invoiceCount, i18n.language),
+            count(s.invoiceCount),
             amount(s.returns),
             amount(s.discounts),
-            formatNumber(s.guardMoments, i18n.language),
+            count(s.guardMoments),
           ])}
         />
       );
@@ -123,7 +75,7 @@ export function FiguresPanel({ loaded, currency }: { loaded: TabFigures; currenc
           rows={loaded.figures.map((g) => [
             g.name || t("reports.unknownStaff"),
             t(`reports.guardKinds.${g.kind}`, { defaultValue: g.kind }),
-            formatNumber(g.count, i18n.language),
+            count(g.count),
           ])}
         />
       );
@@ -134,7 +86,7 @@ export function FiguresPanel({ loaded, currency }: { loaded: TabFigures; currenc
         <>
           <Figures
             rows={[
-              [t("reports.taxRate"), `${formatNumber(f.ratePercent, i18n.language)} %`],
+              [t("reports.taxRate"), `${count(f.ratePercent)} %`],
               [t("reports.salesBase"), amount(f.salesBase)],
               [t("reports.salesVat"), amount(f.salesVat)],
               [t("reports.returnsBase"), amount(f.returnsBase)],

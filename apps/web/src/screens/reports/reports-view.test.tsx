@@ -36,6 +36,31 @@ describe("the reports screen", () => {
     await vi.waitFor(() => expect(controller.load).toHaveBeenLastCalledWith("overview", expect.anything(), null));
   });
 
+  it("works the zakat due from the cash typed, and refuses what is no amount", async () => {
+    show({ kind: "zakat", figures: { stock: 100000, customerDebts: 20000, supplierDebts: 40000 } });
+    expect(await screen.findByText("20.00 ر.س")).toBeTruthy();
+    const cash = screen.getByRole("textbox");
+    fireEvent.change(cash, { target: { value: "1000" } });
+    // 1000.00 + 800.00 = 1800.00, at 2.5 %.
+    expect(await screen.findByText("45.00 ر.س")).toBeTruthy();
+    fireEvent.change(cash, { target: { value: "12,5.5" } });
+    expect(await screen.findByRole("alert")).toBeTruthy();
+  });
+
+  it("says the market tab needs the internet when the cloud cannot be asked", async () => {
+    show({ kind: "market", figures: null });
+    expect((await screen.findByText(/تحتاج إلى الإنترنت/)).getAttribute("role")).toBe("status");
+  });
+
+  it("never shows one tab's figures under another while that one is read", async () => {
+    const controller = show({ kind: "market", figures: null });
+    await screen.findByText(/تحتاج إلى الإنترنت/);
+    vi.mocked(controller.load).mockImplementationOnce(() => new Promise(() => undefined));
+    fireEvent.click(screen.getByRole("tab", { name: "الأرباح والخسائر" }));
+    expect(await screen.findByText("جارٍ قراءة الأرقام…")).toBeTruthy();
+    expect(screen.queryByText(/تحتاج إلى الإنترنت/)).toBeNull();
+  });
+
   it("shows a refused tab's right as text", async () => {
     show({ kind: "denied", missing: "viewProfit" });
     expect((await screen.findByRole("alert")).textContent).not.toBe("");

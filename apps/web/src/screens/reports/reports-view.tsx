@@ -3,6 +3,7 @@ import { useCallback, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useTab } from "../../app/routes/use-route";
 import { localDate } from "../../common/local-date";
+import { logWarning } from "../../common/log";
 import { periodOf, periodOfDays, type PeriodKind } from "../../reports/period";
 import type { ReportsController, ReportTab } from "../../reports/reports-controller";
 import type { BranchRow } from "../../staff/branches/branches";
@@ -27,11 +28,18 @@ export function ReportsView({ controller, currency, branches, own }: ReportsView
   const [tab, setTab] = useTab("reports", TABS, "overview");
   const [days, setDays] = useState(() => periodOf("today"));
   const [branch, setBranch] = useState(own);
-  const load = useCallback(
-    () => controller.load(tab as ReportTab, days, branch === ALL ? null : branch),
-    [controller, tab, days, branch],
-  );
+  // Figures are shown only under the tab, period and branch they were read for, never the last ones while reading.
+  const asked = `${tab} ${days.from} ${days.to} ${branch}`;
+  const load = useCallback(async () => {
+    try {
+      return { asked, figures: await controller.load(tab as ReportTab, days, branch === ALL ? null : branch) };
+    } catch (error) {
+      logWarning("a report could not be read", error);
+      return { asked, figures: null };
+    }
+  }, [controller, tab, days, branch, asked]);
   const [loaded] = useLoad(load);
+  const current = loaded.state === "ready" && loaded.value.asked === asked ? loaded.value : null;
   const pickDay = (end: "from" | "to", day: string) => {
     const next = end === "from" ? periodOfDays(day, days.toDay) : periodOfDays(days.fromDay, day);
     if (next) setDays(next);
@@ -74,10 +82,10 @@ export function ReportsView({ controller, currency, branches, own }: ReportsView
           </select>
         </label>
       </fieldset>
-      <div role="tabpanel" aria-label={t(`tabs.${tab}`)}>
-        {loaded.state === "loading" ? <p role="status">{t("reports.loading")}</p> : null}
-        {loaded.state === "failed" ? <p role="alert">{t("reports.failed")}</p> : null}
-        {loaded.state === "ready" ? <FiguresPanel loaded={loaded.value} currency={currency} /> : null}
+      <div role="tabpanel" aria-label={t(`tabs.${tab}`)} data-tab={tab}>
+        {current === null ? <p role="status">{t("reports.loading")}</p> : null}
+        {current?.figures === null ? <p role="alert">{t("reports.failed")}</p> : null}
+        {current?.figures ? <FiguresPanel loaded={current.figures} currency={currency} /> : null}
       </div>
     </>
   );

@@ -26,7 +26,7 @@ export interface ShopReports {
 export function ShopReportsScreen({ route, children }: { route: "reports" | "assistant"; children: (shop: ShopReports) => ReactNode }) {
   const { t } = useTranslation();
   const { handle, tenantId, deviceId } = useShop();
-  const { state } = useSession();
+  const { state, client } = useSession();
   const rights = useStaffRights();
   const staffUid = state.staff?.uid ?? null;
   const load = useCallback(async (): Promise<ShopReports | null> => {
@@ -36,12 +36,21 @@ export function ShopReportsScreen({ route, children }: { route: "reports" | "ass
     if (!settings) return null;
     const viewer = { staffUid, deviceId, now: () => new Date(), newUid: () => newUlid() };
     return {
-      reports: createReportsController({ db, tenantId, tax: settings.tax, currency: settings.currency, rights, viewer }),
+      reports: createReportsController({
+        db,
+        tenantId,
+        tax: settings.tax,
+        currency: settings.currency,
+        rights,
+        viewer,
+        benchmarks: () => client.benchmarks.get(),
+        online: () => navigator.onLine,
+      }),
       currency: settings.currency,
       branches,
       own: branches.find((branch) => branch.deviceUids.includes(deviceId))?.uid ?? tenantId,
     };
-  }, [handle, tenantId, deviceId, rights, staffUid]);
+  }, [handle, tenantId, deviceId, rights, staffUid, client]);
   const [loaded] = useLoad(load);
 
   return (

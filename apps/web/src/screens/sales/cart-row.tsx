@@ -1,4 +1,4 @@
-import { memo } from "react";
+import { memo, useEffect, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import type { CartLine } from "../../sales/cart";
 import type { Money } from "../../common/money";
@@ -13,6 +13,8 @@ interface CartRowProps {
   selected: boolean;
   /** The line's total after discounts and tax, once priced. */
   total: Money | null;
+  /** What is on hand when the cart asks for more of the product, else null. */
+  shortAt: number | null;
   rights: SellingRights;
   edits: LineEdits;
   onSelect: (lineId: string) => void;
@@ -20,14 +22,22 @@ interface CartRowProps {
   onRemove: (lineId: string) => void;
 }
 
-// One line of the cart. A scan adds a line and prices the cart again: only the rows whose line or total
-// changed are drawn again, so a long cart costs no more per scan than a short one.
-function CartRowView({ line, index, selected, total, rights, edits, onSelect, onAdjust, onRemove }: CartRowProps) {
+// One line of the cart, with its stock warning. A scan adds a line and prices the cart again: only the rows
+// whose line, total or warning changed are drawn again, so a long cart costs no more per scan than a short one.
+function CartRowView({ line, index, selected, total, shortAt, rights, edits, onSelect, onAdjust, onRemove }: CartRowProps) {
   const { t, i18n } = useTranslation();
+  const row = useRef<HTMLTableRowElement>(null);
+  // The line just scanned (or walked to) is the selected one: the cashier sees it in the cart's box.
+  useEffect(() => {
+    if (selected) row.current?.scrollIntoView?.({ block: "nearest" });
+  }, [selected]);
   return (
-    <tr aria-selected={selected} className={selected ? "wn-selected" : undefined} onClick={() => onSelect(line.id)} data-line={index}>
+    <tr ref={row} aria-selected={selected} className={selected ? "wn-selected" : undefined} onClick={() => onSelect(line.id)} data-line={index}>
       <td>
         <bdi>{line.productName}</bdi>
+        {shortAt !== null ? (
+          <p className="wn-notice">{t("sales.stockShort", { available: formatNumber(shortAt, i18n.language), name: line.productName })}</p>
+        ) : null}
         {selected ? <LineEditor line={line} rights={rights} edits={edits} /> : null}
       </td>
       <td>

@@ -5,6 +5,7 @@ import { SETTLEMENT_ERROR_KEYS, type TenderMethod } from "../../sales/settlement
 import { formatMinor } from "../../i18n/number-format";
 import { MoneyText } from "./money-text";
 import {
+  firstDrafts,
   payable,
   quickCash,
   readPayment,
@@ -36,10 +37,10 @@ interface PaymentDialogProps {
 // the change as it is typed.
 export function PaymentDialog({ terms: base, roundUp, busy, refusal, onComplete, onCancel }: PaymentDialogProps) {
   const { t, i18n } = useTranslation();
-  const [drafts, setDrafts] = useState<TenderDraft[]>([{ method: "cash", text: "" }]);
+  const [drafts, setDrafts] = useState<TenderDraft[]>(() => firstDrafts(base));
   const [donate, setDonate] = useState(false);
   const termsOf = (withDonation: boolean): PaymentTerms => ({ ...base, donation: withDonation && roundUp ? roundUp.amount : null });
-  const [reading, setReading] = useState<PaymentReading>(() => readPayment([], termsOf(false)));
+  const [reading, setReading] = useState<PaymentReading>(() => readPayment(drafts, termsOf(false)));
   // The customer's store credit is read after the dialog opens: the figures follow it.
   const { storeCredit } = base;
   useEffect(() => setReading(readPayment(drafts, termsOf(donate))), [storeCredit]);

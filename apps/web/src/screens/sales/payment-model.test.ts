@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { money } from "../../common/money";
-import { minorFromText, payable, quickCash, readPayment, tenderMethods, type PaymentTerms, type TenderDraft } from "./payment-model";
+import { firstDrafts, minorFromText, payable, quickCash, readPayment, tenderMethods, type PaymentTerms, type TenderDraft } from "./payment-model";
 
 describe("typed amounts", () => {
   it.each([
@@ -74,7 +74,7 @@ describe("store credit, the round-up and online payments", () => {
     ["a walk-in sale", terms({}), []],
     ["a customer holding credit", terms({ customer, storeCredit: credit }), ["store_credit"]],
     ["a customer holding none", terms({ customer, storeCredit: { ...credit, available: money(0, "SAR") } }), []],
-    ["a storefront order", terms({ onlineOrder: { paid: false } }), ["online"]],
+    ["a storefront order", terms({ onlineOrder: { paid: false, total: 1000 } }), ["online"]],
   ] as const)("%s is offered the everyday methods and %j", (_, given, extra) => {
     expect(tenderMethods(given)).toEqual(["cash", "card", "mada", "wallet", "instapay", "deferred", ...extra]);
   });
@@ -130,7 +130,7 @@ describe("store credit, the round-up and online payments", () => {
     },
     {
       label: "an online payment for a paid order",
-      given: terms({ onlineOrder: { paid: true } }),
+      given: terms({ onlineOrder: { paid: true, total: 1000 } }),
       typed: drafts(["online", "47.30"]),
       payable: true,
       errors: [],
@@ -138,7 +138,7 @@ describe("store credit, the round-up and online payments", () => {
     },
     {
       label: "an online payment for an unpaid order",
-      given: terms({ onlineOrder: { paid: false } }),
+      given: terms({ onlineOrder: { paid: false, total: 1000 } }),
       typed: drafts(["online", "47.30"]),
       payable: false,
       errors: [],
@@ -162,4 +162,16 @@ describe("store credit, the round-up and online payments", () => {
     expect(reading.tenders[0]).toEqual({ method: "store_credit", amount: money(2000, "SAR"), refNumber: "sv:customer:c1:4567" });
     expect([reading.due.amount, reading.donation?.amount, reading.settlement.changeDue.amount]).toEqual([5000, 270, 2000]);
   });
+});
+
+describe("the first tenders", () => {
+  const base = { total: money(1200, "SAR"), customer: null, storeCredit: null };
+  it.each([
+    ["no order: cash to type", null, [{ method: "cash", text: "" }]],
+    ["an unpaid order: cash to type", { paid: false, total: 1200 }, [{ method: "cash", text: "" }]],
+    ["a paid order: its payment, then cash", { paid: true, total: 1200 }, [{ method: "online", text: "12.00" }, { method: "cash", text: "" }]],
+    // More than the sale's total would be an overpayment no change can return.
+    ["a paid order above the total: the total", { paid: true, total: 1500 }, [{ method: "online", text: "12.00" }, { method: "cash", text: "" }]],
+    ["a paid order below it: the order, the rest in cash", { paid: true, total: 1000 }, [{ method: "online", text: "10.00" }, { method: "cash", text: "" }]],
+  ])("%s", (_, onlineOrder, expected) => expect(firstDrafts({ ...base, onlineOrder })).toEqual(expected));
 });

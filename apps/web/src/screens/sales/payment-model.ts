@@ -17,8 +17,8 @@ export interface PaymentTerms {
   readonly storeCredit: StoreCredit | null;
   /** The round-up for charity the customer chose, or null. */
   readonly donation: Money | null;
-  /** The storefront order the cart came from, or null. */
-  readonly onlineOrder: { readonly paid: boolean } | null;
+  /** The storefront order the cart came from (its total in minor units), or null. */
+  readonly onlineOrder: { readonly paid: boolean; readonly total: number } | null;
 }
 
 /** Store credit only with a customer who holds some; an online payment only for a storefront order. */
@@ -32,6 +32,13 @@ export function tenderMethods(terms: PaymentTerms): TenderMethod[] {
 export interface TenderDraft {
   method: TenderMethod;
   text: string;
+}
+
+/** Cash to be typed; a paid storefront order's payment, as far as it goes, already in place. */
+export function firstDrafts(terms: Omit<PaymentTerms, "donation">): TenderDraft[] {
+  const order = terms.onlineOrder;
+  if (order === null || !order.paid || order.total <= 0) return [{ method: "cash", text: "" }];
+  return [{ method: "online", text: textOfMinor(Math.min(order.total, terms.total.amount)) }, { method: "cash", text: "" }];
 }
 
 // An amount as the cashier typed it ("10", "10.5", "10.50"); null for anything else,

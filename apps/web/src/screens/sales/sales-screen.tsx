@@ -86,6 +86,8 @@ export default function SalesScreen() {
     };
   }, [handle, tenantId, deviceId, orderLinks, notifyLocalChange, charity, language, saudi, client, stores]);
 
+  const onlineInbox = useMemo(() => () => client.orders.inbox().then((answer) => answer.orders), [client]);
+
   const deps = useMemo<SellingDeps<SaleRecord> | null>(
     () =>
       setup && typeof setup === "object"
@@ -123,5 +125,5 @@ export default function SalesScreen() {
     taxInclusive: deps.settings.tax.inclusive,
     readBranch: () => readReceiptBranch(handle.driver, tenantId, deps.branchUid, i18n.language),
   };
-  return <SellingWithReceipts deps={deps} describe={describe} runtime={runtime} printing={printing} />;
+  return <SellingWithReceipts deps={deps} describe={describe} runtime={runtime} printing={printing} onlineInbox={onlineInbox} />;
 }

@@ -1,12 +1,11 @@
 import { useTranslation } from "react-i18next";
 import type { SellingSession } from "../../sales/use-cart";
-import { formatNumber } from "../../i18n/number-format";
 
-// What the cashier should know now: the last notice, stock and expiry warnings, parts that could
-// not be read, and a typed price waiting for its approver.
+// What the cashier should know now: the last notice, expiry warnings, parts that could not be read, and a
+// typed price waiting for its approver. A line short of stock says so in the cart.
 export function SellingNotices<S>({ session }: { session: SellingSession<S> }) {
-  const { t, i18n } = useTranslation();
-  const { notice, shortfalls, expiredWarnings, impaired, impairedRows, priceApproval, unsavedGuardMoments, controller } = session;
+  const { t } = useTranslation();
+  const { notice, expiredWarnings, impaired, impairedRows, priceApproval, unsavedGuardMoments, controller } = session;
   return (
     <div className="wn-notices" aria-live="polite">
       {notice ? (
@@ -17,11 +16,6 @@ export function SellingNotices<S>({ session }: { session: SellingSession<S> }) {
           </button>
         </p>
       ) : null}
-      {shortfalls.map((s) => (
-        <p key={`short-${s.productUid}`} className="wn-notice">
-          {t("sales.stockShort", { available: formatNumber(s.onHand, i18n.language), name: s.productName })}
-        </p>
-      ))}
       {expiredWarnings.map((w) => (
         <p key={`expired-${w.productUid}`} className="wn-notice">
           {t("sales.expired", { name: w.productName })}

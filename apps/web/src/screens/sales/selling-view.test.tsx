@@ -4,11 +4,13 @@
 import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { ShopContext, type OpenShop } from "../../app/shop/shop-context";
+import { ApiNetworkError } from "../../cloud/errors";
 import { createLanguageController } from "../../i18n/language-controller";
 import { LanguageProvider } from "../../i18n/language-provider";
 import { createShopRepository } from "../../local-db/repository/shop-repository";
 import type { StatementDriver } from "../../local-db/statement-driver";
 import type { DonationSettings } from "../../sales/donation";
+import type { OnlineOrder } from "../../sales/online-order";
 import { money } from "../../common/money";
 import type { SaleHandoff, PostOutcome } from "../../sales/selling-state";
 import type { SellingDeps } from "../../sales/selling-controller";
@@ -43,7 +45,12 @@ describe.skipIf(!ready)("the selling screen", () => {
     await new Promise((settled) => setTimeout(settled, 50));
   });
 
-  function show(postSale: (handoff: SaleHandoff) => Promise<PostOutcome<string>>, role = "cashier", donation: DonationSettings | null = null) {
+  function show(
+    postSale: (handoff: SaleHandoff) => Promise<PostOutcome<string>>,
+    role = "cashier",
+    donation: DonationSettings | null = null,
+    onlineInbox?: () => Promise<readonly OnlineOrder[]>,
+  ) {
     const deps: SellingDeps<string> = {
       db,
       tenantId: SHOP,
@@ -68,7 +75,7 @@ describe.skipIf(!ready)("the selling screen", () => {
     render(
       <LanguageProvider controller={languages}>
         <ShopContext.Provider value={shop}>
-          <SellingView deps={deps} describe={(sale) => ({ invoiceNumber: sale, changeDue: money(550, "SAR") })} />
+          <SellingView deps={deps} describe={(sale) => ({ invoiceNumber: sale, changeDue: money(550, "SAR") })} onlineInbox={onlineInbox} />
         </ShopContext.Provider>
       </LanguageProvider>,
     );
@@ -89,6 +96,64 @@ describe.skipIf(!ready)("the selling screen", () => {
     await screen.findByRole("dialog");
   };
   const figure = (name: string) => document.querySelector(`[data-figure="${name}"] dd, [data-figure="${name}"] bdi`)?.textContent;
+
+  it("takes a paid storefront order by F7, pays it online and links it to the sale", async () => {
+    const order: OnlineOrder = {
+      uid: "order-1",
+      status: "ready",
+      invoiceUid: null,
+      customerName: "سارة",
+      total: 450,
+      items: [
+        { name: "ماء", quantity: 1, price: 100, productUid: "water", unitUid: "water-piece" },
+        { name: "عصير", quantity: 1, price: 350, productUid: "juice" },
+      ],
+      placedAt: AT,
+      rejectReason: null,
+      paid: true,
+    };
+    const cancelled: OnlineOrder = { ...order, uid: "order-2", status: "cancelled" };
+    const postSale = vi.fn(async (_handoff: SaleHandoff): Promise<PostOutcome<string>> => ({ status: "posted", sale: "NKL-260101-0002" }));
+    show(postSale, "cashier", null, async () => [cancelled, order]);
+    await waitFor(() => expect(focused().id).toBe("wn-scan-input"));
+    fireEvent.keyDown(focused(), { key: "F7" });
+    const dialog = await screen.findByRole("dialog");
+    // Only what can still be sold is offered, and the first offer has the focus.
+    await waitFor(() => expect(dialog.querySelectorAll("[data-order]")).toHaveLength(1));
+    expect(focused().name).toBe("take-order");
+    fireEvent.click(focused());
+    await waitFor(() => expect(document.querySelectorAll("tbody tr")).toHaveLength(2));
+    expect(screen.getByText("أُضيف الطلب الإلكتروني إلى البيع.")).toBeTruthy();
+    await waitFor(() => expect(focused().id).toBe("wn-scan-input"));
+    fireEvent.keyDown(focused(), { key: "F2" });
+    await screen.findByRole("dialog");
+    expect((document.querySelector('[name="tender-0"]') as HTMLInputElement).value).toBe("4.50");
+    fireEvent.submit(focused().form!);
+    await waitFor(() => expect(postSale).toHaveBeenCalledTimes(1));
+    const handoff = postSale.mock.calls[0]![0];
+    expect(handoff.tenders).toEqual([{ method: "online", amount: money(450, "SAR") }]);
+    expect(handoff.links).toEqual({ onlineOrder: { orderUid: "order-1", paid: true } });
+  });
+
+  it("says the server cannot be reached when the online orders cannot be asked for", async () => {
+    show(vi.fn(), "cashier", null, () => Promise.reject(new ApiNetworkError(new Error("offline"))));
+    await waitFor(() => expect(focused().id).toBe("wn-scan-input"));
+    fireEvent.click(screen.getByRole("button", { name: /الطلبات الإلكترونية/ }));
+    expect(await screen.findByText("تعذّر الوصول إلى الخادم: الطلبات الإلكترونية تحتاج إلى الإنترنت.")).toBeTruthy();
+  });
+
+  it("says on the line itself that the shelf holds less than the cart asks for", async () => {
+    await insert(db, "stock_movements", [{ uid: "m1", product_uid: "juice", qty_delta: 5, reason: "purchase" }]);
+    show(vi.fn());
+    await waitFor(() => expect(focused().id).toBe("wn-scan-input"));
+    typeFocused(WATER);
+    await waitFor(() => expect(document.querySelectorAll("tbody tr")).toHaveLength(1));
+    typeFocused(JUICE);
+    await waitFor(() => expect(document.querySelector("tbody tr")?.textContent).toContain("المتاح 0 فقط من ماء"));
+    await waitFor(() => expect(document.querySelectorAll("tbody tr")).toHaveLength(2));
+    expect(document.querySelectorAll("tbody tr")[1]?.textContent).not.toContain("المتاح");
+    expect(document.querySelector(".wn-notices")?.textContent).not.toContain("المتاح");
+  });
 
   it("scans two items, takes 10.00 cash by keyboard and gives 5.50 change", async () => {
     const postSale = vi.fn(async (_handoff: SaleHandoff): Promise<PostOutcome<string>> => ({ status: "posted", sale: "NKL-260101-0001" }));

@@ -8,6 +8,8 @@ import { useCart } from "../../sales/use-cart";
 import type { SellingDeps } from "../../sales/selling-controller";
 import { CartTable } from "./cart-table";
 import { HeldList } from "./held-list";
+import { OnlineOrders } from "./online-orders";
+import type { OnlineOrder } from "../../sales/online-order";
 import { PaymentDialog, type RoundUpOffer } from "./payment-dialog";
 import type { PaymentReading } from "./payment-model";
 import { SaleControls } from "./sale-controls";
@@ -16,13 +18,14 @@ import { SellingNotices } from "./selling-notices";
 import { SuccessDialog } from "./success-dialog";
 import { TotalsPanel } from "./totals-panel";
 import { useStoreCredit } from "./use-store-credit";
+import "./selling.css";
 
 export interface SoldView {
   invoiceNumber: string;
   changeDue: Money;
 }
 
-type Dialog = "none" | "payment" | "held";
+type Dialog = "none" | "payment" | "held" | "online";
 
 // The selling screen over its session: every action has a key, and the scan field
 // takes the focus back after each one.
@@ -31,6 +34,7 @@ export function SellingView<S>({
   describe,
   onSold,
   extra,
+  onlineInbox,
 }: {
   deps: SellingDeps<S>;
   describe: (sale: S) => SoldView;
@@ -38,6 +42,8 @@ export function SellingView<S>({
   onSold?: (sale: S) => void;
   /** More actions beside the sale's own, and what they have to say. */
   extra?: React.ReactNode;
+  /** The storefront's orders as the cloud has them; without it the till takes no online orders. */
+  onlineInbox?: () => Promise<readonly OnlineOrder[]>;
 }) {
   const { t, i18n } = useTranslation();
   const session = useCart(deps);
@@ -97,6 +103,7 @@ export function SellingView<S>({
       F2: pay,
       F4: () => void controller.holdCart(),
       F6: () => setDialog("held"),
+      F7: () => onlineInbox && setDialog("online"),
       Delete: () => selected && controller.removeLine(selected),
       "+": () => selected && controller.adjustQty(selected, 1),
       "-": () => selected && controller.adjustQty(selected, -1),
@@ -129,6 +136,7 @@ export function SellingView<S>({
           cart={cart}
           lineTotals={plan.lines}
           rights={session.rights}
+          shortfalls={session.shortfalls}
           edits={edits}
           onSelect={controller.selectLine}
           onAdjust={controller.adjustQty}
@@ -149,6 +157,11 @@ export function SellingView<S>({
           <button type="button" className="wn-button" onClick={() => setDialog("held")}>
             {t("sales.held")} (F6) <bdi dir="ltr">{session.heldOrders.length}</bdi>
           </button>
+          {onlineInbox ? (
+            <button type="button" className="wn-button" name="online-orders" onClick={() => setDialog("online")} disabled={cart.lines.length > 0}>
+              {t("online.title")} (F7)
+            </button>
+          ) : null}
           <button type="button" className="wn-button" onClick={controller.clearCart} disabled={cart.lines.length === 0}>
             {t("sales.clear")}
           </button>
@@ -157,7 +170,7 @@ export function SellingView<S>({
       </aside>
       {dialog === "payment" && !sold ? (
         <PaymentDialog
-          terms={{ total: plan.totals.grandTotal, customer: cart.customer, storeCredit, onlineOrder: null }}
+          terms={{ total: plan.totals.grandTotal, customer: cart.customer, storeCredit, onlineOrder: cart.onlineOrder ?? null }}
           roundUp={roundUp}
           busy={session.posting}
           refusal={refusal ? t(refusal.key, refusal.values) : null}
@@ -166,6 +179,7 @@ export function SellingView<S>({
         />
       ) : null}
       {dialog === "held" ? <HeldList session={session} onClose={() => setDialog("none")} /> : null}
+      {dialog === "online" && onlineInbox ? <OnlineOrders session={session} loadInbox={onlineInbox} onClose={() => setDialog("none")} /> : null}
       {sold ? <SuccessDialog {...describe(sold)} onNewSale={controller.startNewSale} /> : null}
     </section>
   );

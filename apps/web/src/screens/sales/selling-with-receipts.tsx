@@ -1,8 +1,10 @@
 // The selling screen with the till's receipts: each posted sale prints as the receipt settings say,
 // and the cashier can print the last sale again or open the drawer.
 import { useTranslation } from "react-i18next";
+import { useRulesCheck } from "../../app/shop/rules-watch";
 import type { HostRuntime } from "../../platform/host-runtime";
 import { useTillPrinting, type TillPrintingSetup } from "../../receipts/use-till-printing";
+import type { OnlineOrder } from "../../sales/online-order";
 import type { SaleRecord } from "../../sales/posting/post-sale";
 import type { SellingDeps } from "../../sales/selling-controller";
 import { useNoStampBanner } from "./no-stamp-banner";
@@ -13,6 +15,7 @@ export function SellingWithReceipts(props: {
   describe: (sale: SaleRecord) => SoldView;
   runtime: HostRuntime;
   printing: Omit<TillPrintingSetup, "runtime" | "t" | "tenderLabel" | "locale">;
+  onlineInbox?: () => Promise<readonly OnlineOrder[]>;
 }) {
   const { t, i18n } = useTranslation();
   const printing = useTillPrinting({
@@ -23,9 +26,11 @@ export function SellingWithReceipts(props: {
     tenderLabel: (method) => t(`payment.methods.${method}`),
   });
   const noStamp = useNoStampBanner();
+  const checkRules = useRulesCheck();
   const onSold = (sale: SaleRecord) => {
     noStamp.saleCompleted(sale);
     printing.saleCompleted(sale);
+    checkRules();
   };
   const actions = (
     <>
@@ -43,5 +48,5 @@ export function SellingWithReceipts(props: {
       ))}
     </>
   );
-  return <SellingView deps={props.deps} describe={props.describe} onSold={onSold} extra={actions} />;
+  return <SellingView deps={props.deps} describe={props.describe} onSold={onSold} extra={actions} onlineInbox={props.onlineInbox} />;
 }
