@@ -15,10 +15,8 @@ import urllib.parse
 import urllib.request
 
 from lan_hub import route_through_the_peer, HUB_ADDRESS, LanPanels
-from till_window import ENTER, LOCK_TITLE, ORIGIN, TillTestCase, TillWindow
+from till_window import ENTER, F2, LOCK_TITLE, ORIGIN, WATER, TillTestCase, TillWindow
 
-F2 = "\ue032"
-WATER = "6281001000017"
 JUICE = "6281001000024"
 # Shorter than the outage, so that every token the tills hold has expired before the cloud returns.
 TOKEN_SECONDS = 30
@@ -60,7 +58,7 @@ class LanEndToEndTest(TillTestCase):
         till.type_focused("10.00")
         till.type_focused(ENTER)
         till.wait_text("تم البيع")
-        number = till.run("return document.querySelector('[role=dialog] p bdi').textContent")
+        number = till.run("return document.querySelector('[aria-labelledby=wn-success-title] p bdi').textContent")
         till.type_focused(ENTER)
         till.wait("!document.querySelector('[role=dialog]')")
         return number
