@@ -14,7 +14,7 @@ import unittest
 import urllib.parse
 import urllib.request
 
-from lan_hub import route_through_the_peer, HUB_ADDRESS, LanPanels
+from lan_hub import HUB_ADDRESS, LanPanels, route_through_the_peer, wait_for_the_last_hub_to_stop
 from till_window import ENTER, F2, LOCK_TITLE, ORIGIN, WATER, TillTestCase, TillWindow
 
 JUICE = "6281001000024"
@@ -30,6 +30,7 @@ class LanEndToEndTest(TillTestCase):
         super().setUpClass()
 
     def setUp(self):
+        wait_for_the_last_hub_to_stop()
         super().setUp()
         self.cloud.call("PUT", "/__double/token-life", {"seconds": TOKEN_SECONDS})
         self.till_b = TillWindow()

@@ -4,7 +4,9 @@ tests/netns) whose shop network interface holds WENDRILO_NETNS_ADDR."""
 
 import os
 import re
+import socket
 import subprocess
+import time
 
 from till_window import ELEMENT, ENTER
 
@@ -42,6 +44,19 @@ def route_through_the_peer():
     peer = os.environ.get("WENDRILO_NETNS_PEER_ADDR")
     if peer and not subprocess.run(["ip", "route", "show", "default"], capture_output=True, text=True).stdout.strip():
         subprocess.run(["ip", "route", "add", "default", "via", peer], check=True)
+
+
+def wait_for_the_last_hub_to_stop(timeout=30):
+    """The previous test's program may still be closing its hub: a new hub on the same address would
+    find the port taken."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        try:
+            socket.create_connection((HUB_ADDRESS, HUB_PORT), timeout=1).close()
+        except OSError:
+            return
+        time.sleep(0.5)
+    raise RuntimeError(f"something still listens on {HUB_ADDRESS}:{HUB_PORT}")
 
 
 class LanPanels:
