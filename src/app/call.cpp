@@ -42,6 +42,14 @@ void Call::settle(Answer answer) {
   }
 }
 
+void Call::settle_written(std::expected<std::string, CommandError> result) {
+  if (result) {
+    invoke_.responder.resolve_written(std::move(*result));
+  } else {
+    invoke_.responder.reject(command_error_json(result.error()));
+  }
+}
+
 void reject_escaped(Call& call, std::exception_ptr error) noexcept {
   if (call.settled()) return;
   try {

@@ -53,6 +53,8 @@ class Call {
   }
 
   void settle(Answer answer);
+  // Settles with a value the command wrote as compact JSON text, or its error.
+  void settle_written(std::expected<std::string, CommandError> result);
   bool settled() const { return invoke_.responder.settled(); }
   // Rejects a call whose work failed outside any command error (an exception
   // left the task), with a plain text as the shell's own rejections are.

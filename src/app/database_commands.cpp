@@ -7,12 +7,22 @@
 namespace wendrilo::app {
 
 // The statement commands' parameters: a JSON array; its elements are
-// converted later, so that a bad element answers UNSUPPORTED_PARAMETER.
+// converted later, so that a bad element answers UNSUPPORTED_PARAMETER. Read
+// in place: the arguments outlive the command's work.
 template <>
-struct Decode<replica::Params> {
-  static std::expected<replica::Params, std::string> from(const common::ordered_json& v) {
+struct Decode<const replica::Params*> {
+  static std::expected<const replica::Params*, std::string> from(const common::ordered_json& v) {
     if (!v.is_array()) return std::unexpected(describe_mismatch(v, "a sequence"));
-    return v.get_ref<const replica::Params&>();
+    return &v.get_ref<const replica::Params&>();
+  }
+};
+
+// The statement's text, read in place likewise.
+template <>
+struct Decode<std::string_view> {
+  static std::expected<std::string_view, std::string> from(const common::ordered_json& v) {
+    if (!v.is_string()) return std::unexpected(describe_mismatch(v, "a string"));
+    return std::string_view(v.get_ref<const std::string&>());
   }
 };
 
@@ -23,19 +33,19 @@ using replica::ReplicaState;
 
 struct StatementArgs {
   std::shared_ptr<ReplicaState> state;
-  std::string sql;
-  Params params;
+  std::string_view sql;
+  const Params* params;
 };
 
 // The state and arguments of run and select; empty once the call is rejected.
 std::optional<StatementArgs> parameterised(Call& call) {
   auto state = call.state<ReplicaState>("state");
   if (!state) return std::nullopt;
-  auto sql = call.required<std::string>("sql");
+  auto sql = call.required<std::string_view>("sql");
   if (!sql) return std::nullopt;
-  auto params = call.required<Params>("params");
+  auto params = call.required<const Params*>("params");
   if (!params) return std::nullopt;
-  return StatementArgs{std::move(state), std::move(*sql), std::move(*params)};
+  return StatementArgs{std::move(state), *sql, *params};
 }
 
 }  // namespace
@@ -52,7 +62,7 @@ void db_open(Call& call) {
 void db_exec(Call& call) {
   auto state = call.state<ReplicaState>("state");
   if (!state) return;
-  auto sql = call.required<std::string>("sql");
+  auto sql = call.required<std::string_view>("sql");
   if (!sql) return;
   call.settle(respond_unit(command_result(replica::exec_statement(*state, *sql))));
 }
@@ -60,13 +70,13 @@ void db_exec(Call& call) {
 void db_run(Call& call) {
   auto args = parameterised(call);
   if (!args) return;
-  call.settle(respond_count(command_result(replica::run_statement(*args->state, args->sql, args->params))));
+  call.settle(respond_count(command_result(replica::run_statement(*args->state, args->sql, *args->params))));
 }
 
 void db_select(Call& call) {
   auto args = parameterised(call);
   if (!args) return;
-  call.settle(respond_json(command_result(replica::select_rows(*args->state, args->sql, args->params))));
+  call.settle_written(command_result(replica::select_rows(*args->state, args->sql, *args->params)));
 }
 
 void db_close(Call& call) {

@@ -85,14 +85,14 @@ class CompactWriter {
     }
   }
 
- private:
-  void write_string(const std::string& text) {
-    if (!needs_no_escape(text)) return library().dump(J(text), false, false, 0);
+  void write_string(std::string_view text) {
+    if (!needs_no_escape(text)) return library().dump(J(std::string(text)), false, false, 0);
     out_ += '"';
     out_ += text;
     out_ += '"';
   }
 
+ private:
   template <class N>
   void write_number(N number) {
     char digits[24];
@@ -121,5 +121,9 @@ std::string compact(const J& value) {
 std::string dump_json(const json& value) { return compact(value); }
 
 std::string dump_json(const ordered_json& value) { return compact(value); }
+
+void append_json(std::string& out, const ordered_json& value) { CompactWriter<ordered_json>(out).write(value); }
+
+void append_json_string(std::string& out, std::string_view text) { CompactWriter<ordered_json>(out).write_string(text); }
 
 }  // namespace wendrilo::common

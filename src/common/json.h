@@ -76,4 +76,8 @@ std::expected<std::vector<std::uint8_t>, NotByteArray> bytes_from_json(const ord
 std::string dump_json(const json& value);
 std::string dump_json(const ordered_json& value);
 
+// Append to `out` what dump_json writes for the value, or for a string holding the text.
+void append_json(std::string& out, const ordered_json& value);
+void append_json_string(std::string& out, std::string_view text);
+
 }  // namespace wendrilo::common

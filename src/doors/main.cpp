@@ -23,9 +23,12 @@ class Output {
     line["id"] = id;
     line["ok"] = ok;
     line[ok ? "value" : "error"] = std::move(value);
-    std::string text = wendrilo::common::dump_json(line) + "\n";
-    std::lock_guard lock(mutex_);
-    std::cout << text << std::flush;
+    put(wendrilo::common::dump_json(line) + "\n");
+  }
+
+  // The same line for a value its command wrote as text already.
+  void write_written(const ordered_json& id, std::string_view json) {
+    put("{\"id\":" + wendrilo::common::dump_json(id) + ",\"ok\":true,\"value\":" + std::string(json) + "}\n");
   }
 
   void started() {
@@ -42,6 +45,11 @@ class Output {
   }
 
  private:
+  void put(const std::string& text) {
+    std::lock_guard lock(mutex_);
+    std::cout << text << std::flush;
+  }
+
   std::mutex mutex_;
   std::condition_variable idle_;
   int pending_ = 0;
@@ -72,11 +80,17 @@ int main() {
     ordered_json id = (*request)["id"];
     ordered_json args = request->contains("args") ? ordered_json((*request)["args"]) : ordered_json::object();
     out.started();
-    shell.invoke((*request)["cmd"].get<std::string>(), std::move(args),
-                 [&out, id](bool ok, ordered_json value) {
-                   out.write(id, ok, std::move(value));
-                   out.finished();
-                 });
+    shell.invoke(
+        (*request)["cmd"].get<std::string>(), std::move(args),
+        [&out, id](bool ok, ordered_json value) {
+          out.write(id, ok, std::move(value));
+          out.finished();
+        },
+        {},
+        [&out, id](std::string json) {
+          out.write_written(id, json);
+          out.finished();
+        });
   }
   out.wait_idle();
   return 0;

@@ -34,19 +34,17 @@ constexpr std::string_view NUL_REFUSAL = "it holds a NUL character";
 
 std::optional<std::string> shape_refusal(std::string_view door, std::span<const StatementShape> allowlist,
                                          std::string_view sql) {
-  std::string prefix = refusal_prefix(door);
-  if (sql.find('\0') != std::string_view::npos) return prefix + std::string(NUL_REFUSAL);
+  if (sql.find('\0') != std::string_view::npos) return refusal_prefix(door) + std::string(NUL_REFUSAL);
   auto words = leading_keywords(sql, 3);
-  if (words.empty()) return prefix + "the statement is empty";
+  if (words.empty()) return refusal_prefix(door) + "the statement is empty";
   for (const auto& shape : allowlist) {
     if (matches(shape, words)) return std::nullopt;
   }
-  return prefix + '"' + joined(words) + "\" is not a shape this door accepts";
+  return refusal_prefix(door) + '"' + joined(words) + "\" is not a shape this door accepts";
 }
 
 std::optional<std::string> read_refusal(std::string_view sql) {
-  std::string prefix = refusal_prefix(SELECT_DOOR);
-  if (sql.find('\0') != std::string_view::npos) return prefix + std::string(NUL_REFUSAL);
+  if (sql.find('\0') != std::string_view::npos) return refusal_prefix(SELECT_DOOR) + std::string(NUL_REFUSAL);
   // EXPLAIN [QUERY PLAN] PRAGMA name, then a possible value: SQLite applies a
   // PRAGMA while it prepares it, so an explained one is held to the same list,
   // and so is one behind empty statements, which SQLite skips.
@@ -60,14 +58,14 @@ std::optional<std::string> read_refusal(std::string_view sql) {
   if (std::ranges::find(TRANSACTION_CONTROL, words[at]) != TRANSACTION_CONTROL.end()) {
     // A transaction opened or ended here would outlive the read window.
     words.resize(at + 1);
-    return prefix + '"' + joined(words) + "\" is not a shape this door accepts";
+    return refusal_prefix(SELECT_DOOR) + '"' + joined(words) + "\" is not a shape this door accepts";
   }
   if (words[at] != "PRAGMA") return std::nullopt;
   std::string_view name = at + 1 < words.size() ? std::string_view(words[at + 1]) : std::string_view();
   if (std::ranges::any_of(READ_PRAGMAS, [&](const ReadPragma& p) { return p.name == name; })) return std::nullopt;
   // A connection flag set through the read door would outlive the read window,
   // which only stops writes to the database itself.
-  return prefix + "PRAGMA \"" + std::string(name) +
+  return refusal_prefix(SELECT_DOOR) + "PRAGMA \"" + std::string(name) +
          "\" is not one this door accepts.          query_only stops a write to the DATABASE and not a write to a "
          "CONNECTION FLAG,          and a flag set here outlives the read window (WD-SEC-028).";
 }

@@ -40,11 +40,12 @@ class Connection {
   // Runs each statement of the text, stepping it once; a row it answers is not read.
   std::expected<void, ReplicaError> run_batch(std::string_view sql);
 
-  // Whether a failed statement ended the page's open transaction (SQLite rolls
-  // it back itself on an interrupt, a full disk, ...), and the page has not yet
-  // sent its ROLLBACK.
-  bool transaction_lost() const { return transaction_lost_; }
-  void set_transaction_lost(bool lost) { transaction_lost_ = lost; }
+  // Why the page's statements are held back until it sends its ROLLBACK: a
+  // failed statement ended its open transaction (SQLite rolls it back itself
+  // on an interrupt, a full disk, ...), or its BEGIN failed.
+  enum class Hold { none, transaction_lost, begin_failed };
+  Hold hold() const { return hold_; }
+  void set_hold(Hold hold) { hold_ = hold; }
 
  private:
   struct Close {
@@ -69,7 +70,7 @@ class Connection {
   std::unique_ptr<Clock> clock_ = std::make_unique<Clock>();
   std::unique_ptr<sqlite3, Close> db_;
   StatementCache cache_;
-  bool transaction_lost_ = false;
+  Hold hold_ = Hold::none;
 };
 
 }  // namespace wendrilo::replica

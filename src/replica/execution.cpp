@@ -46,7 +46,8 @@ std::expected<void, ReplicaError> bind_all(Connection& connection, sqlite3_stmt*
 }
 
 // Where each member of a row comes from: the column names in ascending byte
-// order; of two columns with one name, the later one's value is kept.
+// order, each written once as its member's opening ("name":); of two columns
+// with one name, the later one's value is kept.
 std::vector<std::pair<std::string, int>> row_layout(sqlite3_stmt* statement) {
   std::vector<std::pair<std::string, int>> layout;
   int count = sqlite3_column_count(statement);
@@ -60,40 +61,48 @@ std::vector<std::pair<std::string, int>> row_layout(sqlite3_stmt* statement) {
   std::vector<std::pair<std::string, int>> kept;
   kept.reserve(layout.size());
   for (std::size_t i = 0; i < layout.size(); ++i) {
-    if (i + 1 == layout.size() || layout[i + 1].first != layout[i].first) kept.push_back(std::move(layout[i]));
+    if (i + 1 < layout.size() && layout[i + 1].first == layout[i].first) continue;
+    std::string opening;
+    common::append_json_string(opening, layout[i].first);
+    opening += ':';
+    kept.emplace_back(std::move(opening), layout[i].second);
   }
   return kept;
 }
 
-// The largest answer a select builds. A row costs many times its size as
-// JSON values (a BLOB about 20 times), so past this the answer is refused
-// before it is built rather than run the program out of memory.
+// The largest answer a select writes. Each row is measured before it is
+// written, so past this the answer is refused rather than run the program out
+// of memory.
 constexpr std::size_t kMaxAnswerBytes = std::size_t{64} << 20;
 
-// Steps a checked-out statement to its end, turning each row into its object.
-std::expected<ordered_json, ReplicaError> step_rows(Connection& connection, sqlite3_stmt* statement,
-                                                    const std::vector<SqlValue>& values) {
+// Steps a checked-out statement to its end, writing the rows straight to the
+// answer's text: an array of objects whose members are in the layout's order.
+std::expected<std::string, ReplicaError> step_rows(Connection& connection, sqlite3_stmt* statement,
+                                                   const std::vector<SqlValue>& values) {
   StatementLease lease(statement);
   if (auto bound = bind_all(connection, statement, values); !bound) return std::unexpected(bound.error());
   auto layout = row_layout(statement);
-  ordered_json rows = ordered_json::array();
+  std::string rows = "[";
   std::size_t answer_bytes = 2;
   for (;;) {
     int rc = sqlite3_step(statement);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) return std::unexpected(connection.error());
-    for (const auto& [name, column] : layout) answer_bytes += name.size() + 4 + column_json_size(statement, column);
+    for (const auto& [opening, column] : layout) answer_bytes += opening.size() + 1 + column_json_size(statement, column);
     if (answer_bytes > kMaxAnswerBytes) {
       return std::unexpected(
           DatabaseError{"the answer would be larger than 64 MiB of JSON: read fewer rows or smaller values"});
     }
-    ordered_json row = ordered_json::object();
-    // The layout is sorted and free of repeats, so members go straight to the end.
-    auto& members = row.get_ref<ordered_json::object_t&>();
-    members.reserve(layout.size());
-    for (const auto& [name, column] : layout) members.emplace_back(name, column_json(statement, column));
-    rows.push_back(std::move(row));
+    if (rows.size() > 1) rows += ',';
+    rows += '{';
+    for (std::size_t i = 0; i < layout.size(); ++i) {
+      if (i > 0) rows += ',';
+      rows += layout[i].first;
+      append_column_json(rows, statement, layout[i].second);
+    }
+    rows += '}';
   }
+  rows += ']';
   return rows;
 }
 
@@ -101,11 +110,11 @@ std::expected<ordered_json, ReplicaError> step_rows(Connection& connection, sqli
 // the read window, so a write sent through the read door fails there. The
 // window's switches expire every prepared statement on the connection, which
 // is why it is opened only where it is needed.
-std::expected<ordered_json, ReplicaError> read_rows(Connection& connection, std::string_view sql,
-                                                    const std::vector<SqlValue>& values) {
+std::expected<std::string, ReplicaError> read_rows(Connection& connection, std::string_view sql,
+                                                   const std::vector<SqlValue>& values) {
   auto statement = checkout(connection, sql);
   if (!statement) return std::unexpected(statement.error());
-  if (*statement == nullptr) return ordered_json::array();
+  if (*statement == nullptr) return "[]";
   if (sqlite3_stmt_readonly(*statement)) return step_rows(connection, *statement, values);
   if (auto opened = connection.run_batch("PRAGMA query_only = 1"); !opened) return std::unexpected(opened.error());
   auto rows = step_rows(connection, *statement, values);
@@ -115,11 +124,27 @@ std::expected<ordered_json, ReplicaError> read_rows(Connection& connection, std:
 
 // Statements the page sent after one whose failure ended its transaction would
 // each commit on their own; they are refused until its ROLLBACK arrives, so a
-// transaction is never partly written.
-std::expected<void, ReplicaError> refuse_after_lost_transaction(const Connection& connection) {
-  if (!connection.transaction_lost()) return {};
-  return std::unexpected(DatabaseError{
-      "the open transaction was rolled back by a failed statement; nothing is written until the page's ROLLBACK"});
+// transaction is never partly written. What writes nothing (a read, a COMMIT,
+// which SQLite refuses once no transaction is open) still runs.
+//
+// The page sends its first statements behind its BEGIN without waiting for its
+// answer; had the BEGIN failed, they would run outside any transaction (or in
+// one the page did not open). So after a failed BEGIN nothing runs, reads
+// included, until the page's ROLLBACK.
+using Hold = Connection::Hold;
+
+std::expected<void, ReplicaError> refuse_held(const Connection& connection, bool writes_nothing) {
+  switch (connection.hold()) {
+    case Hold::none:
+      return {};
+    case Hold::transaction_lost:
+      if (writes_nothing) return {};
+      return std::unexpected(DatabaseError{
+          "the open transaction was rolled back by a failed statement; nothing is written until the page's ROLLBACK"});
+    case Hold::begin_failed:
+      break;
+  }
+  return std::unexpected(DatabaseError{"the page's BEGIN failed; nothing runs until the page's ROLLBACK"});
 }
 
 // Runs one statement's work and notes when its failure ended the open transaction.
@@ -128,7 +153,7 @@ auto watching_transaction(Connection& connection, Work&& work) {
   const bool open_before = sqlite3_get_autocommit(connection.handle()) == 0;
   auto result = std::forward<Work>(work)();
   if (!result && open_before && sqlite3_get_autocommit(connection.handle()) != 0) {
-    connection.set_transaction_lost(true);
+    connection.set_hold(Hold::transaction_lost);
   }
   return result;
 }
@@ -147,6 +172,29 @@ bool ends_transaction(const std::vector<std::string>& words) {
   return !words.empty() && (words[0] == "COMMIT" || words[0] == "END");
 }
 
+// Prepares and steps the one statement of an exec. A BEGIN that SQLite refuses
+// holds back what the page sent behind it; one the door refuses for carrying a
+// second statement never reached SQLite, and holds nothing back.
+std::expected<void, ReplicaError> run_exec(Connection& connection, std::string_view sql, bool begins) {
+  const auto refused = [&](ReplicaError error) {
+    if (begins) connection.set_hold(Hold::begin_failed);
+    return std::unexpected(std::move(error));
+  };
+  std::string_view rest;
+  auto statement = connection.prepare(sql, 0, rest);
+  if (!statement) return refused(statement.error());
+  if (holds_statement(rest)) {
+    return std::unexpected(
+        DatabaseError{fmt::format("statement not allowed on {}: it carries more than one statement", EXEC_DOOR)});
+  }
+  if (!*statement) return {};
+  return watching_transaction(connection, [&]() -> std::expected<void, ReplicaError> {
+    int rc = sqlite3_step(statement->get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return refused(connection.error());
+    return {};
+  });
+}
+
 }  // namespace
 
 std::expected<void, ReplicaError> exec_statement(ReplicaState& state, std::string_view sql) {
@@ -155,23 +203,11 @@ std::expected<void, ReplicaError> exec_statement(ReplicaState& state, std::strin
     if (!slot) return std::unexpected(errors::DatabaseNotOpen{});
     const auto words = leading_keywords(sql, 3);
     if (settles_lost_transaction(words)) {
-      slot->set_transaction_lost(false);
-    } else if (auto refused = refuse_after_lost_transaction(*slot); !refused && !ends_transaction(words)) {
+      slot->set_hold(Hold::none);
+    } else if (auto refused = refuse_held(*slot, ends_transaction(words)); !refused) {
       return refused;
     }
-    std::string_view rest;
-    auto statement = slot->prepare(sql, 0, rest);
-    if (!statement) return std::unexpected(statement.error());
-    if (holds_statement(rest)) {
-      return std::unexpected(
-          DatabaseError{fmt::format("statement not allowed on {}: it carries more than one statement", EXEC_DOOR)});
-    }
-    if (!*statement) return {};
-    return watching_transaction(*slot, [&]() -> std::expected<void, ReplicaError> {
-      int rc = sqlite3_step(statement->get());
-      if (rc != SQLITE_ROW && rc != SQLITE_DONE) return std::unexpected(slot->error());
-      return {};
-    });
+    return run_exec(*slot, sql, !words.empty() && words[0] == "BEGIN");
   });
 }
 
@@ -182,7 +218,7 @@ std::expected<std::uint64_t, ReplicaError> run_statement(ReplicaState& state, st
   if (!values) return std::unexpected(values.error());
   return state.with_slot([&](std::optional<Connection>& slot) -> std::expected<std::uint64_t, ReplicaError> {
     if (!slot) return std::unexpected(errors::DatabaseNotOpen{});
-    if (auto refused = refuse_after_lost_transaction(*slot); !refused) return std::unexpected(refused.error());
+    if (auto refused = refuse_held(*slot, false); !refused) return std::unexpected(refused.error());
     auto statement = checkout(*slot, sql);
     if (!statement) return std::unexpected(statement.error());
     if (*statement == nullptr) return 0;
@@ -200,12 +236,13 @@ std::expected<std::uint64_t, ReplicaError> run_statement(ReplicaState& state, st
   });
 }
 
-std::expected<ordered_json, ReplicaError> select_rows(ReplicaState& state, std::string_view sql, const Params& params) {
+std::expected<std::string, ReplicaError> select_rows(ReplicaState& state, std::string_view sql, const Params& params) {
   if (auto admitted = admit_read(sql); !admitted) return std::unexpected(admitted.error());
   auto values = values_from_params(params);
   if (!values) return std::unexpected(values.error());
-  return state.with_slot([&](std::optional<Connection>& slot) -> std::expected<ordered_json, ReplicaError> {
+  return state.with_slot([&](std::optional<Connection>& slot) -> std::expected<std::string, ReplicaError> {
     if (!slot) return std::unexpected(errors::DatabaseNotOpen{});
+    if (auto refused = refuse_held(*slot, true); !refused) return std::unexpected(refused.error());
     return read_rows(*slot, sql, *values);
   });
 }

@@ -22,9 +22,10 @@ std::expected<std::uint64_t, ReplicaError> run_statement(ReplicaState& state, st
                                                               const Params& params);
 
 // One read; a statement that could write runs inside the read window. Answers
-// its rows as objects whose keys are in ascending byte order.
-std::expected<common::ordered_json, ReplicaError> select_rows(ReplicaState& state, std::string_view sql,
-                                                                   const Params& params);
+// its rows written as compact JSON: an array of objects whose keys are in
+// ascending byte order.
+std::expected<std::string, ReplicaError> select_rows(ReplicaState& state, std::string_view sql,
+                                                     const Params& params);
 
 // Ends the read window; a failure is dropped, as the window must close on every path.
 void close_read_window(Connection& connection);

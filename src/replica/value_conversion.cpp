@@ -1,5 +1,6 @@
 #include "replica/value_conversion.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -27,7 +28,7 @@ std::expected<SqlValue, ReplicaError> bind_value_from_json(std::uint64_t index, 
     case ordered_json::value_t::number_float:
       return value.get<double>();
     case ordered_json::value_t::string:
-      return value.get<std::string>();
+      return std::string_view(value.get_ref<const std::string&>());
     case ordered_json::value_t::array: {
       auto bytes = common::bytes_from_json(value);
       if (!bytes) {
@@ -60,46 +61,58 @@ int bind_sql_value(sqlite3_stmt* statement, int position, const SqlValue& value)
     int operator()(std::nullptr_t) const { return sqlite3_bind_null(statement, position); }
     int operator()(std::int64_t v) const { return sqlite3_bind_int64(statement, position, v); }
     int operator()(double v) const { return sqlite3_bind_double(statement, position, v); }
-    int operator()(const std::string& v) const {
-      return sqlite3_bind_text64(statement, position, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    int operator()(std::string_view v) const {
+      // A null pointer would bind NULL; the empty string is an empty text.
+      return sqlite3_bind_text64(statement, position, v.empty() ? "" : v.data(), v.size(), SQLITE_STATIC, SQLITE_UTF8);
     }
     int operator()(const Blob& v) const {
       // A null pointer would bind NULL; the empty array is a zero-length BLOB.
       if (v.bytes.empty()) return sqlite3_bind_zeroblob(statement, position, 0);
-      return sqlite3_bind_blob64(statement, position, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT);
+      return sqlite3_bind_blob64(statement, position, v.bytes.data(), v.bytes.size(), SQLITE_STATIC);
     }
   };
   return std::visit(Bind{statement, position}, value);
 }
 
-ordered_json column_json(sqlite3_stmt* statement, int column) {
+void append_column_json(std::string& out, sqlite3_stmt* statement, int column) {
   switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_INTEGER:
-      return sqlite3_column_int64(statement, column);
+    case SQLITE_INTEGER: {
+      char digits[24];
+      out.append(digits, std::to_chars(digits, digits + sizeof digits, sqlite3_column_int64(statement, column)).ptr);
+      return;
+    }
     case SQLITE_FLOAT: {
       double v = sqlite3_column_double(statement, column);
-      return std::isfinite(v) ? ordered_json(v) : ordered_json(nullptr);
+      if (std::isfinite(v)) return common::append_json(out, ordered_json(v));
+      out += "null";
+      return;
     }
     case SQLITE_TEXT: {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
       if (text == nullptr) {
         if (sqlite3_errcode(sqlite3_db_handle(statement)) == SQLITE_NOMEM)
           common::fatal("out of memory reading a text column");
-        return "";
+        out += "\"\"";
+        return;
       }
-      return common::lossy_utf8({text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))});
+      std::string_view bytes(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+      if (common::is_valid_utf8(bytes)) return common::append_json_string(out, bytes);
+      return common::append_json_string(out, common::lossy_utf8(bytes));
     }
     case SQLITE_BLOB: {
       const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement, column));
       auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
-      ordered_json out = ordered_json::array();
-      auto& items = out.get_ref<ordered_json::array_t&>();
-      items.reserve(size);
-      for (std::size_t i = 0; i < size; ++i) items.emplace_back(bytes[i]);
-      return out;
+      out += '[';
+      for (std::size_t i = 0; i < size; ++i) {
+        if (i > 0) out += ',';
+        char digits[4];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, bytes[i]).ptr);
+      }
+      out += ']';
+      return;
     }
     default:
-      return nullptr;
+      out += "null";
   }
 }
 

@@ -85,7 +85,8 @@ std::optional<std::uint64_t> id_of(const common::ordered_json& m) {
   return id->get<std::uint64_t>();
 }
 
-std::expected<BridgeCall, UnreadableCall> call_from_json(const common::ordered_json& m) {
+// Takes the call's arguments out of the message rather than copying them.
+std::expected<BridgeCall, UnreadableCall> call_from_json(common::ordered_json& m) {
   auto id = id_of(m);
   if (!id || !m["cmd"].is_string()) {
     return std::unexpected(UnreadableCall{id, "a call needs a numeric id and a command name"});
@@ -101,7 +102,7 @@ std::expected<BridgeCall, UnreadableCall> call_from_json(const common::ordered_j
     if (!body) return std::unexpected(UnreadableCall{id, "bytes must be numbers from 0 to 255"});
     call.body = std::move(*body);
   } else if (auto args = m.find("args"); args != m.end()) {
-    call.body = *args;
+    call.body = std::move(*args);
   }
   return call;
 }
@@ -174,7 +175,7 @@ std::vector<std::expected<BridgeCall, UnreadableCall>> parse_bridge_message(std:
     return calls;
   }
   calls.reserve(parsed->size());
-  for (const auto& element : *parsed) calls.push_back(call_from_json(element));
+  for (auto& element : *parsed) calls.push_back(call_from_json(element));
   return calls;
 }
 
@@ -182,11 +183,21 @@ std::string unreadable_call_text(const UnreadableCall& call) {
   return "the bridge could not read this call: " + call.reason;
 }
 
-std::string settle_script(std::uint64_t id, bool ok, const common::ordered_json& value) {
-  // JSON text is a JavaScript expression; the page's globals are read-only, so
-  // the page cannot have replaced the object this calls.
-  return fmt::format("window.{}.settle({}, {}, {});", kInternals, id, ok ? "true" : "false", common::dump_json(value));
+namespace {
+
+// JSON text is a JavaScript expression; the page's globals are read-only, so
+// the page cannot have replaced the object this calls.
+std::string settle_with(std::uint64_t id, bool ok, std::string_view json) {
+  return fmt::format("window.{}.settle({}, {}, {});", kInternals, id, ok ? "true" : "false", json);
 }
+
+}  // namespace
+
+std::string settle_script(std::uint64_t id, bool ok, const common::ordered_json& value) {
+  return settle_with(id, ok, common::dump_json(value));
+}
+
+std::string resolve_written_script(std::uint64_t id, std::string_view json) { return settle_with(id, true, json); }
 
 std::string channel_script(std::uint64_t channel, const common::ordered_json& message) {
   return fmt::format("window.{}?.[{}]?.({});", kChannels, channel, common::dump_json(message));

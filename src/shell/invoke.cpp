@@ -6,13 +6,15 @@
 
 namespace wendrilo::shell {
 
-Responder::Responder(Settle settle) : settle_(std::move(settle)) {}
+Responder::Responder(Settle settle, SettleWritten written) : settle_(std::move(settle)), written_(std::move(written)) {}
 
-Responder::Responder(Responder&& other) noexcept : settle_(std::exchange(other.settle_, nullptr)) {}
+Responder::Responder(Responder&& other) noexcept
+    : settle_(std::exchange(other.settle_, nullptr)), written_(std::exchange(other.written_, nullptr)) {}
 
 Responder& Responder::operator=(Responder&& other) noexcept {
   if (settle_) common::fatal("a call's answer channel was replaced before it was settled");
   settle_ = std::exchange(other.settle_, nullptr);
+  written_ = std::exchange(other.written_, nullptr);
   return *this;
 }
 
@@ -30,6 +32,15 @@ void Responder::reject(common::ordered_json value) {
   if (!settle_) common::fatal("a call was settled twice");
   auto settle = std::exchange(settle_, nullptr);
   settle(false, std::move(value));
+}
+
+void Responder::resolve_written(std::string json) {
+  if (!settle_) common::fatal("a call was settled twice");
+  auto settle = std::exchange(settle_, nullptr);
+  if (auto written = std::exchange(written_, nullptr)) return written(std::move(json));
+  auto value = common::parse_json<common::ordered_json>(json);
+  if (!value) common::fatal("a command wrote an answer that is not JSON: " + value.error());
+  settle(true, std::move(*value));
 }
 
 }  // namespace wendrilo::shell

@@ -14,22 +14,30 @@ namespace wendrilo::shell {
 
 // Settles one call of the page: ok with a value, or a rejection value.
 using Settle = std::move_only_function<void(bool ok, common::ordered_json value)>;
+// Resolves one call with a value already written as compact JSON text.
+using SettleWritten = std::move_only_function<void(std::string json)>;
 
 // The answer channel of one call. It settles exactly once; dropping it unsettled
 // would leave the page's promise waiting forever, so that is a fatal error.
 class Responder {
  public:
-  explicit Responder(Settle settle);
+  // A channel without `written` reads written answers back into values.
+  explicit Responder(Settle settle, SettleWritten written = {});
   Responder(Responder&& other) noexcept;
   Responder& operator=(Responder&& other) noexcept;
   ~Responder();
 
   void resolve(common::ordered_json value);
   void reject(common::ordered_json value);
+  // Resolves with a value its command wrote straight to text (rows of a
+  // select), exactly as dump_json would write that value, so that a large
+  // answer is never built as a tree of values only to be written out.
+  void resolve_written(std::string json);
   bool settled() const { return !settle_; }
 
  private:
   Settle settle_;
+  SettleWritten written_;
 };
 
 // A call's arguments: a JSON object, or raw bytes when the page sent a byte payload.

@@ -65,8 +65,8 @@ class StandIn:
             text = refused.read()
         return json.loads(text) if text else None
 
-    def demo(self):
-        return self.call("POST", "/__double/reset", {"seed": "demo"})["demo"]
+    def demo(self, seed="demo"):
+        return self.call("POST", "/__double/reset", {"seed": seed})["demo"]
 
     def close(self):
         self.process.terminate()
@@ -152,6 +152,8 @@ LOCK_TITLE = "من يعمل الآن؟"
 class TillTestCase(unittest.TestCase):
     """One stand-in for the file; a fresh demo shop and a fresh till for each test."""
 
+    SEED = "demo"
+
     @classmethod
     def setUpClass(cls):
         cls.cloud = StandIn()
@@ -161,14 +163,14 @@ class TillTestCase(unittest.TestCase):
         cls.cloud.close()
 
     def setUp(self):
-        self.demo = self.cloud.demo()
+        self.demo = self.cloud.demo(self.SEED)
         self.till = TillWindow()
         self.addCleanup(self.till.close)
 
     def to_lock_screen(self):
         owner = self.demo["owner"]
         self.till.sign_in(owner["email"], owner["password"])
-        self.till.button("بقالة النخيل")
+        self.till.button(self.demo["shopName"])
         self.till.wait_text(LOCK_TITLE)
 
     def sign_in_as(self, name, pin):

@@ -6,8 +6,10 @@ HeadlessShell::HeadlessShell(App app) : app_(std::move(app)) {
   if (app_.setup) app_.setup(app_.handle);
 }
 
-void HeadlessShell::invoke(std::string command, Body body, Settle settle, ChannelSink channels) const {
-  app_.handle.route(Invoke{std::move(command), std::move(body), Responder(std::move(settle)), {}, std::move(channels)});
+void HeadlessShell::invoke(std::string command, Body body, Settle settle, ChannelSink channels,
+                           SettleWritten written) const {
+  app_.handle.route(Invoke{std::move(command), std::move(body), Responder(std::move(settle), std::move(written)), {},
+                           std::move(channels)});
 }
 
 }  // namespace wendrilo::shell::headless

@@ -14,8 +14,10 @@ class HeadlessShell {
   explicit HeadlessShell(App app);
 
   // Routes one call; the settle function runs once, on whichever thread answers.
-  // Channel messages go to `channels`, on the thread that sends them.
-  void invoke(std::string command, Body body, Settle settle, ChannelSink channels = {}) const;
+  // Channel messages go to `channels`, on the thread that sends them. Without
+  // `written`, an answer written as text reaches `settle` read back as a value.
+  void invoke(std::string command, Body body, Settle settle, ChannelSink channels = {},
+              SettleWritten written = {}) const;
 
   const AppHandle& handle() const { return app_.handle; }
 

@@ -157,10 +157,11 @@ void WindowShell::route(BridgeCall call) {
   Settle settle = [this, page, id](bool ok, common::ordered_json answer) {
     deliver(page, settle_script(id, ok, answer));
   };
+  SettleWritten written = [this, page, id](std::string json) { deliver(page, resolve_written_script(id, json)); };
   ChannelSink channels = [this, page](std::uint64_t channel, common::ordered_json message) {
     deliver(page, channel_script(channel, message));
   };
-  app_.handle.route(Invoke{std::move(call.command), std::move(call.body), Responder(std::move(settle)),
+  app_.handle.route(Invoke{std::move(call.command), std::move(call.body), Responder(std::move(settle), std::move(written)),
                            std::move(call.headers), std::move(channels)});
 }
 

@@ -208,6 +208,27 @@ TEST_F(Execution, WritesAfterAFailureThatEndedTheTransactionAreRefusedUntilItsRo
             ordered_json::parse(R"([{"name":"d"},{"name":"e"},{"name":"g"},{"name":"i"}])"));
 }
 
+// The page sends a transaction's first statements behind its BEGIN without
+// waiting: after a BEGIN that failed, none of them may run, not even a read.
+TEST_F(Execution, NothingRunsAfterAFailedBeginUntilTheRollback) {
+  const std::string held = "local database error: the page's BEGIN failed; nothing runs until the page's ROLLBACK";
+  const std::string insert = "INSERT INTO items (name) VALUES (?)";
+  exec("BEGIN IMMEDIATE");
+  run(insert, {"a"});
+  // Inside the open transaction, the page's next BEGIN fails.
+  EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_exec", {{"sql", "BEGIN IMMEDIATE"}}),
+            "local database error: cannot start a transaction within a transaction");
+  EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_select", {{"sql", "SELECT 1 AS one"}, {"params", ordered_json::array()}}),
+            held);
+  EXPECT_EQ(run_fails(insert, {"sent behind the BEGIN"}), held);
+  EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_exec", {{"sql", "CREATE TABLE later (a)"}}), held);
+  EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_exec", {{"sql", "COMMIT"}}), held);
+  EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_exec", {{"sql", "ROLLBACK TO x"}}), held);
+  exec("ROLLBACK");
+  EXPECT_EQ(count(), 0);
+  EXPECT_EQ(run(insert, {"b"}), 1);
+}
+
 TEST_F(Execution, GateAndParametersAreCheckedBeforeTheOpenDatabase) {
   ok("wendrilo_db_close");
   const struct {

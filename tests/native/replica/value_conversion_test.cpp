@@ -88,10 +88,23 @@ TEST_F(Conversion, RowsAreObjectsWithKeysInByteOrder) {
        "B\"}]"},
       {"SELECT 1 AS a WHERE 0", "[]"},
       {"-- no statement at all", "[]"},
+      {"SELECT 1e300 AS big, -0.0 AS z, 2.5e-8 AS small, 1.0 AS one, -9223372036854775808 AS least",
+       R"([{"big":1e+300,"least":-9223372036854775808,"one":1.0,"small":2.5e-08,"z":-0.0}])"},
+      {"SELECT 'say \"hi\"' || char(10, 9, 1) || '\\' AS \"a\"\"b\", '' AS e",
+       R"([{"a\"b":"say \"hi\"\n\t\u0001\\","e":""}])"},
+      {"SELECT CAST(x'c3' AS TEXT) AS \"\xff\"", "[{\"\xEF\xBF\xBD\":\"\xEF\xBF\xBD\"}]"},
   };
-  for (const auto& c : cases) EXPECT_EQ(common::dump_json(select(c.sql)), c.answer) << c.sql;
+  // The rows are written straight to text: the text is what the page receives,
+  // and it reads back as the value the page sees.
+  for (const auto& c : cases) {
+    auto settled = call("wendrilo_db_select", {{"sql", c.sql}, {"params", ordered_json::array()}});
+    ASSERT_TRUE(settled.ok) << c.sql << " -> " << settled.value.dump();
+    EXPECT_EQ(settled.text, c.answer) << c.sql;
+    EXPECT_EQ(common::dump_json(settled.value), c.answer) << c.sql;
+  }
   exec("INSERT INTO v VALUES (1), (2), (3)");
-  EXPECT_EQ(common::dump_json(select("SELECT x FROM v WHERE x >= ? ORDER BY x DESC", {2})), R"([{"x":3},{"x":2}])");
+  EXPECT_EQ(call("wendrilo_db_select", {{"sql", "SELECT x FROM v WHERE x >= ? ORDER BY x DESC"}, {"params", {2}}}).text,
+            R"([{"x":3},{"x":2}])");
 }
 
 }  // namespace

@@ -112,6 +112,26 @@ TEST(Bridge, AnswersSettleTheirIdWithTheJsonValue) {
             "window.__WENDRILO_INTERNALS__.settle(4, true, {\"a\":\"\\\"</script>\u2028\"});");
 }
 
+// A value a command wrote as text reaches the page as that text; a channel
+// that takes no text (the headless shell's callers) gets it read back, once.
+TEST(Bridge, AnswersWrittenAsTextSettleOnce) {
+  EXPECT_EQ(resolve_written_script(5, R"([{"a":1}])"), R"(window.__WENDRILO_INTERNALS__.settle(5, true, [{"a":1}]);)");
+  std::vector<std::string> texts;
+  std::vector<ordered_json> values;
+  Responder with_text([&](bool, ordered_json value) { values.push_back(std::move(value)); },
+                      [&](std::string json) { texts.push_back(std::move(json)); });
+  with_text.resolve_written(R"([{"a":1}])");
+  Responder without_text([&](bool ok, ordered_json value) {
+    EXPECT_TRUE(ok);
+    values.push_back(std::move(value));
+  });
+  without_text.resolve_written(R"([{"b":2.5,"a":"x"}])");
+  EXPECT_TRUE(with_text.settled() && without_text.settled());
+  EXPECT_EQ(texts, std::vector<std::string>{R"([{"a":1}])"});
+  ASSERT_EQ(values.size(), 1u);
+  EXPECT_EQ(common::dump_json(values[0]), R"([{"b":2.5,"a":"x"}])");
+}
+
 TEST(Bridge, ChannelMessagesGoToThePagesChannelOfThatId) {
   EXPECT_EQ(channel_script(7, ordered_json{{"event", "Progress"}, {"data", {{"chunkLength", 65536}}}}),
             R"(window.__WENDRILO_CHANNELS__?.[7]?.({"event":"Progress","data":{"chunkLength":65536}});)");

@@ -8,10 +8,11 @@
 
 namespace wendrilo::testing {
 
-// How a call settled, as the page would see it.
+// How a call settled, as the page would see it, and the JSON text it received.
 struct Settled {
   bool ok;
   common::ordered_json value;
+  std::string text;
 };
 
 // Starts a call; the future resolves when it settles.
@@ -19,9 +20,17 @@ inline std::future<Settled> start_call(const shell::headless::HeadlessShell& she
                                        shell::Body body) {
   auto promise = std::make_shared<std::promise<Settled>>();
   auto future = promise->get_future();
-  shell.invoke(std::move(command), std::move(body), [promise](bool ok, common::ordered_json value) {
-    promise->set_value(Settled{ok, std::move(value)});
-  });
+  shell.invoke(
+      std::move(command), std::move(body),
+      [promise](bool ok, common::ordered_json value) {
+        auto text = common::dump_json(value);
+        promise->set_value(Settled{ok, std::move(value), std::move(text)});
+      },
+      {},
+      [promise](std::string json) {
+        auto value = common::parse_json<common::ordered_json>(json);
+        promise->set_value(Settled{true, value ? std::move(*value) : common::ordered_json(), std::move(json)});
+      });
   return future;
 }
 

@@ -3,7 +3,7 @@ import { createServer as createHttpsServer } from "node:https";
 import type { AddressInfo } from "node:net";
 import { setTimeout as sleep } from "node:timers/promises";
 import { loopbackCertificate } from "./certificate.js";
-import { seedDemo, type DemoFacts } from "./demo-seed.js";
+import { SEEDS, type DemoFacts, type SeedName } from "./demo-seed.js";
 import { Double, type LoggedRequest } from "./double.js";
 import { match, type Answer, type Context, type Route } from "./http.js";
 import { checkBindAddress, LOOPBACK } from "./loopback.js";
@@ -22,7 +22,7 @@ import { emptyWorld, loadWorld } from "./world.js";
 export interface CloudDoubleOptions {
   port?: number;
   host?: string;
-  seed?: "demo";
+  seed?: SeedName;
   // Keeps the world between runs; the seed applies only when the file holds none yet.
   stateFile?: string;
   https?: boolean;
@@ -135,7 +135,7 @@ export async function startCloudDouble(options: CloudDoubleOptions = {}): Promis
   if (refusal) throw new Error(refusal);
   const stored = options.stateFile ? loadWorld(options.stateFile) : null;
   const double = new Double(stored ?? emptyWorld(), options.stateFile ?? null);
-  const demo = !stored && options.seed === "demo" ? seedDemo(double.world) : null;
+  const demo = !stored && options.seed ? SEEDS[options.seed](double.world) : null;
   double.save();
 
   const handler = (req: IncomingMessage, res: ServerResponse) => {

@@ -17,9 +17,13 @@ async function demoShop(replicas: ReplicaDoors): Promise<StatementDriver> {
     { uid: "P1", name_ar: "ماء", name_en: "Water", barcode: "6281001000017", min_stock: 5 },
     { uid: "P2", name_ar: "أرز", name_en: "Rice", barcode: "6281001000024", min_stock: 0 },
   ]);
+  await insertRows(db, TENANT, "product_batches", [
+    { uid: "B1", product_uid: "P1", batch_number: "L-1", expiry_date: "2024-12-01", received_at: SOLD },
+    { uid: "B2", product_uid: "P2", batch_number: "L-2", expiry_date: "2024-05-20", received_at: SOLD },
+  ]);
   await insertRows(db, TENANT, "stock_movements", [
-    { uid: "m1", product_uid: "P1", qty_delta: 4, reason: "receipt", branch_uid: TENANT },
-    { uid: "m2", product_uid: "P2", qty_delta: 9, reason: "receipt", branch_uid: TENANT },
+    { uid: "m1", product_uid: "P1", batch_uid: "B1", qty_delta: 4, reason: "receipt", branch_uid: TENANT },
+    { uid: "m2", product_uid: "P2", batch_uid: "B2", qty_delta: 9, reason: "receipt", branch_uid: TENANT },
   ]);
   await insertRows(db, TENANT, "invoices", [
     { uid: "a", invoice_number: "AB12-250101-0001", total: 11500, currency: "SAR", sold_at: SOLD, branch_uid: TENANT },
@@ -54,6 +58,8 @@ describe.skipIf(!(await replicaDoorsReady()))("the till's own assistant through 
     ["invoice AB12-250101-0001", { answer: { form: "invoice", invoice: { number: "AB12-250101-0001", total: 11500, status: "completed" } }, tab: null }],
     ["فاتورة رقم ab12-250101-0009", { answer: { form: "invoice", number: "AB12-250101-0009", invoice: null }, tab: null }],
     ["النواقص", { answer: { form: "belowMinimum", products: [{ nameEn: "Water", qty: 4 }] }, tab: "stock" }],
+    ["ما الذي تنتهي صلاحيته؟", { answer: { form: "expiring", batches: [{ nameEn: "Rice", batchNumber: "L-2", expiryDate: "2024-05-20", qty: 9 }] }, tab: "stock" }],
+    ["expiring batches", { answer: { form: "expiring", batches: [{ nameAr: "أرز", qty: 9 }] }, tab: "stock" }],
     ["best sellers this week", { answer: { form: "best", window: "week", products: [{ name: "ماء", qty: 2 }] }, tab: "products" }],
     ["what is the weather", { answer: { form: "unknown" }, tab: null }],
     ["ما رأيك في الطقس", { answer: { form: "unknown" }, tab: null }],

@@ -17,6 +17,14 @@ export interface ProductStock {
   readonly minimum: number;
 }
 
+export interface ExpiringBatch {
+  readonly nameAr: string;
+  readonly nameEn: string;
+  readonly batchNumber: string;
+  readonly expiryDate: string;
+  readonly qty: number;
+}
+
 export type TillAnswer =
   | { readonly form: "sales"; readonly window: DayWindow; readonly sales: number; readonly invoiceCount: number }
   | { readonly form: "expenses"; readonly window: DayWindow; readonly total: number }
@@ -24,6 +32,7 @@ export type TillAnswer =
   | { readonly form: "best"; readonly window: DayWindow; readonly products: readonly { name: string; qty: number }[] }
   | { readonly form: "stock"; readonly product: string; readonly products: readonly ProductStock[] }
   | { readonly form: "belowMinimum"; readonly products: readonly ProductStock[] }
+  | { readonly form: "expiring"; readonly batches: readonly ExpiringBatch[] }
   | { readonly form: "invoice"; readonly number: string; readonly invoice: FoundInvoice | null }
   | { readonly form: "denied"; readonly missing: Right }
   | { readonly form: "unknown" };
@@ -50,6 +59,7 @@ const TAB_OF: Partial<Record<TillAnswer["form"], ReportTab>> = {
   best: "products",
   stock: "stock",
   belowMinimum: "stock",
+  expiring: "stock",
 };
 
 function periodFor(window: DayWindow, now: Date): ReportPeriod {
@@ -95,6 +105,14 @@ export function createAssistantController(context: AssistantContext) {
       case "belowMinimum": {
         const all = await stockOf(await productsWithMinimum(db, tenantId));
         return { form: "belowMinimum", products: all.filter((p) => p.qty < p.minimum) };
+      }
+      case "expiring": {
+        // The stock report's own list, so the answer and the tab it links to agree.
+        const loaded = await reports.load("stock", periodFor("today", now()), branchUid);
+        if (loaded.kind === "denied") return { form: "denied", missing: loaded.missing };
+        if (loaded.kind !== "stock") return { form: "unknown" };
+        const batches = loaded.figures.expiring.map(({ nameAr, nameEn, batchNumber, expiryDate, qty }) => ({ nameAr, nameEn, batchNumber, expiryDate, qty }));
+        return { form: "expiring", batches };
       }
       case "invoice":
         return { form: "invoice", number: asked.number, invoice: await invoiceByNumber(db, tenantId, asked.number) };

@@ -10,6 +10,7 @@ export type Question =
   | { readonly form: "best"; readonly window: DayWindow }
   | { readonly form: "stock"; readonly product: string }
   | { readonly form: "belowMinimum" }
+  | { readonly form: "expiring" }
   | { readonly form: "invoice"; readonly number: string };
 
 export const QUESTION_LIMIT = 500;
@@ -46,6 +47,7 @@ export function understand(question: string): Question | null {
   const invoice = INVOICE.exec(text);
   if (invoice) return { form: "invoice", number: invoice[1]!.toUpperCase() };
   if (/below min|low stock|تحت الحد|نواقص|النواقص/.test(text)) return { form: "belowMinimum" };
+  if (/expir|صلاحيه|تنتهي|منتهي/.test(text)) return { form: "expiring" };
   const stock = STOCK.exec(text);
   if (stock) {
     // The product as typed: its name is searched as stored, not as normalised here.

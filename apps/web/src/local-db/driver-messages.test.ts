@@ -1,6 +1,7 @@
 // How many messages a transaction's statements cost on the desktop: the road
 // from the driver to the shell's invoke stays within the turn a statement is
-// sent in, so the shell gathers a phase's statements into one message.
+// sent in, so the shell gathers a phase's statements into one message, and the
+// first phase travels with the BEGIN.
 import { describe, expect, it } from "vitest";
 import { createDesktopCommands } from "../platform/desktop/commands";
 import { createInvokeCommand } from "../platform/desktop/invoke-command";
@@ -42,8 +43,7 @@ describe("the desktop driver's messages", () => {
       await Promise.all(["INSERT 1", "INSERT 2", "UPDATE 3"].map((sql) => tx.run(sql)));
     });
     expect(shell.messages).toEqual([
-      ["BEGIN IMMEDIATE"],
-      ["SELECT a", "SELECT b", "SELECT c"],
+      ["BEGIN IMMEDIATE", "SELECT a", "SELECT b", "SELECT c"],
       ["INSERT 1", "INSERT 2", "UPDATE 3"],
       ["COMMIT"],
     ]);

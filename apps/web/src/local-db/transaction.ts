@@ -7,11 +7,22 @@ export interface OpenTransaction {
   rollback(): Promise<void>;
 }
 
+/**
+ * A transaction whose BEGIN is on its way: its first statements go behind it at once, in the same message,
+ * for the native side runs nothing after a BEGIN that failed until the ROLLBACK. `begun` settles with the
+ * BEGIN's answer.
+ */
+export interface BegunTransaction extends OpenTransaction {
+  begun: Promise<void>;
+}
+
 /** BEGIN IMMEDIATE takes the write lock at once, so a transaction never fails later on a lock upgrade. */
-const beginWithStatements = (driver: StatementDriver) => async (): Promise<OpenTransaction> => {
-  await driver.exec("BEGIN IMMEDIATE");
-  return { driver, commit: () => driver.exec("COMMIT"), rollback: () => driver.exec("ROLLBACK") };
-};
+const beginWithStatements = (driver: StatementDriver) => (): BegunTransaction => ({
+  driver,
+  begun: driver.exec("BEGIN IMMEDIATE"),
+  commit: () => driver.exec("COMMIT"),
+  rollback: () => driver.exec("ROLLBACK"),
+});
 
 export class TransactionOverError extends Error {
   constructor() {
@@ -28,13 +39,16 @@ export class TransactionOverError extends Error {
  * sent only once each has answered. Whether a failure ends the transaction is
  * the function's to say: one it catches (a row the sync applier skips) does not.
  */
-function trackStatements(driver: StatementDriver) {
-  const answers: Promise<unknown>[] = [];
+function trackStatements(driver: StatementDriver, begun: Promise<void>) {
+  const answers: Promise<unknown>[] = [begun.catch(() => undefined)];
   let over = false;
   const track = <T>(send: () => Promise<T>): Promise<T> => {
     if (over) return Promise.reject(new TransactionOverError());
-    const answer = send();
-    answers.push(answer.catch(() => undefined));
+    const sent = send();
+    // After a failed BEGIN every statement answers with its error: that is why nothing ran.
+    const answer = begun.then(() => sent);
+    // Both are marked handled here, as a function may await its statements late or, after a failure, not at all.
+    answers.push(sent.catch(() => undefined), answer.catch(() => undefined));
     return answer;
   };
   const tracked: StatementDriver = {
@@ -58,17 +72,23 @@ function trackStatements(driver: StatementDriver) {
  * The transaction function of one driver: transactions run one after another,
  * and a failed one never blocks the next. A failure rolls back; the ROLLBACK is
  * sent at once and runs after the statements already sent, so nothing partial
- * commits.
+ * commits. A begin that answers a BegunTransaction lets the function's first
+ * statements travel with the BEGIN; one that answers a promise is awaited first.
  */
-export function createTransactionRunner(driver: StatementDriver, begin = beginWithStatements(driver)) {
+export function createTransactionRunner(
+  driver: StatementDriver,
+  begin: () => BegunTransaction | Promise<OpenTransaction> = beginWithStatements(driver),
+) {
   let tail: Promise<unknown> = Promise.resolve();
   return <T>(fn: (driver: StatementDriver) => Promise<T>): Promise<T> => {
     const step = async (): Promise<T> => {
-      const tx = await begin();
-      const statements = trackStatements(tx.driver);
+      const opened = begin();
+      const tx = "begun" in opened ? opened : { ...(await opened), begun: Promise.resolve() };
+      const statements = trackStatements(tx.driver, tx.begun);
       try {
         const result = await fn(statements.driver);
         await statements.end();
+        await tx.begun;
         await tx.commit();
         return result;
       } catch (error) {

@@ -6,12 +6,10 @@ import {
   printCancellationTickets,
   readKitchenPrinterSettings,
   sendToKitchen,
-  type KitchenOrderLine,
   type KitchenStation,
 } from "../receipts/kitchen-printing";
 import type { KitchenTicketLabels } from "../receipts/kitchen-ticket";
-import { modifierText } from "./line-rules";
-import type { OrderLine } from "./order-lines";
+import { kitchenOrderLines, kitchenStations } from "./kitchen-stations";
 import type { KitchenPort } from "./restaurant-controller";
 import type { RestaurantRepository } from "./restaurant-repository";
 import type { TableOrder } from "./rows";
@@ -29,50 +27,9 @@ export interface KitchenPortScope {
   readonly tableName: (tableUid: string) => string;
 }
 
-async function stations(scope: KitchenPortScope): Promise<KitchenStation[]> {
-  const rows = await scope.db.all(
-    `SELECT "uid", "name", "sort_order" FROM "kitchen_stations" WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "is_active" = 1`,
-    [scope.tenantId],
-  );
-  return rows.flatMap((row) =>
-    typeof row.uid === "string" && typeof row.name === "string"
-      ? [{ uid: row.uid, name: row.name, sortOrder: typeof row.sort_order === "number" ? row.sort_order : 0 }]
-      : [],
-  );
-}
-
-/** Each product's station, else its category's. */
-async function stationsOfProducts(scope: KitchenPortScope, productUids: readonly string[]): Promise<Map<string, string>> {
-  if (productUids.length === 0) return new Map();
-  const rows = await scope.db.all<{ uid: string; station: unknown }>(
-    `SELECT p."uid", COALESCE(p."kitchen_station_uid", c."kitchen_station_uid") AS "station" FROM "products" AS p ` +
-      `LEFT JOIN "categories" AS c ON c."tenant_id" = p."tenant_id" AND c."uid" = p."category_uid" ` +
-      `WHERE p."tenant_id" = ? AND p."uid" IN (${productUids.map(() => "?").join(", ")})`,
-    [scope.tenantId, ...productUids],
-  );
-  return new Map(rows.flatMap((row) => (typeof row.station === "string" ? [[row.uid, row.station] as const] : [])));
-}
-
-async function kitchenLines(scope: KitchenPortScope, lines: readonly OrderLine[]): Promise<(KitchenOrderLine & { sentAt: string | null })[]> {
-  const station = await stationsOfProducts(scope, [...new Set(lines.flatMap((l) => (l.productUid ? [l.productUid] : [])))]);
-  return lines.map((line) => {
-    const modifiers = modifierText(line.productName, line.modifiers);
-    return {
-      id: line.id,
-      name: line.productName,
-      qty: line.qty,
-      unitName: line.unitName,
-      modifiers: modifiers === "" ? null : modifiers.split(" + "),
-      note: line.notes,
-      stationUid: line.productUid ? (station.get(line.productUid) ?? null) : null,
-      sentAt: line.kitchenSentAt ?? null,
-    };
-  });
-}
-
 export function createKitchenPort(scope: KitchenPortScope): KitchenPort {
   const request = async (order: TableOrder, labels: KitchenTicketLabels) => {
-    const known = await stations(scope);
+    const known = await kitchenStations(scope.db, scope.tenantId);
     return {
       port: scope.port,
       rawPrinting: scope.rawPrinting,
@@ -96,7 +53,7 @@ export function createKitchenPort(scope: KitchenPortScope): KitchenPort {
       return sendToKitchen(
         {
           ...base,
-          loadOrder: async () => ({ status: order.status, lines: await kitchenLines(scope, order.lines) }),
+          loadOrder: async () => ({ status: order.status, lines: await kitchenOrderLines(scope.db, scope.tenantId, order.lines) }),
           markSent: (uid, lineIds, at) => scope.repo.markKitchenSent(uid, { lines: lineIds.map((lineId) => ({ lineId })), at }),
           now: () => new Date().toISOString(),
         },
@@ -105,7 +62,7 @@ export function createKitchenPort(scope: KitchenPortScope): KitchenPort {
       );
     },
     async cancel(order, lines) {
-      return printCancellationTickets({ ...(await request(order, scope.cancelLabels)), lines: await kitchenLines(scope, lines) });
+      return printCancellationTickets({ ...(await request(order, scope.cancelLabels)), lines: await kitchenOrderLines(scope.db, scope.tenantId, lines) });
     },
   };
 }

@@ -3,6 +3,7 @@ import type { Currency, Money } from "../common/money";
 import type { OnlineOrderSource } from "./online-order";
 import type { PricedLine } from "./totals";
 import type { PriceTier, ProductUnit } from "./units";
+import type { TableLink } from "./table-link";
 
 /** A line of the cart; its productUid is null for a quick item typed by name and price. */
 export interface CartLine extends PricedLine {
@@ -44,6 +45,8 @@ export interface Cart {
   readonly multiplier: number | null;
   /** The storefront order the cart was taken from; its sale links it. */
   readonly onlineOrder?: OnlineOrderSource | null;
+  /** The restaurant's table order this cart was sent from; its sale settles the order. */
+  readonly table?: TableLink;
 }
 
 export function emptyCart(currency: Currency, tier: PriceTier = "retail"): Cart {
@@ -57,5 +60,6 @@ export function emptyCart(currency: Currency, tier: PriceTier = "retail"): Cart 
     couponCode: null,
     burnRequest: null,
     multiplier: null,
+    onlineOrder: null,
   };
 }

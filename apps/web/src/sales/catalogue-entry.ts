@@ -34,12 +34,14 @@ export interface CatalogueEntryDeps {
   readonly onImpaired: (rows: readonly ImpairedRow[]) => void;
 }
 
+/** Units read beside a scanned code's search, by product. */
+type Prefetched = ReadonlyMap<string, Readings<ProductUnit>>;
+const NONE: Prefetched = new Map();
+
 const refused = (key: string, values?: Notice["values"]): Entry => ({ kind: "refused", notice: { key, values } });
 
 export function createCatalogueEntry({ db, tenantId, currency, layouts, onImpaired }: CatalogueEntryDeps) {
   const units = new Map<string, readonly ProductUnit[]>();
-  /** Units read beside a scanned code's search, not yet looked at. */
-  const fetched = new Map<string, Readings<ProductUnit>>();
 
   /** Keeps a product's units, or answers why none can be sold. */
   function remember(productUid: string, read: Readings<ProductUnit>): readonly ProductUnit[] | Notice {
@@ -50,12 +52,12 @@ export function createCatalogueEntry({ db, tenantId, currency, layouts, onImpair
     return read.values;
   }
 
-  /** The product's units, or why none can be sold. */
-  async function unitsOf(productUid: string): Promise<readonly ProductUnit[] | Notice> {
+  /** The product's units, or why none can be sold; units read beside a scan's search are taken as read. */
+  async function unitsOf(productUid: string, prefetched: Prefetched): Promise<readonly ProductUnit[] | Notice> {
     const known = units.get(productUid);
     if (known) return known;
-    const prefetched = fetched.get(productUid);
-    if (prefetched) return remember(productUid, prefetched);
+    const read = prefetched.get(productUid);
+    if (read) return remember(productUid, read);
     try {
       return remember(productUid, await loadProductUnits(db, tenantId, productUid, currency));
     } catch (error) {
@@ -64,28 +66,31 @@ export function createCatalogueEntry({ db, tenantId, currency, layouts, onImpair
     }
   }
 
-  /** Reads the units a scanned code may need in the same turn as its search; a failure leaves them to be read later. */
-  function fetchUnitsFor(code: string): Promise<void> {
-    if (!/^\d{6,}$/.test(code)) return Promise.resolve();
-    return loadUnitsForCode(db, tenantId, code, currency).then(
-      (read) => {
-        fetched.clear();
-        for (const [uid, readings] of read) if (!units.has(uid)) fetched.set(uid, readings);
-      },
-      (error: unknown) => logWarning("could not read the units of a scanned code", error),
-    );
+  /**
+   * Reads the units a scanned code may need in the same turn as its search; a failure leaves them to be read
+   * later. Each scan keeps its own, so scans looked up side by side do not take each other's.
+   */
+  function fetchUnitsFor(code: string): Promise<Prefetched> {
+    if (!/^\d{6,}$/.test(code)) return Promise.resolve(NONE);
+    return loadUnitsForCode(db, tenantId, code, currency).catch((error: unknown) => {
+      logWarning("could not read the units of a scanned code", error);
+      return NONE;
+    });
   }
 
-  async function product(row: Row, unitUid: string | null = null, options: AddOptions = {}): Promise<Entry> {
+  async function entryOf(row: Row, unitUid: string | null, options: AddOptions, prefetched: Prefetched): Promise<Entry> {
     const sellable = readSellable(row, currency);
     if (!sellable.ok) {
       onImpaired([sellable.impaired]);
       return refused("impaired.row", { ...sellable.impaired });
     }
-    const productUnits = await unitsOf(sellable.value.uid);
+    const productUnits = await unitsOf(sellable.value.uid, prefetched);
     if ("key" in productUnits) return { kind: "refused", notice: productUnits };
     return { kind: "product", product: sellable.value, units: productUnits, unitUid, options };
   }
+
+  const product = (row: Row, unitUid: string | null = null, options: AddOptions = {}): Promise<Entry> =>
+    entryOf(row, unitUid, options, NONE);
 
   async function scan(text: string): Promise<Entry> {
     const intent = interpretScan(text, layouts, currency);
@@ -111,13 +116,13 @@ export function createCatalogueEntry({ db, tenantId, currency, layouts, onImpair
           const code = text.trim();
           const unitsRead = fetchUnitsFor(code);
           const hits = await findProducts(db, tenantId, code);
-          await unitsRead;
+          const prefetched = await unitsRead;
           const exact = hits.find(
             ({ product: hit, matchedUnitUid }) =>
               matchedUnitUid !== null || [hit.barcode, hit.sku, hit.plu].includes(code),
           );
           if (!exact) return refused("scan.notFound", { code });
-          return await product(exact.product, exact.matchedUnitUid, { scanned: true });
+          return await entryOf(exact.product, exact.matchedUnitUid, { scanned: true }, prefetched);
         }
       }
     } catch (error) {

@@ -6,6 +6,7 @@ import type { Cart } from "./cart";
 import type { LineIds } from "./line-ids";
 import { money, type Money } from "../common/money";
 import { decodeCart } from "./open-cart";
+import { readTableLink } from "./table-link";
 
 export const HELD_ORDERS_KEY = "sales:held_orders";
 
@@ -42,16 +43,24 @@ export function heldEntriesText(entries: readonly unknown[]): string | null {
   return entries.length === 0 ? null : JSON.stringify({ orders: entries });
 }
 
+/** A table's cart is named by its label and carries its link beside it, where moving the order relabels it. */
 export function heldEntry(id: string, heldAt: string, cart: Cart, total: Money): unknown {
-  return { id, heldAt, customerName: cart.customer?.name ?? null, total: total.amount, cart: JSON.stringify(cart) };
+  const { table, ...rest } = cart;
+  const customerName = cart.customer?.name ?? table?.label ?? null;
+  return { id, heldAt, customerName, total: total.amount, cart: JSON.stringify(rest), ...(table ? { table } : {}) };
 }
 
 /** The entry as an order this till can resume, or null. */
 export function readHeldEntry(entry: unknown, currency: Cart["currency"], ids: LineIds): HeldOrder | null {
   const parsed = entrySchema.safeParse(entry);
   if (!parsed.success) return null;
-  const cart = decodeCart(parsed.data.cart, currency, ids);
-  if (cart === null) return null;
+  const decoded = decodeCart(parsed.data.cart, currency, ids);
+  if (decoded === null) return null;
+  // A table's cart whose link cannot be read stays held: sold without it, its order would never settle.
+  const stored = (entry as { table?: unknown }).table;
+  const table = stored === undefined ? null : readTableLink(stored);
+  if (stored !== undefined && table === null) return null;
+  const cart: Cart = table === null ? decoded : { ...decoded, table };
   const { id, heldAt, customerName, total } = parsed.data;
   return { id, heldAt, customerName, total: money(total, currency), cart };
 }

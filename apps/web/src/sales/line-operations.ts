@@ -1,7 +1,7 @@
 // The cart's line operations as pure steps: each answers the next cart, the guard moments it caused and,
 // when it refused, the notice to show.
 import { roundQuantity } from "../common/quantity";
-import type { Cart, CartLine } from "./cart";
+import { emptyCart, type Cart, type CartLine } from "./cart";
 import { NO_DISCOUNT, discountAmount, type Discount } from "./discount";
 import { assertSameCurrency, sumMoney, zero, type Money } from "../common/money";
 import type { GuardMoment } from "./guard-moments";
@@ -254,20 +254,8 @@ export function setInvoiceDiscount(cart: Cart, discount: Discount, giver: Asker)
 export function clearCart(cart: Cart, grandTotal: Money): CartChange {
   const guards: GuardMoment[] =
     cart.lines.length > 0 && grandTotal.amount > 0 ? [{ kind: "cart_cleared", amount: grandTotal }] : [];
-  return {
-    cart: {
-      ...cart,
-      lines: [],
-      selectedLineId: null,
-      invoiceDiscount: NO_DISCOUNT,
-      customer: null,
-      couponCode: null,
-      burnRequest: null,
-      multiplier: null,
-      onlineOrder: null,
-    },
-    guards,
-  };
+  // An empty cart keeps only its price tier: a table link, an online order, a customer or a coupon went with the lines.
+  return { cart: emptyCart(cart.currency, cart.tier), guards };
 }
 
 function refusedPrice(cart: Cart, productUid: string | null, attempted: Money, notice: Notice): CartChange {

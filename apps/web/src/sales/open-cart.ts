@@ -4,6 +4,7 @@ import { z } from "zod";
 import type { Cart } from "./cart";
 import type { LineIds } from "./line-ids";
 import { MAX_LINE_QTY } from "./quantity-limit";
+import { tableLinkSchema } from "./table-link";
 
 const currency = z.enum(["EGP", "SAR"]);
 const moneySchema = z.object({ amount: z.number().int(), currency });
@@ -65,6 +66,7 @@ const cartSchema = z.object({
     .object({ orderUid: z.string().min(1), paid: z.boolean(), total: z.number().int() })
     .nullable()
     .optional(),
+  table: tableLinkSchema.optional(),
 });
 const savedSchema = z.object({
   version: z.literal(1),

@@ -199,6 +199,52 @@ describe.skipIf(!ready)("the selling controller", () => {
     expect(till.getState().cart.multiplier).toBeNull();
   });
 
+  describe("scans faster than the database answers", () => {
+    const COFFEE = "6281000000028";
+    const BROKEN = "6281000000035";
+    /** The shop database, with the reads naming a held code waiting until it is let go and those naming a broken code failing. */
+    const gated = (held: string, broken: string) => {
+      let letGo = () => undefined as void;
+      const gate = new Promise<void>((open) => (letGo = open));
+      const answered = new Set<string>();
+      const pass = async <T>(params: readonly unknown[] | undefined, read: () => Promise<T>): Promise<T> => {
+        const named = params ?? [];
+        if (named.includes(held)) await gate;
+        if (named.includes(broken)) throw new Error("disk");
+        const value = await read();
+        for (const code of named) if (typeof code === "string") answered.add(code);
+        return value;
+      };
+      const driver: StatementDriver = {
+        ...db,
+        all: (sql, params) => pass(params, () => db.all(sql, params)),
+        get: (sql, params) => pass(params, () => db.get(sql, params)),
+      };
+      return { driver, letGo, answered };
+    };
+
+    it.each([
+      ["two products, the first answering last", [TEA, COFFEE], [["tea", 1], ["coffee", 1]], undefined],
+      ["a quantity typed after a product still waiting", [TEA, "3*", COFFEE], [["tea", 1], ["coffee", 3]], undefined],
+      ["a lookup that fails in between", [TEA, BROKEN, COFFEE], [["tea", 1], ["coffee", 1]], "errors.loadFailed"],
+    ])("take effect in the order scanned: %s", async (_, scans, lines, notice) => {
+      quiet();
+      await insert(db, "products", [{ uid: "coffee", name_ar: "قهوة", barcode: COFFEE, cost_price: 300 }]);
+      await insert(db, "product_units", [
+        { uid: "coffee-piece", product_uid: "coffee", unit_name: "حبة", price_retail: 700, is_base_unit: 1 },
+      ]);
+      const { driver, letGo, answered } = gated(TEA, BROKEN);
+      const till = await open({ db: driver });
+      const done = scans.map((code) => till.handleScan(code));
+      await until(() => answered.has(COFFEE), Boolean);
+      expect(till.getState().cart.lines).toEqual([]);
+      letGo();
+      await Promise.all(done);
+      expect(till.getState().cart.lines.map((l) => [l.productUid, l.qty])).toEqual(lines);
+      expect(till.getState().notice?.key).toBe(notice);
+    });
+  });
+
   it.each([
     ["an unknown code", "9990001112223", "scan.notFound"],
     ["a label with a wrong check digit", CHEESE_LABEL.slice(0, 12) + "0", "scan.badLabel"],

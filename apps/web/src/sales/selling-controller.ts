@@ -431,6 +431,20 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
     }
   }
 
+  /** Settles once the last entry asked for has had its turn; it never fails. */
+  let entries: Promise<void> = Promise.resolve();
+
+  /**
+   * Lets an entry take effect after the ones asked for before it. The lookups run side by side, so a burst
+   * of scans is not held up by each other's reads, but their lines go in as they were scanned. A lookup
+   * that fails is a notice of its own (the catalogue answers it), and holds nothing back.
+   */
+  function inTurn(lookup: Promise<Entry>): Promise<void> {
+    const turn = entries.then(() => lookup).then(enter);
+    entries = turn.catch(() => undefined);
+    return turn;
+  }
+
   const asker = (allowed: boolean) => ({ staffUid: staff?.uid ?? null, allowed });
 
   async function completeSale(payment: SalePayment): Promise<CompleteOutcome<S>> {
@@ -446,9 +460,11 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
     if (approval.status === "waiting") {
       return refuse({ key: "errors.priceApprovalPending", values: { reason: approval.reason } });
     }
-    // A cart taken from a storefront order settles that order, whatever the dialog passed.
+    // A cart taken from a storefront order settles that order, whatever the dialog passed; a table's cart
+    // settles its table order, joining whatever else the payment names.
     const source = sold.onlineOrder ?? null;
-    const links = source ? { ...payment.links, onlineOrder: { orderUid: source.orderUid, paid: source.paid } } : payment.links;
+    const withOrder = source ? { ...payment.links, onlineOrder: { orderUid: source.orderUid, paid: source.paid } } : payment.links;
+    const links = sold.table ? { tableOrder: sold.table, ...withOrder } : withOrder;
     const handoff = {
       ...payment,
       ...(links ? { links } : {}),
@@ -625,11 +641,11 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
     dismissNotice: () => update({ notice: null }),
 
     /** Adds a products row found by a search, in the unit asked for or its default one. */
-    addProduct: async (product: Row, unitUid: string | null = null, options: AddOptions = {}) =>
-      enter(await catalogue.product(product, unitUid, options)),
+    addProduct: (product: Row, unitUid: string | null = null, options: AddOptions = {}) =>
+      inTurn(catalogue.product(product, unitUid, options)),
     addQuickItem: (name: string, price: Money) => apply((cart) => operations.addQuickItem(cart, name, price, ids)),
     /** A scanned or typed code: a product, a scale label or a quantity for the next product. */
-    handleScan: async (text: string) => enter(await catalogue.scan(text)),
+    handleScan: (text: string) => inTurn(catalogue.scan(text)),
     selectLine: (lineId: string) =>
       cartStep((cart) => (cart.lines.some((l) => l.id === lineId) ? { ...cart, selectedLineId: lineId } : cart)),
     setLineQty: (lineId: string, qty: number) => apply((cart) => operations.setLineQty(cart, lineId, qty)),

@@ -13,6 +13,8 @@ import { Doors, doorsPath } from "./doors";
 export interface CommandCall {
   command: string;
   args?: Record<string, unknown>;
+  /** The harness's rejection, once it refused the call. */
+  refusal?: unknown;
 }
 
 export class ReplicaDoors {
@@ -28,7 +30,10 @@ export class ReplicaDoors {
       this.calls.push(call);
       const injected = this.intercept?.(call);
       if (injected !== undefined) throw injected;
-      return this.doors.invoke(command, call.args);
+      return this.doors.invoke(command, call.args).catch((refusal: unknown) => {
+        (call as CommandCall).refusal = refusal;
+        throw refusal;
+      });
     }),
   );
 

@@ -1,5 +1,5 @@
 import { z } from "zod";
-import { seedDemo } from "../demo-seed.js";
+import { SEED_NAMES, SEEDS } from "../demo-seed.js";
 import { faultSchema } from "../faults.js";
 import { syncControlRoutes } from "./sync-control.js";
 import { ok, refuse, type Route } from "../http.js";
@@ -10,7 +10,7 @@ import { ACCESS_SECONDS } from "../double.js";
 
 // The tests' handle on the stand-in. Nothing here exists on the real cloud.
 
-const resetSchema = z.object({ seed: z.enum(["demo"]).optional() });
+const resetSchema = z.object({ seed: z.enum(SEED_NAMES).optional() });
 
 const tokenSchema = z.object({
   sub: z.string().min(1),
@@ -55,7 +55,7 @@ export const controlRoutes: Route[] = [
       double.outage = null;
       double.accessSeconds = ACCESS_SECONDS;
       double.downloads.clear();
-      return ok({ demo: input.seed === "demo" ? seedDemo(double.world) : null });
+      return ok({ demo: input.seed ? SEEDS[input.seed](double.world) : null });
     }),
   },
   {

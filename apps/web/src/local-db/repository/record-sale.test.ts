@@ -403,7 +403,7 @@ describe.skipIf(!(await replicaDoorsReady()))("recording a sale through the real
     });
   });
 
-  it("sends its statements by phase: BEGIN, the reads together, the batches, every write together, COMMIT", async () => {
+  it("sends its statements by phase: BEGIN with the reads, the batches, every write together, COMMIT", async () => {
     const db = await shop(abc());
     const sale = cashSale([milk(4), saleLine({ productUid: "combo", unitUid: "c1", qty: 1, unitPrice: 900 })], {
       customerUid: "cust",
@@ -413,14 +413,33 @@ describe.skipIf(!(await replicaDoorsReady()))("recording a sale through the real
 
     const words = turns.map((statements) => statements.map((sql) => sql.split(" ")[0]!));
     expect(words.map((statements) => [...new Set(statements)])).toEqual([
-      ["BEGIN"],
-      ["SELECT"],
+      ["BEGIN", "SELECT"],
       ["WITH"],
       ["INSERT", "DELETE"],
       ["COMMIT"],
     ]);
     // Every row and its event go in the one phase of writes, with the invoice counter's meta row.
-    expect(words[3]!.filter((word) => word === "INSERT").length).toBe(2 * result.outboxUids.length + 1);
+    expect(words[2]!.filter((word) => word === "INSERT").length).toBe(2 * result.outboxUids.length + 1);
+  });
+
+  it("reads the batches with the other reads once it knows the branch, and again when the branch moved", async () => {
+    const db = await shop(abc());
+    const repository = repo(db);
+    const firstTurns = async () => {
+      const { turns } = await replicas.turns(() => repository.recordSale(cashSale([milk(1)])));
+      return turns.map((statements) => [...new Set(statements.map((sql) => sql.split(" ")[0]!))]);
+    };
+    expect(await firstTurns()).toEqual([["BEGIN", "SELECT"], ["WITH"], ["INSERT", "DELETE"], ["COMMIT"]]);
+    // The second sale sees what the first drew: A is empty, so it draws from B.
+    expect(await firstTurns()).toEqual([["BEGIN", "SELECT", "WITH"], ["INSERT", "DELETE"], ["COMMIT"]]);
+    await insertRows(db, SHOP, "device_branches", [{ uid: "bind", branch_uid: "north", bound_device_uid: DEVICE }]);
+    expect(await firstTurns()).toEqual([["BEGIN", "SELECT", "WITH"], ["WITH"], ["INSERT", "DELETE"], ["COMMIT"]]);
+    const sold = await db.all(`SELECT "batch_uid", "branch_uid" FROM "stock_movements" WHERE "reason" = 'sale' ORDER BY "created_at", "uid"`);
+    expect(sold).toEqual([
+      { batch_uid: "A", branch_uid: SHOP },
+      { batch_uid: "B", branch_uid: SHOP },
+      { batch_uid: null, branch_uid: "north" },
+    ]);
   });
 
   it("leaves no row, event or meta change when any statement of the posting fails", async () => {

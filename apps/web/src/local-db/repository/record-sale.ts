@@ -26,6 +26,12 @@ export interface PostingContext {
   readonly deviceId: string;
   readonly newId?: () => string;
   readonly now?: () => Date;
+  /**
+   * The branch the last posting of this repository resolved. With it the batches of the sale's products are
+   * read together with the other reads, one round trip fewer; they are read again when the branch resolved
+   * now differs or a recipe names other products.
+   */
+  readonly lastBranch?: { value?: string };
 }
 
 interface LineFigures {
@@ -80,12 +86,15 @@ export async function recordSale(driver: StatementDriver, context: PostingContex
     const productUids = [...new Set(request.lines.flatMap((l) => (l.productUid === null ? [] : [l.productUid])))];
     const unitUids = [...new Set(request.lines.flatMap((l) => (l.unitUid === null ? [] : [l.unitUid])))];
     const redemptions = request.storedValue ?? [];
-    const [branch, invoiceNumber, facts, holders] = await Promise.all([
+    const guess = context.lastBranch?.value;
+    const [branch, invoiceNumber, facts, holders, guessed] = await Promise.all([
       resolveDeviceBranch(tx, tenantId, deviceId),
       request.invoiceNumber ?? nextInvoiceNumber(tx, tenantId, deviceId, soldOn),
       readCatalogueFacts(tx, tenantId, productUids, unitUids),
       readHolders(tx, tenantId, currency, redemptions),
+      guess === undefined ? null : batchBalancesMany(tx, tenantId, guess, productUids),
     ]);
+    if (context.lastBranch) context.lastBranch.value = branch;
     const factorOf = (unitUid: string | null): number => {
       if (unitUid === null) return 1;
       const factor = facts.factors.get(unitUid);
@@ -104,7 +113,11 @@ export async function recordSale(driver: StatementDriver, context: PostingContex
     const stocked = plans.flatMap((p) =>
       p.recipe ? p.recipe.map((r) => r.componentUid) : p.baseQtyDelta !== 0 ? [p.line.productUid!] : [],
     );
-    const balances = await batchBalancesMany(tx, tenantId, branch, stocked);
+    const read = new Set(productUids);
+    const balances =
+      guessed !== null && guess === branch && stocked.every((uid) => read.has(uid))
+        ? guessed
+        : await batchBalancesMany(tx, tenantId, branch, stocked);
     const shelves = new Map<string, ShelfBatch[]>([...balances].map(([uid, batches]) => [uid, shelfOf(batches)]));
 
     // Stored value that the database must vouch for.

@@ -53,6 +53,7 @@ export function createShopRepository(
   { tenantId, deviceId }: { tenantId: string; deviceId: string },
 ): ShopRepository {
   const deviceBranch = () => resolveDeviceBranch(driver, tenantId, deviceId);
+  const lastBranch: { value?: string } = {};
 
   return {
     tenantId,
@@ -85,7 +86,7 @@ export function createShopRepository(
     async getExpiredStockMany(productUids, today = localDate()) {
       return expiredBatches(await batchBalancesMany(driver, tenantId, await deviceBranch(), productUids), today);
     },
-    recordSale: (sale) => recordSale(driver, { tenantId, deviceId }, sale),
+    recordSale: (sale) => recordSale(driver, { tenantId, deviceId, lastBranch }, sale),
     recordExpense: (expense) => recordExpense(driver, { tenantId, deviceId }, expense),
     listRecentInvoices: (limit) => listRecentInvoices(driver, tenantId, limit),
     listInvoiceItems: (invoiceUid) => listInvoiceLines(driver, tenantId, "invoice_items", invoiceUid),

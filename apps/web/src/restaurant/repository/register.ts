@@ -5,25 +5,14 @@ import { roundQuantity } from "../../common/quantity";
 import { NO_DISCOUNT } from "../../sales/discount";
 import { emptyCart, type Cart, type CartLine } from "../../sales/cart";
 import { HELD_ORDERS_KEY, heldEntries, heldEntriesText, heldEntry } from "../../sales/held-orders";
+import type { LinePart, TableLink } from "../../sales/table-link";
 import { money, type Currency } from "../../common/money";
 import { CheckoutError, TableOrderError } from "../errors";
 import { modifierText } from "../line-rules";
 import { amountOf, type OrderLine } from "../order-lines";
 import { inTransaction, orderOf, writeOrder, type RestaurantContext, type Work } from "./context";
 
-/** A quantity of one line. */
-export interface LinePart {
-  readonly lineId: string;
-  readonly qty: number;
-}
-
-/** What links a held cart to its order, kept beside the cart in the till's held orders. */
-export interface TableLink {
-  readonly orderUid: string;
-  readonly tableUid: string;
-  readonly label: string;
-  readonly parts: readonly LinePart[];
-}
+export type { LinePart, TableLink };
 
 /** The picks checked against the lines: given ones, or everything not yet at the till. */
 export function checkedPicks(lines: readonly OrderLine[], picks?: readonly LinePart[]): LinePart[] {
@@ -96,11 +85,12 @@ export function sendToRegister(
     writeOrder(work, held, { lines, marks: held.value.marks });
 
     const byId = new Map(held.value.lines.map((line) => [line.id, line]));
-    const cart: Cart = { ...emptyCart(context.currency, "retail"), lines: parts.map((p) => cartLine(byId.get(p.lineId)!, p.qty, context.currency)) };
+    const table: TableLink = { orderUid: held.value.uid, tableUid: held.value.tableUid, label: input.label, parts };
+    const cartLines = parts.map((p) => cartLine(byId.get(p.lineId)!, p.qty, context.currency));
+    const cart: Cart = { ...emptyCart(context.currency, "retail"), lines: cartLines, table };
     const total = parts.reduce((sum, p) => sum + amountOf(byId.get(p.lineId)!.unitPrice, p.qty), 0);
     const heldId = work.newId();
-    const table: TableLink = { orderUid: held.value.uid, tableUid: held.value.tableUid, label: input.label, parts };
-    const entry = { ...(heldEntry(heldId, work.now, cart, money(total, context.currency)) as object), customerName: input.label, table };
+    const entry = heldEntry(heldId, work.now, cart, money(total, context.currency));
     const entries = heldEntries(await readMeta(work.tx, HELD_ORDERS_KEY));
     work.writes.meta(HELD_ORDERS_KEY, heldEntriesText([...entries, entry]));
     return { heldId, parts, total };

@@ -33,6 +33,13 @@ export function AnswerText({ answer, tab, currency }: { answer: TillAnswer; tab:
         return answer.products.length === 0
           ? [t("assistant.noneBelow")]
           : [t("assistant.below"), ...answer.products.map((p) => t("assistant.belowLine", { name: name(p), qty: count(p.qty), min: count(p.minimum) }))];
+      case "expiring":
+        return answer.batches.length === 0
+          ? [t("assistant.noneExpiring")]
+          : [
+              t("assistant.expiring"),
+              ...answer.batches.map((b) => t("assistant.expiringLine", { name: name(b), batch: b.batchNumber, qty: count(b.qty), date: b.expiryDate })),
+            ];
       case "invoice":
         return answer.invoice === null
           ? [t("assistant.noInvoice", { number: answer.number })]

@@ -1,12 +1,24 @@
 import { useTranslation } from "react-i18next";
+import type { OrderLine } from "../../restaurant/order-lines";
 import type { RestaurantController, RestaurantState } from "../../restaurant/restaurant-controller";
 
 // What was sent to the kitchen, order by order, with a ready button on every dish and served for the order.
-export function KitchenBoard({ controller, state, large = false }: { controller: RestaurantController; state: RestaurantState; large?: boolean }) {
+export function KitchenBoard({
+  controller,
+  state,
+  large = false,
+  shows = () => true,
+}: {
+  controller: RestaurantController;
+  state: RestaurantState;
+  large?: boolean;
+  /** The dishes of this screen's station; every dish by default. */
+  shows?: (line: OrderLine) => boolean;
+}) {
   const { t } = useTranslation();
   const tableName = (uid: string) => state.tables.find((table) => table.uid === uid)?.name ?? "";
   const orders = state.orders
-    .map((order) => ({ order, lines: order.lines.filter((line) => line.kitchenSentAt !== undefined && line.kitchenServedAt === undefined) }))
+    .map((order) => ({ order, lines: order.lines.filter((line) => line.kitchenSentAt !== undefined && line.kitchenServedAt === undefined && shows(line)) }))
     .filter(({ lines }) => lines.length > 0);
   return (
     <section aria-label={t("restaurant.tabs.kitchen")} className={large ? "wn-kitchen-board wn-kitchen-large" : "wn-kitchen-board"} style={large ? { fontSize: "1.6rem" } : undefined}>

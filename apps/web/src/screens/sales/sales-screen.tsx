@@ -4,6 +4,8 @@ import { StorageStopSection } from "../../app/gates/storage-stop-panel";
 import { useShop } from "../../app/shop/shop-context";
 import { useSession } from "../../cloud/session/session-provider";
 import { readShopFacts } from "../../cloud/shop-facts";
+import { createRestaurantRepository } from "../../restaurant/restaurant-repository";
+import { settleTableSale } from "../../restaurant/till-settling";
 import { browserStores } from "../../cloud/storage";
 import { logWarning } from "../../common/log";
 import { createPostSale, type SaleRecord } from "../../sales/posting/post-sale";
@@ -58,6 +60,7 @@ export default function SalesScreen() {
   const charity = setup && typeof setup === "object" ? (setup.settings.donation ?? null) : null;
   const language = i18n.language;
   const saudi = setup && typeof setup === "object" && setup.settings.country === "SA" ? setup : null;
+  const currency = setup && typeof setup === "object" ? setup.settings.currency : null;
   const postSale = useMemo<PostSale<SaleRecord>>(() => {
     const eInvoicing = saudi
       ? salesEInvoicing({
@@ -76,6 +79,7 @@ export default function SalesScreen() {
       shiftUid: () => currentShiftUid({ db: handle.driver, tenantId, deviceId }),
       donationPartner: () => donationPartnerOf(charity, language),
       onlineOrders: orderLinks,
+      ...(currency ? { settleTableOrder: settleTableSale(createRestaurantRepository({ driver: handle.driver, tenantId, deviceId, currency })) } : {}),
       eInvoicing,
     });
     // A recorded sale waits in the outbox: tell sync at once rather than at its next round.
@@ -84,7 +88,7 @@ export default function SalesScreen() {
       if (outcome.status === "posted") notifyLocalChange();
       return outcome;
     };
-  }, [handle, tenantId, deviceId, orderLinks, notifyLocalChange, charity, language, saudi, client, stores]);
+  }, [handle, tenantId, deviceId, orderLinks, notifyLocalChange, charity, language, saudi, currency, client, stores]);
 
   const onlineInbox = useMemo(() => () => client.orders.inbox().then((answer) => answer.orders), [client]);
 

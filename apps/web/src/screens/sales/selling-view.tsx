@@ -19,6 +19,9 @@ import { SuccessDialog } from "./success-dialog";
 import { TotalsPanel } from "./totals-panel";
 import { useStoreCredit } from "./use-store-credit";
 import "./selling.css";
+import type { DisplayLastSale } from "../../customer-display/draft";
+import { saleOnDisplay } from "./sale-on-display";
+import { useCustomerDisplayFeed } from "./use-customer-display-feed";
 
 export interface SoldView {
   invoiceNumber: string;
@@ -35,6 +38,7 @@ export function SellingView<S>({
   onSold,
   extra,
   onlineInbox,
+  displayed,
 }: {
   deps: SellingDeps<S>;
   describe: (sale: S) => SoldView;
@@ -44,6 +48,8 @@ export function SellingView<S>({
   extra?: React.ReactNode;
   /** The storefront's orders as the cloud has them; without it the till takes no online orders. */
   onlineInbox?: () => Promise<readonly OnlineOrder[]>;
+  /** The posted sale as the customer display shows it; without it nothing is published. */
+  displayed?: (sale: S) => DisplayLastSale;
 }) {
   const { t, i18n } = useTranslation();
   const session = useCart(deps);
@@ -65,6 +71,19 @@ export function SellingView<S>({
   useEffect(() => {
     if (dialog === "none" && !sold) scan.current?.focus();
   }, [dialog, sold, session?.cart]);
+
+  const onDisplay = useMemo(
+    () =>
+      session && displayed
+        ? saleOnDisplay(
+            { cart: session.cart, plan: session.plan, dialog: sold ? "success" : dialog === "payment" ? "payment" : null, lastSale: sold ? displayed(sold) : null },
+            deps.settings,
+            i18n.language,
+          )
+        : null,
+    [session, displayed, sold, dialog, deps.settings, i18n.language],
+  );
+  useCustomerDisplayFeed(deps.db, onDisplay);
 
   const controllerNow = session?.controller ?? null;
   const edits = useMemo(

@@ -8,6 +8,7 @@ import type { OnlineOrder } from "../../sales/online-order";
 import type { SaleRecord } from "../../sales/posting/post-sale";
 import type { SellingDeps } from "../../sales/selling-controller";
 import { useNoStampBanner } from "./no-stamp-banner";
+import { displayedSale } from "./sale-on-display";
 import { SellingView, type SoldView } from "./selling-view";
 
 export function SellingWithReceipts(props: {
@@ -48,5 +49,7 @@ export function SellingWithReceipts(props: {
       ))}
     </>
   );
-  return <SellingView deps={props.deps} describe={props.describe} onSold={onSold} extra={actions} onlineInbox={props.onlineInbox} />;
+  return (
+    <SellingView deps={props.deps} describe={props.describe} onSold={onSold} extra={actions} onlineInbox={props.onlineInbox} displayed={displayedSale} />
+  );
 }

@@ -2,11 +2,13 @@
 import { useEffect, useId, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { PRICE_TIERS, type CashierPreferences } from "./cashier-preferences";
+import { CustomerDisplaySwitch, type CustomerDisplayModel } from "./customer-display-switch";
 import { useLoad } from "./use-load";
 
 export interface CashierScreenModel {
   load(): Promise<CashierPreferences>;
   save(value: CashierPreferences): Promise<void>;
+  readonly display?: CustomerDisplayModel;
 }
 
 export function CashierScreenSection({ model }: { model: CashierScreenModel }) {
@@ -50,6 +52,7 @@ export function CashierScreenSection({ model }: { model: CashierScreenModel }) {
         {t("settings.cashier.confirmRemove")}
       </label>
       <p role="status">{status}</p>
+      {model.display && <CustomerDisplaySwitch model={model.display} />}
     </section>
   );
 }

@@ -28,6 +28,8 @@ import { AccountSection } from "./account-section";
 import { createActivityModel } from "./activity-controller";
 import { ActivitySection } from "./activity-section";
 import { CashierScreenSection } from "./cashier-screen-section";
+import { DISPLAY_WINDOW_FEATURES, DISPLAY_WINDOW_NAME } from "./customer-display-switch";
+import { readDisplaySwitch, writeDisplaySwitch } from "../../customer-display/device-switch";
 import { copyText } from "./copy-text";
 import { readCashierPreferences, writeCashierPreferences } from "./cashier-preferences";
 import { DevicesSection } from "./devices-section";
@@ -118,7 +120,16 @@ export default function SettingsScreen() {
         save: (uid: string | null, form: Parameters<typeof saveStaffMember>[2]) => sent(saveStaffMember(write, uid, form)),
       },
       scale: { load: () => readScaleLayouts(db, tenantId), save: (layouts: Parameters<typeof saveScaleLayouts>[1]) => sent(saveScaleLayouts(write, layouts)) },
-      cashier: { load: () => readCashierPreferences(db), save: (value: Parameters<typeof writeCashierPreferences>[1]) => writeCashierPreferences(db, value) },
+      cashier: {
+        load: () => readCashierPreferences(db),
+        save: (value: Parameters<typeof writeCashierPreferences>[1]) => writeCashierPreferences(db, value),
+        display: {
+          native: runtime?.kind !== "web",
+          read: () => readDisplaySwitch(db),
+          write: (on: boolean) => writeDisplaySwitch(db, on),
+          openWindow: () => window.open(`${import.meta.env.BASE_URL}display`, DISPLAY_WINDOW_NAME, DISPLAY_WINDOW_FEATURES),
+        },
+      },
       payroll,
       activity,
       about,

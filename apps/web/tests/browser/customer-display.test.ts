@@ -1,0 +1,113 @@
+// The customer display in a browser, walked as a new user would: the owner signs in, opens the display
+// from the cashier screen's settings (a blocked window first says so), scans two products, pays cash; the
+// display follows in its own window, goes idle after the done screen, lets the customer pick English, and
+// turns stale when the sales window closes.
+import type { Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { startCloudDouble, type CloudDouble } from "@wendrilo/cloud-double/server";
+import { distDir, launchChromium, type Chromium } from "./chromium";
+import { serveStatic, type StaticServer } from "./static-server";
+
+// The built front end talks to the stand-in on the build's cloud origin.
+const CLOUD_PORT = Number(new URL(process.env.WENDRILO_CLOUD_ORIGIN ?? "http://127.0.0.1:8787").port);
+const WATER = "6281001000017";
+const JUICE = "6281001000024";
+
+let server: StaticServer;
+let browser: Chromium;
+let cloud: CloudDouble;
+
+beforeAll(async () => {
+  cloud = await startCloudDouble({ port: CLOUD_PORT, seed: "demo" });
+  server = await serveStatic(distDir);
+  browser = await launchChromium({ serviceWorkers: "block" });
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+  await cloud?.close();
+});
+
+async function signInOwner(page: Page): Promise<void> {
+  await page.goto(`${server.origin}/pos`);
+  await page.getByLabel("البريد الإلكتروني أو الجوال").fill(cloud.demo!.owner.email);
+  await page.getByLabel("كلمة المرور").fill(cloud.demo!.owner.password);
+  await page.getByRole("button", { name: "دخول", exact: true }).click();
+  await page.getByRole("button", { name: "بقالة النخيل" }).click();
+  await page.getByRole("button", { name: "صاحب المتجر" }).click({ timeout: 60_000 });
+  await page.getByLabel("الرقم السري").fill("1357");
+  await page.getByLabel("الرقم السري").press("Enter");
+  await page.locator("nav.wn-nav").waitFor();
+}
+
+describe("the customer display beside the till in a browser", () => {
+  it("follows a sale from the cart to done, goes idle, speaks English on request, and goes stale without its till", { timeout: 180_000 }, async () => {
+    const till = await browser.context.newPage();
+    await signInOwner(till);
+    await till.getByRole("button", { name: "الإعدادات" }).click();
+    await till.getByRole("button", { name: "شاشة الكاشير" }).click();
+    const open = till.getByRole("button", { name: "افتح شاشة العميل" });
+
+    // A browser that blocks the window: the cashier is told, and the switch stays off.
+    await till.evaluate(() => {
+      (window as unknown as { wnOpen: typeof window.open }).wnOpen = window.open;
+      window.open = () => null;
+    });
+    await open.click();
+    await till.getByText("منع المتصفح فتح النافذة — اسمح بالنوافذ المنبثقة لهذا الموقع ثم حاول مرة أخرى.").waitFor();
+    expect(await till.getByRole("checkbox", { name: "شاشة العميل" }).isChecked()).toBe(false);
+    await till.evaluate(() => {
+      window.open = (window as unknown as { wnOpen: typeof window.open }).wnOpen;
+    });
+
+    const [display] = await Promise.all([browser.context.waitForEvent("page"), open.click()]);
+    await display.waitForLoadState();
+    expect(new URL(display.url()).pathname).toBe("/display");
+    await till.getByRole("checkbox", { name: "شاشة العميل", checked: true }).waitFor();
+    await display.getByText("أهلاً وسهلاً").waitFor();
+    expect(await display.title()).toContain("شاشة العميل — ");
+    // When the till last spoke, as the display's own page hears it.
+    await display.evaluate(() => {
+      const seen = window as unknown as { wnLast: number };
+      seen.wnLast = Date.now();
+      new BroadcastChannel("wendrilo:customer-display").onmessage = () => {
+        seen.wnLast = Date.now();
+      };
+    });
+
+    await till.locator("nav.wn-nav").getByRole("link", { name: "شاشة البيع" }).click();
+    const scan = till.locator("#wn-scan-input");
+    await scan.fill(WATER);
+    await scan.press("Enter");
+    await till.locator("table.wn-cart tbody tr").first().waitFor();
+    await scan.fill(JUICE);
+    await scan.press("Enter");
+    await display.getByText("مشترياتك").waitFor();
+    await display.getByText("عصير برتقال").waitFor();
+    expect(await display.getByText("ماء ٣٣٠ مل").count()).toBe(1);
+    await display.getByText("4.50").first().waitFor();
+
+    await scan.press("F2");
+    await display.getByText("المبلغ المستحق").waitFor();
+    await till.locator("[name=tender-0]").fill("10.00");
+    await till.locator("[name=tender-0]").press("Enter");
+    await display.getByText("شكراً لتسوقك معنا").waitFor();
+    const done = await display.locator("body").innerText();
+    expect(done).toContain("المدفوع");
+    expect(done).toContain("10.00");
+    expect(done).toContain("الباقي");
+    expect(done).toContain("5.50");
+
+    // The done screen gives way to idle after fifteen seconds, while the till still shows its sale.
+    await display.getByText("أهلاً وسهلاً").waitFor({ timeout: 20_000 });
+    await display.getByRole("button", { name: "English" }).click();
+    await display.getByText("Welcome").waitFor();
+
+    // Without its till the display goes stale: more than ten seconds after the last message, and at most twelve.
+    await till.close();
+    await display.getByText("This screen is not connected to the till").waitFor({ timeout: 15_000 });
+    const quiet = await display.evaluate(() => Date.now() - (window as unknown as { wnLast: number }).wnLast);
+    expect(quiet).toBeGreaterThan(10_000);
+    expect(quiet).toBeLessThanOrEqual(12_500);
+  });
+});

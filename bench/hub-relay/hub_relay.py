@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""Relaying pushes: tills push 10-event batches with a proven token, each on a new
+TLS connection as tills do, through the hub (wendrilo-doors) and through nginx
+terminating TLS before the same cloud stand-in (TLS 1.3, a P-256 key, 2 workers,
+upstream keep-alive). Same client, same concurrency; runs alternate and the
+stand-in is reset before each. Run inside tests/netns/run-in-netns, so that the
+hub's fixed port and the stand-in's are this run's own."""
+
+import json
+import multiprocessing
+import os
+import shutil
+import ssl
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import http.client
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests/netns"))
+from hub_lan import Hub, StandIn, wait_until  # noqa: E402
+
+ROUNDS = 3
+SECONDS = 5
+CLIENTS = 8
+DEVICE = "01A" + "A" * 23
+HUB = ("127.0.0.1", 7431)
+NGINX = ("127.0.0.1", 7443)
+
+NGINX_CONF = """
+worker_processes 2;
+pid {dir}/nginx.pid;
+error_log {dir}/error.log warn;
+events {{ worker_connections 1024; }}
+http {{
+  access_log off;
+  client_body_temp_path {dir}/body;
+  proxy_temp_path {dir}/proxy;
+  upstream cloud {{ server 127.0.0.1:{cloud_port}; keepalive 32; }}
+  server {{
+    listen 127.0.0.1:{port} ssl;
+    ssl_certificate {dir}/cert.pem;
+    ssl_certificate_key {dir}/key.pem;
+    ssl_protocols TLSv1.3;
+    ssl_ecdh_curve X25519:prime256v1:secp384r1;
+    client_max_body_size 2m;
+    location / {{
+      proxy_pass http://cloud;
+      proxy_http_version 1.1;
+      proxy_set_header Connection "";
+    }}
+  }}
+}}
+"""
+
+
+def client(target, token, deadline, worker, counts):
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_CLIENT)
+    context.check_hostname = False
+    context.verify_mode = ssl.CERT_NONE
+    context.minimum_version = ssl.TLSVersion.TLSv1_3
+    headers = {"Authorization": "Bearer " + token, "X-Device-Id": DEVICE, "Content-Type": "application/json"}
+    done = sent = 0
+    while time.time() < deadline:
+        events = [{"eventId": f"w{worker}-{sent}-{i}", "tableName": "sales", "action": "insert",
+                   "rowUid": f"w{worker}-{sent}-{i}", "payload": {"total": i}} for i in range(10)]
+        sent += 1
+        connection = http.client.HTTPSConnection(*target, timeout=30, context=context)
+        try:
+            connection.request("POST", "/api/sync/push", body=json.dumps({"events": events}), headers=headers)
+            answer = connection.getresponse()
+            answer.read()
+            if answer.status == 200:
+                done += 1
+        finally:
+            connection.close()
+    counts[worker] = done
+
+
+def requests_per_second(target, token):
+    counts = multiprocessing.Manager().dict()
+    deadline = time.time() + SECONDS
+    workers = [multiprocessing.Process(target=client, args=(target, token, deadline, i, counts)) for i in range(CLIENTS)]
+    for worker in workers:
+        worker.start()
+    for worker in workers:
+        worker.join()
+    return sum(counts.values()) / SECONDS
+
+
+def main():
+    work = Path(tempfile.mkdtemp(prefix="wendrilo-bench-relay-"))
+    stand_in = StandIn()
+    cloud_port = int(os.environ["WENDRILO_CLOUD_ORIGIN"].rsplit(":", 1)[1])
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
+                    "-keyout", work / "key.pem", "-out", work / "cert.pem", "-days", "2", "-subj", "/CN=127.0.0.1"],
+                   check=True, capture_output=True)
+    (work / "nginx.conf").write_text(NGINX_CONF.format(dir=work, cloud_port=cloud_port, port=NGINX[1]))
+    nginx = subprocess.Popen(["nginx", "-c", str(work / "nginx.conf"), "-g", "daemon off;"])
+    hub = Hub()
+    hub.configure(True, HUB[0])
+    try:
+        figures = {"hub": [], "nginx": []}
+        for _ in range(ROUNDS):
+            for name, target in (("hub", HUB), ("nginx", NGINX)):
+                tenant = stand_in.demo()["tenantUid"]
+                token = stand_in.call("POST", "/__double/tokens", {"sub": "owner", "ten": tenant, "dev": DEVICE,
+                                                                    "expiresIn": 3600})["accessToken"]
+                # The token proven: the cloud answered a sync request carrying it through the hub.
+                proof = subprocess.run(["curl", "-sk", "-o", "/dev/null", "-w", "%{http_code}", "-H",
+                                        "Authorization: Bearer " + token, "-H", "X-Device-Id: " + DEVICE,
+                                        f"https://{HUB[0]}:{HUB[1]}/api/sync/pull?since=0"], capture_output=True)
+                assert proof.stdout == b"200", proof.stdout
+                wait_until(lambda: subprocess.run(["curl", "-sk", "-o", "/dev/null", f"https://{NGINX[0]}:{NGINX[1]}/"])
+                           .returncode == 0, what="nginx")
+                rate = requests_per_second(target, token)
+                figures[name].append(rate)
+                print(f"{name}: {rate:.0f} requests/s", flush=True)
+        ours, reference = statistics.median(figures["hub"]), statistics.median(figures["nginx"])
+        print(f"RATIO hub_relay {ours:.0f} {reference:.0f} {ours / reference:.2f}")
+    finally:
+        hub.remove()
+        nginx.terminate()
+        nginx.wait(10)
+        stand_in.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,144 @@
+"""The hub killed while the cloud is out, and again while the cloud holds one of its
+flush batches: two tills keep pushing sales through it, resending whatever went
+unanswered, and once the cloud is back every sale reaches it once, each till's in
+the order it pushed them, with nothing left behind and nothing dead-lettered."""
+
+import http.client
+import json
+import ssl
+import threading
+import time
+import unittest
+import urllib.request
+
+from hub_lan import ADDR, ORIGIN, PORT, Hub, StandIn, in_namespace, wait_until
+
+TILLS = {"A": "01A" + "A" * 23, "B": "01B" + "B" * 23}
+OBSERVER = "01C" + "C" * 23
+EVENTS_PER_TILL = 400
+PER_PUSH = 10
+UNVERIFIED = ssl._create_unverified_context()  # the test reads answers, not the hub's identity
+
+
+def hub_request(method, path, token, device, body=None):
+    """One request on a new connection, as a till makes it; (status, parsed body) or None unanswered."""
+    connection = http.client.HTTPSConnection(ADDR, PORT, timeout=15, context=UNVERIFIED)
+    headers = {"Authorization": "Bearer " + token, "X-Device-Id": device, "Content-Type": "application/json"}
+    try:
+        connection.request(method, path, body=json.dumps(body) if body is not None else None, headers=headers)
+        answer = connection.getresponse()
+        text = answer.read()
+        return answer.status, json.loads(text) if text else None
+    except (OSError, http.client.HTTPException, ValueError):
+        return None
+    finally:
+        connection.close()
+
+
+class Till(threading.Thread):
+    """Pushes its sales in order, ten to a push, resending a push until it is answered 200."""
+
+    def __init__(self, name, device, token):
+        super().__init__(daemon=True)
+        self.device, self.token = device, token
+        self.events = [{"eventId": f"{name}-{i:04d}", "tableName": "sales", "action": "insert",
+                        "rowUid": f"{name}-sale-{i:04d}", "payload": {"total": i}}
+                       for i in range(EVENTS_PER_TILL)]
+        self.pushed = 0
+        self.resent = 0
+
+    def run(self):
+        for start in range(0, EVENTS_PER_TILL, PER_PUSH):
+            batch = {"events": self.events[start:start + PER_PUSH]}
+            while True:
+                answer = hub_request("POST", "/api/sync/push", self.token, self.device, batch)
+                if answer and answer[0] == 200:
+                    break
+                self.resent += 1
+                time.sleep(0.2)
+            self.pushed = start + PER_PUSH
+            time.sleep(0.05)
+
+
+@unittest.skipUnless(in_namespace(), "runs inside run-in-netns only")
+class CrashAndOutage(unittest.TestCase):
+    def setUp(self):
+        self.stand_in = StandIn()
+        self.addCleanup(self.stand_in.close)
+        self.tenant = self.stand_in.demo()["tenantUid"]
+        self.hub = Hub()
+        self.addCleanup(lambda: self.hub.remove())
+        self.assertEqual(self.hub.configure(True, ADDR)["view"]["listening"], True)
+
+    def token(self, device):
+        return self.stand_in.call("POST", "/__double/tokens", {"sub": "owner", "ten": self.tenant, "dev": device,
+                                                               "expiresIn": 3600})["accessToken"]
+
+    def restart_hub(self):
+        """SIGKILL, then the program starts again over the same files and its start-up hook starts the hub."""
+        self.hub.kill()
+        self.hub.start()
+        wait_until(lambda: hub_request("GET", "/api/lan/status", "", "") is not None, what="the hub back")
+
+    def buffered(self, token, device):
+        status = hub_request("GET", "/api/lan/status", token, device)
+        return status[1]["buffer"] if status and status[0] == 200 else None
+
+    def test_every_sale_reaches_the_cloud_once_in_order(self):
+        tills = {name: Till(name, device, self.token(device)) for name, device in TILLS.items()}
+        # Both tokens proven by a sync answered by the cloud.
+        for till in tills.values():
+            answer = hub_request("GET", "/api/sync/pull?since=0", till.token, till.device)
+            self.assertEqual(answer and answer[0], 200)
+
+        self.stand_in.call("POST", "/__double/outage", {"down": True})
+        for till in tills.values():
+            till.start()
+        # Killed mid-push, with sales buffered and more arriving.
+        wait_until(lambda: all(t.pushed >= 100 for t in tills.values()), timeout=120, what="100 sales each")
+        self.assertGreater(self.buffered(tills["A"].token, tills["A"].device)["pending"], 0)
+        self.restart_hub()
+        wait_until(lambda: all(t.pushed >= 200 for t in tills.values()), timeout=120, what="200 sales each")
+
+        # The cloud back, but holding the hub's next flush batch: killed while it waits.
+        self.stand_in.call("DELETE", "/__double/requests")
+        self.stand_in.call("POST", "/__double/faults", {"path": "/api/sync/push", "delayMs": 8000})
+        self.stand_in.call("POST", "/__double/outage", {"down": False})
+        hub_id = hub_request("GET", "/api/lan/status", tills["A"].token, tills["A"].device)[1]["deviceUid"]
+        wait_until(lambda: any(r["path"] == "/api/sync/push" and r["headers"].get("x-device-id") == hub_id
+                               and r["status"] is None  # not answered yet: held
+                               for r in self.stand_in.call("GET", "/__double/requests")["requests"]),
+                   timeout=60, what="a flush batch held at the cloud")
+        self.restart_hub()
+
+        for till in tills.values():
+            till.join(300)
+            self.assertFalse(till.is_alive(), "a till could not finish pushing")
+        a = tills["A"]
+        wait_until(lambda: (self.buffered(a.token, a.device) or {}).get("pending") == 0, timeout=90,
+                   what="an empty buffer")
+        self.assertEqual(self.buffered(a.token, a.device)["deadLettered"], 0)
+
+        log = self.log_of_the_cloud()
+        ids = [record["eventId"] for record in log]
+        self.assertEqual(len(ids), len(set(ids)), "an event reached the cloud twice")
+        for name, till in tills.items():
+            self.assertEqual([r["eventId"] for r in log if r["deviceUid"] == till.device],
+                             [e["eventId"] for e in till.events], f"till {name}'s sales")
+
+    def log_of_the_cloud(self):
+        """Every event of the shop's log, read by a third device straight from the cloud."""
+        observer, since, log = self.token(OBSERVER), 0, []
+        while True:
+            request = urllib.request.Request(f"{ORIGIN}/api/sync/pull?since={since}&limit=1000",
+                                             headers={"Authorization": "Bearer " + observer})
+            with urllib.request.urlopen(request, timeout=10) as answer:
+                page = json.loads(answer.read())
+            log += [r for r in page["events"] if r["deviceUid"] in TILLS.values()]
+            if not page["hasMore"]:
+                return log
+            since = page["events"][-1]["version"]
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
