@@ -14,8 +14,8 @@ import unittest
 import urllib.parse
 import urllib.request
 
-from lan_hub import HUB_ADDRESS, LanPanels, route_through_the_peer, wait_for_the_last_hub_to_stop
-from till_window import ENTER, F2, LOCK_TITLE, ORIGIN, WATER, TillTestCase, TillWindow
+from lan_hub import HUB_ADDRESS, LanPanels, LanTestCase
+from till_window import ENTER, F2, LOCK_TITLE, ORIGIN, WATER, TillWindow
 
 JUICE = "6281001000024"
 # Shorter than the outage, so that every token the tills hold has expired before the cloud returns.
@@ -23,14 +23,8 @@ TOKEN_SECONDS = 30
 OUTAGE_SECONDS = 75
 
 
-class LanEndToEndTest(TillTestCase):
-    @classmethod
-    def setUpClass(cls):
-        route_through_the_peer()
-        super().setUpClass()
-
+class LanEndToEndTest(LanTestCase):
     def setUp(self):
-        wait_for_the_last_hub_to_stop()
         super().setUp()
         self.cloud.call("PUT", "/__double/token-life", {"seconds": TOKEN_SECONDS})
         self.till_b = TillWindow()

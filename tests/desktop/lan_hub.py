@@ -8,7 +8,7 @@ import socket
 import subprocess
 import time
 
-from till_window import ELEMENT, ENTER
+from till_window import ELEMENT, ENTER, TillTestCase
 
 HUB_ADDRESS = os.environ.get("WENDRILO_NETNS_ADDR", "192.0.2.20")
 HUB_PORT = 7431
@@ -57,6 +57,19 @@ def wait_for_the_last_hub_to_stop(timeout=30):
             return
         time.sleep(0.5)
     raise RuntimeError(f"something still listens on {HUB_ADDRESS}:{HUB_PORT}")
+
+
+class LanTestCase(TillTestCase):
+    """Till tests on the namespace's shop network."""
+
+    @classmethod
+    def setUpClass(cls):
+        route_through_the_peer()
+        super().setUpClass()
+
+    def setUp(self):
+        wait_for_the_last_hub_to_stop()
+        super().setUp()
 
 
 class LanPanels:

@@ -7,20 +7,10 @@ wrong code is refused with the hub's text while the pin comparison stays."""
 
 import unittest
 
-from lan_hub import CODE, HUB_ADDRESS, TILL_PANEL, LanPanels, route_through_the_peer, wait_for_the_last_hub_to_stop
-from till_window import TillTestCase
+from lan_hub import CODE, HUB_ADDRESS, TILL_PANEL, LanPanels, LanTestCase
 
 
-class LanPanelsTest(TillTestCase):
-    @classmethod
-    def setUpClass(cls):
-        route_through_the_peer()
-        super().setUpClass()
-
-    def setUp(self):
-        wait_for_the_last_hub_to_stop()
-        super().setUp()
-
+class LanPanelsTest(LanTestCase):
     def walk(self, language):
         self.sign_in_owner()
         if language == "en":
