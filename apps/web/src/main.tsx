@@ -12,7 +12,8 @@ import { startUpdateWatch } from "./app/update-watch";
 import { SessionProvider } from "./cloud/session/session-provider";
 import { createLanguageController } from "./i18n/language-controller";
 import { LanguageProvider } from "./i18n/language-provider";
-import { createDevicePurge } from "./local-db/purge";
+import { loadLanHubPort } from "./lan/lan-hub-port";
+import { createDevicePurge, THIS_BUILD_PORTS } from "./local-db/purge";
 import { createShopReplicas } from "./local-db/shop-replicas";
 import { detectHost } from "./platform/host";
 import { resolveHostRuntime } from "./platform/resolve-runtime";
@@ -46,7 +47,7 @@ if ("serviceWorker" in navigator) {
 }
 // The page's shop databases, opened through the host runtime; owed erases are kept in local storage.
 const replicas = createShopReplicas({ resolveHost: () => resolveHostRuntime(), storage: () => globalThis.localStorage });
-const purge = createDevicePurge(replicas);
+const purge = createDevicePurge(replicas, { ...THIS_BUILD_PORTS, lanPort: () => loadLanHubPort() });
 const languages = createLanguageController({ store: localStore, root: document.documentElement });
 const languageReady = languages.start();
 const offlineLock = createOfflineLock({ makeKeys: () => makeHostDeviceKeys(desktop) });

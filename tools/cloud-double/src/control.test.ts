@@ -40,6 +40,38 @@ describe("the control API", () => {
     expect((await h.call("GET", "/api/status")).status).toBe(200);
   });
 
+  it.each([
+    ["everyone", { hub: false, till: false }],
+    ["hub", { hub: false, till: true }],
+    ["tills", { hub: true, till: false }],
+  ])("goes down for %s, and the others still reach it", async (who, reached) => {
+    const reaches = (agent: string) =>
+      fetch(`${h.cloud.origin}/api/status`, { headers: { "user-agent": agent } }).then(
+        (response) => response.status === 200,
+        () => false,
+      );
+    await h.call("POST", "/__double/outage", { body: who === "everyone" ? { down: true } : { down: true, for: who } });
+    try {
+      expect({ hub: await reaches("wendrilo-lan-hub"), till: await reaches("Mozilla/5.0 AppleWebKit") }).toEqual(reached);
+    } finally {
+      await h.call("POST", "/__double/outage", { body: { down: false } });
+    }
+    expect(await reaches("wendrilo-lan-hub")).toBe(true);
+  });
+
+  it("refuses an outage for someone it does not know", async () => {
+    expect((await h.call("POST", "/__double/outage", { body: { down: true, for: "cashiers" } })).status).toBe(400);
+    expect((await h.call("GET", "/api/status")).status).toBe(200);
+  });
+
+  it("issues access tokens of the life it is given until reset", async () => {
+    await h.call("PUT", "/__double/token-life", { body: { seconds: 5 } });
+    expect(h.cloud.double.issueTokens({ sub: "S", rol: "owner" }).expiresIn).toBe(5);
+    await h.call("POST", "/__double/reset", { body: {} });
+    expect(h.cloud.double.issueTokens({ sub: "S", rol: "owner" }).expiresIn).toBe(900);
+    expect((await h.call("PUT", "/__double/token-life", { body: { seconds: 0 } })).status).toBe(400);
+  });
+
   it("logs the requests it was sent, with their headers and bodies", async () => {
     await h.call("DELETE", "/__double/requests");
     await h.call("POST", "/api/auth/logout", { body: { refreshToken: "x" }, headers: { "x-installation-id": "ID" } });

@@ -32,6 +32,12 @@ export interface Grant {
   rol: string;
 }
 
+/** Who the stand-in cannot be reached by: everyone, the LAN hub alone, or the tills alone. */
+export type Outage = "everyone" | "hub" | "tills";
+
+// The LAN hub's cloud client names itself so; every other caller is a till.
+const HUB_AGENT = "wendrilo-lan-hub";
+
 export interface CloudTokens {
   accessToken: string;
   refreshToken: string;
@@ -44,7 +50,9 @@ export class Double {
   faults = new FaultScript();
   sync = new SyncControls();
   requests: LoggedRequest[] = [];
-  down = false;
+  outage: Outage | null = null;
+  /** Lifetime of the access tokens that sign-in and refresh issue. */
+  accessSeconds = ACCESS_SECONDS;
   // Update packages served under /downloads/<name>, kept out of the saved world.
   downloads = new Map<string, Buffer>();
   realtime: Realtime = { announce() {}, dropDevice() {}, dropAll() {} };
@@ -72,7 +80,14 @@ export class Double {
     return typeof deviceUid === "string" && (this.tenant(tenantUid)?.revokedDevices.includes(deviceUid) ?? false);
   }
 
-  accessToken(grant: Grant, lifetimeSeconds = ACCESS_SECONDS): string {
+  /** Whether a request with this user agent finds the stand-in out. */
+  downFor(userAgent: string | undefined): boolean {
+    if (this.outage === null || this.outage === "everyone") return this.outage !== null;
+    const hub = userAgent?.startsWith(HUB_AGENT) ?? false;
+    return this.outage === "hub" ? hub : !hub;
+  }
+
+  accessToken(grant: Grant, lifetimeSeconds = this.accessSeconds): string {
     const now = Math.floor(Date.now() / 1000);
     return signToken(this.secret, { ...grant, iat: now, exp: now + lifetimeSeconds });
   }
@@ -80,6 +95,6 @@ export class Double {
   issueTokens(grant: Grant): CloudTokens {
     const refreshToken = randomToken();
     this.world.refreshGrants[digest(refreshToken)] = { ...grant, expiresAt: Date.now() + REFRESH_SECONDS * 1000 };
-    return { accessToken: this.accessToken(grant), refreshToken, expiresIn: ACCESS_SECONDS };
+    return { accessToken: this.accessToken(grant), refreshToken, expiresIn: this.accessSeconds };
   }
 }

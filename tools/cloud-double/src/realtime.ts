@@ -11,7 +11,7 @@ export function attachRealtime(server: HttpServer, double: Double): Server {
   const io = new Server(server, { path: "/ws", cors: { origin: true }, serveClient: false });
   io.use((socket, next) => {
     const { token, tenantId, deviceUid } = socket.handshake.auth as Record<string, unknown>;
-    if (double.down) return next(new Error("unavailable"));
+    if (double.downFor(socket.handshake.headers["user-agent"])) return next(new Error("unavailable"));
     const claims = typeof token === "string" ? accessClaims(double, token) : null;
     if (!claims) return next(new Error("invalid_token"));
     const device = typeof claims.dev === "string" ? claims.dev : deviceUid;

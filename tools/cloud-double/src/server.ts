@@ -103,7 +103,7 @@ async function serve(double: Double, req: IncomingMessage, res: ServerResponse):
     const headers = Object.fromEntries(Object.entries(req.headers).map(([k, v]) => [k, String(v)]));
     entry = { at: new Date().toISOString(), method, path: url.pathname + url.search, headers, body, status: null };
     double.requests.push(entry);
-    if (double.down) return void req.socket.destroy();
+    if (double.downFor(req.headers["user-agent"])) return void req.socket.destroy();
     const fault = double.faults.take(method, url.pathname);
     if (fault) {
       if (fault.delayMs > 0) await sleep(fault.delayMs);

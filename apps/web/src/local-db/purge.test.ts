@@ -12,8 +12,10 @@ function options(overrides: Partial<PurgeOptions> = {}): PurgeOptions {
       paired: async () => [
         { host: "10.0.0.2", port: 8443 },
         { host: "10.0.0.3", port: 8443 },
+        { host: "10.0.0.4", port: 8443 },
       ],
-      unpair: async (host) => (host === "10.0.0.3" ? fails() : undefined),
+      // 10.0.0.4's save failed: the program answers false and the hub stays listed.
+      unpair: async (host) => (host === "10.0.0.3" ? fails() : host === "10.0.0.2"),
     }),
     drafts: { clearEInvoicingWizard: works, dropUploadQueue: works, dropCameraQueue: fails },
     replicas: { eraseShopReplica: async () => ({ status: "erased" }), recordOwedErasure: vi.fn() },
@@ -40,9 +42,18 @@ describe("purgeRevokedDevice", () => {
     ]);
   });
 
-  it("leaves the hub count out when the shell cannot be reached, and erases nothing without a shop", async () => {
-    const outcome = await purgeRevokedDevice(options({ tenantId: null, keySlot: { clear: fails }, lanPort: fails }));
+  it.each([
+    ["the shell cannot be reached", fails],
+    ["the page is not on the desktop", async () => null],
+  ])("leaves the hub count out when %s, and erases nothing without a shop", async (_, lanPort) => {
+    const outcome = await purgeRevokedDevice(options({ tenantId: null, keySlot: { clear: fails }, lanPort }));
     expect(outcome).toStrictEqual({ offlineCredentialKeysDestroyed: false, replicaErasure: "no_shop" });
+  });
+
+  it("counts none when the pairings cannot be listed", async () => {
+    const lanPort = async () => ({ paired: fails, unpair: async () => true });
+    expect((await purgeRevokedDevice(options({ lanPort }))).hubPairingsForgotten).toBe(0);
+    expect(logged()).toContain("wendrilo: the disabled device could not list its LAN hub pairings");
   });
 
   it("records the erase as owed when it throws", async () => {

@@ -21,7 +21,8 @@ export interface OfflineKeySlot {
 /** The LAN port, reached through the desktop shell. */
 export interface LanPairingPort {
   paired(): Promise<readonly { host: string; port: number }[]>;
-  unpair(host: string, port: number): Promise<void>;
+  /** Whether the pairing is gone from the device. */
+  unpair(host: string, port: number): Promise<boolean>;
 }
 
 /** Per-shop stores of work the device had not sent yet. */
@@ -34,8 +35,8 @@ export interface ShopDrafts {
 export interface PurgeOptions {
   tenantId?: string | null;
   keySlot: OfflineKeySlot;
-  /** Loads the LAN port; fails where there is no shell to reach. */
-  lanPort: () => Promise<LanPairingPort>;
+  /** Loads the LAN port: null outside the desktop; fails where the shell cannot be reached. */
+  lanPort: () => Promise<LanPairingPort | null>;
   drafts: ShopDrafts;
   replicas: Pick<ShopReplicas, "eraseShopReplica" | "recordOwedErasure">;
 }
@@ -59,13 +60,14 @@ async function attempt(step: () => Promise<unknown>, failure: string): Promise<b
 }
 
 async function forgetHubs(lanPort: PurgeOptions["lanPort"]): Promise<number | undefined> {
-  let port: LanPairingPort;
+  let port: LanPairingPort | null;
   try {
     port = await lanPort();
   } catch (error) {
     console.warn("wendrilo: the disabled device could not reach the shell to forget its LAN hubs", error);
     return undefined;
   }
+  if (!port) return undefined;
   let pairings: readonly { host: string; port: number }[];
   try {
     pairings = await port.paired();
@@ -75,8 +77,11 @@ async function forgetHubs(lanPort: PurgeOptions["lanPort"]): Promise<number | un
   }
   let forgotten = 0;
   for (const hub of pairings) {
-    if (await attempt(() => port.unpair(hub.host, hub.port), "wendrilo: the disabled device could not forget one LAN hub pairing")) {
-      forgotten++;
+    // Only a pairing the program says is gone counts: a sealed credential may still be on disk otherwise.
+    try {
+      if (await port.unpair(hub.host, hub.port)) forgotten++;
+    } catch (error) {
+      console.warn("wendrilo: the disabled device could not forget one LAN hub pairing", error);
     }
   }
   return forgotten;
@@ -88,7 +93,7 @@ export async function purgeRevokedDevice(options: PurgeOptions): Promise<PurgeOu
     "wendrilo: this device was disabled by the shop owner, and the offline sign-in keys could not be cleared from it",
   );
   const forgotten = await forgetHubs(options.lanPort);
-  // Without the shell there is no count to give, not a count of none.
+  // Outside the desktop, or without the shell, there is no count to give, not a count of none.
   const hubs = forgotten === undefined ? {} : { hubPairingsForgotten: forgotten };
   const tenantId = options.tenantId;
   if (!tenantId) return { offlineCredentialKeysDestroyed, replicaErasure: "no_shop", ...hubs };
@@ -117,15 +122,13 @@ export async function purgeRevokedDevice(options: PurgeOptions): Promise<PurgeOu
 }
 
 /**
- * The offline sign-in vault, the LAN pairings and the e-invoicing drafts are not
- * kept on this build of the till: there is nothing of theirs to clear, and the
- * LAN port answers as unreachable, so no pairing count is claimed.
+ * The offline sign-in vault and the e-invoicing drafts are not kept on this build of
+ * the till: there is nothing of theirs to clear. The page gives the LAN port; without
+ * it there is none and no pairing count is claimed.
  */
 export const THIS_BUILD_PORTS: Omit<PurgeOptions, "tenantId" | "replicas"> = {
   keySlot: { clear: async () => {} },
-  lanPort: async () => {
-    throw new Error("this build has no LAN client");
-  },
+  lanPort: async () => null,
   drafts: {
     clearEInvoicingWizard: async () => {},
     dropUploadQueue: async () => {},

@@ -175,4 +175,88 @@ describe("the sync transport", () => {
       }
     });
   });
+  describe("a paired till lets its hub see the cloud accept its token", () => {
+    // Which way each pull went: "hub" when the hub carried it, "cloud" when the cloud answered it.
+    function paired(options: { hubAnswers?: () => Promise<Response> } = {}) {
+      const ways: string[] = [];
+      let token = tokenA;
+      let pairing = "P1";
+      const hubFetch = vi.fn<FetchLike>(async (input, init) => {
+        ways.push("hub");
+        return options.hubAnswers ? options.hubAnswers() : fetch(input, init);
+      });
+      const till = transport({
+        getAccessToken: () => token,
+        fetch: async (input, init) => {
+          const response = await fetch(input, init);
+          if (input.includes("/api/sync/pull")) ways.push("cloud");
+          return response;
+        },
+        hub: async () => ({ origin: h.cloud.origin, fetch: hubFetch, pairing }),
+      });
+      return {
+        till,
+        ways,
+        hubFetch,
+        setToken: (next: string) => (token = next),
+        setPairing: (next: string) => (pairing = next),
+      };
+    }
+
+    it("sends the first pull, the first after a new token and the first after a new pairing through the hub", async () => {
+      const t = paired();
+      await t.till.pull(0, 1);
+      await t.till.pull(0, 1);
+      t.setToken(tokenB);
+      await t.till.pull(0, 1);
+      await t.till.pull(0, 1);
+      t.setPairing("P2");
+      await t.till.pull(0, 1);
+      await t.till.push({ events: [] });
+      expect(t.ways).toEqual(["hub", "cloud", "hub", "cloud", "hub"]);
+      expect(t.hubFetch.mock.calls[0]![1]).toMatchObject({ method: "GET", headers: { Authorization: `Bearer ${tokenA}` } });
+    });
+
+    it("renews a stale token on the way through the hub, so that the hub sees the new one", async () => {
+      const stale = await h.tokenFor(TILL_A, { expiresIn: 0 });
+      const t = paired();
+      const till = createSyncTransport({
+        baseUrl: h.cloud.origin,
+        deviceUid: TILL_A,
+        getAccessToken: () => stale,
+        refresh: async () => ({ accessToken: tokenA }),
+        fetch: () => Promise.reject(new Error("the cloud is not asked")),
+        hub: async () => ({ origin: h.cloud.origin, fetch: t.hubFetch, pairing: "P1" }),
+      });
+      expect(await till.pull(0, 1)).toMatchObject({ events: expect.any(Array) });
+      expect(t.hubFetch.mock.calls.map(([, init]) => (init.headers as Record<string, string>).Authorization)).toEqual([`Bearer ${stale}`, `Bearer ${tokenA}`]);
+    });
+
+    it.each([
+      ["refuses", async () => new Response(JSON.stringify({ message: "lan_hub_token_unproven" }), { status: 503 })],
+      ["cannot be reached", () => Promise.reject(new TypeError("hub down"))],
+    ])("sends the pull to the cloud when the hub %s, and does not try the same token again", async (_, hubAnswers) => {
+      const t = paired({ hubAnswers });
+      expect(await t.till.pull(0, 1)).toMatchObject({ events: expect.any(Array) });
+      await t.till.pull(0, 1);
+      expect(t.ways).toEqual(["hub", "cloud", "cloud"]);
+    });
+
+    it("sends the first pull after the cloud's return through the hub", async () => {
+      // The hub answers from its own buffer, as it does while the cloud is out.
+      const t = paired({ hubAnswers: async () => new Response(JSON.stringify({ events: [], latestVersion: 0 }), { status: 200 }) });
+      await t.till.pull(0, 1);
+      await h.call("POST", "/__double/outage", { body: { down: true } });
+      try {
+        await t.till.pull(0, 1);
+      } finally {
+        await h.call("POST", "/__double/outage", { body: { down: false } });
+      }
+      await t.till.push({ events: [] });
+      await t.till.pull(0, 1);
+      await t.till.pull(0, 1);
+      // The outage's pull failed at the cloud and went on to the hub.
+      expect(t.ways).toEqual(["hub", "hub", "hub", "cloud"]);
+    });
+  });
 });

@@ -15,12 +15,15 @@ import {
 } from "./answers";
 import type { AttestedPush } from "./attestations";
 import { SyncAuthError, SyncNetworkError, type SyncServerError } from "./errors";
+import { createHubProving } from "./hub-proving";
 import { curableByRefresh, parseBody, refusalError } from "./refusal";
 
 /** A paired LAN hub that carries the same requests. */
 export interface HubRoute {
   origin: string;
   fetch: FetchLike;
+  /** Tells one pairing from another at the same origin (a hub paired again); the origin when absent. */
+  pairing?: string;
 }
 
 export interface SyncTransportOptions {
@@ -52,6 +55,8 @@ interface Request {
   path: string;
   body?: string;
   signal?: AbortSignal;
+  /** A pull, which may go through the hub first so that the hub sees the till's token. */
+  proves?: boolean;
 }
 
 interface Answer {
@@ -71,6 +76,7 @@ function refreshFailure(failure: unknown): SyncAuthError | SyncNetworkError | Sy
 
 export function createSyncTransport(options: SyncTransportOptions): SyncTransport {
   const baseUrl = trimTrailingSlashes(options.baseUrl);
+  const proving = createHubProving();
 
   function headersFor(request: Request, token: string | null): Record<string, string> {
     const headers: Record<string, string> = { Accept: "application/json", "X-Device-Id": options.deviceUid };
@@ -79,11 +85,16 @@ export function createSyncTransport(options: SyncTransportOptions): SyncTranspor
     return headers;
   }
 
+  const initFor = (request: Request, token: string | null) => ({ method: request.method, headers: headersFor(request, token), body: request.body });
+
   async function reach(request: Request, token: string | null): Promise<Response> {
-    const init = { method: request.method, headers: headersFor(request, token), body: request.body };
+    const init = initFor(request, token);
     try {
-      return await options.fetch(baseUrl + request.path, { ...init, signal: request.signal });
+      const response = await options.fetch(baseUrl + request.path, { ...init, signal: request.signal });
+      proving.cloudAnswered();
+      return response;
     } catch (failure) {
+      if (!request.signal?.aborted) proving.cloudFailed();
       if (!options.hub || request.signal?.aborted) throw new SyncNetworkError(failure);
       const route = await options.hub().catch(() => null);
       if (!route) throw new SyncNetworkError(failure);
@@ -95,30 +106,60 @@ export function createSyncTransport(options: SyncTransportOptions): SyncTranspor
     }
   }
 
-  async function exchange(request: Request, token: string | null): Promise<Answer> {
-    const response = await reach(request, token);
+  async function read(response: Response): Promise<Answer> {
     const text = await response.text().catch(() => "");
     return { status: response.status, body: parseBody(text) };
   }
 
-  // One request, renewing a stale access token once.
-  async function send(request: Request): Promise<unknown> {
-    let answer = await exchange(request, await options.getAccessToken());
-    if (curableByRefresh(answer.status, errorCode(answer.body, answer.status))) {
-      let token: string;
-      try {
-        token = (await options.refresh()).accessToken;
-      } catch (failure) {
-        throw refreshFailure(failure);
-      }
-      answer = await exchange(request, token);
+  type Exchange = (request: Request, token: string | null) => Promise<Answer>;
+  const exchange: Exchange = async (request, token) => read(await reach(request, token));
+
+  // One exchange, renewing a stale access token once; a failed renewal throws.
+  async function renewingOnce(request: Request, token: string | null, through: Exchange): Promise<Answer> {
+    const answer = await through(request, token);
+    if (!curableByRefresh(answer.status, errorCode(answer.body, answer.status))) return answer;
+    let renewed: string;
+    try {
+      renewed = (await options.refresh()).accessToken;
+    } catch (failure) {
+      throw refreshFailure(failure);
     }
+    return through(request, renewed);
+  }
+
+  // The hub's answer when it carried this pull (renewing the token on the way, so that the hub
+  // sees the new one proven); null sends the pull on its usual way.
+  async function proveThroughHub(request: Request, token: string | null): Promise<Answer | null> {
+    if (!options.hub || !token || request.signal?.aborted) return null;
+    const route = await options.hub().catch(() => null);
+    if (!route) return null;
+    const pairing = route.pairing ?? route.origin;
+    if (!proving.due(pairing, token)) return null;
+    const throughHub: Exchange = async (hubRequest, hubToken) => {
+      if (hubToken) proving.attempted(pairing, hubToken);
+      return read(await route.fetch(route.origin + hubRequest.path, initFor(hubRequest, hubToken)));
+    };
+    try {
+      const answer = await renewingOnce(request, token, throughHub);
+      return isSuccess(answer.status) ? answer : null;
+    } catch {
+      return null;
+    }
+  }
+
+  async function send(request: Request): Promise<unknown> {
+    if (request.proves) {
+      const proved = await proveThroughHub(request, await options.getAccessToken());
+      if (proved) return proved.body;
+    }
+    // The token is read again: the way through the hub may have renewed it.
+    const answer = await renewingOnce(request, await options.getAccessToken(), exchange);
     if (isSuccess(answer.status)) return answer.body;
     throw refusalError(answer.status, answer.body);
   }
 
-  const get = async <T>(path: string, read: (path: string, body: unknown) => T, signal?: AbortSignal) =>
-    read(path, await send({ method: "GET", path, signal }));
+  const get = async <T>(path: string, readAnswer: (path: string, body: unknown) => T, signal?: AbortSignal, proves = false) =>
+    readAnswer(path, await send({ method: "GET", path, signal, proves }));
 
   return {
     manifest: (signal) => get("/api/sync/snapshot", readManifest, signal),
@@ -132,6 +173,6 @@ export function createSyncTransport(options: SyncTransportOptions): SyncTranspor
       return readPushAnswer(path, await send({ method: "POST", path, body: JSON.stringify(body), signal }));
     },
     pull: (since, limit, signal) =>
-      get(`/api/sync/pull?${new URLSearchParams({ since: String(since), limit: String(limit) })}`, readPullAnswer, signal),
+      get(`/api/sync/pull?${new URLSearchParams({ since: String(since), limit: String(limit) })}`, readPullAnswer, signal, true),
   };
 }

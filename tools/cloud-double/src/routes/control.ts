@@ -6,6 +6,7 @@ import { ok, refuse, type Route } from "../http.js";
 import { parsed } from "./parsed.js";
 import { digest, randomToken } from "../secrets.js";
 import { emptyWorld } from "../world.js";
+import { ACCESS_SECONDS } from "../double.js";
 
 // The tests' handle on the stand-in. Nothing here exists on the real cloud.
 
@@ -51,7 +52,8 @@ export const controlRoutes: Route[] = [
       double.faults.clear();
       double.sync.clear();
       double.requests = [];
-      double.down = false;
+      double.outage = null;
+      double.accessSeconds = ACCESS_SECONDS;
       double.downloads.clear();
       return ok({ demo: input.seed ? SEEDS[input.seed](double.world) : null });
     }),
@@ -96,10 +98,20 @@ export const controlRoutes: Route[] = [
   {
     method: "POST",
     path: "/__double/outage",
-    handler: parsed(z.object({ down: z.boolean() }), (input, { double }) => {
-      double.down = input.down;
-      if (input.down) double.realtime.dropAll();
-      return ok({ down: double.down });
+    // Without "for" the whole stand-in goes down; "hub" and "tills" take out one kind of caller.
+    handler: parsed(z.object({ down: z.boolean(), for: z.enum(["everyone", "hub", "tills"]).default("everyone") }), (input, { double }) => {
+      double.outage = input.down ? input.for : null;
+      // Only tills hold realtime sockets.
+      if (input.down && input.for !== "hub") double.realtime.dropAll();
+      return ok({ down: input.down, for: double.outage });
+    }),
+  },
+  {
+    method: "PUT",
+    path: "/__double/token-life",
+    handler: parsed(z.object({ seconds: z.number().int().min(1) }), (input, { double }) => {
+      double.accessSeconds = input.seconds;
+      return ok({ seconds: double.accessSeconds });
     }),
   },
   { method: "GET", path: "/__double/requests", handler: ({ double }) => ok({ requests: double.requests }) },

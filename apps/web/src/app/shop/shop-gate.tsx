@@ -2,6 +2,7 @@ import { useEffect, useMemo, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { useSession } from "../../cloud/session/session-provider";
 import { useReplicaHandle } from "../../local-db/hooks";
+import { loadPairedHubRoute } from "../../lan/hub-route";
 import { createOnlineOrderLinks } from "../../sales/posting/online-order-links";
 import { SyncProvider } from "../../sync/ui/sync-provider";
 import type { ShopReplicas } from "../../local-db/shop-replicas";
@@ -23,6 +24,9 @@ interface ShopGateProps {
   offlineLock?: Pick<OfflineLock, "readPolicy">;
   children: ReactNode;
 }
+
+// When the cloud cannot be reached, sync requests go to the newest paired LAN hub (desktop only).
+const pairedHubRoute = () => loadPairedHubRoute();
 
 // Opens the signed-in shop's database and keeps it in step with the cloud; the screens behind it
 // read and write through it.
@@ -57,7 +61,7 @@ export function ShopGate({ replicas, tenantId, deviceId, boot, offlineLock, chil
   if (!shop) return <LoadingScreen />;
   return (
     <ShopContext.Provider value={shop}>
-      <SyncProvider shop={shop} readLockoutMinutes={readLockoutMinutes}>
+      <SyncProvider shop={shop} readLockoutMinutes={readLockoutMinutes} hub={pairedHubRoute}>
         <OrderLinksRetry links={shop.orderLinks} />
         <RulesWatch>{children}</RulesWatch>
       </SyncProvider>

@@ -29,12 +29,19 @@ describe("desktop commands", () => {
     await expect(recording(answer).commands.devicePepperMac(new Uint8Array(32))).rejects.toThrow(TypeError);
   });
 
-  it("sends an absent LAN body as null", async () => {
+  it("sends LAN headers as [name, value] pairs in order and an absent body as null", async () => {
     const { commands, calls } = recording({});
-    await commands.lanFetch("10.0.0.2", 8443, { method: "GET", path: "/api/sync/pull", headers: { a: "b" } });
+    const headers = [["Accept", "application/json"], ["a", "1"], ["a", "2"]] as const;
+    await commands.lanFetch("10.0.0.2", 8443, { method: "GET", path: "/api/sync/pull", headers });
     expect(calls[0]).toEqual([
       "wendrilo_lan_fetch",
-      { host: "10.0.0.2", port: 8443, method: "GET", path: "/api/sync/pull", headers: { a: "b" }, body: null },
+      { host: "10.0.0.2", port: 8443, method: "GET", path: "/api/sync/pull", headers: [["Accept", "application/json"], ["a", "1"], ["a", "2"]], body: null },
     ]);
+  });
+
+  it("turns the hub off with no interface as a null bind", async () => {
+    const { commands, calls } = recording({});
+    await commands.lanHubConfigure(false, null);
+    expect(calls[0]).toEqual(["wendrilo_lan_hub_configure", { enabled: false, bind: null }]);
   });
 });

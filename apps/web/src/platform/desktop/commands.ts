@@ -7,7 +7,8 @@ export type Row = Record<string, unknown>;
 export interface LanRequest {
   method: string;
   path: string;
-  headers: Record<string, string>;
+  /** Sent in order; a repeated name is sent repeatedly. */
+  headers: readonly (readonly [string, string])[];
   body?: string | null;
 }
 
@@ -45,7 +46,7 @@ export function createDesktopCommands(invokeCommand: InvokeCommand) {
     },
     lanStatus: () => invokeCommand("wendrilo_lan_status"),
     lanHubSettings: () => invokeCommand("wendrilo_lan_hub_settings"),
-    lanHubConfigure: (enabled: boolean, bind: string) => invokeCommand("wendrilo_lan_hub_configure", { enabled, bind }),
+    lanHubConfigure: (enabled: boolean, bind: string | null) => invokeCommand("wendrilo_lan_hub_configure", { enabled, bind }),
     lanPairingOpen: () => invokeCommand("wendrilo_lan_pairing_open"),
     lanPairingRevoke: (deviceUid: string) => invokeCommand("wendrilo_lan_pairing_revoke", { deviceUid }),
     lanProbe: (host: string, port: number) => invokeCommand("wendrilo_lan_probe", { host, port }),
@@ -57,7 +58,7 @@ export function createDesktopCommands(invokeCommand: InvokeCommand) {
         port,
         method: request.method,
         path: request.path,
-        headers: request.headers,
+        headers: request.headers.map(([name, value]) => [name, value]),
         body: request.body ?? null,
       }),
     lanPaired: () => invokeCommand("wendrilo_lan_paired"),

@@ -11,6 +11,9 @@ import { browserStores } from "../../cloud/storage";
 import { newUlid } from "../../common/ulid";
 import { localDate } from "../../common/local-date";
 import { useHostRuntime } from "../../platform/runtime-context";
+import { loadLanHubPort, readHubStatus } from "../../lan/lan-hub-port";
+import { can } from "../../staff/can";
+import { roleGrants } from "../../staff/roles";
 import { createDevicesController } from "../../receipts/devices-controller";
 import { paperWidthMm, readReceiptSettings } from "../../receipts/receipt-settings";
 import { createReceiptSettingsController } from "../../receipts/receipt-settings-controller";
@@ -34,6 +37,7 @@ import { DevicesSection } from "./devices-section";
 import { EInvoicingPanel } from "./e-invoicing-panel";
 import { EtaSection } from "./eta-section";
 import { LanguageSection } from "./language-section";
+import { LanSection } from "./lan/lan-section";
 import { PayrollSection, type PayrollModel } from "./payroll-section";
 import { ReceiptSection } from "./receipt-section";
 import { readScaleLayouts, saveScaleLayouts } from "./scale-controller";
@@ -47,6 +51,8 @@ import { StoreSection } from "./store-section";
 import { mainBranchChoice } from "./main-branch";
 
 const VERSION = (import.meta.env.VITE_WENDRILO_VERSION as string | undefined) ?? "dev";
+const lanPort = () => loadLanHubPort();
+const lanStatus = () => readHubStatus();
 
 export default function SettingsScreen() {
   const { t } = useTranslation();
@@ -193,7 +199,15 @@ export default function SettingsScreen() {
         return <AccountSection shopName={facts?.name ?? null} tenantId={tenantId} />;
       case "about":
         return (
-          <AboutSection load={models.about} copy={copyText} />
+          <>
+            <AboutSection load={models.about} copy={copyText} />
+            <LanSection
+              loadPort={lanPort}
+              readStatus={lanStatus}
+              deviceUid={deviceId || loadInstallationId(stores.local)}
+              readOnlyReason={can(roleGrants(staff?.role), "settings:write", { tenantId }) ? null : t("settings.notPermittedText")}
+            />
+          </>
         );
       case "zatca":
         return <EInvoicingPanel country={country} />;

@@ -9,6 +9,7 @@ import { browserStores } from "../../cloud/storage";
 import type { ReplicaHandle } from "../../local-db/shop-replicas";
 import type { SyncStatus } from "../engine/status";
 import { startSyncSession, type SyncSession, type SyncSessionOptions } from "../engine/sync-session";
+import type { HubRoute } from "../transport";
 import { useBrowserOnline } from "./browser-online";
 import { DETACHED, SyncActionsContext, SyncRevisionContext, SyncViewContext, type SyncActions, type SyncView } from "./sync-context";
 
@@ -18,6 +19,8 @@ export interface SyncProviderProps {
   realtime?: boolean;
   /** The lockout minutes of the cached offline sign-in policy, for the sweep of old sign-in attempts. */
   readLockoutMinutes?: () => Promise<number | null>;
+  /** The paired LAN hub's route, loaded anew for each request that needs it; keep it stable. */
+  hub?: () => Promise<HubRoute | null>;
   /** Test seam: how a session is started. */
   start?: (options: SyncSessionOptions) => SyncSession;
   children: ReactNode;
@@ -25,7 +28,7 @@ export interface SyncProviderProps {
 
 const platformFetch: SyncSessionOptions["fetch"] = (input, init) => globalThis.fetch(input, init);
 
-export function SyncProvider({ shop, realtime = true, readLockoutMinutes, start = startSyncSession, children }: SyncProviderProps) {
+export function SyncProvider({ shop, realtime = true, readLockoutMinutes, hub, start = startSyncSession, children }: SyncProviderProps) {
   const { state, client, reportDeviceRevoked } = useSession();
   const online = useBrowserOnline();
   const [session, setSession] = useState<SyncSession | null>(null);
@@ -56,6 +59,7 @@ export function SyncProvider({ shop, realtime = true, readLockoutMinutes, start 
       onDeviceRevoked: () => void reportDeviceRevoked(),
       realtime,
       readLockoutMinutes,
+      hub,
       events: window,
       isHidden: () => document.visibilityState === "hidden",
     });
@@ -71,7 +75,7 @@ export function SyncProvider({ shop, realtime = true, readLockoutMinutes, start 
       setStatus(null);
       setRealtimeConnected(false);
     };
-  }, [driver, tenantId, deviceUid, realtime, readLockoutMinutes, start, client, reportDeviceRevoked, stores]);
+  }, [driver, tenantId, deviceUid, realtime, readLockoutMinutes, hub, start, client, reportDeviceRevoked, stores]);
 
   // A new access token lifts a block set by a refused session.
   useEffect(() => {

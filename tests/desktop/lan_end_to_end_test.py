@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""Two tills of one shop through an internet outage, in real windows inside a
+network namespace. Till A turns its hub on; A and B pair with it in the settings
+screen by address and code, comparing pin digits, and sync with the cloud. Then
+the stand-in goes down for everyone, the hub included, with access tokens short
+enough to expire during the outage: each till sells by barcode and sees the
+other's sale through the hub, A's status card shows sales waiting, and the hub is
+restarted once. When the stand-in returns, both tills list the same invoices, the
+stand-in's log holds each sale's events exactly once, and nothing waits or is stuck."""
+
+import json
+import time
+import unittest
+import urllib.parse
+import urllib.request
+
+from lan_hub import HUB_ADDRESS, LanPanels, LanTestCase
+from till_window import ENTER, F2, LOCK_TITLE, ORIGIN, WATER, TillWindow
+
+JUICE = "6281001000024"
+# Shorter than the outage, so that every token the tills hold has expired before the cloud returns.
+TOKEN_SECONDS = 30
+OUTAGE_SECONDS = 75
+
+
+class LanEndToEndTest(LanTestCase):
+    def setUp(self):
+        super().setUp()
+        self.cloud.call("PUT", "/__double/token-life", {"seconds": TOKEN_SECONDS})
+        self.till_b = TillWindow()
+        self.addCleanup(self.till_b.close)
+
+    def sign_in_owner(self, till):
+        owner = self.demo["owner"]
+        till.sign_in(owner["email"], owner["password"])
+        till.button("بقالة النخيل")
+        till.wait_text(LOCK_TITLE)
+        till.button("صاحب المتجر", timeout=60)
+        till.type_into(till.field("الرقم السري"), "1357" + ENTER)
+        till.wait("document.querySelector('nav.wn-nav')")
+
+    def sell(self, till, barcode):
+        """One cash sale of one scanned item; answers its invoice number."""
+        till.button("شاشة البيع")
+        # Opened again from its own link, the screen leaves the focus on that link: the cashier clicks the scan field.
+        scan = till.found("document.getElementById('wn-scan-input')", timeout=60)
+        till.driver.command("POST", f"/element/{scan}/click", {})
+        till.wait("document.activeElement && document.activeElement.id === 'wn-scan-input'")
+        till.type_focused(barcode + ENTER)
+        till.wait("document.querySelectorAll('table.wn-cart tbody tr').length === 1")
+        till.type_focused(F2)
+        till.wait("document.querySelector('[role=dialog]') && document.activeElement.name === 'tender-0'")
+        till.type_focused("10.00")
+        till.type_focused(ENTER)
+        till.wait_text("تم البيع")
+        number = till.run("return document.querySelector('[aria-labelledby=wn-success-title] p bdi').textContent")
+        till.type_focused(ENTER)
+        till.wait("!document.querySelector('[role=dialog]')")
+        return number
+
+    def wait_listed(self, till, numbers, timeout=120):
+        """Waits until the invoices screen lists every number, opening it anew while it does not."""
+        deadline = time.time() + timeout
+        while True:
+            till.button("الفواتير")
+            time.sleep(2)
+            listed = till.run("return document.body.innerText")
+            if all(number in listed for number in numbers):
+                return
+            self.assertLess(time.time(), deadline, f"never listed {numbers}:\n{listed}")
+            till.button("شاشة البيع")
+
+    def card(self, panels, settle, timeout=120):
+        """Opens Settings › About anew until the hub status card's figures satisfy settle; answers them."""
+        deadline = time.time() + timeout
+        while True:
+            panels.open()
+            panels.till.wait("document.querySelector('[data-card=\"lan-status\"] dl, [data-card=\"lan-status\"] [data-state]')")
+            figures = (panels.card_figure("hub-pending"), panels.card_figure("hub-dead-lettered"))
+            if settle(*figures):
+                return figures
+            self.assertLess(time.time(), deadline, f"the hub status card stayed at {figures}")
+            time.sleep(2)
+            panels.till.button("شاشة البيع")
+
+    def logged_sales(self):
+        """The stand-in's log: the invoice number of each invoice insert, as often as each appears,
+        once every event id in the log is checked to appear once."""
+        token = self.cloud.call("POST", "/__double/tokens", {
+            "sub": self.demo["owner"]["uid"], "ten": self.demo["tenantUid"], "dev": "01J0000000000000000000TEST"})["accessToken"]
+        events, since = [], 0
+        while True:
+            query = urllib.parse.urlencode({"since": since, "limit": 500})
+            request = urllib.request.Request(f"{ORIGIN}/api/sync/pull?{query}", headers={"authorization": f"Bearer {token}"})
+            with urllib.request.urlopen(request, timeout=10) as answer:
+                page = json.loads(answer.read())
+            events += page["events"]
+            since = page["latestVersion"] if not page["events"] else page["events"][-1]["version"]
+            if not page.get("hasMore"):
+                ids = [e["eventId"] for e in events]
+                self.assertEqual(len(ids), len(set(ids)), "an event stands twice in the stand-in's log")
+                return [e["payload"].get("invoice_number") for e in events if e["tableName"] == "invoices" and e["action"] == "insert"]
+
+    def test_two_tills_sell_through_the_hub_while_the_cloud_is_out(self):
+        a, b = self.till, self.till_b
+        self.sign_in_owner(a)
+        self.sign_in_owner(b)
+        hub, panels_b = LanPanels(a), LanPanels(b)
+        hub.open()
+        hub.turn_hub_on()
+        pin = hub.hub_pin()
+
+        panels_b.open()
+        self.assertEqual(panels_b.probe(HUB_ADDRESS), pin)
+        panels_b.pair(hub.open_pairing())
+        self.assertEqual(hub.probe(HUB_ADDRESS), pin)
+        hub.pair(hub.open_pairing())
+
+        # Online, the tills sync with the cloud as usual.
+        before = self.sell(a, WATER)
+        self.wait_listed(b, [before])
+
+        self.cloud.call("POST", "/__double/outage", {"down": True})
+        outage_began = time.time()
+        sold_a = self.sell(a, WATER)
+        sold_b = self.sell(b, JUICE)
+        self.wait_listed(a, [sold_a, sold_b])
+        self.wait_listed(b, [sold_a, sold_b])
+        self.card(hub, lambda pending, dead: pending is not None and pending > 0)
+
+        # The hub restarts once during the outage: its buffer outlives it.
+        hub.open()
+        hub.click("lan-hub-off")
+        hub.till.wait("document.querySelector('button[name=\"lan-hub-on\"]')")
+        hub.turn_hub_on()
+        time.sleep(max(0, OUTAGE_SECONDS - (time.time() - outage_began)))
+        self.cloud.call("POST", "/__double/outage", {"down": False})
+
+        self.wait_listed(a, [before, sold_a, sold_b], timeout=180)
+        self.wait_listed(b, [before, sold_a, sold_b], timeout=180)
+        # Each till's next pull after the cloud's return goes through the hub with a renewed token, which the
+        # hub then flushes with: up to two sync periods of the tills and one of the hub's flush.
+        self.assertEqual(self.card(hub, lambda pending, dead: pending == 0 and dead == 0, timeout=300), (0, 0))
+        deadline = time.time() + 120
+        while sorted(self.logged_sales()) != sorted([before, sold_a, sold_b]):
+            self.assertLess(time.time(), deadline, f"the stand-in's log holds {self.logged_sales()}")
+            time.sleep(2)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
