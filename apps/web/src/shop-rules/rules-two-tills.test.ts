@@ -4,13 +4,12 @@ import { startHarness, type Harness } from "@wendrilo/cloud-double/testing";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { OutboxRow } from "../local-db/repository/rows";
 import { WriteList, type RowValues } from "../local-db/repository/write-list";
-import { replicaStatements } from "../local-db/schema/statements";
 import type { StatementDriver } from "../local-db/statement-driver";
 import { createEventApplier } from "../sync/applier";
 import { readCursor, writeCursor } from "../sync/cursor";
 import { pushEventFromOutboxRow } from "../sync/outbox-events";
-import { createSyncTransport } from "../sync/transport";
-import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
+import { replicaDoorsReady } from "../testing/replica-doors";
+import { openSyncTill, type SyncTill } from "../testing/sync-till";
 import { createRulesChecker } from "./rules-checker";
 
 const TILL_A = "01J00000000000000000000AAA";
@@ -20,30 +19,23 @@ const ready = await replicaDoorsReady();
 
 describe.skipIf(!ready)("a stock rule on two tills", { timeout: 30_000 }, () => {
   let h: Harness;
-  const doors: ReplicaDoors[] = [];
+  const tills: SyncTill[] = [];
   let uids = 0;
   const newUid = () => `01J0000000000000000000${String(++uids).padStart(4, "0")}`;
   beforeAll(async () => {
     h = await startHarness();
   });
   afterAll(async () => {
+    for (const t of tills) await t.close();
     await h.cloud.close();
-    for (const d of doors) await d.close();
   });
 
   async function till(deviceUid: string) {
-    const replicas = new ReplicaDoors();
-    doors.push(replicas);
-    const db = await replicas.open("shop.sqlite3");
-    for (const statement of replicaStatements()) await db.exec(statement);
-    const token = await h.tokenFor(deviceUid);
-    const transport = createSyncTransport({
-      baseUrl: h.cloud.origin, deviceUid, getAccessToken: () => token,
-      refresh: () => Promise.reject(new Error("unexpected refresh")), fetch: (input, init) => fetch(input, init),
-    });
-    return { db, transport, deviceUid };
+    const opened = await openSyncTill(h, deviceUid);
+    tills.push(opened);
+    return opened;
   }
-  type Till = Awaited<ReturnType<typeof till>>;
+  type Till = SyncTill;
 
   // Rows written as the till's writers write them: each with its outbox event, in one transaction.
   async function write(db: StatementDriver, table: string, rows: readonly (RowValues & { uid: string })[]) {
