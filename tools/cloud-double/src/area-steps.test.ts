@@ -75,13 +75,30 @@ describe("Egypt's e-receipts", () => {
   it("submits a document only once it is signed, for an Egyptian shop only", async () => {
     expect((await api("GET", "/api/eta/devices")).body.message).toBe("eta_not_applicable");
     const shop = (await api("POST", "/api/tenants", { name: "متجر", country: "EG" })).body.tokens.accessToken as string;
-    const doc = (await api("POST", "/api/eta/invoices", { invoiceNumber: "E-1", total: 100 }, shop)).body;
+    const device = (await api("POST", "/api/eta/devices", { name: "till 1", issuerRin: "123456789", branchCode: "0", serial: "SN-1", clientId: "c", clientSecret: "s", presharedKey: "k" }, shop)).body;
+    const receiver = { type: "P", id: "", name: "عميل" };
+    const doc = (await api("POST", "/api/eta/invoices", { internalId: "E-1", documentType: "i", version: "1.0", receiver, total: 100, deviceUid: device.uid }, shop)).body;
     expect(await api("POST", `/api/eta/invoices/${doc.uid}/submit`, {}, shop)).toMatchObject({ status: 409, body: { message: "signature_missing" } });
-    expect((await api("GET", `/api/eta/invoices/${doc.uid}/signing-payload`, undefined, shop)).body.payload).toContain("E-1");
-    await api("POST", `/api/eta/invoices/${doc.uid}/signature`, { value: "c2ln" }, shop);
-    expect((await api("POST", `/api/eta/invoices/${doc.uid}/submit`, {}, shop)).body.status).toBe("valid");
-    expect((await api("GET", "/api/eta/submissions?status=valid", undefined, shop)).body.submissions).toMatchObject([{ documentUid: doc.uid }]);
+    expect((await api("GET", `/api/eta/invoices/${doc.uid}/signing-payload`, undefined, shop)).body.canonical).toContain('"INTERNALID""E-1"');
+    expect(await api("POST", `/api/eta/invoices/${doc.uid}/signature`, { value: "c2ln" }, shop)).toMatchObject({ status: 400, body: { message: "invalid_body" } });
+    await api("POST", `/api/eta/invoices/${doc.uid}/signature`, { value: "c2ln".repeat(25) }, shop);
+    expect((await api("POST", `/api/eta/invoices/${doc.uid}/submit`, {}, shop)).body).toMatchObject({ status: "accepted", validationStatus: "Valid" });
+    expect((await api("GET", "/api/eta/submissions?status=accepted", undefined, shop)).body.submissions).toMatchObject([
+      { deviceUid: device.uid, invoiceUid: doc.uid, receiptNumber: "E-1", status: "accepted", validationStatus: "Valid", attempts: 1 },
+    ]);
     expect((await api("GET", "/api/zatca/egs-units", undefined, shop)).body.message).toBe("zatca_not_applicable");
+  });
+
+  it("keeps every field it is given and answers no secret", async () => {
+    const shop = (await api("POST", "/api/tenants", { name: "متجر", country: "EG" })).body.tokens.accessToken as string;
+    const address = { country: "EG", governate: "القاهرة", regionCity: "مدينة نصر", street: "عباس العقاد", buildingNumber: "12", floor: "3" };
+    await api("POST", "/api/eta/taxpayer", { environment: "production", registrationNumber: "123456789", name: "بقالة", activityCode: "4711", address, signingMode: "unsigned_v09", clientId: "c", clientSecret: "tp-secret" }, shop);
+    await api("POST", "/api/eta/devices", { name: "till 1", environment: "production", issuerRin: "123456789", branchCode: "7", activityCode: "4711", serial: "SN-1", posOsVersion: "OS 2", posModelFramework: "2", clientId: "dc", clientSecret: "dev-secret", presharedKey: "psk" }, shop);
+    const taxpayer = await api("GET", "/api/eta/taxpayer", undefined, shop);
+    const devices = await api("GET", "/api/eta/devices", undefined, shop);
+    expect(taxpayer.body.taxpayer).toMatchObject({ environment: "production", signingMode: "unsigned_v09", hasClientSecret: true, address: { ...address, postalCode: null } });
+    expect(devices.body.devices).toMatchObject([{ name: "till 1", environment: "production", branchCode: "7", activityCode: "4711", posOsVersion: "OS 2", posModelFramework: "2", clientId: "dc", hasClientSecret: true, hasPresharedKey: true }]);
+    expect(JSON.stringify([taxpayer.body, devices.body])).not.toMatch(/tp-secret|dev-secret|psk/);
   });
 });
 

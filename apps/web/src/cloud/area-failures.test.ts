@@ -25,6 +25,10 @@ describe("answers that miss a field", () => {
     { path: "/api/zatca/compliance", body: { enabled: true, activeUnits: 1, pending: 0, rejected: 0, overdue: 0 }, run: () => client.zatca.compliance(), field: "oldestPendingAt" },
     { path: "/api/ai/conversations", body: { conversations: [{ uid: "c", updatedAt: "2026-01-01T00:00:00Z" }] }, run: () => client.assistant.conversations(), field: "conversations.0.title" },
     { path: "/api/orders/inbox", body: {}, run: () => client.orders.inbox(), field: "orders" },
+    { path: "/api/eta/taxpayer", body: { taxpayer: { registrationNumber: "123456789", name: "n", activityCode: "1", signingMode: "external", clientId: "c", hasClientSecret: true, environment: "preprod" } }, run: () => client.eta.taxpayer(), field: "taxpayer.address" },
+    { path: "/api/eta/taxpayer", body: { taxpayer: { registrationNumber: "123456789", name: "n", activityCode: "1", address: { country: "EG", governate: "g", regionCity: "r", street: "s", buildingNumber: "1" }, signingMode: "external", clientId: "c", clientSecret: "leaked", environment: "preprod" } }, run: () => client.eta.taxpayer(), field: "taxpayer.hasClientSecret" },
+    { path: "/api/eta/submissions", body: { submissions: [{ uid: "s", deviceUid: "d", invoiceUid: null, receiptUuid: "u", receiptNumber: "1", status: "accepted", validationStatus: "valid", submissionUuid: null, longId: null, attempts: 1, issuedAt: "2026-01-01T00:00:00Z", submittedAt: null, hoursToDeadline: null }] }, run: () => client.eta.submissions({}), field: "submissions.0.validationStatus" },
+    { path: "/api/eta/invoices/x/signing-payload", body: { uid: "x", internalId: "E-1", documentJson: "{}", canonical: "\"A\"\"1\"", digestHex: "zz", digestBase64: "AA==" }, run: () => client.eta.signingPayload("x"), field: "digestHex" },
   ])("$path names $field", async ({ path, body, run, field }) => {
     await fault({ path, status: 200, body });
     const error = await run().catch((e: unknown) => e);

@@ -55,6 +55,7 @@ const staffCode = async ({ h }: Shops, key: string) => {
 
 const NEW_ACCOUNT = { name: "منيرة", email: "new@shop.test", password: "a-long-password" };
 const PHONE = "+966500000009";
+const ETA_DEVICE = { name: "till 1", issuerRin: "123456789", branchCode: "0", serial: "POS-1", clientId: "c", clientSecret: "s", presharedKey: "k" };
 
 async function sentCode({ h }: Shops, to: string): Promise<string> {
   return (await h.call("GET", `/__double/codes?to=${encodeURIComponent(to)}`)).body.code as string;
@@ -154,17 +155,17 @@ const WALK: Row[] = [
       shops.eg = clientWith(shops.h, egypt.tokens.accessToken);
     },
   ],
-  ["POST", "/api/eta/devices", true, async ({ eg, s }) => (s.etaDevice = (await eg.eta.registerDevice({ serial: "POS-1" })).uid)],
+  ["POST", "/api/eta/devices", true, async ({ eg, s }) => (s.etaDevice = (await eg.eta.registerDevice(ETA_DEVICE)).uid)],
   ["GET", "/api/eta/devices", true, ({ eg }) => eg.eta.devices()],
   ["POST", "/api/eta/devices/{x}/test", true, ({ eg, s }) => eg.eta.testDevice(s.etaDevice!)],
   ["POST", "/api/eta/taxpayer", true, ({ eg }) => eg.eta.saveTaxpayer({ registrationNumber: "123456789", clientId: "id", clientSecret: "secret" })],
   ["GET", "/api/eta/taxpayer", true, ({ eg }) => eg.eta.taxpayer()],
   ["POST", "/api/eta/taxpayer/test", true, ({ eg }) => eg.eta.testTaxpayer()],
-  ["POST", "/api/eta/invoices", true, async ({ eg, s }) => (s.etaInvoice = (await eg.eta.createInvoice({ invoiceNumber: "E-1", total: 11400 })).uid)],
+  ["POST", "/api/eta/invoices", true, async ({ eg, s }) => (s.etaInvoice = (await eg.eta.createInvoice({ internalId: "E-1", documentType: "i", version: "1.0", receiver: { type: "P", id: "", name: "عميل" }, total: 11400, deviceUid: s.etaDevice })).uid)],
   ["GET", "/api/eta/invoices/{x}/signing-payload", true, ({ eg, s }) => eg.eta.signingPayload(s.etaInvoice!)],
-  ["POST", "/api/eta/invoices/{x}/signature", true, ({ eg, s }) => eg.eta.signature(s.etaInvoice!, { value: "c2lnbmVk" })],
+  ["POST", "/api/eta/invoices/{x}/signature", true, ({ eg, s }) => eg.eta.signature(s.etaInvoice!, { value: "c2lnbmVk".repeat(20) })],
   ["POST", "/api/eta/invoices/{x}/submit", true, ({ eg, s }) => eg.eta.submitInvoice(s.etaInvoice!)],
-  ["GET", "/api/eta/invoices", true, ({ eg }) => eg.eta.invoices({ status: "valid" })],
+  ["GET", "/api/eta/invoices", true, ({ eg }) => eg.eta.invoices({ status: "accepted" })],
   ["GET", "/api/eta/submissions", true, ({ eg }) => eg.eta.submissions({ limit: 5 })],
   ["POST", "/api/media/uploads", true, async ({ sa, s }) => (s.upload = (await sa.media.upload({ contentType: "image/png", bytes: 2048 })).uploadUid)],
   ["POST", "/api/media/uploads/{x}/complete", true, ({ sa, s }) => sa.media.completeUpload(s.upload!)],

@@ -45,8 +45,9 @@ describe("the taxpayer form", () => {
   });
 
   it("starts from the cloud's profile without its secret", () => {
-    const form = taxpayerFormFrom({ registrationNumber: "123456789", name: "n", activityCode: "4711", clientId: "c", environment: "production" });
-    expect(form).toMatchObject({ registrationNumber: "123456789", environment: "production", clientSecret: "", country: "EG" });
+    const address = { country: "EG", governate: "الجيزة", regionCity: "الدقي", street: "شارع التحرير", buildingNumber: "5", postalCode: null, floor: "3" };
+    const form = taxpayerFormFrom({ registrationNumber: "123456789", name: "n", activityCode: "4711", address, signingMode: "unsigned_v09", clientId: "c", environment: "production" });
+    expect(form).toMatchObject({ registrationNumber: "123456789", environment: "production", clientSecret: "", country: "EG", governate: "الجيزة", street: "شارع التحرير", postalCode: "", floor: "3", room: "", signingMode: "unsigned_v09" });
   });
 });
 

@@ -186,10 +186,41 @@ export function etaSteps(facts: EtaSetupFacts): EtaStep[] {
   return steps;
 }
 
+/** The profile as the cloud answers it: every field but the secret, which it only says it holds. */
+export interface TaxpayerProfile {
+  readonly environment: EtaEnvironment;
+  readonly registrationNumber: string;
+  readonly name: string;
+  readonly activityCode: string;
+  readonly address: { readonly country: string; readonly governate: string; readonly regionCity: string; readonly street: string; readonly buildingNumber: string } & Partial<
+    Record<"postalCode" | "floor" | "room" | "landmark" | "additionalInformation", string | null>
+  >;
+  readonly signingMode: SigningMode;
+  readonly clientId: string;
+}
+
 /** The taxpayer form as the cloud's profile fills it; the secret is never sent back, so it starts empty. */
-export function taxpayerFormFrom(taxpayer: { registrationNumber: string; name: string; activityCode: string; clientId: string; environment: EtaEnvironment } | null): TaxpayerForm {
+export function taxpayerFormFrom(taxpayer: TaxpayerProfile | null): TaxpayerForm {
   const form = emptyTaxpayerForm();
   if (!taxpayer) return form;
-  const { registrationNumber, name, activityCode, clientId, environment } = taxpayer;
-  return { ...form, registrationNumber, name, activityCode, clientId, environment };
+  const { environment, registrationNumber, name, activityCode, signingMode, clientId, address } = taxpayer;
+  return {
+    ...form,
+    environment,
+    registrationNumber,
+    name,
+    activityCode,
+    country: address.country,
+    governate: address.governate,
+    regionCity: address.regionCity,
+    street: address.street,
+    buildingNumber: address.buildingNumber,
+    postalCode: address.postalCode ?? "",
+    floor: address.floor ?? "",
+    room: address.room ?? "",
+    landmark: address.landmark ?? "",
+    additionalInformation: address.additionalInformation ?? "",
+    signingMode,
+    clientId,
+  };
 }

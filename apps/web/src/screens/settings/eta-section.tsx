@@ -8,6 +8,8 @@ import { EtaForm } from "./eta-form";
 import type { FieldSpec } from "./eta-form-fields";
 import { useLoad } from "./use-load";
 
+const held = (isHeld: boolean) => (isHeld ? "eta.devices.held" : "eta.devices.missing");
+
 const environment = { kind: "choice", options: ENVIRONMENTS, optionTexts: "eta.environments" } as const;
 
 const TAXPAYER_FIELDS: readonly FieldSpec<TaxpayerForm>[] = [
@@ -109,7 +111,21 @@ export function EtaSection({ controller }: { controller: EtaSettingsController }
         <ul className="wn-eta-devices">
           {view.devices.map((device) => (
             <li key={device.uid} data-device-status={device.status}>
-              <bdi>{t("eta.devices.entry", { serial: device.serial, status: t(`eta.devices.status.${device.status}`) })}</bdi>
+              <bdi>{t("eta.devices.entry", { name: device.name, serial: device.serial, status: t(`eta.devices.status.${device.status}`) })}</bdi>
+              <div className="wn-muted">
+                <bdi>
+                  {t("eta.devices.details", {
+                    environment: t(`eta.environments.${device.environment}`),
+                    issuerRin: device.issuerRin,
+                    branchCode: device.branchCode,
+                    activityCode: device.activityCode ?? t("eta.submissions.unknown"),
+                    posOsVersion: device.posOsVersion,
+                    posModelFramework: device.posModelFramework,
+                    clientId: device.clientId,
+                  })}
+                </bdi>{" "}
+                {t("eta.devices.secrets", { clientSecret: t(held(device.hasClientSecret)), presharedKey: t(held(device.hasPresharedKey)) })}
+              </div>
               {device.lastTestedAt ? <span className="wn-muted"> ({t("eta.devices.tested", { at: device.lastTestedAt })})</span> : null}{" "}
               <button
                 type="button"
@@ -148,8 +164,25 @@ export function EtaSection({ controller }: { controller: EtaSettingsController }
         <ul className="wn-eta-submissions">
           {view.submissions.map((s) => (
             <li key={s.uid}>
-              <bdi>{t("eta.submissions.entry", { document: s.documentUid, status: t(`eta.submissions.status.${s.status}`) })}</bdi>
-              {s.errors.length > 0 ? <span className="wn-muted"> ({s.errors.join("; ")})</span> : null}
+              <bdi>{t("eta.submissions.entry", { number: s.receiptNumber, status: t(`eta.submissions.status.${s.status}`) })}</bdi>
+              <div className="wn-muted">
+                {t("eta.submissions.details", {
+                  validation: s.validationStatus ? t(`eta.submissions.validation.${s.validationStatus}`) : t("eta.submissions.unknown"),
+                  attempts: s.attempts,
+                  issuedAt: s.issuedAt,
+                  submittedAt: s.submittedAt ?? t("eta.submissions.unknown"),
+                  hoursToDeadline: s.hoursToDeadline ?? t("eta.submissions.unknown"),
+                })}
+              </div>
+              <div className="wn-muted">
+                <bdi>
+                  {t("eta.submissions.ids", {
+                    receiptUuid: s.receiptUuid,
+                    submissionUuid: s.submissionUuid ?? t("eta.submissions.unknown"),
+                    longId: s.longId ?? t("eta.submissions.unknown"),
+                  })}
+                </bdi>
+              </div>
             </li>
           ))}
         </ul>
