@@ -3,7 +3,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { createApiClient } from "../cloud/client";
 import { createEtaSettingsController } from "./settings-controller";
 import { etaSettingsApi } from "./settings-wiring";
-import { emptyDeviceForm, emptyTaxpayerForm } from "./setup-rules";
+import { emptyDeviceForm, emptyTaxpayerForm, taxpayerFormFrom } from "./setup-rules";
 
 const SECRET = "client-secret-typed-by-the-owner";
 const TAXPAYER = {
@@ -46,6 +46,25 @@ describe("Egyptian e-receipt settings against the cloud stand-in", () => {
     expect(ready.taxpayer).toMatchObject({ registrationNumber: "123456789", clientId: "client-1", hasClientSecret: true });
     expect(ready.steps.map((s) => s.status)).toEqual(["done", "done", "done", "done", "done"]);
     expect(JSON.stringify(ready)).not.toContain(SECRET);
+  });
+
+  it("reads back the whole profile and every device field, and the receipts the cloud submitted", async () => {
+    const client = await egyptianShop();
+    const controller = createEtaSettingsController(etaSettingsApi(client));
+    const profile = { ...TAXPAYER, environment: "production" as const, floor: "3", landmark: "أمام المسجد", signingMode: "unsigned_v09" as const };
+    await controller.saveTaxpayer(profile);
+    await controller.registerDevice({ ...DEVICE, branchUid: "branch-1", activityCode: "4711", posOsVersion: "OS 2" });
+    const { taxpayer, devices } = await controller.load();
+    expect(taxpayerFormFrom(taxpayer)).toEqual({ ...profile, clientSecret: "" });
+    expect(devices).toMatchObject([{ name: "till 1", issuerRin: "123456789", branchCode: "0", branchUid: "branch-1", activityCode: "4711", posOsVersion: "OS 2", posModelFramework: "1", hasClientSecret: true, hasPresharedKey: true }]);
+
+    const receiver = { type: "P" as const, id: "", name: "عميل" };
+    const invoice = await client.eta.createInvoice({ internalId: "R-7", documentType: "i", version: "1.0", receiver, total: 500, deviceUid: devices[0]!.uid });
+    await client.eta.signature(invoice.uid, { value: "s".repeat(100) });
+    await client.eta.submitInvoice(invoice.uid, {});
+    expect((await controller.load()).submissions).toMatchObject([
+      { deviceUid: devices[0]!.uid, invoiceUid: invoice.uid, receiptNumber: "R-7", status: "accepted", validationStatus: "Valid", attempts: 1, hoursToDeadline: null },
+    ]);
   });
 
   it("asks for a new connection test after the profile changes", async () => {
