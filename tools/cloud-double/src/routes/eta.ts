@@ -37,7 +37,7 @@ const isRin = (value: unknown) => /^\d{9}$/.test(text(value));
 const oneOf = <T extends string>(value: unknown, allowed: readonly T[], fallback: T): T => (allowed.includes(value as T) ? (value as T) : fallback);
 const optional = (value: unknown) => text(value).trim() || null;
 
-/** The fields of a device or a profile as answered: everything but the secrets, and whether each is held. */
+/** A device or a profile as answered: everything but the secrets it keeps. */
 function publicOf<T extends object>(kept: Kept<T>): T {
   const { secrets: _secrets, ...rest } = kept;
   return rest as T;
