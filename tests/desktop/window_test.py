@@ -230,7 +230,8 @@ class NoDataDirectoryTest(unittest.TestCase):
             with open(log, "wb") as err:
                 program = subprocess.Popen([str(PROGRAM)], env=env, cwd=tmp, stderr=err)
             try:
-                deadline = time.time() + 20
+                # Only a guard against a window that never comes: a loaded machine can take its time.
+                deadline = time.time() + 60
                 while TITLE not in window_titles() and time.time() < deadline:
                     time.sleep(0.2)
                 self.assertIn(TITLE, window_titles())
