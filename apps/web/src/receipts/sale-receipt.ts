@@ -1,5 +1,5 @@
 // What a sale receipt says, and where each piece stands on the roll.
-import { code128Dots } from "../sales/printer/printed-width";
+import { barcodeFits } from "../sales/printer/printed-width";
 import type { PrinterProfile } from "../sales/printer/printer-profile";
 import { parseCardReference } from "./card-reference";
 import {
@@ -113,14 +113,6 @@ export function documentTitleOf(receipt: SaleReceipt): string | null {
   const { documentTitle, simplifiedTaxInvoice } = receipt.labels;
   if (documentTitle) return documentTitle;
   return countryOf(receipt) === "SA" && simplifiedTaxInvoice ? simplifiedTaxInvoice : null;
-}
-
-const PRINTABLE_ASCII = /^[\x20-\x7e]{1,40}$/;
-const BARCODE_MODULE = 2;
-
-// A symbol wider than the paper is cut or skipped by the printer: it is left out instead.
-function barcodeFits(data: string, profile: PrinterProfile): boolean {
-  return PRINTABLE_ASCII.test(data) && code128Dots(data.length, BARCODE_MODULE) <= profile.dotsPerLine;
 }
 
 interface TableWidths {

@@ -1,5 +1,5 @@
 // Quotation and gift-card slips: non-fiscal papers printed with the receipt's pieces.
-import { code128Dots } from "../sales/printer/printed-width";
+import { barcodeFits } from "../sales/printer/printed-width";
 import type { PrinterProfile } from "../sales/printer/printer-profile";
 import { formatBareQuantity, formatDate, formatMoney, formatMoneyWithCurrency, type ReceiptMoney } from "./format";
 import { directionOf, layoutMeasure, LayoutWriter, type ReceiptLayout, type TextStyle } from "./receipt-layout";
@@ -10,11 +10,11 @@ const BIG = { bold: true, scale: 2 } as const;
 
 export class SlipBuilder {
   private readonly out: LayoutWriter;
-  private readonly dotsPerLine: number;
+  private readonly profile: PrinterProfile;
 
   constructor(profile: PrinterProfile, locale: string) {
     this.out = new LayoutWriter(profile.columns, directionOf(locale), layoutMeasure(profile, false));
-    this.dotsPerLine = profile.dotsPerLine;
+    this.profile = profile;
   }
 
   get columns(): number {
@@ -34,8 +34,7 @@ export class SlipBuilder {
    */
   barcode(code: string | null | undefined): this {
     if (!code) return this;
-    const printable = /^[\x20-\x7e]+$/.test(code);
-    if (printable && code128Dots(code.length, 2) <= this.dotsPerLine) this.out.push({ kind: "barcode", data: code });
+    if (barcodeFits(code, this.profile)) this.out.push({ kind: "barcode", data: code });
     else this.centred(code);
     return this;
   }

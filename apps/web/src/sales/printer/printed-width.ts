@@ -41,3 +41,14 @@ const CODE128_STOP_MODULES = 13;
 /** Dots across a CODE128 symbol of this many characters: start, characters and check, then the stop. */
 export const code128Dots = (characters: number, moduleWidth: number): number =>
   (CODE128_SYMBOL_MODULES * (characters + 2) + CODE128_STOP_MODULES) * moduleWidth;
+
+const PRINTABLE_ASCII = /^[\x20-\x7e]{1,40}$/;
+const BARCODE_MODULE = 2;
+
+/**
+ * Whether a CODE128 symbol of this text prints whole on this paper: a symbol wider than the paper is cut or
+ * skipped by the printer, and text outside printable ASCII cannot be carried at all.
+ */
+export function barcodeFits(data: string, profile: { readonly dotsPerLine: number }): boolean {
+  return PRINTABLE_ASCII.test(data) && code128Dots(data.length, BARCODE_MODULE) <= profile.dotsPerLine;
+}
