@@ -88,7 +88,7 @@ describe("the cashier languages' texts", () => {
 
   it("counts in Urdu and Hindi by their own plural rules, with the bundles as the till loads them", async () => {
     const languages = createLanguageController({ store: null, root: { lang: "", dir: "" } });
-    const said = async (code: "ur" | "hi" | "bn", count: number) => {
+    const said = async (code: (typeof CASHIER_LANGUAGES)[number], count: number) => {
       await languages.ensure(code);
       await languages.switchTo(code);
       return languages.i18n.t("sales.impairedRows", { count });
