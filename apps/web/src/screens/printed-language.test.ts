@@ -113,7 +113,7 @@ const valueAt = (bundle: Bundle, key: string): string =>
   key.split(".").reduce<unknown>((node, part) => (node as Bundle)[part], bundle) as string;
 
 async function onScreen(product: ProductLanguage, screen: LanguageCode): Promise<PrintTexts> {
-  const stored = new Map([[PRODUCT_LANGUAGE_KEY, product]]);
+  const stored = new Map<string, string>([[PRODUCT_LANGUAGE_KEY, product]]);
   const store = { getItem: (key: string) => stored.get(key) ?? null, setItem: (key: string, value: string) => void stored.set(key, value) };
   const languages = createLanguageController({ store, root: { lang: "", dir: "" } });
   await languages.start();
