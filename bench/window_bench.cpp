@@ -76,12 +76,21 @@ std::string read_file(const std::string& path) {
 // Announces the first script at once, and that the application has mounted
 // (the boot overlay gone, the root filled). The host runtime has resolved once
 // the answer to its last question, whether this device's LAN hub listens,
-// reaches the page; the native side sees that answer go.
+// reaches the page; the native side sees that answer go. The mounted call
+// carries the page's own "wn:" marks, when the boot page was parsed and its
+// scripts had run, and when each script and style sheet arrived, on the page's clock, for the step timings; the first script gives
+// that clock's reading at its start.
 constexpr const char* kStartupScript = R"js((() => {
-  const call = (cmd) => window.__WENDRILO_INTERNALS__.invoke(cmd, {});
-  call("bench_first_script");
+  const call = (cmd, args = {}) => window.__WENDRILO_INTERNALS__.invoke(cmd, args);
+  call("bench_first_script", { at: performance.now() });
   const mounted = () => !document.getElementById("wn-boot-shell") && (document.getElementById("root")?.childElementCount ?? 0) > 0;
-  const check = () => (mounted() ? call("bench_mounted") : requestAnimationFrame(check));
+  const arrived = (entry) => new URL(entry.name).pathname.replace(/^\/assets\//, "").replace(/-[\w-]{8}\.(js|css)$/, ".$1") + " arrived";
+  const steps = () => [
+    ...performance.getEntriesByType("mark").filter((m) => m.name.startsWith("wn:")).map((m) => [m.name, m.startTime]),
+    ...performance.getEntriesByType("navigation").flatMap((n) => [["page parsed", n.domInteractive], ["page scripts run", n.domContentLoadedEventStart]]),
+    ...performance.getEntriesByType("resource").filter((r) => /\.(js|css)$/.test(r.name)).map((r) => [arrived(r), r.responseEnd]),
+  ];
+  const check = () => (mounted() ? call("bench_mounted", { steps: steps() }) : requestAnimationFrame(check));
   check();
 })();)js";
 
@@ -94,6 +103,7 @@ class Interactive {
  private:
   void note(bool& which) {
     std::lock_guard lock(mutex_);
+    say(&which == &mounted_ ? "mounted" : "resolved");
     which = true;
     if (mounted_ && resolved_) {
       say("interactive");
@@ -197,10 +207,15 @@ ReferenceShop& reference_shop() {
 }
 
 void first_script(app::Call& call) {
-  say("first-script");
+  auto at = call.required<ordered_json>("at");
+  if (!at) return;
+  say("first-script " + common::dump_json(*at));
   call.settle(app::respond_unit({}));
 }
 void mounted(app::Call& call) {
+  auto steps = call.required<ordered_json>("steps");
+  if (!steps) return;
+  say("steps " + common::dump_json(*steps));
   call.settle(app::respond_unit({}));
   interactive_state().mounted();
 }
@@ -290,9 +305,11 @@ void on_reference_message(WebKitUserContentManager*, WebKitJavascriptResult* res
 
 // --- the measuring parent -----------------------------------------------------
 
+using Lines = std::vector<std::pair<std::string, double>>;
+
 // Starts this program in a mode and answers each line it prints, with the
 // milliseconds since the start.
-std::vector<std::pair<std::string, double>> trial(const char* self, const char* mode) {
+Lines trial(const char* self, const char* mode) {
   int out[2];
   if (::pipe(out) != 0) std::abort();
   posix_spawn_file_actions_t actions;
@@ -305,7 +322,7 @@ std::vector<std::pair<std::string, double>> trial(const char* self, const char* 
   if (posix_spawn(&pid, self, &actions, nullptr, argv.data(), environ) != 0) std::abort();
   ::close(out[1]);
   FILE* lines = ::fdopen(out[0], "r");
-  std::vector<std::pair<std::string, double>> seen;
+  Lines seen;
   std::string line;
   for (int c; (c = std::fgetc(lines)) != EOF;) {
     if (c != '\n') {
@@ -321,24 +338,54 @@ std::vector<std::pair<std::string, double>> trial(const char* self, const char* 
   return seen;
 }
 
-double when(const std::vector<std::pair<std::string, double>>& lines, const std::string& what, const char* mode) {
+// The line that begins with the word `what`: its time, and the rest of the line.
+std::pair<double, std::string> line_of(const Lines& lines, std::string_view what, const char* mode) {
   for (const auto& [text, ms] : lines) {
-    if (text == what) return ms;
+    if (text.starts_with(what) && (text.size() == what.size() || text[what.size()] == ' ')) {
+      return {ms, text.size() > what.size() ? text.substr(what.size() + 1) : std::string()};
+    }
   }
-  std::fprintf(stderr, "bench_window: the %s trial did not reach %s\n", mode, what.c_str());
+  std::fprintf(stderr, "bench_window: the %s trial did not reach %s\n", mode, std::string(what).c_str());
   std::exit(1);
+}
+
+double when(const Lines& lines, std::string_view what, const char* mode) { return line_of(lines, what, mode).first; }
+
+// Where the time of one start of ours goes: the page's marks and arrivals moved
+// from the page's clock onto the process's, each as its distance from the first
+// script of the same trial, with the window's own lines.
+using Steps = std::unordered_map<std::string, std::vector<double>>;
+
+void note_steps(const Lines& lines, Steps& steps) {
+  const auto [first, at] = line_of(lines, "first-script", "--startup");
+  const double page_start = first - ordered_json::parse(at).get<double>();
+  for (const auto& step : ordered_json::parse(line_of(lines, "steps", "--startup").second)) {
+    steps[step.at(0).get<std::string>()].push_back(page_start + step.at(1).get<double>() - first);
+  }
+  for (const char* line : {"mounted", "resolved"}) steps[line].push_back(when(lines, line, "--startup") - first);
+}
+
+void print_steps(const Steps& steps) {
+  std::vector<std::pair<double, std::string>> ordered;
+  for (const auto& [name, times] : steps) ordered.emplace_back(bench::median(times), name);
+  std::ranges::sort(ordered);
+  std::printf("startup steps of ours, median ms after the first script:\n");
+  for (const auto& [ms, name] : ordered) std::printf("  %8.1f  %s\n", ms, name.c_str());
 }
 
 void startup(const char* self) {
   bench::Samples first, ready;
+  Steps steps;
   for (int i = 0; i < kStartupTrials; ++i) {
     for (const char* mode : {"--startup", "--startup-reference"}) {
       auto lines = trial(self, mode);
       const bool ours = std::string_view(mode) == "--startup";
       (ours ? first.ours : first.reference).push_back(when(lines, "first-script", mode));
       (ours ? ready.ours : ready.reference).push_back(when(lines, "interactive", mode));
+      if (ours) note_steps(lines, steps);
     }
   }
+  print_steps(steps);
   bench::report("startup_first_script", "ms from process start", first);
   bench::report("startup_interactive", "ms from process start", ready);
 }
