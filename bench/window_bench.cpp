@@ -128,7 +128,6 @@ class DatabaseSteps {
       if (free_since_) idle_ += now - *free_since_;
       busy_since_ = now;
     }
-    ++calls_;
   }
   void answered() {
     std::lock_guard lock(mutex_);
@@ -140,8 +139,7 @@ class DatabaseSteps {
   ordered_json take() {
     std::lock_guard lock(mutex_);
     const auto us = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
-    ordered_json out{{"calls", calls_}, {"busy", us(busy_)}, {"idle", us(idle_)}};
-    calls_ = 0;
+    ordered_json out{{"busy", us(busy_)}, {"idle", us(idle_)}};
     busy_ = idle_ = {};
     free_since_.reset();
     return out;
@@ -150,7 +148,6 @@ class DatabaseSteps {
  private:
   std::mutex mutex_;
   int outstanding_ = 0;
-  int calls_ = 0;
   Clock::time_point busy_since_;
   std::optional<Clock::time_point> free_since_;
   Clock::duration busy_{}, idle_{};
