@@ -11,7 +11,9 @@
 // in the real window by the till's own posting through the bridge, against the
 // statements they sent run again through libsqlite3 in this process on a copy
 // of the file, round by round (bench/sale-from-page/page.ts, bundled into
-// build/bench/sale-from-page.js by scripts/run-benchmarks).
+// build/bench/sale-from-page.js by scripts/run-benchmarks). Beside the ratio
+// it prints where a sale's time goes: the page's steps of each round trip, and
+// this side's time busy with the database calls and idle between them.
 //
 // stocktake_start (on the same shop file): a stocktake of all 50 000 products
 // started from the page by the till's own stock repository, against the reads
@@ -32,7 +34,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -118,6 +123,49 @@ class Interactive {
 Interactive& interactive_state() {
   static Interactive state;
   return state;
+}
+
+// Where a round of sales spends its time on this side of the bridge: busy, from a database call's arrival
+// to the last answer of the calls before the lane is free again (the lane's queue and the commands' work);
+// idle, from there to the next call's arrival (the answers' way to the page, the page's own work, the next
+// message's way here and its reading).
+class DatabaseSteps {
+ public:
+  void arrived() {
+    std::lock_guard lock(mutex_);
+    const auto now = Clock::now();
+    if (outstanding_++ == 0) {
+      if (free_since_) idle_ += now - *free_since_;
+      busy_since_ = now;
+    }
+  }
+  void answered() {
+    std::lock_guard lock(mutex_);
+    if (--outstanding_ > 0) return;
+    free_since_ = Clock::now();
+    busy_ += *free_since_ - busy_since_;
+  }
+  // The round's figures in microseconds, and a fresh start for the next round.
+  ordered_json take() {
+    std::lock_guard lock(mutex_);
+    const auto us = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
+    ordered_json out{{"busy", us(busy_)}, {"idle", us(idle_)}};
+    busy_ = idle_ = {};
+    free_since_.reset();
+    return out;
+  }
+
+ private:
+  std::mutex mutex_;
+  int outstanding_ = 0;
+  Clock::time_point busy_since_;
+  std::optional<Clock::time_point> free_since_;
+  Clock::duration busy_{}, idle_{};
+};
+
+DatabaseSteps& database_steps() {
+  static DatabaseSteps steps;
+  return steps;
 }
 
 // The reference sale: the page's statements through libsqlite3 on the copy,
@@ -225,6 +273,7 @@ void reference_sale(app::Call& call) {
   auto prepared = ReferenceShop::from_json(*statements);
   call.settle(ordered_json(reference_shop().run(prepared)));
 }
+void native_steps(app::Call& call) { call.settle(database_steps().take()); }
 void sale_done(app::Call& call) {
   auto report = call.required<ordered_json>("report");
   say("sale " + (report ? common::dump_json(*report) : std::string("{}")));
@@ -233,10 +282,28 @@ void sale_done(app::Call& call) {
 }
 
 // The reference sale runs beside the database lane, so the two never wait on each other.
-constexpr std::array<app::Command, 4> kBenchCommands{{{"bench_first_script", first_script},
+constexpr std::array<app::Command, 5> kBenchCommands{{{"bench_first_script", first_script},
                                                       {"bench_mounted", mounted},
                                                       {"bench_reference_sale", reference_sale},
+                                                      {"bench_native_steps", native_steps},
                                                       {"bench_sale_done", sale_done}}};
+
+// A database call whose arrival and answer the steps count.
+shell::Invoke counted(shell::Invoke& call) {
+  database_steps().arrived();
+  auto answer = std::make_shared<shell::Responder>(std::move(call.responder));
+  return shell::Invoke{std::move(call.command), std::move(call.body),
+                       shell::Responder(
+                           [answer](bool ok, ordered_json value) {
+                             ok ? answer->resolve(std::move(value)) : answer->reject(std::move(value));
+                             database_steps().answered();
+                           },
+                           [answer](std::string json) {
+                             answer->resolve_written(std::move(json));
+                             database_steps().answered();
+                           }),
+                       std::move(call.headers), std::move(call.channels)};
+}
 
 class PagePlugin : public shell::Plugin {
  public:
@@ -255,6 +322,10 @@ class PagePlugin : public shell::Plugin {
   builder.plugin(std::make_unique<PagePlugin>(std::move(script)))
       .invoke_handler([](const shell::AppHandle& app, shell::Invoke& call) {
         if (app::dispatch(kBenchCommands, app, call)) return true;
+        if (call.command.starts_with("wendrilo_db_")) {
+          shell::Invoke watched = counted(call);
+          return app::dispatch_invoke(app, watched);
+        }
         if (call.command != "wendrilo_lan_hub_settings") return app::dispatch_invoke(app, call);
         // Without a hub the shell refuses the question as soon as this returns.
         if (std::ranges::none_of(app::command_table(), [&](const auto& c) { return c.name == call.command; })) {
@@ -428,6 +499,14 @@ double sale_from_page(const char* self, const char* shop) {
   std::printf("repeated statement text: %.1f KB per sale; a message costs %.1f us more per KB, so sending each text "
               "once would save about %.0f us of the sale's %.0f us\n",
               bench::median(repeated), per_kb, bench::median(repeated) * per_kb, bench::median(samples.ours));
+  // The steps, each a median over the rounds, so they need not add up to the median sale.
+  std::map<std::string, std::vector<double>> steps;
+  for (const auto& sale : report["results"]) {
+    for (const auto& [name, us] : sale["steps"].items()) steps[name].push_back(us.get<double>());
+  }
+  std::string line = "sale_from_page steps, us per sale (median of rounds):";
+  for (const auto& [name, values] : steps) line += fmt::format(" {} {:.0f}", name, bench::median(values));
+  std::printf("%s\n", line.c_str());
   bench::report("sale_from_page", "us per sale", samples);
   return ratio_of(samples);
 }
