@@ -49,23 +49,26 @@ std::expected<void, ReplicaError> bind_all(Connection& connection, sqlite3_stmt*
 // order, each written once as its member's opening ("name":); of two columns
 // with one name, the later one's value is kept.
 std::vector<std::pair<std::string, int>> row_layout(sqlite3_stmt* statement) {
-  std::vector<std::pair<std::string, int>> layout;
+  // Names are read in place: they hold until the statement is prepared again.
+  std::vector<std::pair<std::string_view, int>> columns;
   int count = sqlite3_column_count(statement);
+  columns.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     const char* name = sqlite3_column_name(statement, i);
     if (name == nullptr) common::fatal("out of memory reading a column name");
-    layout.emplace_back(name, i);
+    columns.emplace_back(name, i);
   }
-  // A stable sort keeps columns of one name in column order: the last of each run wins.
-  std::ranges::stable_sort(layout, {}, &std::pair<std::string, int>::first);
+  // By name, then by position: columns of one name stay in column order, and
+  // the last of each run wins.
+  std::ranges::sort(columns);
   std::vector<std::pair<std::string, int>> kept;
-  kept.reserve(layout.size());
-  for (std::size_t i = 0; i < layout.size(); ++i) {
-    if (i + 1 < layout.size() && layout[i + 1].first == layout[i].first) continue;
+  kept.reserve(columns.size());
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (i + 1 < columns.size() && columns[i + 1].first == columns[i].first) continue;
     std::string opening;
-    common::append_json_string(opening, layout[i].first);
+    common::append_json_string(opening, columns[i].first);
     opening += ':';
-    kept.emplace_back(std::move(opening), layout[i].second);
+    kept.emplace_back(std::move(opening), columns[i].second);
   }
   return kept;
 }
@@ -81,24 +84,36 @@ std::expected<std::string, ReplicaError> step_rows(Connection& connection, sqlit
                                                    const std::vector<SqlValue>& values) {
   StatementLease lease(statement);
   if (auto bound = bind_all(connection, statement, values); !bound) return std::unexpected(bound.error());
-  auto layout = row_layout(statement);
+  // The layout is read at the first row: a cached statement whose table
+  // changed shape is prepared again by its first step, columns and all.
+  std::vector<std::pair<std::string, int>> layout;
+  // Each column is read from SQLite once, then measured and written.
+  std::vector<Column> row;
   std::string rows = "[";
   std::size_t answer_bytes = 2;
   for (;;) {
     int rc = sqlite3_step(statement);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) return std::unexpected(connection.error());
-    for (const auto& [opening, column] : layout) answer_bytes += opening.size() + 1 + column_json_size(statement, column);
+    const bool first = rows.size() == 1;
+    if (first) {
+      layout = row_layout(statement);
+      row.resize(layout.size());
+    }
+    for (std::size_t i = 0; i < layout.size(); ++i) {
+      row[i] = read_column(statement, layout[i].second);
+      answer_bytes += layout[i].first.size() + 1 + column_json_size(row[i]);
+    }
     if (answer_bytes > kMaxAnswerBytes) {
       return std::unexpected(
           DatabaseError{"the answer would be larger than 64 MiB of JSON: read fewer rows or smaller values"});
     }
-    if (rows.size() > 1) rows += ',';
+    if (!first) rows += ',';
     rows += '{';
     for (std::size_t i = 0; i < layout.size(); ++i) {
       if (i > 0) rows += ',';
       rows += layout[i].first;
-      append_column_json(rows, statement, layout[i].second);
+      append_column_json(rows, row[i]);
     }
     rows += '}';
   }
