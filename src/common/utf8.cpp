@@ -34,11 +34,6 @@ Utf8Sequence utf8_front(std::string_view s) {
 
 bool is_valid_utf8(std::string_view text) {
   while (!text.empty()) {
-    // Plain ASCII, most of what a shop stores, needs no decoding.
-    if (static_cast<unsigned char>(text.front()) < 0x80) {
-      text.remove_prefix(1);
-      continue;
-    }
     auto front = utf8_front(text);
     if (!front.valid) return false;
     text.remove_prefix(front.length);

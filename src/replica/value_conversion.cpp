@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "common/fatal.h"
-#include "common/utf8.h"
 
 namespace wendrilo::replica {
 
@@ -119,11 +118,8 @@ void append_column_json(std::string& out, const Column& column) {
       if (std::isfinite(column.real)) return common::append_json(out, ordered_json(column.real));
       out += "null";
       return;
-    case SQLITE_TEXT: {
-      std::string_view text(column.data, column.bytes);
-      if (common::is_valid_utf8(text)) return common::append_json_string(out, text);
-      return common::append_json_string(out, common::lossy_utf8(text));
-    }
+    case SQLITE_TEXT:
+      return common::append_json_text(out, std::string_view(column.data, column.bytes));
     case SQLITE_BLOB: {
       const auto* bytes = reinterpret_cast<const std::uint8_t*>(column.data);
       out += '[';
