@@ -188,15 +188,17 @@ std::string unreadable_call_text(const UnreadableCall& call) {
 namespace {
 
 // JSON text is a JavaScript expression; the page's globals are read-only, so
-// the page cannot have replaced the object this calls. The script up to the
-// value, with room for a value of about `value_size` bytes and the end.
+// the page cannot have replaced the object this calls.
+constexpr std::string_view kSettleCall = "window.__WENDRILO_INTERNALS__.settle(";
+static_assert(kSettleCall.substr(7, kInternals.size()) == kInternals);
+
+// The script up to the value, with room for a value of about `value_size`
+// bytes and the end.
 std::string settle_opening(std::uint64_t id, bool ok, std::size_t value_size) {
   std::string script;
-  // "window.", the object, ".settle(", at most 20 digits, ", false, ", the value and ");".
-  script.reserve(7 + kInternals.size() + 8 + 20 + 9 + value_size + 2);
-  script += "window.";
-  script += kInternals;
-  script += ".settle(";
+  // The call, at most 20 digits, ", false, ", the value and ");".
+  script.reserve(kSettleCall.size() + 20 + 9 + value_size + 2);
+  script += kSettleCall;
   char digits[20];
   script.append(digits, std::to_chars(digits, digits + sizeof digits, id).ptr);
   script += ok ? ", true, " : ", false, ";
