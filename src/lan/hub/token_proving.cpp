@@ -39,34 +39,19 @@ void prove_token(HubState& state, const std::string& token) {
   const auto tenant = tenant_claim(token);
   if (!tenant) return;
   const std::string fingerprint = token_fingerprint(token);
-  const auto now = std::chrono::steady_clock::now();
   {
     std::lock_guard held(state.tokens.lock);
-    TokenStore& store = state.tokens.value;
-    store.proven.insert_or_assign(fingerprint, *tenant);
-    remember_latest(store, *tenant, token);
-    // Every relayed sync proves its token again; rewriting the row each time
-    // put a write, and each second a sync to disk, under the buffer lock on
-    // the hub's workers.
-    const auto stored = store.stored_at.find(fingerprint);
-    if (stored != store.stored_at.end() && now - stored->second < kProvenRefresh) return;
+    state.tokens.value.proven.insert_or_assign(fingerprint, *tenant);
+    remember_latest(state.tokens.value, *tenant, token);
   }
-  {
-    std::lock_guard held(state.buffer.lock);
-    const RelayValue values[] = {fingerprint, *tenant};
-    auto written = run_statement(state.buffer.value,
-                                 "INSERT INTO relay_proven_tokens (token_sha256, tenant_uid) VALUES (?1, ?2) "
-                                 "ON CONFLICT(token_sha256) DO UPDATE SET tenant_uid = excluded.tenant_uid, "
-                                 "proven_at = datetime('now')",
-                                 values, Caching::cached);
-    if (!written) {
-      common::log_line("LAN hub could not persist a proven token: " + written.error());
-      return;
-    }
-  }
-  std::lock_guard held(state.tokens.lock);
-  // A token forgotten meanwhile has lost its row again.
-  if (state.tokens.value.proven.contains(fingerprint)) state.tokens.value.stored_at.insert_or_assign(fingerprint, now);
+  std::lock_guard held(state.buffer.lock);
+  const RelayValue values[] = {fingerprint, *tenant};
+  auto stored = run_statement(state.buffer.value,
+                              "INSERT INTO relay_proven_tokens (token_sha256, tenant_uid) VALUES (?1, ?2) "
+                              "ON CONFLICT(token_sha256) DO UPDATE SET tenant_uid = excluded.tenant_uid, "
+                              "proven_at = datetime('now')",
+                              values, Caching::cached);
+  if (!stored) common::log_line("LAN hub could not persist a proven token: " + stored.error());
 }
 
 std::optional<std::string> forget_token(HubState& state, const std::string& token) {
@@ -83,7 +68,6 @@ std::optional<std::string> forget_token(HubState& state, const std::string& toke
       store.latest_by_tenant.erase(latest);
     }
     std::erase_if(store.latest_by_device, [&](const auto& entry) { return entry.second == token; });
-    store.stored_at.erase(fingerprint);
   }
   std::lock_guard held(state.buffer.lock);
   const RelayValue values[] = {fingerprint};

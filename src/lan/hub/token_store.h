@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,14 +18,7 @@ struct TokenStore {
   std::map<std::string, std::string, std::less<>> proven;            // fingerprint -> tenant
   std::map<std::string, std::string, std::less<>> latest_by_tenant;  // tenant -> raw token
   std::map<std::pair<std::string, std::string>, std::string> latest_by_device;  // (tenant, device) -> raw token
-  // fingerprint -> when this run last wrote its row; its proven_at is fresh
-  // enough until a refresh is due.
-  std::map<std::string, std::chrono::steady_clock::time_point, std::less<>> stored_at;
 };
-
-// How long a written proven_at stays fresh enough: it only ages tokens out
-// after 30 days unproven.
-inline constexpr std::chrono::hours kProvenRefresh{1};
 
 // SHA-256 of the token's bytes as 64 lower-case hexadecimal digits.
 std::string token_fingerprint(std::string_view token);

@@ -219,67 +219,15 @@ TEST_F(HubAuthentication, AfterAStartFingerprintsAreKnownButNoRawToken) {
   EXPECT_EQ(state_->tokens.value.latest_by_device.at({"T1", std::string(kDevice)}), token);
 }
 
-// The row's proven_at, read from the buffer.
-std::string proven_at(HubState& state, const std::string& token) {
-  std::string at;
-  const RelayValue values[] = {token_fingerprint(token)};
-  std::lock_guard held(state.buffer.lock);
-  EXPECT_TRUE(run_statement(state.buffer.value, "SELECT proven_at FROM relay_proven_tokens WHERE token_sha256 = ?1",
-                            values, Caching::fresh, [&](sqlite3_stmt* row) -> std::expected<void, std::string> {
-                              at = text_column(row, 0).value_or("");
-                              return {};
-                            }));
-  return at;
-}
-
-void age_row(HubState& state, const std::string& token) {
-  const RelayValue values[] = {token_fingerprint(token)};
-  std::lock_guard held(state.buffer.lock);
-  ASSERT_TRUE(run_statement(state.buffer.value,
-                            "UPDATE relay_proven_tokens SET proven_at = '2000-01-01 00:00:00' WHERE token_sha256 = ?1",
-                            values, Caching::fresh));
-}
-
-TEST_F(HubAuthentication, ProvingAgainRewritesTheRowOnlyWhenARefreshIsDue) {
-  const std::string token = token_with({{"ten", "T1"}, {"dev", kDevice}});
-  prove_token(*state_, token);
-  age_row(*state_, token);
-  prove_token(*state_, token);
-  EXPECT_EQ(proven_at(*state_, token), "2000-01-01 00:00:00");
-  // The raw tokens follow every proving, written or not.
-  const std::string newer = token_with({{"ten", "T1"}, {"n", 2}});
-  prove_token(*state_, newer);
-  prove_token(*state_, token);
-  EXPECT_EQ(state_->tokens.value.latest_by_tenant.at("T1"), token);
-
-  state_->tokens.value.stored_at.at(token_fingerprint(token)) -= kProvenRefresh;
-  prove_token(*state_, token);
-  EXPECT_NE(proven_at(*state_, token), "2000-01-01 00:00:00");
-
-  // After a start, and after the token was forgotten, the first proving writes.
-  age_row(*state_, token);
-  restart();
-  prove_token(*state_, token);
-  EXPECT_NE(proven_at(*state_, token), "2000-01-01 00:00:00");
-  ASSERT_TRUE(forget_token(*state_, token));
-  prove_token(*state_, token);
-  restart();
-  EXPECT_EQ(state_->tokens.value.proven.at(token_fingerprint(token)), "T1");
-}
-
 TEST_F(HubAuthentication, StoreFailuresAreLoggedAndTheRunGoesOn) {
   {
     std::lock_guard held(state_->buffer.lock);
     ASSERT_TRUE(run_statement(state_->buffer.value, "DROP TABLE relay_proven_tokens", {}, Caching::fresh));
   }
   const std::string token = token_with({{"ten", "T1"}});
-  // A row that could not be written is tried again at the next proving.
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    CaptureStderr();
-    prove_token(*state_, token);
-    EXPECT_EQ(GetCapturedStderr(),
-              "[wendrilo] LAN hub could not persist a proven token: no such table: relay_proven_tokens\n");
-  }
+  CaptureStderr();
+  prove_token(*state_, token);
+  EXPECT_EQ(GetCapturedStderr(), "[wendrilo] LAN hub could not persist a proven token: no such table: relay_proven_tokens\n");
   EXPECT_EQ(tenant_of_request(*state_, request_credentials({{"authorization", "Bearer " + token}})), "T1");
   CaptureStderr();
   EXPECT_TRUE(reload_proven_tokens(state_->buffer.value).empty());
