@@ -184,6 +184,11 @@ asio::awaitable<void> answer_plain(tcp::socket& socket, Server& server) {
 
 asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<Server> server) {
   Held held(*server);
+  // An answer leaves as soon as it is written. With Nagle's algorithm a
+  // kept-alive answer waited for the client to acknowledge the session
+  // tickets sent after the handshake, and clients delay that by up to 40 ms.
+  boost::system::error_code ignored;
+  socket.set_option(tcp::no_delay(true), ignored);
   const auto deadline = Clock::now() + server->limits.first_byte;
   if (!co_await readable_within(socket, server->limits.first_byte)) co_return;
   std::uint8_t byte = 0;
@@ -196,7 +201,6 @@ asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<Serve
   auto [handshake_error] = co_await stream.async_handshake(asio::ssl::stream_base::server, kNoError);
   if (handshake_error) co_return;
   co_await serve_http(stream, *server);
-  boost::system::error_code ignored;
   beast::get_lowest_layer(stream).socket().close(ignored);
 }
 

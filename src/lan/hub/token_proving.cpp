@@ -50,7 +50,7 @@ void prove_token(HubState& state, const std::string& token) {
                               "INSERT INTO relay_proven_tokens (token_sha256, tenant_uid) VALUES (?1, ?2) "
                               "ON CONFLICT(token_sha256) DO UPDATE SET tenant_uid = excluded.tenant_uid, "
                               "proven_at = datetime('now')",
-                              values, Caching::fresh);
+                              values, Caching::cached);
   if (!stored) common::log_line("LAN hub could not persist a proven token: " + stored.error());
 }
 
