@@ -319,8 +319,8 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
   /**
    * Reads the stock of the products the cart has gained since the sale began: a scan reads one product's
    * stock, not the whole cart's again. A new sale reads afresh; a failed read is tried again at the next
-   * change of the cart. The reads wait for the frame that draws the change: the line comes first, its
-   * stock warning a frame later.
+   * change of the cart. The reads wait until the change has been drawn: the line comes first, its
+   * stock warning a moment later.
    */
   function followStock(): void {
     if (!state.cart.lines.some((line) => line.productUid !== null)) {
