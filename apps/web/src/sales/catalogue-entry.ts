@@ -4,13 +4,14 @@
 import { logWarning } from "../common/log";
 import type { Row, StatementDriver } from "../local-db/statement-driver";
 import type { Currency } from "../common/money";
+import { BARCODE_LIKE } from "../local-db/repository/search";
 import type { Notice } from "./notice";
 import { findProducts, findScaleItem } from "./product-search";
 import type { ImpairedRow, Readings } from "./row-reading";
 import type { ScaleLayout } from "./scale-label";
 import { interpretScan } from "./scan";
 import { readSellable, type SellableProduct } from "./sellable-product";
-import { loadProductUnits, loadUnitsForCode } from "./selling-reads";
+import { loadProductUnits, loadScannedProduct } from "./selling-reads";
 import type { AddOptions } from "./selling-state";
 import type { ProductUnit } from "./units";
 
@@ -34,7 +35,7 @@ export interface CatalogueEntryDeps {
   readonly onImpaired: (rows: readonly ImpairedRow[]) => void;
 }
 
-/** Units read beside a scanned code's search, by product. */
+/** Units read with a scanned code's product, by product. */
 type Prefetched = ReadonlyMap<string, Readings<ProductUnit>>;
 const NONE: Prefetched = new Map();
 
@@ -52,7 +53,7 @@ export function createCatalogueEntry({ db, tenantId, currency, layouts, onImpair
     return read.values;
   }
 
-  /** The product's units, or why none can be sold; units read beside a scan's search are taken as read. */
+  /** The product's units, or why none can be sold; units read with a scanned product are taken as read. */
   async function unitsOf(productUid: string, prefetched: Prefetched): Promise<readonly ProductUnit[] | Notice> {
     const known = units.get(productUid);
     if (known) return known;
@@ -64,18 +65,6 @@ export function createCatalogueEntry({ db, tenantId, currency, layouts, onImpair
       logWarning("could not read a product's units", error);
       return { key: "errors.loadFailed" };
     }
-  }
-
-  /**
-   * Reads the units a scanned code may need in the same turn as its search; a failure leaves them to be read
-   * later. Each scan keeps its own, so scans looked up side by side do not take each other's.
-   */
-  function fetchUnitsFor(code: string): Promise<Prefetched> {
-    if (!/^\d{6,}$/.test(code)) return Promise.resolve(NONE);
-    return loadUnitsForCode(db, tenantId, code, currency).catch((error: unknown) => {
-      logWarning("could not read the units of a scanned code", error);
-      return NONE;
-    });
   }
 
   async function entryOf(row: Row, unitUid: string | null, options: AddOptions, prefetched: Prefetched): Promise<Entry> {
@@ -114,15 +103,20 @@ export function createCatalogueEntry({ db, tenantId, currency, layouts, onImpair
         }
         case "search": {
           const code = text.trim();
-          const unitsRead = fetchUnitsFor(code);
+          // What a scanner sends is found with its units in one round trip; anything else (a typed SKU or PLU,
+          // a code no barcode holds) goes through the catalogue's search.
+          const scanned = BARCODE_LIKE.test(code) ? await loadScannedProduct(db, tenantId, code, currency) : null;
+          if (scanned) {
+            const prefetched = new Map([[String(scanned.product.uid), scanned.units]]);
+            return await entryOf(scanned.product, scanned.matchedUnitUid, { scanned: true }, prefetched);
+          }
           const hits = await findProducts(db, tenantId, code);
-          const prefetched = await unitsRead;
           const exact = hits.find(
             ({ product: hit, matchedUnitUid }) =>
               matchedUnitUid !== null || [hit.barcode, hit.sku, hit.plu].includes(code),
           );
           if (!exact) return refused("scan.notFound", { code });
-          return await entryOf(exact.product, exact.matchedUnitUid, { scanned: true }, prefetched);
+          return await entryOf(exact.product, exact.matchedUnitUid, { scanned: true }, NONE);
         }
       }
     } catch (error) {

@@ -110,6 +110,8 @@ describe.skipIf(!ready)("the selling controller", () => {
     heldOrdersSignal: signal,
     now: () => new Date(AT),
     newUid: () => `uid-${String(++uids).padStart(6, "0")}`,
+    // The frame is drawn at once; the test of the wait for it holds its tasks back.
+    afterPaint: (task) => task(),
     ...changes,
   });
   const open = async (changes: Partial<SellingDeps<string>> = {}) => {
@@ -134,17 +136,62 @@ describe.skipIf(!ready)("the selling controller", () => {
   };
   const quiet = () => vi.spyOn(console, "warn").mockImplementation(() => undefined);
 
-  it.each([
-    ["read beside the search for the code", () => false, 0],
-    ["read on their own when that read fails", (sql: string) => sql.includes("UNION SELECT"), 1],
-  ])("a scanned product's units are %s", async (_, fails, ownReads) => {
-    quiet();
-    const statements: string[] = [];
-    const failing = failingWhere(fails);
-    const till = await open({ db: { ...failing, all: (sql, params) => (statements.push(sql), failing.all(sql, params)) } });
+  it("finds a scanned product with its units in one statement, before the stock is asked for", async () => {
+    const sent: string[] = [];
+    const recorded: StatementDriver = {
+      ...db,
+      all: (sql, params) => (sent.push(sql), db.all(sql, params)),
+      get: (sql, params) => (sent.push(sql), db.get(sql, params)),
+    };
+    const till = await open({ db: recorded, afterPaint: () => undefined });
+    sent.length = 0;
     await till.handleScan(TEA);
-    expect(till.getState().cart.lines.map((l) => l.productUid)).toEqual(["tea"]);
-    expect(statements.filter((sql) => /"product_uid" = \?/.test(sql) && sql.includes(`FROM "product_units"`))).toHaveLength(ownReads);
+    expect(till.getState().cart.lines.map((l) => [l.productUid, l.unitUid])).toEqual([["tea", "tea-piece"]]);
+    expect(sent).toHaveLength(1);
+  });
+
+  describe("the bookkeeping of a change waits for the frame that draws it", () => {
+    /** A frame that is drawn when the test says so. */
+    const heldFrame = () => {
+      const waiting: (() => void)[] = [];
+      return { afterPaint: (task: () => void) => void waiting.push(task), paint: () => waiting.splice(0).forEach((task) => task()) };
+    };
+    const stockAsked = () => {
+      const asked: string[][] = [];
+      const repository = createShopRepository(db, { tenantId: SHOP, deviceId: "device" });
+      const stock = { ...repository, getStockOnHandMany: (uids: readonly string[]) => (asked.push([...uids]), repository.getStockOnHandMany(uids)) };
+      return { asked, stock };
+    };
+
+    it("asks for the stock and saves the cart once the line is drawn", async () => {
+      const frame = heldFrame();
+      const { asked, stock } = stockAsked();
+      const till = await open({ afterPaint: frame.afterPaint, stock });
+      await till.handleScan(TEA);
+      await till.handleScan(CHEESE_LABEL);
+      await new Promise((settled) => setTimeout(settled, 20));
+      expect(till.getState().cart.lines).toHaveLength(2);
+      expect([asked, await savedCart()]).toEqual([[], undefined]);
+      frame.paint();
+      await until(() => asked, (list) => list.length === 1);
+      expect(asked).toEqual([["tea", "cheese"]]);
+      await until(savedCart, Boolean);
+      await till.writesDone();
+      expect(JSON.parse((await savedCart())!.value).cart).toContain("cheese");
+    });
+
+    it.each([
+      ["a write asked for before the frame", (till: Awaited<ReturnType<typeof open>>) => till.writesDone()],
+      ["the screen closing before the frame", async (till: Awaited<ReturnType<typeof open>>) => {
+        till.dispose();
+        await new Promise((settled) => setTimeout(settled, 50));
+      }],
+    ])("takes the waiting cart save along with %s", async (_, then) => {
+      const till = await open({ afterPaint: heldFrame().afterPaint });
+      await till.handleScan(TEA);
+      await then(till);
+      expect(JSON.parse((await savedCart())!.value).cart).toContain("tea");
+    });
   });
 
   it("merges two scans of one product, prices its offer, and keeps the cart in meta", async () => {

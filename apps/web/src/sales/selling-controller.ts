@@ -9,6 +9,7 @@ import type { ExpiredBatch } from "../local-db/repository/batches";
 import type { ShopRepository } from "../local-db/repository/shop-repository";
 import type { Row, StatementDriver } from "../local-db/statement-driver";
 import { staffRights } from "../staff/rights";
+import { afterPaint as afterNextPaint, type AfterPaint } from "./after-paint";
 import { createCatalogueEntry, type Entry } from "./catalogue-entry";
 import { emptyCart, type BurnRequest, type Cart, type CartCustomer } from "./cart";
 import type { Coupon } from "./coupon";
@@ -73,6 +74,8 @@ export interface SellingDeps<S> {
   readonly newUid?: () => string;
   /** How long a failed write waits before it is tried again. */
   readonly retryDelayMs?: number;
+  /** When the stock reads and the cart save of a change start: after the frame that draws it. */
+  readonly afterPaint?: AfterPaint;
 }
 
 const RETRY_DELAY_MS = 5_000;
@@ -100,6 +103,7 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
   const now = deps.now ?? (() => new Date());
   const newUid = deps.newUid ?? newUlid;
   const signal = deps.heldOrdersSignal ?? WINDOW_HELD_ORDERS_SIGNAL;
+  const afterPaint = deps.afterPaint ?? afterNextPaint;
   const ids: LineIds = createLineIds();
   const listeners = new Set<() => void>();
 
@@ -113,6 +117,7 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
   let expired: ReadonlyMap<string, readonly ExpiredBatch[]> = new Map();
   /** Products of this sale whose stock has been asked for. */
   let stockAsked = new Set<string>();
+  let stockWaiting = false;
   let loyaltyCustomer: string | null = null;
   let disposed = false;
   let unsubscribeHeld: (() => void) | null = null;
@@ -122,6 +127,7 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
     db,
     now,
     retryDelayMs: deps.retryDelayMs ?? RETRY_DELAY_MS,
+    afterPaint,
     onStatus: (status) => {
       writeStatus = status;
       update({});
@@ -313,14 +319,24 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
   /**
    * Reads the stock of the products the cart has gained since the sale began: a scan reads one product's
    * stock, not the whole cart's again. A new sale reads afresh; a failed read is tried again at the next
-   * change of the cart.
+   * change of the cart. The reads wait until the change has been drawn: the line comes first, its
+   * stock warning a moment later.
    */
   function followStock(): void {
-    const uids = [...new Set(state.cart.lines.flatMap((l) => (l.productUid === null ? [] : [l.productUid])))];
-    if (uids.length === 0) {
+    if (!state.cart.lines.some((line) => line.productUid !== null)) {
       if (stockAsked.size > 0) stockAsked = new Set();
       return;
     }
+    if (stockWaiting) return;
+    stockWaiting = true;
+    afterPaint(() => {
+      stockWaiting = false;
+      if (!disposed) readFreshStock();
+    });
+  }
+
+  function readFreshStock(): void {
+    const uids = [...new Set(state.cart.lines.flatMap((l) => (l.productUid === null ? [] : [l.productUid])))];
     const fresh = uids.filter((uid) => !stockAsked.has(uid));
     if (fresh.length === 0) return;
     const asked = stockAsked;

@@ -12,6 +12,7 @@ import {
   loadPointsHeld,
   loadProductUnits,
   loadPromotionRules,
+  loadScannedProduct,
   loadShopSettings,
 } from "./selling-reads";
 import { AT, insert, SHOP, shopDatabase } from "./testing/shop-database";
@@ -64,6 +65,57 @@ describe.skipIf(!ready)("selling reads", () => {
     expect(units.impaired).toEqual([
       { kind: "unit", uid: "u-minus", reason: "price_retail must be a whole number >= 0, got -500" },
     ]);
+  });
+
+  describe("a scanned code's product with its units, in one statement", () => {
+    beforeAll(async () => {
+      const product = (uid: string, barcode: string, extra: Record<string, string | number> = {}) => ({ uid, name_ar: uid, barcode, ...extra });
+      await insert(db, "products", [
+        product("rice", "6280000000101"),
+        product("oil", "6280000000201"),
+        product("bare", "6280000000301"),
+        product("shelved", "6280000000401", { is_active: 0 }),
+        product("removed", "6280000000501", DELETED),
+        product("abroad", "6280000000601", { tenant_id: OTHER_SHOP }),
+      ]);
+      const unit = (uid: string, product_uid: string, extra: Record<string, string | number> = {}) => ({ uid, product_uid, unit_name: uid, price_retail: 100, ...extra });
+      await insert(db, "product_units", [
+        unit("rice-sack", "rice", { barcode: "6280000000109", price_retail: 9000 }),
+        unit("rice-kg", "rice", { is_base_unit: 1 }),
+        unit("rice-old", "rice", DELETED),
+        unit("rice-abroad", "rice", { tenant_id: OTHER_SHOP }),
+        unit("rice-minus", "rice", { price_retail: -1 }),
+        // A unit's barcode that is also a product's: the product's own barcode leads.
+        unit("oil-crate", "oil", { barcode: "6280000000101" }),
+        unit("shelved-piece", "shelved", { barcode: "6280000000409" }),
+      ]);
+    });
+
+    it.each([
+      ["a product's own barcode", "6280000000101", "rice", null, ["rice-kg", "rice-sack"]],
+      ["a unit's barcode", "6280000000109", "rice", "rice-sack", ["rice-kg", "rice-sack"]],
+      ["a product without live units", "6280000000301", "bare", null, []],
+      ["a shelved product's unit", "6280000000409", null, null, null],
+      ["a shelved product", "6280000000401", null, null, null],
+      ["a deleted product", "6280000000501", null, null, null],
+      ["another shop's product", "6280000000601", null, null, null],
+      ["a code nobody holds", "6280000000999", null, null, null],
+    ])("%s", async (_, code, productUid, matchedUnitUid, unitUids) => {
+      const found = await loadScannedProduct(db, SHOP, code, "SAR");
+      if (productUid === null) return expect(found).toBeNull();
+      expect(found?.product).toMatchObject({ uid: productUid, barcode: expect.any(String), name_ar: productUid });
+      expect(Object.keys(found!.product).filter((key) => key.startsWith("unit:") || key === "matched_unit_uid")).toEqual([]);
+      expect(found?.matchedUnitUid).toBe(matchedUnitUid);
+      expect(found?.units.values.map((u) => u.uid)).toEqual(unitUids);
+    });
+
+    it("sets aside a unit that cannot be priced and keeps the others", async () => {
+      const found = await loadScannedProduct(db, SHOP, "6280000000101", "SAR");
+      expect(found?.units.impaired).toEqual([
+        { kind: "unit", uid: "rice-minus", reason: "price_retail must be a whole number >= 0, got -1" },
+      ]);
+      expect(found?.units.values.find((u) => u.uid === "rice-sack")?.priceRetail).toEqual(money(9000, "SAR"));
+    });
   });
 
   it("reads the live offers in uid order and every coupon not deleted", async () => {

@@ -9,6 +9,7 @@ import { readRule, type PromotionRule } from "./promotion-rules";
 import { gather, readRow, type ImpairedRow, type Readings } from "./row-reading";
 import { readShopSettings, type ShopSettings } from "./shop-settings";
 import { readUnit, type ProductUnit } from "./units";
+import { selectColumns } from "../local-db/repository/sql";
 
 /**
  * The shop's selling settings, or null when neither the shop nor its cloud account names a country we sell
@@ -30,8 +31,18 @@ export async function loadSettingValues(db: StatementDriver, tenantId: string): 
   return new Map(rows.map((row) => [row.key, row.value]));
 }
 
-const UNIT_COLUMNS = `"uid", "unit_name", "conversion_factor", "price_retail", "price_wholesale", "price_half_wholesale",
-  "price_cost", "is_base_unit", "is_default"`;
+const UNIT_NAMES = [
+  "uid",
+  "unit_name",
+  "conversion_factor",
+  "price_retail",
+  "price_wholesale",
+  "price_half_wholesale",
+  "price_cost",
+  "is_base_unit",
+  "is_default",
+] as const;
+const UNIT_COLUMNS = UNIT_NAMES.map((name) => `"${name}"`).join(", ");
 
 /** A product's live units in a steady order, so "the first unit" means the same on every till. */
 export async function loadProductUnits(
@@ -58,34 +69,56 @@ export async function loadPromotionRules(db: StatementDriver, tenantId: string):
   return gather(rows.map(readRule));
 }
 
+/** A scanned code's product as the catalogue holds it, the unit the code named (if any), and its live units. */
+export interface ScannedProduct {
+  readonly product: Row;
+  readonly matchedUnitUid: string | null;
+  readonly units: Readings<ProductUnit>;
+}
+
+/** The unit columns of the scan's statement are named apart from the product's, which share some names. */
+const UNIT_KEY = "unit:";
+const unitKey = (name: string) => `${UNIT_KEY}${name}`;
+
 /**
- * The live units of the products a scanned code names, by the product's barcode or by one of its units',
- * grouped by product in the order `loadProductUnits` gives. Asked beside the search for the code, so a
- * scanned product's units come back in the same round trip as the product.
+ * The sellable product whose barcode is the code, else the one owning a live unit with that barcode, with all
+ * its live units (in the order `loadProductUnits` gives), in one statement: a scan costs one round trip. Null
+ * when neither names a sellable product; the catalogue's wider search then has its say.
  */
-export async function loadUnitsForCode(
+export async function loadScannedProduct(
   db: StatementDriver,
   tenantId: string,
   code: string,
   currency: Currency,
-): Promise<Map<string, Readings<ProductUnit>>> {
+): Promise<ScannedProduct | null> {
+  const sellable = `p."tenant_id" = ? AND p."deleted_at" IS NULL AND p."is_active" = 1`;
   const rows = await db.all(
-    // The unary plus keeps SQLite on the units of the few products named, not walking the shop's whole
-    // tenant index of units against the list.
-    `SELECT "product_uid", ${UNIT_COLUMNS} FROM "product_units"
-     WHERE +"tenant_id" = ? AND "deleted_at" IS NULL AND "product_uid" IN (
-       SELECT "uid" FROM "products" WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "barcode" IS NOT NULL AND "barcode" = ?
-       UNION SELECT "product_uid" FROM "product_units"
-         WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "barcode" IS NOT NULL AND "barcode" = ?)
-     ORDER BY "product_uid", "created_at", "uid"`,
-    [tenantId, tenantId, code, tenantId, code],
+    `WITH "hit" AS (
+       SELECT p."uid" AS "product_uid", NULL AS "unit_uid", 0 AS "via" FROM "products" AS p
+         WHERE ${sellable} AND p."barcode" = ?
+       UNION ALL SELECT u."product_uid", u."uid", 1 FROM "product_units" AS u JOIN "products" AS p ON p."uid" = u."product_uid"
+         WHERE u."tenant_id" = ? AND u."deleted_at" IS NULL AND u."barcode" = ? AND ${sellable}
+       ORDER BY "via" LIMIT 1)
+     SELECT ${selectColumns("products", "p")}, "hit"."unit_uid" AS "matched_unit_uid",
+       ${UNIT_NAMES.map((name) => `u."${name}" AS "${unitKey(name)}"`).join(", ")}
+     FROM "hit" JOIN "products" AS p ON p."uid" = "hit"."product_uid"
+     LEFT JOIN "product_units" AS u ON u."product_uid" = p."uid" AND +u."tenant_id" = ? AND u."deleted_at" IS NULL
+     ORDER BY u."created_at", u."uid"`,
+    [tenantId, code, tenantId, code, tenantId, tenantId],
   );
-  const byProduct = new Map<string, Row[]>();
-  for (const row of rows) {
-    const uid = String(row.product_uid);
-    byProduct.set(uid, [...(byProduct.get(uid) ?? []), row]);
-  }
-  return new Map([...byProduct].map(([uid, unitRows]) => [uid, gather(unitRows.map((row) => readUnit(row, currency)))]));
+  const [first] = rows;
+  if (!first) return null;
+  const { matched_unit_uid: matched, ...joined } = first;
+  const product = Object.fromEntries(Object.entries(joined).filter(([key]) => !key.startsWith(UNIT_KEY)));
+  // A product without live units comes back once, its unit columns empty.
+  const unitRows = rows
+    .filter((row) => (row[unitKey("uid")] ?? null) !== null)
+    .map((row) => Object.fromEntries(UNIT_NAMES.map((name) => [name, row[unitKey(name)]])));
+  return {
+    product,
+    matchedUnitUid: typeof matched === "string" ? matched : null,
+    units: gather(unitRows.map((row) => readUnit(row, currency))),
+  };
 }
 
 /** Inactive coupons are kept, so a cashier hears "inactive" rather than "unknown code". */

@@ -1,8 +1,10 @@
 // The selling session's writes, one at a time in the order asked: guard moments, the open cart, and the
 // tasks that must come after them (holding a cart, posting a sale). A guard moment or cart save that fails
 // is kept and written again later; until then the session shows it as unsaved, so nothing is only logged.
+// The open cart is written once the changed cart has been drawn, or before any later write, whichever is first.
 import { logWarning } from "../common/log";
 import type { StatementDriver } from "../local-db/statement-driver";
+import type { AfterPaint } from "./after-paint";
 import type { Cart } from "./cart";
 import type { GuardMoment } from "./guard-moments";
 import { saveOpenCart } from "./open-cart-store";
@@ -29,6 +31,8 @@ export interface SellingWritesDeps {
   readonly retryDelayMs: number;
   /** Told after every attempt. */
   readonly onStatus: (status: WriteStatus) => void;
+  /** When a cart save is started: after the frame that draws the change. */
+  readonly afterPaint: AfterPaint;
 }
 
 export function createSellingWrites(deps: SellingWritesDeps) {
@@ -38,11 +42,14 @@ export function createSellingWrites(deps: SellingWritesDeps) {
   let cartToSave: Cart | null = null;
   let cartUnsaved = false;
   let flushQueued = false;
+  /** A cart save waits for the frame; any write asked for meanwhile takes it along first. */
+  let saveWaiting = false;
   let retryTimer: ReturnType<typeof setTimeout> | null = null;
   let closed = false;
 
   /** Runs the task after every write asked for before it. */
   function serial<T>(task: () => Promise<T>): Promise<T> {
+    startWaitingSave();
     const result = chain.then(task);
     chain = result.then(
       () => undefined,
@@ -89,6 +96,12 @@ export function createSellingWrites(deps: SellingWritesDeps) {
     deps.onStatus({ unsavedGuards: guards.length, cartUnsaved });
   }
 
+  function startWaitingSave(): void {
+    if (!saveWaiting) return;
+    saveWaiting = false;
+    requestFlush();
+  }
+
   function requestFlush(): void {
     if (flushQueued || closed) return;
     flushQueued = true;
@@ -107,13 +120,17 @@ export function createSellingWrites(deps: SellingWritesDeps) {
     /** Only the latest cart is worth writing: an earlier one still waiting is replaced. */
     saveCart(cart: Cart): void {
       cartToSave = cart;
-      requestFlush();
+      if (flushQueued || saveWaiting) return;
+      saveWaiting = true;
+      deps.afterPaint(startWaitingSave);
     },
     /** Tries the kept writes again now. */
     retry: requestFlush,
     /** Resolves once every write asked for so far has been tried. */
     settled: (): Promise<void> => serial(async () => undefined),
     close(): void {
+      // A save still waiting for its frame is a write already asked for.
+      startWaitingSave();
       closed = true;
       if (retryTimer !== null) clearTimeout(retryTimer);
       retryTimer = null;

@@ -15,7 +15,7 @@ export interface SearchOptions {
 }
 
 /** Six or more ASCII digits: what a scanner sends. Shorter numbers are typed SKUs and PLUs. */
-const BARCODE_LIKE = /^[0-9]{6,}$/;
+export const BARCODE_LIKE = /^[0-9]{6,}$/;
 
 /** A LIKE pattern matching the text anywhere, its wildcards taken literally (with ESCAPE '\'). */
 export const containsPattern = (text: string): string => `%${text.replace(/[\\%_]/g, (c) => `\\${c}`)}%`;

@@ -2,6 +2,7 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { CartCustomer } from "../../sales/cart";
 import type { SellingSession } from "../../sales/use-cart";
+import { redrawnOnChangeOf } from "./session-panel";
 import type { PriceTier } from "../../sales/units";
 import { formatNumber } from "../../i18n/number-format";
 import { useShop } from "../../app/shop/shop-context";
@@ -11,7 +12,7 @@ import { percentDiscount } from "./discount-text";
 const TIERS: readonly PriceTier[] = ["retail", "wholesale", "half_wholesale"];
 
 // The sale's own settings: price tier, customer and loyalty, coupon, and a discount on the whole sale.
-export function SaleControls<S>({ session }: { session: SellingSession<S> }) {
+function SaleControlsView<S>({ session }: { session: SellingSession<S> }) {
   const { t, i18n } = useTranslation();
   const { handle, tenantId } = useShop();
   const { controller, cart, couponCode, pointsHeld, rights } = session;
@@ -101,3 +102,14 @@ export function SaleControls<S>({ session }: { session: SellingSession<S> }) {
     </div>
   );
 }
+
+export const SaleControls = redrawnOnChangeOf(SaleControlsView, (s) => [
+  s.controller,
+  s.cart.tier,
+  s.cart.customer,
+  s.cart.burnRequest,
+  s.cart.couponCode,
+  s.couponCode,
+  s.pointsHeld,
+  s.rights,
+]);

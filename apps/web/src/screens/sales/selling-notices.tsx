@@ -1,9 +1,10 @@
 import { useTranslation } from "react-i18next";
 import type { SellingSession } from "../../sales/use-cart";
+import { redrawnOnChangeOf } from "./session-panel";
 
 // What the cashier should know now: the last notice, expiry warnings, parts that could not be read, and a
 // typed price waiting for its approver. A line short of stock says so in the cart.
-export function SellingNotices<S>({ session }: { session: SellingSession<S> }) {
+function SellingNoticesView<S>({ session }: { session: SellingSession<S> }) {
   const { t } = useTranslation();
   const { notice, expiredWarnings, impaired, impairedRows, priceApproval, unsavedGuardMoments, controller } = session;
   return (
@@ -37,3 +38,13 @@ export function SellingNotices<S>({ session }: { session: SellingSession<S> }) {
     </div>
   );
 }
+
+export const SellingNotices = redrawnOnChangeOf(SellingNoticesView, (s) => [
+  s.notice,
+  s.expiredWarnings,
+  s.impaired,
+  s.impairedRows,
+  s.priceApproval,
+  s.unsavedGuardMoments,
+  s.controller,
+]);
