@@ -1,8 +1,7 @@
 // Stocktakes: a session over a scope of products at this branch, its counts, and the corrections it posts.
 import { roundQuantity } from "../../../common/quantity";
-import type { Row, StatementDriver } from "../../statement-driver";
+import type { Row, SqlValue, StatementDriver } from "../../statement-driver";
 import { resolveDeviceBranch } from "../branch";
-import type { SqlValue } from "../../statement-driver";
 import { countedLedger } from "../ledger";
 import { selectColumns } from "../sql";
 import { type RowValues, WriteList } from "../write-list";
@@ -27,8 +26,10 @@ export function stocktakeStatus(stored: unknown): StocktakeStatus | string {
 
 const LIVE_STOCKED = `"tenant_id" = ? AND "deleted_at" IS NULL AND "kind" IS NOT 'composite'`;
 
+type ScopeProducts = { readonly select: string; readonly params: SqlValue[] };
+
 /** The uids of the scope's products, never composite ones, before the rule on inactive products without stock. */
-function scopeProducts(tenantId: string, scope: StocktakeScope): { select: string; params: SqlValue[] } {
+function scopeProducts(tenantId: string, scope: StocktakeScope): ScopeProducts {
   if (scope.kind === "all") return { select: `SELECT "uid" FROM "products" WHERE ${LIVE_STOCKED}`, params: [tenantId] };
   if (scope.kind === "category") {
     return {
@@ -52,8 +53,14 @@ const LINE_COLUMNS = ["tenant_id", "stocktake_uid", "product_uid", "system_qty",
  * The session's lines as the database writes them itself: each product of the scope with its stock on hand at
  * the branch, by Arabic name then uid. "all" and "category" leave out inactive products without stock.
  */
-function scopeLines(tenantId: string, branch: string, scope: StocktakeScope, sessionUid: string, at: string): { sql: string; params: SqlValue[] } {
-  const ledger = countedLedger(tenantId, branch, scopeProducts(tenantId, scope));
+function scopeLines(
+  tenantId: string,
+  branch: string,
+  scope: { kind: StocktakeScope["kind"]; products: ScopeProducts },
+  sessionUid: string,
+  at: string,
+): { sql: string; params: SqlValue[] } {
+  const ledger = countedLedger(tenantId, branch, scope.products);
   const kept = scope.kind === "products" ? "1 = 1" : `p."is_active" = 1 OR s."qty" <> 0`;
   return {
     sql:
@@ -89,10 +96,10 @@ export async function startStocktake(
   const { tenantId } = context;
   const { at, newId } = writeTools(context);
   return driver.transaction(async (tx) => {
-    const scope = scopeProducts(tenantId, request.scope);
+    const products = scopeProducts(tenantId, request.scope);
     const [branch, candidates] = await Promise.all([
       resolveDeviceBranch(tx, tenantId, context.deviceId),
-      tx.get<{ n: number }>(`SELECT COUNT(*) AS "n" FROM (${scope.select})`, scope.params),
+      tx.get<{ n: number }>(`SELECT COUNT(*) AS "n" FROM (${products.select})`, products.params),
     ]);
     const session = {
       uid: newId(),
@@ -108,13 +115,15 @@ export async function startStocktake(
     };
     const writes = new WriteList(newId, at);
     writes.insert("stocktakes", session);
-    writes.insertSelect("stocktake_items", LINE_COLUMNS, scopeLines(tenantId, branch, request.scope, session.uid, at), candidates?.n ?? 0);
-    const [, lines, overlap] = await Promise.all([
+    const lines = scopeLines(tenantId, branch, { kind: request.scope.kind, products }, session.uid, at);
+    // Ids for every candidate: the lines are those of them that are active or hold stock.
+    writes.insertSelect("stocktake_items", LINE_COLUMNS, lines, candidates?.n ?? 0);
+    const [, written, overlap] = await Promise.all([
       writes.send(tx),
       tx.get<{ n: number }>(`SELECT COUNT(*) AS "n" FROM "stocktake_items" WHERE "tenant_id" = ? AND "stocktake_uid" = ?`, [tenantId, session.uid]),
       request.confirmOverlap ? [] : tx.all<{ session: string; products: number }>(OVERLAP_SQL, [tenantId, session.uid, branch, tenantId, session.uid]),
     ]);
-    if (lines?.n === 0 && request.scope.kind !== "all") throw new StocktakeScopeEmptyError();
+    if (written?.n === 0 && request.scope.kind !== "all") throw new StocktakeScopeEmptyError();
     if (overlap.length > 0) throw new StocktakeOverlapError(overlap.map((row) => row.session).sort(), overlap[0]!.products);
     return session;
   });
