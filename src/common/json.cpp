@@ -23,16 +23,26 @@ std::expected<std::vector<std::uint8_t>, NotByteArray> bytes_from_json(const ord
 
 namespace {
 
-// Whether a string goes out byte for byte: well-formed UTF-8 without the quote,
-// the backslash or a control character, the only bytes the library escapes.
-bool needs_no_escape(std::string_view text) {
-  bool beyond_ascii = false;
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == '"' || byte == '\\') return false;
-    beyond_ascii |= byte >= 0x80;
+// How a string's bytes go out: byte for byte between quotes (well-formed
+// UTF-8 without the quote, the backslash or a control character, the only
+// bytes the library escapes), through the library's escaping, or, being
+// ill-formed UTF-8, not as they are. One pass; plain ASCII needs no decoding.
+enum class StringBytes { plain, escaped, ill_formed };
+
+StringBytes classify(std::string_view text) {
+  bool escaped = false;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) {
+      escaped |= byte < 0x20 || byte == '"' || byte == '\\';
+      ++at;
+      continue;
+    }
+    auto sequence = utf8_front(text.substr(at));
+    if (!sequence.valid) return StringBytes::ill_formed;
+    at += sequence.length;
   }
-  return !beyond_ascii || is_valid_utf8(text);
+  return escaped ? StringBytes::escaped : StringBytes::plain;
 }
 
 // Writes the text the library's compact dump writes, without its
@@ -86,10 +96,19 @@ class CompactWriter {
   }
 
   void write_string(std::string_view text) {
-    if (!needs_no_escape(text)) return library().dump(J(std::string(text)), false, false, 0);
-    out_ += '"';
-    out_ += text;
-    out_ += '"';
+    if (classify(text) != StringBytes::plain) return library().dump(J(std::string(text)), false, false, 0);
+    write_plain(text);
+  }
+
+  void write_text(std::string_view bytes) {
+    switch (classify(bytes)) {
+      case StringBytes::plain:
+        return write_plain(bytes);
+      case StringBytes::escaped:
+        return library().dump(J(std::string(bytes)), false, false, 0);
+      case StringBytes::ill_formed:
+        return write_string(lossy_utf8(bytes));
+    }
   }
 
  private:
@@ -98,6 +117,12 @@ class CompactWriter {
     char digits[24];
     auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
     out_.append(digits, end);
+  }
+
+  void write_plain(std::string_view text) {
+    out_ += '"';
+    out_ += text;
+    out_ += '"';
   }
 
   nlohmann::detail::serializer<J>& library() {
@@ -125,5 +150,7 @@ std::string dump_json(const ordered_json& value) { return compact(value); }
 void append_json(std::string& out, const ordered_json& value) { CompactWriter<ordered_json>(out).write(value); }
 
 void append_json_string(std::string& out, std::string_view text) { CompactWriter<ordered_json>(out).write_string(text); }
+
+void append_json_text(std::string& out, std::string_view bytes) { CompactWriter<ordered_json>(out).write_text(bytes); }
 
 }  // namespace wendrilo::common

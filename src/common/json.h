@@ -79,5 +79,8 @@ std::string dump_json(const ordered_json& value);
 // Append to `out` what dump_json writes for the value, or for a string holding the text.
 void append_json(std::string& out, const ordered_json& value);
 void append_json_string(std::string& out, std::string_view text);
+// Appends a string holding the bytes, each ill-formed UTF-8 sequence in them
+// replaced by U+FFFD as lossy_utf8 replaces it.
+void append_json_text(std::string& out, std::string_view bytes);
 
 }  // namespace wendrilo::common

@@ -45,29 +45,41 @@ std::expected<void, ReplicaError> bind_all(Connection& connection, sqlite3_stmt*
   return {};
 }
 
-// Where each member of a row comes from: the column names in ascending byte
-// order, each written once as its member's opening ("name":); of two columns
-// with one name, the later one's value is kept.
-std::vector<std::pair<std::string, int>> row_layout(sqlite3_stmt* statement) {
-  std::vector<std::pair<std::string, int>> layout;
+// How a row is written: its members in ascending byte order of the column
+// names, each as its opening (,"name": and the first without the comma)
+// followed by its column's value; of two columns with one name, the later
+// one's value is kept.
+struct RowLayout {
+  std::vector<std::pair<std::string, int>> members;
+  // What a row measures besides its values: each member's name with its
+  // colon and one separator.
+  std::size_t fixed_bytes = 0;
+};
+
+RowLayout row_layout(sqlite3_stmt* statement) {
+  // Names are read in place: they hold until the statement is prepared again.
+  std::vector<std::pair<std::string_view, int>> columns;
   int count = sqlite3_column_count(statement);
+  columns.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     const char* name = sqlite3_column_name(statement, i);
     if (name == nullptr) common::fatal("out of memory reading a column name");
-    layout.emplace_back(name, i);
+    columns.emplace_back(name, i);
   }
-  // A stable sort keeps columns of one name in column order: the last of each run wins.
-  std::ranges::stable_sort(layout, {}, &std::pair<std::string, int>::first);
-  std::vector<std::pair<std::string, int>> kept;
-  kept.reserve(layout.size());
-  for (std::size_t i = 0; i < layout.size(); ++i) {
-    if (i + 1 < layout.size() && layout[i + 1].first == layout[i].first) continue;
-    std::string opening;
-    common::append_json_string(opening, layout[i].first);
+  // By name, then by position: columns of one name stay in column order, and
+  // the last of each run wins.
+  std::ranges::sort(columns);
+  RowLayout layout;
+  layout.members.reserve(columns.size());
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (i + 1 < columns.size() && columns[i + 1].first == columns[i].first) continue;
+    std::string opening = layout.members.empty() ? "" : ",";
+    common::append_json_string(opening, columns[i].first);
     opening += ':';
-    kept.emplace_back(std::move(opening), layout[i].second);
+    layout.fixed_bytes += opening.size() + (layout.members.empty() ? 1 : 0);
+    layout.members.emplace_back(std::move(opening), columns[i].second);
   }
-  return kept;
+  return layout;
 }
 
 // The largest answer a select writes. Each row is measured before it is
@@ -81,24 +93,35 @@ std::expected<std::string, ReplicaError> step_rows(Connection& connection, sqlit
                                                    const std::vector<SqlValue>& values) {
   StatementLease lease(statement);
   if (auto bound = bind_all(connection, statement, values); !bound) return std::unexpected(bound.error());
-  auto layout = row_layout(statement);
+  // The layout is read at the first row: a cached statement whose table
+  // changed shape is prepared again by its first step, columns and all.
+  RowLayout layout;
+  // Each column is read from SQLite once, then measured and written.
+  std::vector<Column> row;
   std::string rows = "[";
   std::size_t answer_bytes = 2;
   for (;;) {
     int rc = sqlite3_step(statement);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) return std::unexpected(connection.error());
-    for (const auto& [opening, column] : layout) answer_bytes += opening.size() + 1 + column_json_size(statement, column);
+    const bool first = rows.size() == 1;
+    if (first) {
+      layout = row_layout(statement);
+      row.resize(layout.members.size());
+    }
+    answer_bytes += layout.fixed_bytes;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      row[i] = read_column(statement, layout.members[i].second);
+      answer_bytes += column_json_size(row[i]);
+    }
     if (answer_bytes > kMaxAnswerBytes) {
       return std::unexpected(
           DatabaseError{"the answer would be larger than 64 MiB of JSON: read fewer rows or smaller values"});
     }
-    if (rows.size() > 1) rows += ',';
-    rows += '{';
-    for (std::size_t i = 0; i < layout.size(); ++i) {
-      if (i > 0) rows += ',';
-      rows += layout[i].first;
-      append_column_json(rows, statement, layout[i].second);
+    rows += first ? "{" : ",{";
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      rows += layout.members[i].first;
+      append_column_json(rows, row[i]);
     }
     rows += '}';
   }

@@ -36,6 +36,7 @@ std::size_t skip_blanks_and_comments(std::string_view sql, std::size_t at) {
 
 std::vector<std::string> leading_keywords(std::string_view sql, std::size_t limit) {
   std::vector<std::string> words;
+  words.reserve(limit);
   std::size_t at = 0;
   while (words.size() < limit) {
     at = skip_blanks_and_comments(sql, at);

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "common/fatal.h"
-#include "common/utf8.h"
 
 namespace wendrilo::replica {
 
@@ -74,36 +73,57 @@ int bind_sql_value(sqlite3_stmt* statement, int position, const SqlValue& value)
   return std::visit(Bind{statement, position}, value);
 }
 
-void append_column_json(std::string& out, sqlite3_stmt* statement, int column) {
-  switch (sqlite3_column_type(statement, column)) {
+// The column's value is read through sqlite3_value: the column_ accessors
+// would each enter the connection's mutex and check for a failed allocation
+// again, four times a column. The value is unprotected, which is sound here:
+// the connection is opened without SQLite's own mutex and ReplicaState's lock
+// is held for the whole select. A failed allocation shows as a text or a
+// non-empty BLOB without its pointer.
+Column read_column(sqlite3_stmt* statement, int column) {
+  sqlite3_value* value = sqlite3_column_value(statement, column);
+  Column read{.type = sqlite3_value_type(value)};
+  switch (read.type) {
+    case SQLITE_INTEGER:
+      read.integer = sqlite3_value_int64(value);
+      break;
+    case SQLITE_FLOAT:
+      read.real = sqlite3_value_double(value);
+      break;
+    case SQLITE_TEXT:
+      read.data = reinterpret_cast<const char*>(sqlite3_value_text(value));
+      if (read.data == nullptr) common::fatal("out of memory reading a text column");
+      // Read after the text, as SQLite asks: the length of the text as read.
+      read.bytes = static_cast<std::size_t>(sqlite3_value_bytes(value));
+      break;
+    case SQLITE_BLOB:
+      read.data = static_cast<const char*>(sqlite3_value_blob(value));
+      read.bytes = static_cast<std::size_t>(sqlite3_value_bytes(value));
+      // A zero-length BLOB has no pointer.
+      if (read.data == nullptr && read.bytes > 0) common::fatal("out of memory reading a BLOB column");
+      break;
+    default:
+      break;
+  }
+  return read;
+}
+
+void append_column_json(std::string& out, const Column& column) {
+  switch (column.type) {
     case SQLITE_INTEGER: {
       char digits[24];
-      out.append(digits, std::to_chars(digits, digits + sizeof digits, sqlite3_column_int64(statement, column)).ptr);
+      out.append(digits, std::to_chars(digits, digits + sizeof digits, column.integer).ptr);
       return;
     }
-    case SQLITE_FLOAT: {
-      double v = sqlite3_column_double(statement, column);
-      if (std::isfinite(v)) return common::append_json(out, ordered_json(v));
+    case SQLITE_FLOAT:
+      if (std::isfinite(column.real)) return common::append_json(out, ordered_json(column.real));
       out += "null";
       return;
-    }
-    case SQLITE_TEXT: {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-      if (text == nullptr) {
-        if (sqlite3_errcode(sqlite3_db_handle(statement)) == SQLITE_NOMEM)
-          common::fatal("out of memory reading a text column");
-        out += "\"\"";
-        return;
-      }
-      std::string_view bytes(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
-      if (common::is_valid_utf8(bytes)) return common::append_json_string(out, bytes);
-      return common::append_json_string(out, common::lossy_utf8(bytes));
-    }
+    case SQLITE_TEXT:
+      return common::append_json_text(out, std::string_view(column.data, column.bytes));
     case SQLITE_BLOB: {
-      const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement, column));
-      auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(column.data);
       out += '[';
-      for (std::size_t i = 0; i < size; ++i) {
+      for (std::size_t i = 0; i < column.bytes; ++i) {
         if (i > 0) out += ',';
         char digits[4];
         out.append(digits, std::to_chars(digits, digits + sizeof digits, bytes[i]).ptr);
@@ -116,17 +136,17 @@ void append_column_json(std::string& out, sqlite3_stmt* statement, int column) {
   }
 }
 
-std::size_t column_json_size(sqlite3_stmt* statement, int column) {
-  switch (sqlite3_column_type(statement, column)) {
+std::size_t column_json_size(const Column& column) {
+  switch (column.type) {
     case SQLITE_INTEGER:
     case SQLITE_FLOAT:
       return 24;
     case SQLITE_TEXT:
       // Escapes aside, which plain text rarely needs.
-      return static_cast<std::size_t>(sqlite3_column_bytes(statement, column)) + 2;
+      return column.bytes + 2;
     case SQLITE_BLOB:
       // At most three digits and a comma a byte.
-      return 4 * static_cast<std::size_t>(sqlite3_column_bytes(statement, column)) + 2;
+      return 4 * column.bytes + 2;
     default:
       return 4;
   }

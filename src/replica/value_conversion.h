@@ -34,13 +34,23 @@ std::expected<std::vector<SqlValue>, ReplicaError> values_from_params(const Para
 // be cleared before the value goes. Answers SQLite's result code.
 int bind_sql_value(sqlite3_stmt* statement, int position, const SqlValue& value);
 
-// Appends the column of the current row as compact JSON text: non-finite reals
-// become null, text that is not valid UTF-8 gets U+FFFD, a BLOB becomes an
-// array of byte values.
-void append_column_json(std::string& out, sqlite3_stmt* statement, int column);
+// One column of the current row, read from SQLite once. A text or a BLOB
+// points into the statement and holds until it steps or resets.
+struct Column {
+  int type = SQLITE_NULL;
+  std::int64_t integer = 0;
+  double real = 0;
+  const char* data = nullptr;
+  std::size_t bytes = 0;
+};
+Column read_column(sqlite3_stmt* statement, int column);
 
-// The length of column_json's value written as JSON text, or a bound near it,
-// read before the value is built.
-std::size_t column_json_size(sqlite3_stmt* statement, int column);
+// Appends the column as compact JSON text: non-finite reals become null, text
+// that is not valid UTF-8 gets U+FFFD, a BLOB becomes an array of byte values.
+void append_column_json(std::string& out, const Column& column);
+
+// The length of the column written as JSON text, or a bound near it, known
+// before the text is built.
+std::size_t column_json_size(const Column& column);
 
 }  // namespace wendrilo::replica

@@ -151,6 +151,20 @@ TEST_F(Execution, ReadsLeaveTheCachedStatementsPrepared) {
   EXPECT_EQ(reprepares(*state, insert), 1);
 }
 
+// A cached statement whose table changed shape is prepared again by its first
+// step: its rows have the columns the table has now.
+TEST_F(Execution, ACachedSelectReadsTheTableAsItIsNow) {
+  const std::string all = "SELECT * FROM items WHERE id = ?";
+  run("INSERT INTO items (name) VALUES (?)", {"tea"});
+  EXPECT_EQ(select(all, {1}), ordered_json::parse(R"([{"id":1,"name":"tea"}])"));
+  exec("ALTER TABLE items ADD COLUMN price INTEGER");
+  EXPECT_EQ(select(all, {1}), ordered_json::parse(R"([{"id":1,"name":"tea","price":null}])"));
+  run("UPDATE items SET price = 5");
+  exec("ALTER TABLE items ADD COLUMN note TEXT");
+  exec("ALTER TABLE items DROP COLUMN price");
+  EXPECT_EQ(select(all, {1}), ordered_json::parse(R"([{"id":1,"name":"tea","note":null}])"));
+}
+
 // SQLite's own progress handler on the connection, interrupting every statement
 // while `interrupting` is set; an interrupted write inside a transaction makes
 // SQLite roll the whole transaction back.
