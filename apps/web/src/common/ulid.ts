@@ -12,25 +12,30 @@ function platformRandom(count: number): Uint8Array {
   return bytes;
 }
 
-function encode(now: number, digits: readonly number[]): string {
+const CODES = Array.from(ALPHABET, (digit) => digit.charCodeAt(0));
+
+function encodeTime(now: number): string {
   let time = "";
   for (let rest = now % 32 ** 10, i = 0; i < 10; i++, rest = Math.floor(rest / 32)) time = ALPHABET[rest % 32]! + time;
-  return time + digits.map((digit) => ALPHABET[digit]!).join("");
+  return time;
 }
+
+// One string from the digits' character codes: the page's engine makes it several times faster than a join or
+// appends, which counts when a stocktake makes a hundred thousand ids at once.
+const encodeDigits = (digits: readonly number[]): string => String.fromCharCode(...digits.map((digit) => CODES[digit]!));
 
 const digitsOf = (random: Uint8Array): number[] => Array.from(random.subarray(0, RANDOM_DIGITS), (byte) => byte % 32);
 
-/** The previous random part plus one, carrying from the last digit; null when all sixteen digits overflow. */
-function successor(digits: readonly number[]): number[] | null {
-  const next = [...digits];
-  for (let i = next.length - 1; i >= 0; i--) {
-    if (next[i]! < 31) {
-      next[i]! += 1;
-      return next;
+/** Steps the random part up by one in place, carrying from the last digit; false when all sixteen overflow. */
+function stepUp(digits: number[]): boolean {
+  for (let i = digits.length - 1; i >= 0; i--) {
+    if (digits[i]! < 31) {
+      digits[i]! += 1;
+      return true;
     }
-    next[i] = 0;
+    digits[i] = 0;
   }
-  return null;
+  return false;
 }
 
 /**
@@ -39,12 +44,13 @@ function successor(digits: readonly number[]): number[] | null {
  */
 export function createUlidMaker(randomBytes: RandomBytes = platformRandom): (now?: number) => string {
   let lastTime = -1;
-  let lastDigits: number[] = [];
+  let time = "";
+  let digits: number[] = [];
   return (now = Date.now()) => {
-    const next = now === lastTime ? successor(lastDigits) : null;
-    lastDigits = next ?? digitsOf(randomBytes(RANDOM_DIGITS));
+    if (now !== lastTime || !stepUp(digits)) digits = digitsOf(randomBytes(RANDOM_DIGITS));
+    if (now !== lastTime) time = encodeTime(now);
     lastTime = now;
-    return encode(now, lastDigits);
+    return time + encodeDigits(digits);
   };
 }
 
@@ -53,5 +59,5 @@ const pageIds = createUlidMaker();
 
 /** The next id of the page's sequence, or, given random bytes, the id of exactly that time and those bytes. */
 export function newUlid(now: number = Date.now(), random?: Uint8Array): string {
-  return random ? encode(now, digitsOf(random)) : pageIds(now);
+  return random ? encodeTime(now) + encodeDigits(digitsOf(random)) : pageIds(now);
 }

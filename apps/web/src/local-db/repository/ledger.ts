@@ -13,6 +13,9 @@ export const BOUNDARY =
   `COALESCE((SELECT CASE WHEN "value" <> '' AND "value" NOT GLOB '*[^0-9]*' THEN CAST("value" AS INTEGER) END ` +
   `FROM "meta" WHERE "key" = 'ledger.adopted_boundary'), -1)`;
 
+/** The products asked about: their uids, or a SELECT of one column of product uids (for a scope of thousands). */
+export type WantedProducts = readonly string[] | { readonly select: string; readonly params: readonly SqlValue[] };
+
 /**
  * The start of a statement over the ledger of the given products in one branch:
  * common table expressions ending in "counted" ("product_uid", "batch_uid",
@@ -22,15 +25,17 @@ export const BOUNDARY =
 export function countedLedger(
   tenantId: string,
   branch: string,
-  productUids: readonly string[],
+  products: WantedProducts,
   /** A further condition on the movements of alias m, such as those made before a moment. */
   movementFilter: { sql: string; params: readonly SqlValue[] } = { sql: "1 = 1", params: [] },
 ): { sql: string; params: SqlValue[] } {
   const checkpointBranch = branchTest("c", branch);
   const movementBranch = branchTest("m", branch);
+  const wanted =
+    "select" in products ? { sql: products.select, params: products.params } : { sql: valuesList(products.length), params: products };
   // The bare "qty_base" beside MAX() is taken from the row that holds the maximum.
   const sql =
-    `WITH "wanted"("product_uid") AS (${valuesList(productUids.length)}), ` +
+    `WITH "wanted"("product_uid") AS (${wanted.sql}), ` +
     `"boundary"("version") AS (SELECT ${BOUNDARY}), ` +
     `"latest" AS (SELECT c."product_uid" AS "product_uid", c."batch_uid" AS "batch_uid", ` +
     `COALESCE(c."branch_uid", c."tenant_id") AS "branch", MAX(c."boundary_version") AS "version", c."qty_base" AS "qty" ` +
@@ -48,6 +53,6 @@ export function countedLedger(
     `UNION ALL SELECT "product_uid", "batch_uid", "qty" FROM "latest")`;
   return {
     sql,
-    params: [...productUids, tenantId, ...checkpointBranch.params, tenantId, ...movementBranch.params, ...movementFilter.params],
+    params: [...wanted.params, tenantId, ...checkpointBranch.params, tenantId, ...movementBranch.params, ...movementFilter.params],
   };
 }

@@ -2,6 +2,7 @@
 // every inserted row of a synced table goes with exactly one outbox event that carries the row as inserted.
 import { META_UPSERT_SQL, OUTBOX_INSERT_SQL } from "../replica-ddl.generated";
 import { quoteName } from "../sql-name";
+import { packedIdAt, packIds } from "./packed-ids";
 import type { StatementDriver, SqlValue } from "../statement-driver";
 
 export interface Statement {
@@ -13,11 +14,9 @@ export interface Statement {
 
 export type RowValues = Readonly<Record<string, SqlValue>>;
 
-/** Rows per statement of insertMany: well below SQLite's limit on bound parameters for any table's width. */
-const ROWS_PER_STATEMENT = 200;
-
 export class WriteList {
   readonly statements: Statement[] = [];
+  /** The events queued row by row; those of insertSelect are not listed, as only the database knows how many it wrote. */
   readonly outboxUids: string[] = [];
 
   constructor(
@@ -37,42 +36,35 @@ export class WriteList {
   }
 
   /**
-   * Many rows of one table (all with the same columns) and their "insert" events, a few hundred rows per
-   * statement: a long list costs a few hundred statements instead of two per row, and little more text than its
-   * differing values. A column with one value across a statement's rows is bound once; each event's payload is
-   * the row as stored, read back in the same statement. The events follow one another in seq as single inserts'
-   * would: the VALUES list is read in full before the outbox grows, so every row adds its place in the list to
-   * the same largest seq.
+   * Rows that the database makes itself with one INSERT ... SELECT, and their "insert" events: rows that come
+   * from the database need not travel to the page and back. `rows` selects "place" (0, 1, 2, ... in the order
+   * the rows are to be written) and the columns `names`, all but "uid"; it gives at most `most` rows. The rows'
+   * uids and their events' uids are made here and bound packed, one text each, taken by place. The events
+   * follow one another in seq in the order of places, each carrying its row as stored: the SELECT reads the
+   * outbox, so SQLite reads it in full before the outbox grows.
    */
-  insertMany(table: string, rows: readonly (RowValues & { uid: string })[]): void {
-    const names = rows[0] ? Object.keys(rows[0]) : [];
-    const tuple = (width: number) => `(${Array.from({ length: width }, () => "?").join(", ")})`;
-    const payload = `json_object(${names.map((name) => `'${name}', t.${quoteName(name)}`).join(", ")})`;
-    for (let start = 0; start < rows.length; start += ROWS_PER_STATEMENT) {
-      const chunk = rows.slice(start, start + ROWS_PER_STATEMENT);
-      const varying = names.filter((name) => name === "uid" || chunk.some((row) => row[name] !== chunk[0]![name]));
-      const shared = new Map(names.filter((name) => !varying.includes(name)).map((name) => [name, chunk[0]![name]!]));
-      this.statements.push({
-        sql:
-          `INSERT INTO ${quoteName(table)} (${names.map(quoteName).join(", ")}) ` +
-          `SELECT ${names.map((name) => (shared.has(name) ? "?" : `"column${varying.indexOf(name) + 1}"`)).join(", ")} ` +
-          `FROM (VALUES ${chunk.map(() => tuple(varying.length)).join(", ")})`,
-        params: [...shared.values(), ...chunk.flatMap((row) => varying.map((name) => row[name]!))],
-      });
-      const events = chunk.map((row, index) => {
-        const uid = this.newId();
-        this.outboxUids.push(uid);
-        return [uid, row.uid, index + 1];
-      });
-      this.statements.push({
-        sql:
-          `INSERT INTO "outbox" ("uid", "table_name", "action", "row_uid", "payload", "created_at", "seq") ` +
-          `SELECT v."column1", ?, 'insert', t."uid", ${payload}, ?, (SELECT COALESCE(MAX("seq"), 0) FROM "outbox") + v."column3" ` +
-          `FROM (VALUES ${events.map(() => tuple(3)).join(", ")}) AS v JOIN ${quoteName(table)} AS t ON t."uid" = v."column2" ` +
-          `ORDER BY v."column3"`,
-        params: [table, this.now, ...events.flat()],
-      });
-    }
+  insertSelect(table: string, names: readonly string[], rows: { sql: string; params: readonly SqlValue[] }, most: number): void {
+    const rowIds = packIds(Array.from({ length: most }, () => this.newId()));
+    const eventIds = packIds(Array.from({ length: most }, () => this.newId()));
+    const written = packedIdAt(`s."place"`, rowIds);
+    this.statements.push({
+      sql:
+        `INSERT INTO ${quoteName(table)} ("uid", ${names.map(quoteName).join(", ")}) ` +
+        `SELECT ${written.sql}, ${names.map((name) => `s.${quoteName(name)}`).join(", ")} FROM (${rows.sql}) AS s ORDER BY s."place"`,
+      params: [...written.params, ...rows.params],
+    });
+    const event = packedIdAt(`p."place"`, eventIds);
+    const row = packedIdAt(`p."place"`, rowIds);
+    const payload = `json_object(${["uid", ...names].map((name) => `'${name}', t.${quoteName(name)}`).join(", ")})`;
+    this.statements.push({
+      sql:
+        `INSERT INTO "outbox" ("uid", "table_name", "action", "row_uid", "payload", "created_at", "seq") ` +
+        `WITH RECURSIVE "places"("place") AS (SELECT 0 WHERE ? > 0 UNION ALL SELECT "place" + 1 FROM "places" WHERE "place" + 1 < ?) ` +
+        `SELECT ${event.sql}, ?, 'insert', t."uid", ${payload}, ?, ` +
+        `(SELECT COALESCE(MAX("seq"), 0) FROM "outbox") + ROW_NUMBER() OVER (ORDER BY p."place") ` +
+        `FROM "places" AS p JOIN ${quoteName(table)} AS t ON t."uid" = ${row.sql} ORDER BY p."place"`,
+      params: [most, most, ...event.params, table, this.now, ...row.params],
+    });
   }
 
   /** Sets columns of one row of the shop and queues its "update" event carrying the row as it now is. */

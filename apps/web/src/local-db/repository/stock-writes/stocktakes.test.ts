@@ -1,8 +1,10 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { ReplicaDoors, replicaDoorsReady } from "../../../testing/replica-doors";
 import type { StatementDriver } from "../../statement-driver";
+import { roundStockSum } from "../../../common/quantity";
 import { freshShopDatabase, insertRows } from "../../testing/shop-fixture";
 import { context, expectEventsCarryRows, seedProduct, SHOP, snapshot } from "../../testing/stock-fixture";
+import { roundedStockSum } from "./rounded-stock-sum";
 import {
   cancelStocktake,
   getStocktakeCount,
@@ -115,6 +117,49 @@ describe.skipIf(!(await replicaDoorsReady()))("stocktakes through the real doors
       const session = await startStocktake(db, at("09:00:00"), { scope });
       expect((await listStocktakeLines(db, SHOP, session.uid)).map((l) => l.product_uid).sort()).toEqual(products);
     }
+  });
+
+  it("writes each line with its stock to 3 decimals in Arabic-name order, and one event each after the session's", async () => {
+    const db = await shop();
+    await seedProduct(db, { uid: "p3" });
+    await db.run(`UPDATE "products" SET "is_active" = 0, "name_ar" = 'أ ' || "uid" WHERE "uid" IN ('p2', 'p3')`);
+    await insertRows(db, SHOP, "stock_movements", [
+      { uid: "m1", product_uid: "p2", qty_delta: 0.1, reason: "manual", created_at: "2024-04-02T00:00:00.000Z" },
+      { uid: "m2", product_uid: "p2", qty_delta: 0.2, reason: "manual", created_at: "2024-04-03T00:00:00.000Z" },
+    ]);
+    const before = await snapshot(db);
+    const session = await startStocktake(db, at("09:00:00"), { scope: { kind: "all" } });
+    // p2 is inactive but holds 0.1 + 0.2; p3, inactive without stock, is left out.
+    const lines = await db.all<{ uid: string; product_uid: string; system_qty: number }>(
+      `SELECT "uid", "product_uid", "system_qty" FROM "stocktake_items" ORDER BY "uid"`,
+    );
+    expect(lines.map((l) => [l.product_uid, l.system_qty])).toEqual([["p2", 0.3], ["p1", 10]]);
+    const events = await db.all<{ row_uid: string; seq: number }>(
+      `SELECT "row_uid", "seq" FROM "outbox" WHERE "table_name" IN ('stocktakes', 'stocktake_items') ORDER BY "seq"`,
+    );
+    expect(events.map((e) => e.row_uid)).toEqual([session.uid, ...lines.map((l) => l.uid)]);
+    expect(events.map((e) => e.seq - events[0]!.seq)).toEqual([0, 1, 2]);
+    await expectEventsCarryRows(db, before);
+  });
+
+  it("reads chosen products from one list whatever they hold, and writes nothing when an id cannot be sent", async () => {
+    const db = await shop();
+    await db.run(`UPDATE "products" SET "is_active" = 0 WHERE "uid" = 'p2'`);
+    const hostile = `x'); DROP TABLE "products"; --`;
+    const session = await startStocktake(db, at("09:00:00"), { scope: { kind: "products", productUids: ["p2", hostile, "p1", "p2", "combo"] } });
+    expect((await listStocktakeLines(db, SHOP, session.uid)).map((l) => l.product_uid)).toEqual(["p1", "p2"]);
+    const before = await snapshot(db);
+    await expect(startStocktake(db, { ...at("09:05:00"), newId: () => "id with spaces" }, { scope: { kind: "all" }, confirmOverlap: true })).rejects.toThrow(RangeError);
+    expect(await snapshot(db)).toEqual(before);
+  });
+
+  it("rounds stock sums in the database as the page does, halves toward plus infinity", async () => {
+    const db = await shop();
+    const sums = [0.0005, -0.0005, 0.0015, -0.0015, 2.0005, 1.2345, -1.2345, 0.1 + 0.2, -0.0004999, 1e-12, -1e-12, 123456.7895, 7, -7, 0];
+    const rounded = await Promise.all(
+      sums.map((sum) => db.get<{ qty: number }>(`WITH "x"("sum") AS (SELECT ?) SELECT ${roundedStockSum(`"sum"`)} AS "qty" FROM "x"`, [sum])),
+    );
+    expect(rounded.map((row) => row?.qty)).toEqual(sums.map(roundStockSum));
   });
 
   it("resolves a scan by barcode, a unit's barcode or SKU, and tells a product outside the scope", async () => {

@@ -1,13 +1,13 @@
 // Stocktakes: a session over a scope of products at this branch, its counts, and the corrections it posts.
 import { roundQuantity } from "../../../common/quantity";
-import type { Row, StatementDriver } from "../../statement-driver";
+import type { Row, SqlValue, StatementDriver } from "../../statement-driver";
 import { resolveDeviceBranch } from "../branch";
-import { placeholders, selectColumns } from "../sql";
-import { ledgerStockMany } from "../stock";
+import { countedLedger } from "../ledger";
+import { selectColumns } from "../sql";
 import { type RowValues, WriteList } from "../write-list";
 import { StocktakeOtherBranchError, StocktakeOverlapError, StocktakeScopeEmptyError, StocktakeStateError } from "./stock-errors";
-import { chunks } from "./chunks";
 import { movementRow } from "./movement-row";
+import { roundedStockSum } from "./rounded-stock-sum";
 import { type CountedLine, type CountingSession, stockAtCount } from "./stocktake-ledger";
 import { blankToNull, writeTools, type WriteContext } from "./write-context";
 
@@ -24,39 +24,70 @@ export function stocktakeStatus(stored: unknown): StocktakeStatus | string {
   return text === "cancelled" ? "canceled" : text;
 }
 
-const PRODUCT_ORDER = `ORDER BY "name_ar", "uid"`;
 const LIVE_STOCKED = `"tenant_id" = ? AND "deleted_at" IS NULL AND "kind" IS NOT 'composite'`;
 
-/** The scope's products with their flags, by Arabic name then uid. */
-async function scopeProducts(tx: StatementDriver, tenantId: string, scope: StocktakeScope): Promise<{ uid: string; is_active: number }[]> {
-  if (scope.kind === "all") {
-    return tx.all(`SELECT "uid", "is_active" FROM "products" WHERE ${LIVE_STOCKED} ${PRODUCT_ORDER}`, [tenantId]);
-  }
+type ScopeProducts = { readonly select: string; readonly params: SqlValue[] };
+
+/** The uids of the scope's products, never composite ones, before the rule on inactive products without stock. */
+function scopeProducts(tenantId: string, scope: StocktakeScope): ScopeProducts {
+  if (scope.kind === "all") return { select: `SELECT "uid" FROM "products" WHERE ${LIVE_STOCKED}`, params: [tenantId] };
   if (scope.kind === "category") {
-    return tx.all(
-      `WITH RECURSIVE "tree"("uid") AS (SELECT ? UNION SELECT c."uid" FROM "categories" AS c JOIN "tree" AS t ` +
-        `ON c."parent_uid" = t."uid" WHERE c."tenant_id" = ? AND c."deleted_at" IS NULL) ` +
-        `SELECT "uid", "is_active" FROM "products" WHERE ${LIVE_STOCKED} AND "category_uid" IN (SELECT "uid" FROM "tree") ${PRODUCT_ORDER}`,
-      [scope.categoryUid, tenantId, tenantId],
-    );
+    return {
+      select:
+        `SELECT "uid" FROM "products" WHERE ${LIVE_STOCKED} AND "category_uid" IN (WITH RECURSIVE "tree"("uid") AS ` +
+        `(SELECT ? UNION SELECT c."uid" FROM "categories" AS c JOIN "tree" AS t ON c."parent_uid" = t."uid" ` +
+        `WHERE c."tenant_id" = ? AND c."deleted_at" IS NULL) SELECT "uid" FROM "tree")`,
+      params: [tenantId, scope.categoryUid, tenantId],
+    };
   }
-  const uids = [...new Set(scope.productUids)];
-  const found = await Promise.all(
-    chunks(uids).map((chunk) =>
-      tx.all<{ uid: string; is_active: number; name_ar: string }>(
-        `SELECT "uid", 1 AS "is_active", "name_ar" FROM "products" WHERE ${LIVE_STOCKED} AND "uid" IN (${placeholders(chunk.length)})`,
-        [tenantId, ...chunk],
-      ),
-    ),
-  );
-  return found.flat().sort((a, b) => (a.name_ar < b.name_ar ? -1 : a.name_ar > b.name_ar ? 1 : a.uid < b.uid ? -1 : a.uid > b.uid ? 1 : 0));
+  // The chosen products go as one JSON text, however many: SQLite's limit on parameters never comes near.
+  return {
+    select: `SELECT "uid" FROM "products" WHERE ${LIVE_STOCKED} AND "uid" IN (SELECT "value" FROM json_each(?))`,
+    params: [tenantId, JSON.stringify([...new Set(scope.productUids)])],
+  };
 }
 
-async function stockMany(tx: StatementDriver, tenantId: string, branch: string, uids: readonly string[]): Promise<Map<string, number>> {
-  const parts = await Promise.all(chunks(uids).map((chunk) => ledgerStockMany(tx, tenantId, branch, chunk)));
-  return new Map(parts.flatMap((part) => [...part]));
+const LINE_COLUMNS = ["tenant_id", "stocktake_uid", "product_uid", "system_qty", "counted_qty", "counted_at", "note", "created_at", "updated_at"];
+
+/**
+ * The session's lines as the database writes them itself: each product of the scope with its stock on hand at
+ * the branch, by Arabic name then uid. "all" and "category" leave out inactive products without stock.
+ */
+function scopeLines(
+  tenantId: string,
+  branch: string,
+  scope: { kind: StocktakeScope["kind"]; products: ScopeProducts },
+  sessionUid: string,
+  at: string,
+): { sql: string; params: SqlValue[] } {
+  const ledger = countedLedger(tenantId, branch, scope.products);
+  const kept = scope.kind === "products" ? "1 = 1" : `p."is_active" = 1 OR s."qty" <> 0`;
+  return {
+    sql:
+      `${ledger.sql}, "stock"("product_uid", "qty") AS (SELECT "product_uid", ${roundedStockSum(`TOTAL("qty")`)} FROM ` +
+      `(SELECT "product_uid", NULL AS "qty" FROM "wanted" UNION ALL SELECT "product_uid", "qty" FROM "counted") GROUP BY "product_uid") ` +
+      `SELECT ROW_NUMBER() OVER (ORDER BY p."name_ar", p."uid") - 1 AS "place", ? AS "tenant_id", ? AS "stocktake_uid", ` +
+      `s."product_uid" AS "product_uid", s."qty" AS "system_qty", NULL AS "counted_qty", NULL AS "counted_at", NULL AS "note", ` +
+      `? AS "created_at", ? AS "updated_at" FROM "stock" AS s JOIN "products" AS p ON p."tenant_id" = ? AND p."uid" = s."product_uid" ` +
+      `WHERE ${kept}`,
+    params: [...ledger.params, tenantId, sessionUid, at, at, tenantId],
+  };
 }
 
+/** Products of the session that open sessions of the branch are counting too, one row per such session. */
+const OVERLAP_SQL =
+  `WITH "clashing" AS (SELECT s."uid" AS "session", i."product_uid" AS "product_uid" FROM "stocktake_items" AS i ` +
+  `JOIN "stocktakes" AS s ON s."tenant_id" = i."tenant_id" AND s."uid" = i."stocktake_uid" ` +
+  `WHERE i."tenant_id" = ? AND i."deleted_at" IS NULL AND s."deleted_at" IS NULL AND s."uid" <> ? ` +
+  `AND LOWER(TRIM(s."status")) = 'in_progress' AND COALESCE(s."branch_uid", s."tenant_id") = ? ` +
+  `AND i."product_uid" IN (SELECT "product_uid" FROM "stocktake_items" WHERE "tenant_id" = ? AND "stocktake_uid" = ?)) ` +
+  `SELECT DISTINCT "session", (SELECT COUNT(DISTINCT "product_uid") FROM "clashing") AS "products" FROM "clashing"`;
+
+/**
+ * Starts a session over the scope. The database writes the lines and their events itself, so a scope of
+ * fifty thousand products costs a few statements; the checks read what was written, and a refusal rolls it all
+ * back.
+ */
 export async function startStocktake(
   driver: StatementDriver,
   context: WriteContext,
@@ -65,28 +96,11 @@ export async function startStocktake(
   const { tenantId } = context;
   const { at, newId } = writeTools(context);
   return driver.transaction(async (tx) => {
+    const products = scopeProducts(tenantId, request.scope);
     const [branch, candidates] = await Promise.all([
       resolveDeviceBranch(tx, tenantId, context.deviceId),
-      scopeProducts(tx, tenantId, request.scope),
+      tx.get<{ n: number }>(`SELECT COUNT(*) AS "n" FROM (${products.select})`, products.params),
     ]);
-    const stock = await stockMany(tx, tenantId, branch, candidates.map((p) => p.uid));
-    const products =
-      request.scope.kind === "products" ? candidates : candidates.filter((p) => p.is_active === 1 || (stock.get(p.uid) ?? 0) !== 0);
-    if (products.length === 0 && request.scope.kind !== "all") throw new StocktakeScopeEmptyError();
-    if (!request.confirmOverlap) {
-      const open = await tx.all<{ session: string; product_uid: string }>(
-        `SELECT s."uid" AS "session", i."product_uid" AS "product_uid" FROM "stocktake_items" AS i ` +
-          `JOIN "stocktakes" AS s ON s."tenant_id" = i."tenant_id" AND s."uid" = i."stocktake_uid" ` +
-          `WHERE i."tenant_id" = ? AND i."deleted_at" IS NULL AND s."deleted_at" IS NULL ` +
-          `AND LOWER(TRIM(s."status")) = 'in_progress' AND COALESCE(s."branch_uid", s."tenant_id") = ?`,
-        [tenantId, branch],
-      );
-      const wanted = new Set(products.map((p) => p.uid));
-      const clashing = open.filter((row) => wanted.has(row.product_uid));
-      if (clashing.length > 0) {
-        throw new StocktakeOverlapError([...new Set(clashing.map((r) => r.session))].sort(), new Set(clashing.map((r) => r.product_uid)).size);
-      }
-    }
     const session = {
       uid: newId(),
       tenant_id: tenantId,
@@ -101,22 +115,16 @@ export async function startStocktake(
     };
     const writes = new WriteList(newId, at);
     writes.insert("stocktakes", session);
-    writes.insertMany(
-      "stocktake_items",
-      products.map((product) => ({
-        uid: newId(),
-        tenant_id: tenantId,
-        stocktake_uid: session.uid,
-        product_uid: product.uid,
-        system_qty: roundQuantity(stock.get(product.uid) ?? 0),
-        counted_qty: null,
-        counted_at: null,
-        note: null,
-        created_at: at,
-        updated_at: at,
-      })),
-    );
-    await writes.send(tx);
+    const lines = scopeLines(tenantId, branch, { kind: request.scope.kind, products }, session.uid, at);
+    // Ids for every candidate: the lines are those of them that are active or hold stock.
+    writes.insertSelect("stocktake_items", LINE_COLUMNS, lines, candidates?.n ?? 0);
+    const [, written, overlap] = await Promise.all([
+      writes.send(tx),
+      tx.get<{ n: number }>(`SELECT COUNT(*) AS "n" FROM "stocktake_items" WHERE "tenant_id" = ? AND "stocktake_uid" = ?`, [tenantId, session.uid]),
+      request.confirmOverlap ? [] : tx.all<{ session: string; products: number }>(OVERLAP_SQL, [tenantId, session.uid, branch, tenantId, session.uid]),
+    ]);
+    if (written?.n === 0 && request.scope.kind !== "all") throw new StocktakeScopeEmptyError();
+    if (overlap.length > 0) throw new StocktakeOverlapError(overlap.map((row) => row.session).sort(), overlap[0]!.products);
     return session;
   });
 }
