@@ -39,7 +39,11 @@ class LanEndToEndTest(LanTestCase):
         owner = self.demo["owner"]
         till.sign_in(owner["email"], owner["password"])
         till.button("بقالة النخيل")
-        till.wait_text(LOCK_TITLE)
+        self.owner_at_the_till(till)
+
+    def owner_at_the_till(self, till):
+        """From the lock screen, the owner at the till with the demo PIN."""
+        till.wait_text(LOCK_TITLE, timeout=60)
         till.button("صاحب المتجر", timeout=60)
         till.type_into(till.field("الرقم السري"), "1357" + ENTER)
         till.wait("document.querySelector('nav.wn-nav')")
@@ -146,10 +150,7 @@ class LanEndToEndTest(LanTestCase):
         a.restart(kill=kill)
         # The hub's settings say it runs: it listens again with the program's start, before anyone signs in.
         wait_for_hub(listening=True, timeout=60)
-        a.wait_text(LOCK_TITLE, timeout=60)
-        a.button("صاحب المتجر", timeout=60)
-        a.type_into(a.field("الرقم السري"), "1357" + ENTER)
-        a.wait("document.querySelector('nav.wn-nav')")
+        self.owner_at_the_till(a)
         self.assertEqual(a.run("return document.querySelector('.wn-offline-sign-in')?.textContent ?? null"), "دخول دون اتصال")
         # Same key, same buffer, same pairings: the pin is unchanged, what waited still waits, and a sale on A
         # reaches B through the hub.
