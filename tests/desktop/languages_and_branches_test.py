@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Languages and branches in the real window: English chosen in the header stays
-through a reload, a cashier's Urdu is kept for that cashier and gives way to the
-product language at the lock, and a shop with two live branches asks the till
-which one it sells from."""
+through a reload, a cashier's Urdu is kept for that cashier, carries a sale from
+scan to change, and gives way to the product language at the lock, and a shop
+with two live branches asks the till which one it sells from."""
 
 import unittest
 
-from till_window import ENTER, LOCK_TITLE, TillTestCase
+from till_window import ENTER, F2, LOCK_TITLE, WATER, TillTestCase
 
 
 
@@ -41,6 +41,23 @@ class LanguagesAndBranchesTest(TillTestCase):
         self.till.type_into(self.till.field("پن"), "2468" + ENTER)
         self.till.wait("document.querySelector('nav.wn-nav')")
         self.assertEqual(self.root(), ["ur", "rtl"])
+        # The sales screen and its dialogs speak Urdu, right to left, from the scan to the change.
+        self.till.button("فروخت کی اسکرین")
+        self.till.wait("document.activeElement && document.activeElement.id === 'wn-scan-input'", timeout=60)
+        self.till.wait_text("بارکوڈ اسکین کریں یا چیز تلاش کریں")
+        self.assertEqual(self.till.run("return getComputedStyle(document.querySelector('.wn-selling')).direction"), "rtl")
+        self.till.type_focused(WATER + ENTER)
+        self.till.wait("document.querySelectorAll('table.wn-cart tbody tr').length === 1")
+        self.assertEqual(self.till.run("return [...document.querySelectorAll('table.wn-cart th')].map((h) => h.textContent).slice(0, 2)"),
+                         ["چیز", "مقدار"])
+        self.till.type_focused(F2)
+        self.till.wait("document.querySelector('[role=dialog]') && document.activeElement.name === 'tender-0'")
+        self.assertEqual(self.till.run("return document.getElementById('wn-payment-title').textContent"), "ادائیگی")
+        self.till.type_focused("10.00" + ENTER)
+        self.till.wait_text("فروخت مکمل")
+        self.till.wait_text("گاہک کو بقایا")
+        self.till.type_focused(ENTER)
+        self.till.wait("!document.querySelector('[role=dialog]')")
         # The lock brings the product language back; picking the cashier again brings theirs.
         self.till.button("اسکرین لاک")
         self.till.wait_text(LOCK_TITLE)

@@ -16,7 +16,7 @@ export function useNoStampBanner() {
     <p role="alert" className="wn-no-stamp">
       {t("zatca.noStamp", last)}
       {failures.length > 1 ? ` ${t("zatca.noStampMore", { value: failures.length - 1 })}` : null}
-      <button type="button" className="wn-link" onClick={() => setFailures([])} aria-label="×">
+      <button type="button" className="wn-link" onClick={() => setFailures([])} aria-label={t("sales.dismiss")}>
         ×
       </button>
     </p>

@@ -11,7 +11,7 @@ export function SellingNotices<S>({ session }: { session: SellingSession<S> }) {
       {notice ? (
         <p className="wn-notice" role="alert">
           {t(notice.key, notice.values)}
-          <button type="button" className="wn-link" onClick={controller.dismissNotice} aria-label="×">
+          <button type="button" className="wn-link" onClick={controller.dismissNotice} aria-label={t("sales.dismiss")}>
             ×
           </button>
         </p>

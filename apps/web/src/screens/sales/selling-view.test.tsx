@@ -245,6 +245,8 @@ describe.skipIf(!ready)("the selling screen", () => {
     typeFocused("0000000000000");
     expect(await screen.findByText("لا يوجد منتج بالرمز 0000000000000.")).toBeTruthy();
     expect(focused().id).toBe("wn-scan-input");
+    fireEvent.click(screen.getByRole("button", { name: "إخفاء" }));
+    await waitFor(() => expect(screen.queryByText("لا يوجد منتج بالرمز 0000000000000.")).toBeNull());
   });
 
   it.each([
