@@ -112,6 +112,8 @@ class TillWindow:
         else:
             windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program)],
                                      capture_output=True, text=True).stdout.split()
+            if not windows:
+                raise RuntimeError("the program shows no window to close")
             for window in windows:
                 ask_to_close(int(window))
         wait_ended(processes)
