@@ -11,7 +11,9 @@
 // in the real window by the till's own posting through the bridge, against the
 // statements they sent run again through libsqlite3 in this process on a copy
 // of the file, round by round (bench/sale-from-page/page.ts, bundled into
-// build/bench/sale-from-page.js by scripts/run-benchmarks).
+// build/bench/sale-from-page.js by scripts/run-benchmarks). Beside the ratio
+// it prints where a sale's time goes: the page's steps of each round trip, and
+// this side's time busy with the database calls and idle between them.
 //
 // stocktake_start (on the same shop file): a stocktake of all 50 000 products
 // started from the page by the till's own stock repository, against the reads
@@ -32,7 +34,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -76,12 +81,21 @@ std::string read_file(const std::string& path) {
 // Announces the first script at once, and that the application has mounted
 // (the boot overlay gone, the root filled). The host runtime has resolved once
 // the answer to its last question, whether this device's LAN hub listens,
-// reaches the page; the native side sees that answer go.
+// reaches the page; the native side sees that answer go. The mounted call
+// carries the page's own "wn:" marks, when the boot page was parsed and its
+// scripts had run, and when each script and style sheet arrived, on the page's clock, for the step timings; the first script gives
+// that clock's reading at its start.
 constexpr const char* kStartupScript = R"js((() => {
-  const call = (cmd) => window.__WENDRILO_INTERNALS__.invoke(cmd, {});
-  call("bench_first_script");
+  const call = (cmd, args = {}) => window.__WENDRILO_INTERNALS__.invoke(cmd, args);
+  call("bench_first_script", { at: performance.now() });
   const mounted = () => !document.getElementById("wn-boot-shell") && (document.getElementById("root")?.childElementCount ?? 0) > 0;
-  const check = () => (mounted() ? call("bench_mounted") : requestAnimationFrame(check));
+  const arrived = (entry) => new URL(entry.name).pathname.replace(/^\/assets\//, "").replace(/-[\w-]{8}\.(js|css)$/, ".$1") + " arrived";
+  const steps = () => [
+    ...performance.getEntriesByType("mark").filter((m) => m.name.startsWith("wn:")).map((m) => [m.name, m.startTime]),
+    ...performance.getEntriesByType("navigation").flatMap((n) => [["page parsed", n.domInteractive], ["page scripts run", n.domContentLoadedEventStart]]),
+    ...performance.getEntriesByType("resource").filter((r) => /\.(js|css)$/.test(r.name)).map((r) => [arrived(r), r.responseEnd]),
+  ];
+  const check = () => (mounted() ? call("bench_mounted", { steps: steps() }) : requestAnimationFrame(check));
   check();
 })();)js";
 
@@ -94,6 +108,7 @@ class Interactive {
  private:
   void note(bool& which) {
     std::lock_guard lock(mutex_);
+    say(&which == &mounted_ ? "mounted" : "resolved");
     which = true;
     if (mounted_ && resolved_) {
       say("interactive");
@@ -108,6 +123,49 @@ class Interactive {
 Interactive& interactive_state() {
   static Interactive state;
   return state;
+}
+
+// Where a round of sales spends its time on this side of the bridge: busy, from a database call's arrival
+// to the last answer of the calls before the lane is free again (the lane's queue and the commands' work);
+// idle, from there to the next call's arrival (the answers' way to the page, the page's own work, the next
+// message's way here and its reading).
+class DatabaseSteps {
+ public:
+  void arrived() {
+    std::lock_guard lock(mutex_);
+    const auto now = Clock::now();
+    if (outstanding_++ == 0) {
+      if (free_since_) idle_ += now - *free_since_;
+      busy_since_ = now;
+    }
+  }
+  void answered() {
+    std::lock_guard lock(mutex_);
+    if (--outstanding_ > 0) return;
+    free_since_ = Clock::now();
+    busy_ += *free_since_ - busy_since_;
+  }
+  // The round's figures in microseconds, and a fresh start for the next round.
+  ordered_json take() {
+    std::lock_guard lock(mutex_);
+    const auto us = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
+    ordered_json out{{"busy", us(busy_)}, {"idle", us(idle_)}};
+    busy_ = idle_ = {};
+    free_since_.reset();
+    return out;
+  }
+
+ private:
+  std::mutex mutex_;
+  int outstanding_ = 0;
+  Clock::time_point busy_since_;
+  std::optional<Clock::time_point> free_since_;
+  Clock::duration busy_{}, idle_{};
+};
+
+DatabaseSteps& database_steps() {
+  static DatabaseSteps steps;
+  return steps;
 }
 
 // The reference sale: the page's statements through libsqlite3 on the copy,
@@ -197,10 +255,15 @@ ReferenceShop& reference_shop() {
 }
 
 void first_script(app::Call& call) {
-  say("first-script");
+  auto at = call.required<ordered_json>("at");
+  if (!at) return;
+  say("first-script " + common::dump_json(*at));
   call.settle(app::respond_unit({}));
 }
 void mounted(app::Call& call) {
+  auto steps = call.required<ordered_json>("steps");
+  if (!steps) return;
+  say("steps " + common::dump_json(*steps));
   call.settle(app::respond_unit({}));
   interactive_state().mounted();
 }
@@ -210,6 +273,7 @@ void reference_sale(app::Call& call) {
   auto prepared = ReferenceShop::from_json(*statements);
   call.settle(ordered_json(reference_shop().run(prepared)));
 }
+void native_steps(app::Call& call) { call.settle(database_steps().take()); }
 void sale_done(app::Call& call) {
   auto report = call.required<ordered_json>("report");
   say("sale " + (report ? common::dump_json(*report) : std::string("{}")));
@@ -218,10 +282,28 @@ void sale_done(app::Call& call) {
 }
 
 // The reference sale runs beside the database lane, so the two never wait on each other.
-constexpr std::array<app::Command, 4> kBenchCommands{{{"bench_first_script", first_script},
+constexpr std::array<app::Command, 5> kBenchCommands{{{"bench_first_script", first_script},
                                                       {"bench_mounted", mounted},
                                                       {"bench_reference_sale", reference_sale},
+                                                      {"bench_native_steps", native_steps},
                                                       {"bench_sale_done", sale_done}}};
+
+// A database call whose arrival and answer the steps count.
+shell::Invoke counted(shell::Invoke& call) {
+  database_steps().arrived();
+  auto answer = std::make_shared<shell::Responder>(std::move(call.responder));
+  return shell::Invoke{std::move(call.command), std::move(call.body),
+                       shell::Responder(
+                           [answer](bool ok, ordered_json value) {
+                             ok ? answer->resolve(std::move(value)) : answer->reject(std::move(value));
+                             database_steps().answered();
+                           },
+                           [answer](std::string json) {
+                             answer->resolve_written(std::move(json));
+                             database_steps().answered();
+                           }),
+                       std::move(call.headers), std::move(call.channels)};
+}
 
 class PagePlugin : public shell::Plugin {
  public:
@@ -240,6 +322,10 @@ class PagePlugin : public shell::Plugin {
   builder.plugin(std::make_unique<PagePlugin>(std::move(script)))
       .invoke_handler([](const shell::AppHandle& app, shell::Invoke& call) {
         if (app::dispatch(kBenchCommands, app, call)) return true;
+        if (call.command.starts_with("wendrilo_db_")) {
+          shell::Invoke watched = counted(call);
+          return app::dispatch_invoke(app, watched);
+        }
         if (call.command != "wendrilo_lan_hub_settings") return app::dispatch_invoke(app, call);
         // Without a hub the shell refuses the question as soon as this returns.
         if (std::ranges::none_of(app::command_table(), [&](const auto& c) { return c.name == call.command; })) {
@@ -290,9 +376,11 @@ void on_reference_message(WebKitUserContentManager*, WebKitJavascriptResult* res
 
 // --- the measuring parent -----------------------------------------------------
 
+using Lines = std::vector<std::pair<std::string, double>>;
+
 // Starts this program in a mode and answers each line it prints, with the
 // milliseconds since the start.
-std::vector<std::pair<std::string, double>> trial(const char* self, const char* mode) {
+Lines trial(const char* self, const char* mode) {
   int out[2];
   if (::pipe(out) != 0) std::abort();
   posix_spawn_file_actions_t actions;
@@ -305,7 +393,7 @@ std::vector<std::pair<std::string, double>> trial(const char* self, const char* 
   if (posix_spawn(&pid, self, &actions, nullptr, argv.data(), environ) != 0) std::abort();
   ::close(out[1]);
   FILE* lines = ::fdopen(out[0], "r");
-  std::vector<std::pair<std::string, double>> seen;
+  Lines seen;
   std::string line;
   for (int c; (c = std::fgetc(lines)) != EOF;) {
     if (c != '\n') {
@@ -321,24 +409,54 @@ std::vector<std::pair<std::string, double>> trial(const char* self, const char* 
   return seen;
 }
 
-double when(const std::vector<std::pair<std::string, double>>& lines, const std::string& what, const char* mode) {
+// The line that begins with the word `what`: its time, and the rest of the line.
+std::pair<double, std::string> line_of(const Lines& lines, std::string_view what, const char* mode) {
   for (const auto& [text, ms] : lines) {
-    if (text == what) return ms;
+    if (text.starts_with(what) && (text.size() == what.size() || text[what.size()] == ' ')) {
+      return {ms, text.size() > what.size() ? text.substr(what.size() + 1) : std::string()};
+    }
   }
-  std::fprintf(stderr, "bench_window: the %s trial did not reach %s\n", mode, what.c_str());
+  std::fprintf(stderr, "bench_window: the %s trial did not reach %s\n", mode, std::string(what).c_str());
   std::exit(1);
+}
+
+double when(const Lines& lines, std::string_view what, const char* mode) { return line_of(lines, what, mode).first; }
+
+// Where the time of one start of ours goes: the page's marks and arrivals moved
+// from the page's clock onto the process's, each as its distance from the first
+// script of the same trial, with the window's own lines.
+using Steps = std::unordered_map<std::string, std::vector<double>>;
+
+void note_steps(const Lines& lines, Steps& steps) {
+  const auto [first, at] = line_of(lines, "first-script", "--startup");
+  const double page_start = first - ordered_json::parse(at).get<double>();
+  for (const auto& step : ordered_json::parse(line_of(lines, "steps", "--startup").second)) {
+    steps[step.at(0).get<std::string>()].push_back(page_start + step.at(1).get<double>() - first);
+  }
+  for (const char* line : {"mounted", "resolved"}) steps[line].push_back(when(lines, line, "--startup") - first);
+}
+
+void print_steps(const Steps& steps) {
+  std::vector<std::pair<double, std::string>> ordered;
+  for (const auto& [name, times] : steps) ordered.emplace_back(bench::median(times), name);
+  std::ranges::sort(ordered);
+  std::printf("startup steps of ours, median ms after the first script:\n");
+  for (const auto& [ms, name] : ordered) std::printf("  %8.1f  %s\n", ms, name.c_str());
 }
 
 void startup(const char* self) {
   bench::Samples first, ready;
+  Steps steps;
   for (int i = 0; i < kStartupTrials; ++i) {
     for (const char* mode : {"--startup", "--startup-reference"}) {
       auto lines = trial(self, mode);
       const bool ours = std::string_view(mode) == "--startup";
       (ours ? first.ours : first.reference).push_back(when(lines, "first-script", mode));
       (ours ? ready.ours : ready.reference).push_back(when(lines, "interactive", mode));
+      if (ours) note_steps(lines, steps);
     }
   }
+  print_steps(steps);
   bench::report("startup_first_script", "ms from process start", first);
   bench::report("startup_interactive", "ms from process start", ready);
 }
@@ -381,6 +499,14 @@ double sale_from_page(const char* self, const char* shop) {
   std::printf("repeated statement text: %.1f KB per sale; a message costs %.1f us more per KB, so sending each text "
               "once would save about %.0f us of the sale's %.0f us\n",
               bench::median(repeated), per_kb, bench::median(repeated) * per_kb, bench::median(samples.ours));
+  // The steps, each a median over the rounds, so they need not add up to the median sale.
+  std::map<std::string, std::vector<double>> steps;
+  for (const auto& sale : report["results"]) {
+    for (const auto& [name, us] : sale["steps"].items()) steps[name].push_back(us.get<double>());
+  }
+  std::string line = "sale_from_page steps, us per sale (median of rounds):";
+  for (const auto& [name, values] : steps) line += fmt::format(" {} {:.0f}", name, bench::median(values));
+  std::printf("%s\n", line.c_str());
   bench::report("sale_from_page", "us per sale", samples);
   return ratio_of(samples);
 }

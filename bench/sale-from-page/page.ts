@@ -37,10 +37,30 @@ const handler = page.webkit.messageHandlers.wendrilo;
 const postMessage = handler.postMessage.bind(handler);
 let posts = 0;
 let sentBytes = 0;
+
+// Where the page's time goes, per round trip: its own work since the last answer before the trip's first
+// call (think), making the calls up to the message (build), posting the message (post), and from there to
+// the trip's last answer (flight). The page's clock counts whole milliseconds, so only sums over a round
+// mean much.
+interface Trip {
+  calls: number;
+  think: number;
+  firstCall: number;
+  sent?: number;
+  posted?: number;
+  answered?: number;
+}
+let trips: Trip[] = [];
+let lastAnswer = 0;
+const tripKind = (trip: Trip) => (trip.calls === 1 ? "commit" : trip.calls > 20 ? "writes" : "reads");
+
 handler.postMessage = (text: string) => {
   posts += 1;
   sentBytes += text.length;
-  return postMessage(text);
+  const trip = trips.at(-1);
+  const sent = performance.now();
+  postMessage(text);
+  if (trip && trip.sent === undefined) Object.assign(trip, { sent, posted: performance.now() });
 };
 
 // The database statements sent, in sending order, which is the order they run in.
@@ -48,8 +68,34 @@ let recorded: Statement[] = [];
 const recording: InvokeFn = (command, args) => {
   const { sql, params } = (args ?? {}) as { sql?: string; params?: unknown[] };
   if (sql !== undefined) recorded.push([command.replace("wendrilo_db_", "") as Door, sql, params ?? []]);
-  return call(command, args);
+  const now = performance.now();
+  let trip = trips.at(-1);
+  if (!trip || trip.sent !== undefined) {
+    trip = { calls: 0, think: now - lastAnswer, firstCall: now };
+    trips.push(trip);
+  }
+  trip.calls += 1;
+  const answer = call(command, args);
+  const answered = () => {
+    lastAnswer = trip.answered = performance.now();
+  };
+  answer.then(answered, answered);
+  return answer;
 };
+
+/** Microseconds per sale of each step of each kind of trip, and the page's work after the last answer. */
+function pageSteps(end: number): Record<string, number> {
+  const steps: Record<string, number> = { tail: end - lastAnswer };
+  const add = (name: string, ms: number) => (steps[name] = (steps[name] ?? 0) + ms);
+  for (const trip of trips) {
+    const kind = tripKind(trip);
+    add(`${kind}.think`, trip.think);
+    add(`${kind}.build`, trip.sent! - trip.firstCall);
+    add(`${kind}.post`, trip.posted! - trip.sent!);
+    add(`${kind}.flight`, trip.answered! - trip.posted!);
+  }
+  return Object.fromEntries(Object.entries(steps).map(([name, ms]) => [name, (ms * 1000) / PER_ROUND]));
+}
 
 function sale(n: number): SaleRequest {
   const lines: SaleLineRequest[] = Array.from({ length: LINES }, (_, k) => {
@@ -103,23 +149,31 @@ document.addEventListener("DOMContentLoaded", async () => {
     let n = 0;
     for (let round = 0; round < WARM_UP_ROUNDS + ROUNDS; round++) {
       const requests = Array.from({ length: PER_ROUND }, () => sale(n++));
+      await call("bench_native_steps");
       recorded = [];
       posts = 0;
       sentBytes = 0;
+      trips = [];
       let firstSale = 0;
       const start = performance.now();
+      lastAnswer = start;
       for (const request of requests) {
         await repository.recordSale(request);
         firstSale ||= recorded.length;
       }
-      const ours = ((performance.now() - start) * 1000) / PER_ROUND;
-      const trips = posts / PER_ROUND;
+      const end = performance.now();
+      const ours = ((end - start) * 1000) / PER_ROUND;
+      const tripsPerSale = posts / PER_ROUND;
+      const steps = pageSteps(end);
+      const native = (await call("bench_native_steps")) as { busy: number; idle: number };
+      steps["native.busy"] = native.busy / PER_ROUND;
+      steps["native.idle"] = native.idle / PER_ROUND;
       const sent = sentBytes / PER_ROUND;
       const statements = recorded;
       const reference = ((await call("bench_reference_sale", { statements })) as number) / PER_ROUND;
       const texts = statements.slice(0, firstSale).map(([, sql]) => sql);
       const repeated = texts.join("").length - [...new Set(texts)].join("").length;
-      if (round >= WARM_UP_ROUNDS) results.push({ ours, reference, trips, sent, repeated, count: texts.length });
+      if (round >= WARM_UP_ROUNDS) results.push({ ours, reference, trips: tripsPerSale, sent, repeated, count: texts.length, steps });
     }
     await call("bench_sale_done", { report: { results, microsPerKilobyte: await microsPerKilobyte() } });
   } catch (error) {

@@ -4,7 +4,7 @@
 //   tsx receipt_job_bytes.mts <data home> <database file> <shop uid> <store name> <out file>
 import { writeFileSync } from "node:fs";
 import { readReceiptBranch } from "../../apps/web/src/receipts/receipt-branch";
-import { cardLabels, receiptLabels, receiptTitles } from "../../apps/web/src/receipts/receipt-labels";
+import { cardLabels, receiptLabels, receiptTitles, tenderLabel } from "../../apps/web/src/receipts/receipt-labels";
 import { createDesktopReceiptPrinter } from "../../apps/web/src/receipts/receipt-printer";
 import { readReceiptSettings } from "../../apps/web/src/receipts/receipt-settings";
 import { withReceiptTitle } from "../../apps/web/src/receipts/receipt-title";
@@ -46,7 +46,7 @@ await withTillDatabase(dataHome, fileName, async (db) => {
     cashierName: stored.cashierName,
     locale: "ar",
     labels: receiptLabels(t, settings.tax.inclusive),
-    tenderLabel: (method) => t(`payment.methods.${method}`),
+    tenderLabel: tenderLabel(t),
     zatcaQrBase64: stored.zatcaQr,
     donationPartner: null,
   });

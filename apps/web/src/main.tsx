@@ -1,11 +1,12 @@
 import "@wendrilo/ui/styles.css";
-import { StrictMode, useEffect, useState, type ReactNode } from "react";
+import { StrictMode, Suspense, useEffect, useState, type ReactNode } from "react";
+import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { App } from "./app/app";
 import { createBootMarks } from "./app/boot-marks";
 import { Boundary } from "./app/boundary";
 import { isDisplayPath } from "./app/display-path";
-import { CustomerDisplay } from "./screens/display/customer-display";
+import { lazyScreen } from "./app/routes/lazy-screen";
 import { underBase } from "./app/routes/path";
 import { applyTheme } from "./app/theme";
 import { startUpdateWatch } from "./app/update-watch";
@@ -42,6 +43,10 @@ if (desktop) {
   if (moved) window.history.replaceState(null, "", moved + window.location.search + window.location.hash);
 }
 
+// Asked for now, so that the bridge loads and answers while the first screen is drawn; the
+// provider below is handed the same resolution and reports its failure.
+resolveHostRuntime().catch(() => undefined);
+
 if ("serviceWorker" in navigator) {
   startUpdateWatch({ container: navigator.serviceWorker, document, reload: () => window.location.reload() });
 }
@@ -71,26 +76,36 @@ function Painted() {
   return null;
 }
 
+// Only the customer display's own page loads the display.
+const CustomerDisplay = lazyScreen(async () => ({ default: (await import("./screens/display/customer-display")).CustomerDisplay }));
+
 const page = isDisplayPath(window.location.pathname) ? (
-  <CustomerDisplay languages={languages} />
+  <Suspense fallback={null}>
+    <CustomerDisplay languages={languages} />
+  </Suspense>
 ) : (
   <SessionProvider purge={purge}>
     <App services={{ languages, replicas, screens: SCREENS, desktop, boot, offlineLock }} />
   </SessionProvider>
 );
 
-createRoot(root).render(
-  <StrictMode>
-    <Boundary fallback={() => <p role="alert">{languages.i18n.t("app.mountFailed")}</p>}>
-      <HostRuntimeProvider>
-        <LanguageProvider controller={languages}>
-          <AfterLanguage>
-            <Painted />
-            {page}
-          </AfterLanguage>
-        </LanguageProvider>
-      </HostRuntimeProvider>
-    </Boundary>
-  </StrictMode>,
+// Drawn within this task rather than on a later turn of the scheduler, so the till mounts as
+// soon as its script has run.
+const reactRoot = createRoot(root);
+flushSync(() =>
+  reactRoot.render(
+    <StrictMode>
+      <Boundary fallback={() => <p role="alert">{languages.i18n.t("app.mountFailed")}</p>}>
+        <HostRuntimeProvider>
+          <LanguageProvider controller={languages}>
+            <AfterLanguage>
+              <Painted />
+              {page}
+            </AfterLanguage>
+          </LanguageProvider>
+        </HostRuntimeProvider>
+      </Boundary>
+    </StrictMode>,
+  ),
 );
 boot.mark("render");

@@ -1,33 +1,20 @@
-import { useCallback, useEffect, useMemo, useState, type ReactNode } from "react";
-import { useTranslation } from "react-i18next";
+import { Suspense, useEffect, useMemo } from "react";
 import { useSession } from "../cloud/session/session-provider";
 import { loadInstallationId } from "../cloud/installation-id";
-import { readShopFacts } from "../cloud/shop-facts";
-import { StatusBanner } from "../cloud/status/status-banner";
-import { SyncBadge } from "../sync/ui/sync-badge";
-import { useSyncStatus } from "../sync/ui/sync-context";
-import { createInertOfflineLock } from "../staff/offline/offline-lock";
-import { registerStaffSessionEnd } from "../staff/offline/session-end";
-import { OfflineLockContext } from "../staff/offline/offline-lock-context";
-import { refreshSignInSettings } from "../staff/offline/settings-cache";
-import { OfflineSignInMark } from "../staff/offline/ui/pin-pad";
 import { browserStores } from "../cloud/storage";
 import { useCashierLanguage } from "../i18n/language-provider";
-import { readMeta, writeMeta } from "../local-db/meta";
-import { BranchGate } from "./gates/branch-gate";
 import { CountryGate } from "./gates/country-gate";
 import { LoadingScreen } from "./gates/loading-screen";
 import { PhoneGate } from "./gates/phone-gate";
 import { ShopAddressGate } from "./gates/shop-address-gate";
-import { StorageStopPanel } from "./gates/storage-stop-panel";
 import { useShopCountry } from "./gates/use-shop-country";
-import { LockScreen } from "./lock/lock-screen";
 import { Onboarding } from "./onboarding/onboarding";
-import { useRoute } from "./routes/use-route";
 import type { AppServices } from "./services";
-import { Shell } from "./shell/shell";
-import { ShopGate } from "./shop/shop-gate";
-import { useShop } from "./shop/shop-context";
+import { lazyScreen } from "./routes/lazy-screen";
+
+// What stands behind a signed-in shop (its database, sync, lock screen and screens) loads once
+// a shop is signed in, so the page mounts without parsing it first.
+const SignedInShop = lazyScreen(() => import("./shop/signed-in-shop"));
 
 // The gates a user passes before the screens, in order.
 export function App({ services }: { services: AppServices }) {
@@ -56,97 +43,10 @@ export function App({ services }: { services: AppServices }) {
       ) : session.phoneGate ? (
         <PhoneGate />
       ) : (
-        <ShopGate
-          replicas={services.replicas}
-          tenantId={shopId}
-          deviceId={state.deviceId ?? loadInstallationId(stores.local)}
-          boot={services.boot}
-          offlineLock={services.offlineLock}
-        >
-          <BranchGate boot={services.boot}>
-            <StaffGate services={services} />
-          </BranchGate>
-        </ShopGate>
+        <Suspense fallback={<LoadingScreen />}>
+          <SignedInShop services={services} tenantId={shopId} deviceId={state.deviceId ?? loadInstallationId(stores.local)} />
+        </Suspense>
       )}
     </ShopAddressGate>
-  );
-}
-
-// The cloud's own default, for a staff member signed in before this page was loaded.
-const DEFAULT_IDLE_MINUTES = 15;
-
-export function StaffGate({ services }: { services: AppServices }) {
-  const [idleMinutes, setIdleMinutes] = useState(DEFAULT_IDLE_MINUTES);
-  const [signedInOffline, setSignedInOffline] = useState(false);
-  const { i18n } = useTranslation();
-  const session = useSession();
-  const { state, signOutStaff, client } = session;
-  const offlineLock = useMemo(() => services.offlineLock ?? createInertOfflineLock(), [services.offlineLock]);
-  // Stable, so the idle watch is not started again on every drawing of the shell.
-  const lock = useCallback(() => void signOutStaff(), [signOutStaff]);
-  const { handle, tenantId, deviceId } = useShop();
-  const { status } = useSyncStatus();
-  const { route, tab } = useRoute();
-  const { setStore, onStaffPicked } = useCashierLanguage();
-  const banner: ReactNode = <StatusBanner language={i18n.language} />;
-
-  // Each staff member's language is kept in the shop's own database.
-  useEffect(() => {
-    setStore({ read: (key) => readMeta(handle.driver, key), write: (key, value) => writeMeta(handle.driver, key, value) });
-    return () => setStore(null);
-  }, [handle, setStore]);
-  const staffUid = state.staff?.uid ?? null;
-  useEffect(() => {
-    if (staffUid) void onStaffPicked(staffUid);
-  }, [staffUid, handle, onStaffPicked]);
-
-  // Staff sessions end in the shop's own database, offline ones included.
-  const { registerStaffSessionEnd: register } = session;
-  useEffect(
-    () => registerStaffSessionEnd({ registerStaffSessionEnd: register }, { lock: offlineLock, replica: () => handle.driver, deviceUid: () => deviceId }),
-    [register, offlineLock, handle, deviceId],
-  );
-  // The sign-in settings become the device's offline policy whenever they arrive; while someone is in
-  // offline, each sync that reached the server asks again, and an answer ends the offline mark.
-  const reached = signedInOffline ? status.lastSyncedAt : null;
-  useEffect(() => {
-    if (!staffUid) return;
-    let live = true;
-    const staffList = async () => (await client.branches.staff()).staff.map((s) => s.staffUid);
-    void refreshSignInSettings(() => client.staffAuth.settings(), { lock: offlineLock, replica: handle.driver, tenantUid: tenantId }, staffList).then(
-      (settings) => live && settings && setSignedInOffline(false),
-    );
-    return () => {
-      live = false;
-    };
-  }, [staffUid, reached, client, offlineLock, handle, tenantId]);
-  const signedIn = useCallback((idle: number, offline: boolean) => {
-    setIdleMinutes(idle);
-    setSignedInOffline(offline);
-  }, []);
-
-  if (!state.staff) {
-    if (handle.storage.mode === "memory") return <StorageStopPanel storage={handle.storage} onReload={() => window.location.reload()} />;
-    return <LockScreen banner={banner} offlineLock={offlineLock} onSignedIn={signedIn} />;
-  }
-  return (
-    <OfflineLockContext.Provider value={offlineLock}>
-      <Shell
-        route={route}
-        tab={tab}
-        staff={state.staff}
-        shopName={readShopFacts(browserStores().local, tenantId)?.name ?? null}
-        screens={services.screens}
-        banner={banner}
-        syncBadge={
-          <>
-            <OfflineSignInMark offline={signedInOffline} />
-            <SyncBadge />
-          </>
-        }
-        idleMinutes={idleMinutes}
-        onLock={lock}
-      />
-    </OfflineLockContext.Provider>
   );
 }

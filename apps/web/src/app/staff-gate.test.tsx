@@ -11,7 +11,7 @@ import { LanguageProvider } from "../i18n/language-provider";
 import { freshShopDatabase } from "../local-db/testing/shop-fixture";
 import type { ShopReplicas } from "../local-db/shop-replicas";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
-import { StaffGate } from "./app";
+import { StaffGate } from "./staff-gate";
 import { createBootMarks } from "./boot-marks";
 import { ShopContext, type OpenShop } from "./shop/shop-context";
 

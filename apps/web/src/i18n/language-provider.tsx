@@ -3,6 +3,7 @@ import { I18nextProvider, useTranslation } from "react-i18next";
 import { createCashierLanguage, type CashierLanguage, type CashierLanguageStore } from "./cashier-language";
 import type { LanguageController } from "./language-controller";
 import type { LanguageCode, ProductLanguage } from "./languages";
+import { printTexts, type PrintTexts } from "./print-texts";
 
 interface LanguageContextValue {
   controller: LanguageController;
@@ -37,6 +38,15 @@ export function useLanguage() {
     product: controller.product,
     setProductLanguage: (code: ProductLanguage) => controller.setProductLanguage(code),
   };
+}
+
+// The translator and locale for printed documents. A screen shown outside the provider has no cashier
+// language in force; Arabic stands for the product language there.
+export function usePrintTexts(): PrintTexts {
+  const product = useContext(LanguageContext)?.controller.product ?? "ar";
+  const { i18n } = useTranslation();
+  const screen = i18n.language;
+  return useMemo(() => printTexts(i18n, product), [i18n, screen, product]);
 }
 
 export interface CashierLanguageHook {

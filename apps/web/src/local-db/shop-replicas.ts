@@ -1,11 +1,9 @@
 // Opening, switching and erasing shop databases. The data layer holds at most
 // one shop's database open; an erase that failed is owed and blocks every open
 // until it succeeds.
-import { stampLegacyBranchRows } from "./branch-stamp";
 import type { SqliteDriver } from "./driver";
 import { ErasureOwedError } from "./errors";
 import { createOwedErasures, type StorageSource } from "./owed-erasures";
-import { prepareReplica } from "./prepare";
 import type { ShopRepository } from "./repository/shop-repository";
 import type { HostKind } from "../platform/host";
 import { describeAttempts, isDurable, readReplicaStorage, type ReplicaStorage } from "./storage-mode";
@@ -96,6 +94,8 @@ export function createShopReplicas(env: ReplicaEnvironment) {
 
   async function openNow(shopId: string, deviceId: string): Promise<ReplicaHandle> {
     await settleOwedReplicaErasures();
+    // The schema and the repository load with the first open, not with the page.
+    const [{ prepareReplica }, { stampLegacyBranchRows }] = await Promise.all([import("./prepare"), import("./branch-stamp")]);
     const host = await env.resolveHost();
     const driver = await openDriver(host, shopDatabaseFileName(shopId));
     const storage = readReplicaStorage(driver, host.kind);

@@ -1,4 +1,4 @@
-// The labels a receipt prints, in the screen language, from the receipts texts.
+// The labels a receipt prints, from the receipts texts, in the language of the translator given.
 import type { ReceiptTitleTexts } from "./receipt-title";
 import type { SaleReceiptLabels } from "./sale-receipt";
 import type { CardLabels } from "./till-printing";
@@ -13,6 +13,9 @@ export function receiptLabels(t: Translate, taxInclusive: boolean): SaleReceiptL
   const labels = Object.fromEntries(names.map((name) => [name, label(t, name)])) as Record<(typeof names)[number], string>;
   return { ...labels, tax: label(t, taxInclusive ? "taxIncluded" : "tax") };
 }
+
+/** A payment line's label: the tender method's name. */
+export const tenderLabel = (t: Translate) => (method: string) => t(`payment.methods.${method}`);
 
 export const cardLabels = (t: Translate): CardLabels => ({
   machineAuth: label(t, "machineAuth"),

@@ -7,7 +7,7 @@ export interface PreviewSample {
   readonly storeName: string;
   readonly locale: string;
   readonly labels: SaleReceiptLabels;
-  /** Names of the two sample items, and of the cash tender, in the screen language. */
+  /** Names of the two sample items, and of the cash tender, in the printed language. */
   readonly items: readonly [string, string];
   readonly cash: string;
   readonly currency: string;

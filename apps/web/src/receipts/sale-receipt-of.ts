@@ -1,4 +1,4 @@
-// The receipt of a posted sale, in the screen's language, with the shop's receipt settings.
+// The receipt of a posted sale, in the printed language, with the shop's receipt settings.
 import type { SaleRecord } from "../sales/posting/post-sale";
 import { lineFigures } from "../sales/totals";
 import type { ReceiptSettings } from "./receipt-settings";
@@ -15,7 +15,7 @@ export interface SaleReceiptContext {
   readonly cashierName: string | null;
   readonly locale: string;
   readonly labels: SaleReceiptLabels;
-  /** The tender method's name in the screen language. */
+  /** The tender method's name in the printed language. */
   readonly tenderLabel: (method: string) => string;
   readonly zatcaQrBase64: string | null;
   /** The donation partner's name, the donation row's label. */

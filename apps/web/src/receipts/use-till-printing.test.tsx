@@ -53,7 +53,6 @@ describe.skipIf(!ready)("the sales screen's printing", () => {
       taxInclusive: true,
       locale: "en",
       t: (key) => key.split(".").at(-1) as string,
-      tenderLabel: (method) => method,
       readBranch: async () => ({ name: "Olaya" }),
     };
     const { result, unmount } = renderHook(() => useTillPrinting(setup));

@@ -8,7 +8,7 @@ import type { SaleRecord } from "../sales/posting/post-sale";
 import { recordGuardMoment } from "../sales/till-events";
 import { receiptPrinterFor } from "./host-receipt-printer";
 import { readPrinterChoice } from "./printer-choice";
-import { cardLabels, receiptLabels, receiptTitles, type Translate } from "./receipt-labels";
+import { cardLabels, receiptLabels, receiptTitles, tenderLabel, type Translate } from "./receipt-labels";
 import { readReceiptSettings } from "./receipt-settings";
 import { withReceiptTitle } from "./receipt-title";
 import { saleReceiptOf } from "./sale-receipt-of";
@@ -28,10 +28,11 @@ export interface TillPrintingSetup {
   readonly country: string;
   readonly taxRatePercent: number;
   readonly taxInclusive: boolean;
+  /** The printed documents' locale and translator (the product language's while a cashier language is on screen). */
   readonly locale: string;
   readonly t: Translate;
-  readonly tenderLabel: (method: string) => string;
-  readonly readBranch: () => Promise<ReceiptBranch | null>;
+  /** The branch as the receipt prints it, in the locale given. */
+  readonly readBranch: (locale: string) => Promise<ReceiptBranch | null>;
 }
 
 export interface TillPrintingBinding {
@@ -74,7 +75,7 @@ export function useTillPrinting(setup: TillPrintingSetup): TillPrintingBinding {
         () => receiptTitles(latest.current.t),
       ),
       settings: async () => readReceiptSettings(await storeValues()),
-      readBranch: () => latest.current.readBranch(),
+      readBranch: () => latest.current.readBranch(latest.current.locale),
       cardLabels: cardLabels((key) => latest.current.t(key)),
       drawerOpenedWithoutSale: async () => {
         const s = latest.current;
@@ -97,7 +98,7 @@ export function useTillPrinting(setup: TillPrintingSetup): TillPrintingBinding {
         cashierName: s.cashierName,
         locale: s.locale,
         labels: receiptLabels(s.t, s.taxInclusive),
-        tenderLabel: s.tenderLabel,
+        tenderLabel: tenderLabel(s.t),
         zatcaQrBase64: record.zatca?.qr ?? null,
         donationPartner: record.receipt.donation?.partnerName ?? null,
       });

@@ -6,6 +6,7 @@ import { browserStores } from "../../cloud/storage";
 import { logWarning } from "../../common/log";
 import { useHostRuntime } from "../../platform/runtime-context";
 import { readPrinterChoice } from "../../receipts/printer-choice";
+import { usePrintTexts } from "../../i18n/language-provider";
 import { formatMinor, formatNumber } from "../../i18n/number-format";
 import { createReturnDesk, type ReturnableInvoice } from "../../sales/returns/return-desk";
 import { loadShopSettings } from "../../sales/selling-reads";
@@ -106,12 +107,13 @@ function InvoiceDetail({ invoice, onBack }: { invoice: InvoiceSummary; onBack: (
   const [refunded, setRefunded] = useState<number | null>(null);
   const { runtime } = useHostRuntime();
   const [reprint, setReprint] = useState<ReprintOutcome | "busy" | null>(null);
+  const print = usePrintTexts();
   // While an invoice is open, its receipt goes to the receipt printer chosen in this shop database.
   useEffect(() => runtime?.currentPrinter.register(() => readPrinterChoice(handle.driver)), [runtime, handle]);
   const printAgain = () => {
     if (!runtime || reprint === "busy") return;
     setReprint("busy");
-    const scope = { runtime, db: handle.driver, tenantId, country, locale: i18n.language, t, local: browserStores().local };
+    const scope = { runtime, db: handle.driver, tenantId, country, locale: print.locale, t: print.t, local: browserStores().local };
     reprintInvoice(scope, invoice.uid).then(setReprint, (error: unknown) => {
       logWarning("the receipt could not be printed again", error);
       setReprint("failed");

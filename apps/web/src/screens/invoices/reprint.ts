@@ -5,7 +5,7 @@ import type { StatementDriver } from "../../local-db/statement-driver";
 import type { HostRuntime } from "../../platform/host-runtime";
 import { receiptPrinterFor } from "../../receipts/host-receipt-printer";
 import { readReceiptBranch } from "../../receipts/receipt-branch";
-import { cardLabels, receiptLabels, receiptTitles, type Translate } from "../../receipts/receipt-labels";
+import { cardLabels, receiptLabels, receiptTitles, tenderLabel, type Translate } from "../../receipts/receipt-labels";
 import { readReceiptSettings } from "../../receipts/receipt-settings";
 import { withReceiptTitle } from "../../receipts/receipt-title";
 import { saleReceiptOf } from "../../receipts/sale-receipt-of";
@@ -21,6 +21,7 @@ export interface ReprintScope {
   readonly db: StatementDriver;
   readonly tenantId: string;
   readonly country: string | null;
+  /** The printed receipt's locale and translator: the product language's while a cashier language is on screen. */
   readonly locale: string;
   readonly t: Translate;
   readonly local: Parameters<typeof readShopFacts>[0];
@@ -42,7 +43,7 @@ export async function reprintInvoice(scope: ReprintScope, invoiceUid: string): P
     cashierName: stored.cashierName,
     locale,
     labels: receiptLabels(t, settings.tax.inclusive),
-    tenderLabel: (method) => t(`payment.methods.${method}`),
+    tenderLabel: tenderLabel(t),
     zatcaQrBase64: stored.zatcaQr,
     donationPartner: null,
   });

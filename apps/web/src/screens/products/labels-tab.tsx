@@ -2,6 +2,7 @@ import { useEffect, useMemo, useSyncExternalStore } from "react";
 import { useTranslation } from "react-i18next";
 import { useShopCurrency, useStoreScreen } from "../../app/shop/use-store-screen";
 import { createLabelsController, type LabelsController } from "../../catalogue/labels-controller";
+import { usePrintTexts } from "../../i18n/language-provider";
 import { useHostRuntime } from "../../platform/runtime-context";
 import { printHtml } from "../../receipts/print-html";
 import { readPrinterChoice } from "../../receipts/printer-choice";
@@ -11,7 +12,8 @@ import { ChosenProducts, nameIn } from "./chosen-products";
 
 // Shelf labels: the chosen products and counts, printed on the receipt printer chosen on this till.
 export function LabelsTab() {
-  const { t, i18n } = useTranslation();
+  const { t } = useTranslation();
+  const print = usePrintTexts();
   const { handle, tenantId } = useStoreScreen();
   const { runtime } = useHostRuntime();
   const currency = useShopCurrency();
@@ -21,9 +23,9 @@ export function LabelsTab() {
     return createLabelsController({
       repo: handle.repo,
       currency,
-      locale: i18n.language,
-      title: t("shelfLabels.title"),
-      nameOf: (line) => nameIn(i18n.language, line),
+      locale: print.locale,
+      title: print.t("shelfLabels.title"),
+      nameOf: (line) => nameIn(print.locale, line),
       printing: async () => ({
         port: runtime?.platform.printer,
         rawPrinting: runtime?.capabilities.rawPrinting ?? false,
@@ -32,7 +34,7 @@ export function LabelsTab() {
         paper: readReceiptSettings(await readStoreSettings(handle.driver, tenantId)).paper,
       }),
     });
-  }, [currency, handle, tenantId, runtime, i18n.language, t]);
+  }, [currency, handle, tenantId, runtime, print]);
   useEffect(() => () => controller?.dispose(), [controller]);
 
   if (currency === null) return <p role="status">{t("app.loading")}</p>;

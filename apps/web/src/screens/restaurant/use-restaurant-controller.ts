@@ -1,13 +1,12 @@
 // Binds a restaurant controller to this till's shop, staff member, printers and sync revision.
 import { useEffect, useMemo, useState } from "react";
-import { useTranslation } from "react-i18next";
 import { useShop } from "../../app/shop/shop-context";
 import { useSession } from "../../cloud/session/session-provider";
 import { readShopFacts } from "../../cloud/shop-facts";
 import { browserStores } from "../../cloud/storage";
 import { logWarning } from "../../common/log";
+import { usePrintTexts } from "../../i18n/language-provider";
 import { useHostRuntime } from "../../platform/runtime-context";
-import type { KitchenTicketLabels } from "../../receipts/kitchen-ticket";
 import { findDishes } from "../../restaurant/dish";
 import { createKitchenPort } from "../../restaurant/kitchen-port";
 import { createRestaurantController, type RestaurantController } from "../../restaurant/restaurant-controller";
@@ -15,11 +14,12 @@ import { createRestaurantRepository } from "../../restaurant/restaurant-reposito
 import type { Currency } from "../../common/money";
 import { loadShopSettings } from "../../sales/selling-reads";
 import { useNotifyLocalChange, useSyncRevision } from "../../sync/ui/sync-context";
+import { kitchenTicketTexts } from "./kitchen-ticket-texts";
 
 export type RestaurantSetup = { controller: RestaurantController; currency: Currency } | "loading" | "unknown" | "failed";
 
 export function useRestaurantController(): RestaurantSetup {
-  const { t, i18n } = useTranslation();
+  const print = usePrintTexts();
   const { handle, tenantId, deviceId } = useShop();
   const { state: session } = useSession();
   const { runtime } = useHostRuntime();
@@ -47,14 +47,6 @@ export function useRestaurantController(): RestaurantSetup {
   const controller = useMemo(() => {
     if (currency === null || currency === "unknown" || currency === "failed") return null;
     const repo = createRestaurantRepository({ driver: handle.driver, tenantId, deviceId, currency });
-    const labels = (extra: Partial<KitchenTicketLabels>): KitchenTicketLabels => ({
-      title: t("restaurant.ticket.title"),
-      ticket: t("restaurant.ticket.number"),
-      time: t("restaurant.ticket.time"),
-      waiter: t("restaurant.ticket.waiter"),
-      note: t("restaurant.ticket.note"),
-      ...extra,
-    });
     const tableNames = new Map<string, string>();
     const made = createRestaurantController({
       repo,
@@ -64,10 +56,8 @@ export function useRestaurantController(): RestaurantSetup {
         repo,
         port: runtime?.platform.printer,
         rawPrinting: runtime?.capabilities.rawPrinting ?? false,
-        locale: i18n.language,
-        labels: labels({}),
-        reprintLabels: labels({ reprint: t("restaurant.ticket.reprint") }),
-        cancelLabels: labels({ cancel: t("restaurant.ticket.cancel"), cancelHint: t("restaurant.ticket.cancelHint") }),
+        locale: print.locale,
+        ...kitchenTicketTexts(print.t),
         tableName: (uid) => tableNames.get(uid) ?? "",
       }),
       findDishes: (text) => findDishes(handle.repo, text),
@@ -79,7 +69,7 @@ export function useRestaurantController(): RestaurantSetup {
       for (const table of made.getState().tables) tableNames.set(table.uid, table.name);
     });
     return made;
-  }, [currency, handle, tenantId, deviceId, runtime, i18n.language, t, staff?.uid, staff?.name, notifyLocalChange]);
+  }, [currency, handle, tenantId, deviceId, runtime, print, staff?.uid, staff?.name, notifyLocalChange]);
 
   useEffect(() => {
     void controller?.refresh();

@@ -127,7 +127,7 @@ export default function SalesScreen() {
     country: deps.settings.country,
     taxRatePercent: deps.settings.tax.ratePercent,
     taxInclusive: deps.settings.tax.inclusive,
-    readBranch: () => readReceiptBranch(handle.driver, tenantId, deps.branchUid, i18n.language),
+    readBranch: (locale: string) => readReceiptBranch(handle.driver, tenantId, deps.branchUid, locale),
   };
   return <SellingWithReceipts deps={deps} describe={describe} runtime={runtime} printing={printing} onlineInbox={onlineInbox} />;
 }

@@ -2,6 +2,7 @@
 // and the cashier can print the last sale again or open the drawer.
 import { useTranslation } from "react-i18next";
 import { useRulesCheck } from "../../app/shop/rules-watch";
+import { usePrintTexts } from "../../i18n/language-provider";
 import type { HostRuntime } from "../../platform/host-runtime";
 import { useTillPrinting, type TillPrintingSetup } from "../../receipts/use-till-printing";
 import type { OnlineOrder } from "../../sales/online-order";
@@ -15,16 +16,16 @@ export function SellingWithReceipts(props: {
   deps: SellingDeps<SaleRecord>;
   describe: (sale: SaleRecord) => SoldView;
   runtime: HostRuntime;
-  printing: Omit<TillPrintingSetup, "runtime" | "t" | "tenderLabel" | "locale">;
+  printing: Omit<TillPrintingSetup, "runtime" | "t" | "locale">;
   onlineInbox?: () => Promise<readonly OnlineOrder[]>;
 }) {
-  const { t, i18n } = useTranslation();
+  const { t } = useTranslation();
+  const print = usePrintTexts();
   const printing = useTillPrinting({
     ...props.printing,
     runtime: props.runtime,
-    locale: i18n.language,
-    t: (key) => t(key),
-    tenderLabel: (method) => t(`payment.methods.${method}`),
+    locale: print.locale,
+    t: (key) => print.t(key),
   });
   const noStamp = useNoStampBanner();
   const checkRules = useRulesCheck();

@@ -2,6 +2,7 @@
 // choice saved at once; a preview of the receipt redrawn on every change.
 import { useEffect, useId, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { usePrintTexts } from "../../i18n/language-provider";
 import { previewLines } from "../../receipts/receipt-preview";
 import { receiptLabels } from "../../receipts/receipt-labels";
 import { PAPERS, type Paper, type ReceiptSettings } from "../../receipts/receipt-settings";
@@ -12,7 +13,8 @@ type Status = "idle" | "saving" | "saved" | "saveFailed" | "printerFailed";
 const PAPER_TEXT: Record<Paper, string> = { "58": "paper58", "80": "paper80", A4: "paperA4" };
 
 export function ReceiptSection({ controller, currency }: { controller: ReceiptSettingsController; currency: string }) {
-  const { t, i18n } = useTranslation();
+  const { t } = useTranslation();
+  const print = usePrintTexts();
   const id = useId();
   const [view, setView] = useState<ReceiptSettingsView | "loading" | "failed">("loading");
   const [form, setForm] = useState<ReceiptSettings | null>(null);
@@ -36,19 +38,19 @@ export function ReceiptSection({ controller, currency }: { controller: ReceiptSe
     };
   }, [controller]);
 
-  const language = i18n.language ?? "ar";
+  // The preview shows what prints: in the printed documents' language.
   const preview = useMemo(() => {
     if (!form) return [];
     const sample = {
-      storeName: t("receipts.sample.store"),
-      locale: language,
-      labels: receiptLabels(t, false),
-      items: [t("receipts.sample.item1"), t("receipts.sample.item2")] as const,
-      cash: t("receipts.sample.cash"),
+      storeName: print.t("receipts.sample.store"),
+      locale: print.locale,
+      labels: receiptLabels(print.t, false),
+      items: [print.t("receipts.sample.item1"), print.t("receipts.sample.item2")] as const,
+      cash: print.t("receipts.sample.cash"),
       currency,
     };
     return previewLines(form, sample, new Date(0));
-  }, [form, t, language, currency]);
+  }, [form, print, currency]);
 
   if (view === "loading") return <p>{t("receipts.settings.loading")}</p>;
   if (view === "failed" || !form) return <p role="alert">{t("receipts.settings.loadFailed")}</p>;

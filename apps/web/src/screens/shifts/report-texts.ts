@@ -1,4 +1,4 @@
-// The shift report's words in the interface language.
+// The shift report's words in the language of the translator given.
 import type { TFunction } from "i18next";
 import type { ShiftReportTexts } from "../../shifts/shift-report-document";
 

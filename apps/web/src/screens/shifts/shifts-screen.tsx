@@ -7,6 +7,7 @@ import { readShopFacts } from "../../cloud/shop-facts";
 import { browserStores } from "../../cloud/storage";
 import { newUlid } from "../../common/ulid";
 import { logWarning } from "../../common/log";
+import { usePrintTexts } from "../../i18n/language-provider";
 import { useHostRuntime } from "../../platform/runtime-context";
 import { receiptPrinterFor } from "../../receipts/host-receipt-printer";
 import { readPrinterChoice } from "../../receipts/printer-choice";
@@ -24,7 +25,8 @@ type Setup = { currency: Currency; paperWidthMm: number } | "unknown" | "failed"
 
 // The shifts route: this till's shop, signed-in staff member and printer, handed to the shifts controller.
 export default function ShiftsScreen() {
-  const { t, i18n } = useTranslation();
+  const { t } = useTranslation();
+  const print = usePrintTexts();
   const { handle, tenantId, deviceId } = useShop();
   const { state: session } = useSession();
   const { runtime } = useHostRuntime();
@@ -54,7 +56,7 @@ export default function ShiftsScreen() {
   const role = staff?.role ?? null;
   const controller = useMemo(() => {
     if (setup === null || typeof setup !== "object") return null;
-    const texts = shiftReportTexts(t);
+    const texts = shiftReportTexts(print.t);
     return createShiftsController({
       context: { db: handle.driver, tenantId, deviceId, staffUid, currency: setup.currency, now: () => new Date(), newId: () => newUlid() },
       staff: staffUid ? { uid: staffUid, role } : null,
@@ -66,12 +68,12 @@ export default function ShiftsScreen() {
         storeName: readShopFacts(stores.local, tenantId)?.name ?? "",
         storeSettings: await readStoreSettings(handle.driver, tenantId),
         country,
-        locale: i18n.language,
+        locale: print.locale,
         texts,
       }),
       onLocalChange: notifyLocalChange,
     });
-  }, [setup, handle, tenantId, deviceId, staffUid, role, stores, runtime, country, t, i18n.language, notifyLocalChange]);
+  }, [setup, handle, tenantId, deviceId, staffUid, role, stores, runtime, country, print, notifyLocalChange]);
 
   useEffect(() => () => controller?.dispose(), [controller]);
   // While this screen holds the shop database, the report goes to the receipt printer chosen in it.
