@@ -4,9 +4,13 @@ network namespace. Till A turns its hub on; A and B pair with it in the settings
 screen by address and code, comparing pin digits, and sync with the cloud. Then
 the stand-in goes down for everyone, the hub included, with access tokens short
 enough to expire during the outage: each till sells by barcode and sees the
-other's sale through the hub, A's status card shows sales waiting, and the hub is
-restarted once. When the stand-in returns, both tills list the same invoices, the
-stand-in's log holds each sale's events exactly once, and nothing waits or is stuck."""
+other's sale through the hub, and A's status card shows sales waiting. Then A's
+program, which hosts the hub, ends (its window closed, or the process killed) and
+starts again on the same files: the hub comes back with it as its settings say,
+the owner signs in offline, what the hub buffered still waits, and A's next sale
+reaches B through it. When the stand-in returns, both tills list the same invoices,
+the stand-in's log holds each sale's events exactly once, and nothing waits or is
+stuck."""
 
 import json
 import time
@@ -14,13 +18,14 @@ import unittest
 import urllib.parse
 import urllib.request
 
-from lan_hub import HUB_ADDRESS, LanPanels, LanTestCase
+from lan_hub import HUB_ADDRESS, LanPanels, LanTestCase, wait_for_hub
 from till_window import ENTER, F2, LOCK_TITLE, ORIGIN, WATER, TillWindow
 
 JUICE = "6281001000024"
 # Shorter than the outage, so that every token the tills hold has expired before the cloud returns.
 TOKEN_SECONDS = 30
 OUTAGE_SECONDS = 75
+USUAL_TOKEN_SECONDS = 900
 
 
 class LanEndToEndTest(LanTestCase):
@@ -34,7 +39,11 @@ class LanEndToEndTest(LanTestCase):
         owner = self.demo["owner"]
         till.sign_in(owner["email"], owner["password"])
         till.button("بقالة النخيل")
-        till.wait_text(LOCK_TITLE)
+        self.owner_at_the_till(till)
+
+    def owner_at_the_till(self, till):
+        """From the lock screen, the owner at the till with the demo PIN."""
+        till.wait_text(LOCK_TITLE, timeout=60)
         till.button("صاحب المتجر", timeout=60)
         till.type_into(till.field("الرقم السري"), "1357" + ENTER)
         till.wait("document.querySelector('nav.wn-nav')")
@@ -101,7 +110,13 @@ class LanEndToEndTest(LanTestCase):
                 self.assertEqual(len(ids), len(set(ids)), "an event stands twice in the stand-in's log")
                 return [e["payload"].get("invoice_number") for e in events if e["tableName"] == "invoices" and e["action"] == "insert"]
 
-    def test_two_tills_sell_through_the_hub_while_the_cloud_is_out(self):
+    def test_the_hub_program_closed_during_the_outage(self):
+        self.journey(kill=False)
+
+    def test_the_hub_program_killed_during_the_outage(self):
+        self.journey(kill=True)
+
+    def journey(self, kill):
         a, b = self.till, self.till_b
         self.sign_in_owner(a)
         self.sign_in_owner(b)
@@ -126,23 +141,39 @@ class LanEndToEndTest(LanTestCase):
         sold_b = self.sell(b, JUICE)
         self.wait_listed(a, [sold_a, sold_b])
         self.wait_listed(b, [sold_a, sold_b])
-        self.card(hub, lambda pending, dead: pending is not None and pending > 0)
 
-        # The hub restarts once during the outage: its buffer outlives it.
+        waiting, _ = self.card(hub, lambda pending, dead: pending is not None and pending > 0)
+
+        # Till A's program, which hosts the hub, ends and starts again on its files during the outage.
+        self.assertEqual(json.loads((a.data_dir / "lan-hub-settings.json").read_text()),
+                         {"enabled": True, "bind": HUB_ADDRESS})
+        a.restart(kill=kill)
+        # The hub's settings say it runs: it listens again with the program's start, before anyone signs in.
+        wait_for_hub(listening=True, timeout=60)
+        self.owner_at_the_till(a)
+        self.assertEqual(a.run("return document.querySelector('.wn-offline-sign-in')?.textContent ?? null"), "دخول دون اتصال")
+        # Same key, same buffer, same pairings: the pin is unchanged, what waited still waits, and a sale on A
+        # reaches B through the hub.
         hub.open()
-        hub.click("lan-hub-off")
-        hub.till.wait("document.querySelector('button[name=\"lan-hub-on\"]')")
-        hub.turn_hub_on()
+        self.assertEqual(hub.hub_pin(), pin)
+        self.card(hub, lambda pending, dead: pending is not None and pending >= waiting)
+        sold_after = self.sell(a, WATER)
+        self.wait_listed(b, [sold_after])
+
         time.sleep(max(0, OUTAGE_SECONDS - (time.time() - outage_began)))
         self.cloud.call("POST", "/__double/outage", {"down": False})
+        # Back online, tokens live their usual life: each one a till proves to the hub then outlasts the hub's
+        # next flush, instead of racing it.
+        self.cloud.call("PUT", "/__double/token-life", {"seconds": USUAL_TOKEN_SECONDS})
 
-        self.wait_listed(a, [before, sold_a, sold_b], timeout=180)
-        self.wait_listed(b, [before, sold_a, sold_b], timeout=180)
+        sold = [before, sold_a, sold_b, sold_after]
+        self.wait_listed(a, sold, timeout=180)
+        self.wait_listed(b, sold, timeout=180)
         # Each till's next pull after the cloud's return goes through the hub with a renewed token, which the
         # hub then flushes with: up to two sync periods of the tills and one of the hub's flush.
         self.assertEqual(self.card(hub, lambda pending, dead: pending == 0 and dead == 0, timeout=300), (0, 0))
         deadline = time.time() + 120
-        while sorted(self.logged_sales()) != sorted([before, sold_a, sold_b]):
+        while sorted(self.logged_sales()) != sorted(sold):
             self.assertLess(time.time(), deadline, f"the stand-in's log holds {self.logged_sales()}")
             time.sleep(2)
 

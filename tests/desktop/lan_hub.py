@@ -46,17 +46,21 @@ def route_through_the_peer():
         subprocess.run(["ip", "route", "add", "default", "via", peer], check=True)
 
 
-def wait_for_the_last_hub_to_stop(timeout=30):
-    """The previous test's program may still be closing its hub: a new hub on the same address would
-    find the port taken."""
+def hub_listening():
+    try:
+        socket.create_connection((HUB_ADDRESS, HUB_PORT), timeout=1).close()
+    except OSError:
+        return False
+    return True
+
+
+def wait_for_hub(listening, timeout=30):
+    """Waits until something listens on the hub's address, or nothing does."""
     deadline = time.time() + timeout
-    while time.time() < deadline:
-        try:
-            socket.create_connection((HUB_ADDRESS, HUB_PORT), timeout=1).close()
-        except OSError:
-            return
+    while hub_listening() != listening:
+        if time.time() > deadline:
+            raise RuntimeError(f"{HUB_ADDRESS}:{HUB_PORT} {'never' if listening else 'still'} listens")
         time.sleep(0.5)
-    raise RuntimeError(f"something still listens on {HUB_ADDRESS}:{HUB_PORT}")
 
 
 class LanTestCase(TillTestCase):
@@ -68,7 +72,9 @@ class LanTestCase(TillTestCase):
         super().setUpClass()
 
     def setUp(self):
-        wait_for_the_last_hub_to_stop()
+        # The previous test's program may still be closing its hub: a new hub on the same address would
+        # find the port taken.
+        wait_for_hub(listening=False)
         super().setUp()
 
 

@@ -2,9 +2,11 @@
 user walks: the stand-in started as the demo starts it, on the build's cloud
 origin, and a fresh HOME for the program."""
 
+import ctypes
 import json
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -79,18 +81,57 @@ class TillWindow:
 
     def __init__(self):
         self.tmp = Path(tempfile.mkdtemp(prefix="wendrilo-till-"))
-        program = self.tmp / "wendrilo"
-        shutil.copy2(PROGRAM, program)
-        home = self.tmp / "home"
-        home.mkdir()
-        env = dict(os.environ, HOME=str(home), WENDRILO_CLOUD_URL=ORIGIN)
-        env.pop("XDG_DATA_HOME", None)
-        self.driver = Driver(program, env)
+        self.program = self.tmp / "wendrilo"
+        shutil.copy2(PROGRAM, self.program)
+        self.home = self.tmp / "home"
+        self.home.mkdir()
+        self.env = dict(os.environ, HOME=str(self.home), WENDRILO_CLOUD_URL=ORIGIN)
+        self.env.pop("XDG_DATA_HOME", None)
+        self.start()
+
+    def start(self):
+        self.driver = Driver(self.program, self.env)
         self.wait("document.readyState === 'complete' && document.getElementById('root').childElementCount > 0")
 
     def close(self):
         self.driver.close()
         shutil.rmtree(self.tmp, ignore_errors=True)
+
+    @property
+    def data_dir(self):
+        """Where the program keeps its files under its HOME."""
+        return self.home / ".local" / "share" / "com.wendrilo.till"
+
+    def restart(self, kill=False):
+        """Ends the program and starts it again on the same HOME: its window closed as the cashier closes it,
+        or, with kill, the process killed outright as a power cut would. Answers once the new window is up."""
+        program = self.program_pid()
+        processes = [program] + descendants(program)
+        if kill:
+            os.kill(program, signal.SIGKILL)
+        else:
+            windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program)],
+                                     capture_output=True, text=True).stdout.split()
+            if not windows:
+                raise RuntimeError("the program shows no window to close")
+            for window in windows:
+                ask_to_close(int(window))
+        wait_ended(processes)
+        try:
+            self.driver.close()
+        except OSError:
+            pass  # the driver went with its program
+        self.start()
+
+    def program_pid(self):
+        """The program the driver started: its child running this till's copy."""
+        for child in children(self.driver.process.pid):
+            try:
+                if Path(f"/proc/{child}/exe").resolve() == self.program.resolve():
+                    return child
+            except OSError:
+                pass  # gone since it was listed
+        raise RuntimeError("the driver runs no program of this till")
 
     def run(self, script, *args):
         return self.driver.run(script, *args)
@@ -144,6 +185,77 @@ class TillWindow:
         self.type_into(self.field("البريد الإلكتروني أو الجوال"), email)
         self.type_into(self.field("كلمة المرور"), password)
         self.button("دخول")
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("client", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def ask_to_close(window):
+    """Sends the window the request a window manager sends when its close button is pressed
+    (WM_DELETE_WINDOW), so that the program ends its own way. Destroying the window from outside
+    instead makes the toolkit fail on it."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(_XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise RuntimeError("no X display to close the window on")
+    try:
+        event = _XEvent()
+        event.client.type = 33  # ClientMessage
+        event.client.window = window
+        event.client.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        event.client.format = 32
+        event.client.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        if not x11.XSendEvent(display, window, 0, 0, ctypes.byref(event)):
+            raise RuntimeError(f"the close request could not be sent to window {window}")
+        x11.XFlush(display)
+    finally:
+        x11.XCloseDisplay(display)
+
+
+def process_state(pid):
+    """The state letter and parent of a process, or None once it is gone."""
+    try:
+        fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    except OSError:
+        return None
+    return fields[0], int(fields[1])
+
+
+def children(pid):
+    return [int(entry.name) for entry in Path("/proc").iterdir()
+            if entry.name.isdigit() and (process_state(entry.name) or (None, None))[1] == pid]
+
+
+def descendants(pid):
+    return [grandchild for child in children(pid) for grandchild in [child, *descendants(child)]]
+
+
+def running(pid):
+    state = process_state(pid)
+    return state is not None and state[0] not in ("Z", "X")
+
+
+def wait_ended(pids, timeout=30):
+    """Waits until none of the processes runs: a program's files and ports are its own until then."""
+    deadline = time.time() + timeout
+    while any(running(pid) for pid in pids):
+        if time.time() > deadline:
+            raise AssertionError(f"still running after {timeout} s: {[pid for pid in pids if running(pid)]}")
+        time.sleep(0.1)
 
 
 LOCK_TITLE = "من يعمل الآن؟"
