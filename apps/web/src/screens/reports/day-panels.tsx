@@ -1,4 +1,4 @@
-// The overview's sales summary, the end-of-day close that repeats it for one day, and the donations.
+// The overview's sales summary, the end-of-day close that repeats it for one day, the expenses by category, and the donations.
 import type { DonationFigures, EndOfDayFigures } from "../../reports/day-figures";
 import type { OverviewFigures } from "../../reports/sales-figures";
 import { Figures, Table, useReportFormats } from "./figure-parts";
@@ -30,12 +30,7 @@ export function EndOfDayPanel({ figures: f, currency }: { figures: EndOfDayFigur
     <>
       <h2>{t("reports.dayOf", { day: f.day })}</h2>
       <SalesSummary figures={f.sales} currency={currency} />
-      <h2>{t("reports.expenses")}</h2>
-      {f.expenses.length === 0 ? (
-        <p>{t("reports.nothing")}</p>
-      ) : (
-        <Figures rows={f.expenses.map((e) => [e.category === "" ? t("reports.uncategorised") : e.category, amount(e.amount)])} />
-      )}
+      <ExpensesByCategory expenses={f.expenses} currency={currency} />
       <Figures rows={[[t("reports.expensesTotal"), amount(f.expensesTotal)]]} />
       {f.shifts.length === 0 ? (
         <p>{t("reports.noShifts")}</p>
@@ -54,6 +49,21 @@ export function EndOfDayPanel({ figures: f, currency }: { figures: EndOfDayFigur
         />
       )}
       <Figures rows={[[t("reports.variancesTotal"), amount(f.variancesTotal)]]} />
+    </>
+  );
+}
+
+/** The expenses under their heading, one figure per category. */
+export function ExpensesByCategory({ expenses, currency }: { expenses: EndOfDayFigures["expenses"]; currency: string }) {
+  const { t, amount } = useReportFormats(currency);
+  return (
+    <>
+      <h2>{t("reports.expenses")}</h2>
+      {expenses.length === 0 ? (
+        <p>{t("reports.nothing")}</p>
+      ) : (
+        <Figures rows={expenses.map((e) => [e.category === "" ? t("reports.uncategorised") : e.category, amount(e.amount)])} />
+      )}
     </>
   );
 }

@@ -1,14 +1,13 @@
 // One report tab's figures as labelled amounts, in the shop's currency and the language's number locale.
 import type { TabFigures } from "../../reports/reports-controller";
 import { Figures, Table, useReportFormats } from "./figure-parts";
-import { DonationsPanel, EndOfDayPanel, SalesSummary } from "./day-panels";
+import { DonationsPanel, EndOfDayPanel, ExpensesByCategory, SalesSummary } from "./day-panels";
 import { DebtPanel, StockPanel } from "./holdings-panels";
 import { MarketPanel } from "./market-panel";
 import { ZakatPanel } from "./zakat-panel";
 
 export function FiguresPanel({ loaded, currency }: { loaded: TabFigures; currency: string }) {
   const { t, amount, count, method } = useReportFormats(currency);
-  const category = (name: string) => (name === "" ? t("reports.uncategorised") : name);
 
   switch (loaded.kind) {
     case "denied":
@@ -109,8 +108,7 @@ export function FiguresPanel({ loaded, currency }: { loaded: TabFigures; currenc
               [t("reports.grossProfit"), amount(f.grossProfit)],
             ]}
           />
-          <h2>{t("reports.expenses")}</h2>
-          {f.expenses.length === 0 ? <p>{t("reports.nothing")}</p> : <Figures rows={f.expenses.map((e) => [category(e.category), amount(e.amount)])} />}
+          <ExpensesByCategory expenses={f.expenses} currency={currency} />
           <Figures
             rows={[
               [t("reports.expensesTotal"), amount(f.expensesTotal)],
