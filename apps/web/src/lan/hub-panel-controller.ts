@@ -3,7 +3,7 @@ import { observableState, type ObservableState } from "../common/observable-stat
 import { oneAtATime } from "./one-at-a-time";
 import type { HubSettingsView, PairingWindow } from "./answers";
 import type { LanHubPort } from "./lan-hub-port";
-import { text, type Notice } from "./panel-rules";
+import { refusal, text, type Notice } from "./panel-rules";
 
 export interface HubPanelState {
   /** Null until the first settings view arrives (a failure leaves it so). */
@@ -33,7 +33,7 @@ export function createHubPanelController(port: Pick<LanHubPort, "settings" | "co
   async function configure(enabled: boolean, bind: string | null) {
     state.set({ notice: null, window: null });
     const outcome = await port.configure(enabled, bind);
-    if (outcome.kind === "refused") state.set({ notice: { kind: "refusal", ar: outcome.ar, en: outcome.en } });
+    if (outcome.kind === "refused") state.set({ notice: refusal(outcome) });
     else state.set({ view: outcome.view });
   }
 

@@ -10,6 +10,8 @@ export type Notice =
 
 export const text = (key: string, params?: Record<string, string | number>): Notice => ({ kind: "text", key, params });
 
+export const refusal = (outcome: { ar: string; en: string }): Notice => ({ kind: "refusal", ar: outcome.ar, en: outcome.en });
+
 export function hubStatusLine(view: HubSettingsView): Notice & { tone: Tone } {
   if (view.listening) return { ...text("hub.on", { address: `${view.bind ?? ""}:${view.port ?? ""}` }), tone: "success" };
   if (view.enabled && view.startError !== null) return { ...text("hub.failed", { reason: view.startError }), tone: "warning" };

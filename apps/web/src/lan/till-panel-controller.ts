@@ -5,7 +5,7 @@ import { oneAtATime } from "./one-at-a-time";
 import type { PairedHub } from "./answers";
 import { parseHubAddress, type HubAddress } from "./hub-address";
 import type { LanHubPort } from "./lan-hub-port";
-import { hubKey, text, type Notice } from "./panel-rules";
+import { hubKey, refusal, text, type Notice } from "./panel-rules";
 
 const DEFAULT_PORT = 7431;
 
@@ -41,8 +41,6 @@ export interface TillPanelController {
 }
 
 type Port = Pick<LanHubPort, "settings" | "probe" | "pair" | "fetch" | "paired" | "unpair">;
-
-const refusal = (outcome: { ar: string; en: string }): Notice => ({ kind: "refusal", ar: outcome.ar, en: outcome.en });
 
 export function createTillPanelController(port: Port, deviceUid: string): TillPanelController {
   const state = observableState<TillPanelState>({
