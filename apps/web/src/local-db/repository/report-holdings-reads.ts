@@ -4,6 +4,7 @@
 import type { Row, StatementDriver } from "../statement-driver";
 import { ALL_BRANCHES } from "./branch";
 import { batchBalancesMany } from "./batches";
+import { chunks } from "./chunks";
 import { customerFigures } from "./customers";
 import { ReportReadError, whole, type ReportScope } from "./report-reads";
 import { ledgerStockMany } from "./stock";
@@ -48,16 +49,7 @@ export interface DayShift {
   readonly closingCash: number | null;
 }
 
-// Each statement names at most this many products or customers, well inside SQLite's parameter limit.
-const CHUNK = 500;
-
 const text = (value: unknown) => (typeof value === "string" ? value : "");
-
-function chunks<T>(items: readonly T[]): T[][] {
-  const out: T[][] = [];
-  for (let at = 0; at < items.length; at += CHUNK) out.push(items.slice(at, at + CHUNK));
-  return out;
-}
 
 function finite(row: Row, column: string, what: string): number {
   const value = row[column];

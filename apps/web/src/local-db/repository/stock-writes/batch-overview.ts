@@ -5,7 +5,7 @@ import type { StatementDriver } from "../../statement-driver";
 import { batchBalancesMany } from "../batches";
 import { containsPattern } from "../search";
 import { isCalendarDate } from "./batch-rules";
-import { chunks } from "./chunks";
+import { chunks } from "../chunks";
 
 /** The store setting holding how many days ahead the expiring list looks. */
 export const EXPIRY_WINDOW_KEY = "stock.expiry_window_days";
