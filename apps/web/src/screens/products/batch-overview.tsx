@@ -2,6 +2,7 @@ import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { OverviewBatch } from "../../local-db/repository/stock-writes/batch-overview";
 import { errorText } from "../purchases/error-text";
+import { nameIn } from "./chosen-products";
 import type { StoreSetup } from "../purchases/store-setup";
 import { When } from "../purchases/when";
 
@@ -52,7 +53,7 @@ export function BatchOverview({ setup }: { setup: StoreSetup }) {
         <tbody>
           {(page?.batches ?? []).map((batch) => (
             <tr key={batch.batchUid} data-batch={batch.batchNumber}>
-              <td>{i18n.language === "ar" ? batch.nameAr : batch.nameEn || batch.nameAr}</td>
+              <td>{nameIn(i18n.language, batch)}</td>
               <td><bdi dir="ltr">{batch.batchNumber}</bdi></td>
               <td><bdi dir="ltr">{batch.expiryDate ?? ""}</bdi></td>
               <td><When at={batch.receivedAt} /></td>

@@ -3,6 +3,7 @@ import { useTranslation } from "react-i18next";
 import type { ExpiringBatch } from "../../local-db/repository/stock-writes/batch-overview";
 import { expiryState } from "../../stock/expiry-state";
 import { errorText } from "../purchases/error-text";
+import { nameIn } from "./chosen-products";
 import type { StoreSetup } from "../purchases/store-setup";
 
 // Batches holding stock that expire within the chosen number of days (the shop's window at first), expired
@@ -68,7 +69,7 @@ export function ExpiringStock({ setup }: { setup: StoreSetup }) {
             const state = expiryState(batch.daysLeft);
             return (
               <tr key={batch.batchUid} data-batch={batch.batchNumber} data-expiry={state.kind}>
-                <td>{i18n.language === "ar" ? batch.nameAr : batch.nameEn || batch.nameAr}</td>
+                <td>{nameIn(i18n.language, batch)}</td>
                 <td><bdi dir="ltr">{batch.batchNumber}</bdi></td>
                 <td><bdi dir="ltr">{batch.expiryDate}</bdi></td>
                 <td>{t(`stock.expiring.${state.kind}`, { days: state.days })}</td>
