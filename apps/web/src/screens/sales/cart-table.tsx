@@ -42,7 +42,7 @@ export function CartTable({ cart, lineTotals, rights, shortfalls, edits, onSelec
               index={index}
               selected={line.id === cart.selectedLineId}
               total={lineTotals[index]?.total ?? null}
-            shortAt={line.productUid === null ? null : (onHand.get(line.productUid) ?? null)}
+              shortAt={line.productUid === null ? null : (onHand.get(line.productUid) ?? null)}
               rights={rights}
               edits={edits}
               onSelect={onSelect}
