@@ -10,11 +10,9 @@ import time
 import unittest
 import urllib.request
 
-from till_window import ENTER, ORIGIN, TillTestCase
+from till_window import ENTER, F2, ORIGIN, WATER, TillTestCase
 from window_test import Driver
 
-F2 = "\ue032"
-WATER = "6281001000017"
 
 READ_KEY = """
 const done = arguments[arguments.length - 1];
