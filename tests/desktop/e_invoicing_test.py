@@ -10,7 +10,7 @@ import time
 import unittest
 import urllib.request
 
-from till_window import ENTER, F2, ORIGIN, WATER, TillTestCase
+from till_window import ORIGIN, TillTestCase
 from window_test import Driver
 
 
@@ -103,14 +103,7 @@ class EInvoicingJourneyTest(TillTestCase):
     def test_a_saudi_sale_carries_its_till_qr_and_is_filed(self):
         unit = self.active_unit()
         self.sign_in_owner()
-        self.till.button("شاشة البيع")
-        self.till.wait("document.activeElement && document.activeElement.id === 'wn-scan-input'", timeout=60)
-        self.till.type_focused(WATER + ENTER)
-        self.till.wait("document.querySelectorAll('table.wn-cart tbody tr').length === 1")
-        self.till.type_focused(F2)
-        self.till.wait("document.querySelector('[role=dialog]') && document.activeElement.name === 'tender-0'")
-        self.till.type_focused("10.00" + ENTER)
-        self.till.wait_text("تم البيع")
+        self.sell_water_for_cash()
         self.assertEqual(self.till.run("return document.querySelectorAll('.wn-no-stamp').length"), 0)
         deadline = time.time() + 60
         filed = []
