@@ -5,13 +5,11 @@ or wrapped, survives a restart of the program, and its text is in no storage of 
 page; a cash sale then carries its till QR and is filed with the stand-in."""
 
 import json
-import os
 import time
 import unittest
 import urllib.request
 
 from till_window import ORIGIN, TillTestCase
-from window_test import Driver
 
 
 READ_KEY = """
@@ -73,11 +71,8 @@ class EInvoicingJourneyTest(TillTestCase):
 
     def restart(self):
         """The same program and HOME, started again."""
-        env = dict(os.environ, HOME=str(self.till.tmp / "home"), WENDRILO_CLOUD_URL=ORIGIN)
-        env.pop("XDG_DATA_HOME", None)
         self.till.driver.close()
-        self.till.driver = Driver(self.till.tmp / "wendrilo", env)
-        self.till.wait("document.readyState === 'complete' && document.getElementById('root').childElementCount > 0")
+        self.till.start()
 
     def test_the_owner_activates_stamping_and_the_key_stays_on_the_till(self):
         unit = self.active_unit()
