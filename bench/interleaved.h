@@ -24,7 +24,8 @@ inline double median(const std::vector<double>& values) { return quantile(values
 
 // The figure's spread (10th to 90th percentile of each side), then the line
 // scripts read: RATIO <name> <ours> <reference> <ratio>, medians in one unit.
-inline void report(const std::string& name, const char* unit, const Samples& samples) {
+// Answers the ratio.
+inline double report(const std::string& name, const char* unit, const Samples& samples) {
   const double ours = median(samples.ours);
   const double reference = median(samples.reference);
   std::printf("%s: %zu trials each, %s; ours p10-p90 %.2f-%.2f, reference p10-p90 %.2f-%.2f\n", name.c_str(),
@@ -32,6 +33,7 @@ inline void report(const std::string& name, const char* unit, const Samples& sam
               quantile(samples.reference, 0.1), quantile(samples.reference, 0.9));
   std::printf("RATIO %s %.2f %.2f %.2f\n", name.c_str(), ours, reference, ours / reference);
   std::fflush(stdout);
+  return ours / reference;
 }
 
 }  // namespace wendrilo::bench

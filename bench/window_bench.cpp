@@ -477,8 +477,6 @@ ordered_json page_report(const char* self, const char* shop, const char* mode) {
   std::exit(1);
 }
 
-double ratio_of(const bench::Samples& samples) { return bench::median(samples.ours) / bench::median(samples.reference); }
-
 // Answers the ratio it reported.
 double sale_from_page(const char* self, const char* shop) {
   auto report = page_report(self, shop, "--sale");
@@ -507,8 +505,7 @@ double sale_from_page(const char* self, const char* shop) {
   std::string line = "sale_from_page steps, us per sale (median of rounds):";
   for (const auto& [name, values] : steps) line += fmt::format(" {} {:.0f}", name, bench::median(values));
   std::printf("%s\n", line.c_str());
-  bench::report("sale_from_page", "us per sale", samples);
-  return ratio_of(samples);
+  return bench::report("sale_from_page", "us per sale", samples);
 }
 
 void stocktake_start(const char* self, const char* shop, double sale_ratio) {
@@ -524,8 +521,7 @@ void stocktake_start(const char* self, const char* shop, double sale_ratio) {
     lines = start["lines"].get<int>();
   }
   std::printf("stocktake_start: %d lines from %d statements in %.0f round trips\n", lines, statements, bench::median(trips));
-  bench::report("stocktake_start", "ms per start", samples);
-  const double ratio = ratio_of(samples);
+  const double ratio = bench::report("stocktake_start", "ms per start", samples);
   std::printf("stocktake_start ratio %.2f beside sale_from_page ratio %.2f: %s\n", ratio, sale_ratio,
               ratio <= sale_ratio ? "no worse" : "worse");
 }

@@ -17,15 +17,6 @@ struct Decode<const replica::Params*> {
   }
 };
 
-// The statement's text, read in place likewise.
-template <>
-struct Decode<std::string_view> {
-  static std::expected<std::string_view, std::string> from(const common::ordered_json& v) {
-    if (!v.is_string()) return std::unexpected(describe_mismatch(v, "a string"));
-    return std::string_view(v.get_ref<const std::string&>());
-  }
-};
-
 namespace {
 
 using replica::Params;

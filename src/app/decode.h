@@ -4,6 +4,7 @@
 #include <expected>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,15 @@ struct Decode<std::string> {
   static std::expected<std::string, std::string> from(const common::ordered_json& v) {
     if (!v.is_string()) return std::unexpected(describe_mismatch(v, "a string"));
     return v.get<std::string>();
+  }
+};
+
+// A string read in place, for a command whose arguments outlive its work.
+template <>
+struct Decode<std::string_view> {
+  static std::expected<std::string_view, std::string> from(const common::ordered_json& v) {
+    if (!v.is_string()) return std::unexpected(describe_mismatch(v, "a string"));
+    return std::string_view(v.get_ref<const std::string&>());
   }
 };
 

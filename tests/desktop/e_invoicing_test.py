@@ -5,16 +5,12 @@ or wrapped, survives a restart of the program, and its text is in no storage of 
 page; a cash sale then carries its till QR and is filed with the stand-in."""
 
 import json
-import os
 import time
 import unittest
 import urllib.request
 
-from till_window import ENTER, ORIGIN, TillTestCase
-from window_test import Driver
+from till_window import ORIGIN, TillTestCase
 
-F2 = "\ue032"
-WATER = "6281001000017"
 
 READ_KEY = """
 const done = arguments[arguments.length - 1];
@@ -75,11 +71,8 @@ class EInvoicingJourneyTest(TillTestCase):
 
     def restart(self):
         """The same program and HOME, started again."""
-        env = dict(os.environ, HOME=str(self.till.tmp / "home"), WENDRILO_CLOUD_URL=ORIGIN)
-        env.pop("XDG_DATA_HOME", None)
         self.till.driver.close()
-        self.till.driver = Driver(self.till.tmp / "wendrilo", env)
-        self.till.wait("document.readyState === 'complete' && document.getElementById('root').childElementCount > 0")
+        self.till.start()
 
     def test_the_owner_activates_stamping_and_the_key_stays_on_the_till(self):
         unit = self.active_unit()
@@ -105,14 +98,7 @@ class EInvoicingJourneyTest(TillTestCase):
     def test_a_saudi_sale_carries_its_till_qr_and_is_filed(self):
         unit = self.active_unit()
         self.sign_in_owner()
-        self.till.button("شاشة البيع")
-        self.till.wait("document.activeElement && document.activeElement.id === 'wn-scan-input'", timeout=60)
-        self.till.type_focused(WATER + ENTER)
-        self.till.wait("document.querySelectorAll('table.wn-cart tbody tr').length === 1")
-        self.till.type_focused(F2)
-        self.till.wait("document.querySelector('[role=dialog]') && document.activeElement.name === 'tender-0'")
-        self.till.type_focused("10.00" + ENTER)
-        self.till.wait_text("تم البيع")
+        self.sell_water_for_cash()
         self.assertEqual(self.till.run("return document.querySelectorAll('.wn-no-stamp').length"), 0)
         deadline = time.time() + 60
         filed = []

@@ -6,13 +6,11 @@ scanner, cash taken by keyboard, the invoice listed, its events at the stand-in.
 import time
 import unittest
 
-from till_window import ENTER, LOCK_TITLE, TillTestCase
+from till_window import ENTER, F2, LOCK_TITLE, WATER, TillTestCase
 
-F2 = "\ue032"
 F7 = "\ue037"
 DATES = "01JONLINEDATES000000000000"
 DATES_BOX = "01JONLINEDATESBOX000000000"
-WATER = "6281001000017"
 JUICE = "6281001000024"
 
 

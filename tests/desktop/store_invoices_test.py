@@ -7,9 +7,8 @@ import time
 import unittest
 
 from receipt_queue import WATER, PrintingTillCase, can_run_print_server
-from till_window import ENTER, TillTestCase
+from till_window import ENTER, F2, TillTestCase
 
-F2 = "\ue032"
 PULSE = bytes([0x1B, 0x70, 0x00, 0x19, 0xFA])
 
 

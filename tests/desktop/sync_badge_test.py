@@ -7,10 +7,7 @@ the cloud is back; "Sync now" runs a cycle."""
 import time
 import unittest
 
-from till_window import ENTER, TillTestCase
-
-F2 = "\ue032"
-WATER = "6281001000017"
+from till_window import ENTER, F2, WATER, TillTestCase
 
 
 class SyncBadgeTest(TillTestCase):

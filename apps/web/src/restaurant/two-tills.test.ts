@@ -3,57 +3,35 @@
 // either, the larger kitchen mark, and a total that is the sum of the merged lines.
 import { startHarness, type Harness } from "@wendrilo/cloud-double/testing";
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
-import { prepareReplica } from "../local-db/prepare";
 import type { StatementDriver } from "../local-db/statement-driver";
-import { startSyncSession, type SyncSession } from "../sync/engine/sync-session";
-import { FakeClock } from "../testing/fake-clock";
-import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
+import { replicaDoorsReady } from "../testing/replica-doors";
+import { openSessionTill, type SessionTill } from "../testing/session-till";
 import { readOrderLines, type OrderLine } from "./order-lines";
 import { createRestaurantRepository, type RestaurantRepository } from "./restaurant-repository";
 
 const ready = await replicaDoorsReady();
 
-interface Till {
-  db: StatementDriver;
+interface Till extends SessionTill {
   repo: RestaurantRepository;
-  session: SyncSession;
-  clock: FakeClock;
-  doors: ReplicaDoors;
 }
 
 describe.skipIf(!ready)("one table order on two tills through an outage", { timeout: 180_000 }, () => {
   let h: Harness;
-  const tills: Till[] = [];
+  const tills: SessionTill[] = [];
   beforeAll(async () => {
     h = await startHarness();
     h.demo = (await h.call("POST", "/__double/reset", { body: { seed: "restaurant" } })).body.demo;
   });
   afterAll(async () => {
-    for (const till of tills) {
-      till.session.stop();
-      await till.doors.close();
-    }
+    for (const till of tills) await till.close();
     await h.cloud.close();
   });
 
   async function openTill(deviceUid: string): Promise<Till> {
-    const tenantId = h.demo.tenantUid;
-    const doors = new ReplicaDoors();
-    const db = await doors.open(`wendrilo-${tenantId}.sqlite3`);
-    await prepareReplica(db, { tenantId, deviceId: deviceUid });
-    const clock = new FakeClock();
-    const token = await h.tokenFor(deviceUid);
-    const session = startSyncSession({
-      driver: db, tenantId, deviceUid, baseUrl: h.cloud.origin,
-      fetch: (input, init) => fetch(input, init), getAccessToken: () => token,
-      refresh: () => Promise.reject(new Error("no refresh in this test")), attestationTokens: () => [],
-      onDeviceRevoked: () => {}, realtime: false, now: clock.read, scheduler: clock.scheduler, random: () => 0,
-      isOnline: () => true, log: () => {},
-    });
-    const repo = createRestaurantRepository({ driver: db, tenantId, deviceId: deviceUid, currency: "SAR" });
-    const till = { db, repo, session, clock, doors };
+    const till = await openSessionTill(h, deviceUid, { realtime: false });
+    const repo = createRestaurantRepository({ driver: till.db, tenantId: h.demo.tenantUid, deviceId: deviceUid, currency: "SAR" });
     tills.push(till);
-    return till;
+    return { ...till, repo };
   }
 
   /** Sends what the till wrote, as the screens do after each write, and waits for the cycle. */

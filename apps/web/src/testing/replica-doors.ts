@@ -26,12 +26,12 @@ export class ReplicaDoors {
 
   readonly commands = createDesktopCommands(
     createInvokeCommand(async (command, args) => {
-      const call = { command, args: args as Record<string, unknown> | undefined };
+      const call: CommandCall = { command, args: args as Record<string, unknown> | undefined };
       this.calls.push(call);
       const injected = this.intercept?.(call);
       if (injected !== undefined) throw injected;
       return this.doors.invoke(command, call.args).catch((refusal: unknown) => {
-        (call as CommandCall).refusal = refusal;
+        call.refusal = refusal;
         throw refusal;
       });
     }),

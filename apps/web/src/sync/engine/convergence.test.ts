@@ -2,26 +2,16 @@
 // an outage of the cloud stand-in and end up holding the same sales, each once.
 import { startHarness, type Harness } from "@wendrilo/cloud-double/testing";
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
-import { prepareReplica } from "../../local-db/prepare";
 import { ALL_BRANCHES } from "../../local-db/repository/branch";
 import { recordSale } from "../../local-db/repository/record-sale";
 import { ledgerStockMany } from "../../local-db/repository/stock";
 import { cashSale, saleLine } from "../../local-db/testing/sale-fixture";
 import type { StatementDriver } from "../../local-db/statement-driver";
-import { FakeClock } from "../../testing/fake-clock";
-import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
-import { startSyncSession, type SyncSession } from "./sync-session";
+import { replicaDoorsReady } from "../../testing/replica-doors";
+import { openSessionTill, type SessionTill as Till } from "../../testing/session-till";
 
 const ready = await replicaDoorsReady();
 const SALE_TABLES = ["invoices", "invoice_items", "invoice_payments", "stock_movements"] as const;
-
-interface Till {
-  deviceUid: string;
-  db: StatementDriver;
-  session: SyncSession;
-  clock: FakeClock;
-  doors: ReplicaDoors;
-}
 
 describe.skipIf(!ready)("two tills selling through an outage", { timeout: 300_000 }, () => {
   let h: Harness;
@@ -30,27 +20,12 @@ describe.skipIf(!ready)("two tills selling through an outage", { timeout: 300_00
     h = await startHarness();
   });
   afterAll(async () => {
-    for (const till of tills) {
-      till.session.stop();
-      await till.doors.close();
-    }
+    for (const till of tills) await till.close();
     await h.cloud.close();
   });
 
   async function openTill(deviceUid: string): Promise<Till> {
-    const doors = new ReplicaDoors();
-    const db = await doors.open(`wendrilo-${h.demo.tenantUid}.sqlite3`);
-    await prepareReplica(db, { tenantId: h.demo.tenantUid, deviceId: deviceUid });
-    const clock = new FakeClock();
-    const token = await h.tokenFor(deviceUid);
-    const session = startSyncSession({
-      driver: db, tenantId: h.demo.tenantUid, deviceUid, baseUrl: h.cloud.origin,
-      fetch: (input, init) => fetch(input, init), getAccessToken: () => token,
-      refresh: () => Promise.reject(new Error("no refresh in this test")), attestationTokens: () => [],
-      onDeviceRevoked: () => {}, realtime: true, now: clock.read, scheduler: clock.scheduler, random: () => 0,
-      isOnline: () => true, log: () => {},
-    });
-    const till = { deviceUid, db, session, clock, doors };
+    const till = await openSessionTill(h, deviceUid, { realtime: true });
     tills.push(till);
     return till;
   }
