@@ -233,7 +233,10 @@ struct Kind {
 
 }  // namespace
 
-int main() {
+// An argument names the one statement kind to run, without the hop (for a
+// profiler's count of one kind's instructions).
+int main(int argc, char** argv) {
+  const std::string_view only = argc > 1 ? argv[1] : "";
   const fs::path root = make_root();
   Commands commands;
   Direct direct(root / "direct.sqlite3");
@@ -264,6 +267,7 @@ int main() {
   bench::Samples hop;
   double select_work = 0;
   for (const auto& kind : kinds) {
+    if (!only.empty() && only != kind.name) continue;
     const std::string command = kind.writes ? "wendrilo_db_run" : "wendrilo_db_select";
     bench::Samples samples;
     for (int round = 0; round < kRounds; ++round) {
@@ -301,6 +305,10 @@ int main() {
     if (std::string_view(kind.name) == "select_1") select_work = bench::median(samples.ours);
   }
 
+  if (!only.empty()) {
+    fs::remove_all(root);
+    return 0;
+  }
   BareHandoff bare;
   for (int round = 0; round < kRounds; ++round) {
     auto start = Clock::now();

@@ -8,6 +8,26 @@ namespace wendrilo::app {
 
 Call::Call(shell::AppHandle app, shell::Invoke invoke) : app_(std::move(app)), invoke_(std::move(invoke)) {}
 
+namespace {
+
+// The JSON library frees an array or an object through a stack it allocates
+// for the purpose, even when the value holds no container. Emptied from the
+// members down, arguments of scalars and flat arrays (a statement's sql and
+// params) are freed without one; anything deeper is still the library's to free.
+void release_members(common::ordered_json& args) {
+  if (!args.is_object()) return;
+  for (auto& [key, value] : args.items()) {
+    if (value.is_array()) value.get_ref<common::ordered_json::array_t&>().clear();
+  }
+  args.get_ref<common::ordered_json::object_t&>().clear();
+}
+
+}  // namespace
+
+Call::~Call() {
+  if (auto* args = std::get_if<common::ordered_json>(&invoke_.body)) release_members(*args);
+}
+
 std::optional<const common::ordered_json*> Call::lookup(std::string_view key) {
   const auto* args = std::get_if<common::ordered_json>(&invoke_.body);
   if (!args) {

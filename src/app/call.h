@@ -18,6 +18,9 @@ namespace wendrilo::app {
 class Call {
  public:
   Call(shell::AppHandle app, shell::Invoke invoke);
+  Call(Call&&) = default;
+  Call& operator=(Call&&) = default;
+  ~Call();
 
   const shell::AppHandle& app() const { return app_; }
   std::string_view command() const { return invoke_.command; }

@@ -61,7 +61,7 @@ void db_exec(Call& call) {
 void db_run(Call& call) {
   auto args = parameterised(call);
   if (!args) return;
-  call.settle(respond_count(command_result(replica::run_statement(*args->state, args->sql, *args->params))));
+  call.settle_written(written_count(command_result(replica::run_statement(*args->state, args->sql, *args->params))));
 }
 
 void db_select(Call& call) {

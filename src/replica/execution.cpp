@@ -7,27 +7,26 @@
 #include <utility>
 #include <vector>
 
-#include "common/fatal.h"
 #include "replica/gate.h"
 #include "replica/keywords.h"
+#include "replica/row_layout.h"
 
 namespace wendrilo::replica {
 
 namespace {
 
 using errors::DatabaseError;
-using common::ordered_json;
 
 // The cached statement for the text, prepared on a miss; null when the text
 // holds no statement at all.
-std::expected<sqlite3_stmt*, ReplicaError> checkout(Connection& connection, std::string_view sql) {
-  if (auto* cached = connection.cache().find(sql)) return cached;
+std::expected<CachedStatement*, ReplicaError> checkout(Connection& connection, std::string_view sql) {
+  if (auto* cached = connection.cache().find_cached(sql)) return cached;
   std::string_view rest;
   auto prepared = connection.prepare(sql, SQLITE_PREPARE_PERSISTENT, rest);
   if (!prepared) return std::unexpected(prepared.error());
   if (!*prepared) return nullptr;
   if (holds_statement(rest)) return std::unexpected(DatabaseError{"Multiple statements provided"});
-  return connection.cache().insert(std::string(sql), std::move(*prepared));
+  return connection.cache().insert_cached(std::string(sql), std::move(*prepared));
 }
 
 std::expected<void, ReplicaError> bind_all(Connection& connection, sqlite3_stmt* statement,
@@ -45,57 +44,32 @@ std::expected<void, ReplicaError> bind_all(Connection& connection, sqlite3_stmt*
   return {};
 }
 
-// How a row is written: its members in ascending byte order of the column
-// names, each as its opening (,"name": and the first without the comma)
-// followed by its column's value; of two columns with one name, the later
-// one's value is kept.
-struct RowLayout {
-  std::vector<std::pair<std::string, int>> members;
-  // What a row measures besides its values: each member's name with its
-  // colon and one separator.
-  std::size_t fixed_bytes = 0;
-};
-
-RowLayout row_layout(sqlite3_stmt* statement) {
-  // Names are read in place: they hold until the statement is prepared again.
-  std::vector<std::pair<std::string_view, int>> columns;
-  int count = sqlite3_column_count(statement);
-  columns.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    const char* name = sqlite3_column_name(statement, i);
-    if (name == nullptr) common::fatal("out of memory reading a column name");
-    columns.emplace_back(name, i);
-  }
-  // By name, then by position: columns of one name stay in column order, and
-  // the last of each run wins.
-  std::ranges::sort(columns);
-  RowLayout layout;
-  layout.members.reserve(columns.size());
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (i + 1 < columns.size() && columns[i + 1].first == columns[i].first) continue;
-    std::string opening = layout.members.empty() ? "" : ",";
-    common::append_json_string(opening, columns[i].first);
-    opening += ':';
-    layout.fixed_bytes += opening.size() + (layout.members.empty() ? 1 : 0);
-    layout.members.emplace_back(std::move(opening), columns[i].second);
-  }
-  return layout;
-}
-
 // The largest answer a select writes. Each row is measured before it is
 // written, so past this the answer is refused rather than run the program out
 // of memory.
 constexpr std::size_t kMaxAnswerBytes = std::size_t{64} << 20;
 
+// The cached statement's row layout, read again when SQLite has prepared the
+// statement again since (its first step does that for a table that changed
+// shape, columns and all).
+const RowLayout& current_layout(CachedStatement& cached) {
+  const int prepares = sqlite3_stmt_status(cached.statement.get(), SQLITE_STMTSTATUS_REPREPARE, 0);
+  if (!cached.layout || cached.layout_prepares != prepares) {
+    cached.layout = row_layout(cached.statement.get());
+    cached.layout_prepares = prepares;
+  }
+  return *cached.layout;
+}
+
 // Steps a checked-out statement to its end, writing the rows straight to the
 // answer's text: an array of objects whose members are in the layout's order.
-std::expected<std::string, ReplicaError> step_rows(Connection& connection, sqlite3_stmt* statement,
+std::expected<std::string, ReplicaError> step_rows(Connection& connection, CachedStatement& cached,
                                                    const std::vector<SqlValue>& values) {
+  sqlite3_stmt* statement = cached.statement.get();
   StatementLease lease(statement);
   if (auto bound = bind_all(connection, statement, values); !bound) return std::unexpected(bound.error());
-  // The layout is read at the first row: a cached statement whose table
-  // changed shape is prepared again by its first step, columns and all.
-  RowLayout layout;
+  // The layout is taken at the first row, after any re-prepare of the first step.
+  const RowLayout* layout = nullptr;
   // Each column is read from SQLite once, then measured and written.
   std::vector<Column> row;
   std::string rows = "[";
@@ -106,12 +80,12 @@ std::expected<std::string, ReplicaError> step_rows(Connection& connection, sqlit
     if (rc != SQLITE_ROW) return std::unexpected(connection.error());
     const bool first = rows.size() == 1;
     if (first) {
-      layout = row_layout(statement);
-      row.resize(layout.members.size());
+      layout = &current_layout(cached);
+      row.resize(layout->members.size());
     }
-    answer_bytes += layout.fixed_bytes;
+    answer_bytes += layout->fixed_bytes;
     for (std::size_t i = 0; i < row.size(); ++i) {
-      row[i] = read_column(statement, layout.members[i].second);
+      row[i] = read_column(statement, layout->members[i].second);
       answer_bytes += column_json_size(row[i]);
     }
     if (answer_bytes > kMaxAnswerBytes) {
@@ -120,7 +94,7 @@ std::expected<std::string, ReplicaError> step_rows(Connection& connection, sqlit
     }
     rows += first ? "{" : ",{";
     for (std::size_t i = 0; i < row.size(); ++i) {
-      rows += layout.members[i].first;
+      rows += layout->members[i].first;
       append_column_json(rows, row[i]);
     }
     rows += '}';
@@ -138,9 +112,9 @@ std::expected<std::string, ReplicaError> read_rows(Connection& connection, std::
   auto statement = checkout(connection, sql);
   if (!statement) return std::unexpected(statement.error());
   if (*statement == nullptr) return "[]";
-  if (sqlite3_stmt_readonly(*statement)) return step_rows(connection, *statement, values);
+  if (sqlite3_stmt_readonly((*statement)->statement.get())) return step_rows(connection, **statement, values);
   if (auto opened = connection.run_batch("PRAGMA query_only = 1"); !opened) return std::unexpected(opened.error());
-  auto rows = step_rows(connection, *statement, values);
+  auto rows = step_rows(connection, **statement, values);
   close_read_window(connection);
   return rows;
 }
@@ -242,18 +216,19 @@ std::expected<std::uint64_t, ReplicaError> run_statement(ReplicaState& state, st
   return state.with_slot([&](std::optional<Connection>& slot) -> std::expected<std::uint64_t, ReplicaError> {
     if (!slot) return std::unexpected(errors::DatabaseNotOpen{});
     if (auto refused = refuse_held(*slot, false); !refused) return std::unexpected(refused.error());
-    auto statement = checkout(*slot, sql);
-    if (!statement) return std::unexpected(statement.error());
-    if (*statement == nullptr) return 0;
-    StatementLease lease(*statement);
-    if (auto bound = bind_all(*slot, *statement, *values); !bound) return std::unexpected(bound.error());
+    auto cached = checkout(*slot, sql);
+    if (!cached) return std::unexpected(cached.error());
+    if (*cached == nullptr) return 0;
+    sqlite3_stmt* statement = (*cached)->statement.get();
+    StatementLease lease(statement);
+    if (auto bound = bind_all(*slot, statement, *values); !bound) return std::unexpected(bound.error());
     // A statement that answers rows (RETURNING) makes its changes in its first
     // step; refusing it before that step keeps a failed call from writing.
-    if (sqlite3_column_count(*statement) > 0) {
+    if (sqlite3_column_count(statement) > 0) {
       return std::unexpected(DatabaseError{"Execute returned results - did you mean to call query?"});
     }
     return watching_transaction(*slot, [&]() -> std::expected<std::uint64_t, ReplicaError> {
-      if (sqlite3_step(*statement) != SQLITE_DONE) return std::unexpected(slot->error());
+      if (sqlite3_step(statement) != SQLITE_DONE) return std::unexpected(slot->error());
       return static_cast<std::uint64_t>(sqlite3_changes64(slot->handle()));
     });
   });

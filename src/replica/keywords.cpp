@@ -32,24 +32,51 @@ std::size_t skip_blanks_and_comments(std::string_view sql, std::size_t at) {
   return at;
 }
 
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The next word from `at` on, with `at` moved past it; empty where the scan stops.
+std::string_view next_word(std::string_view sql, std::size_t& at) {
+  at = skip_blanks_and_comments(sql, at);
+  std::size_t start = at;
+  while (at < sql.size() && is_word_byte(sql[at])) ++at;
+  return sql.substr(start, at - start);
+}
+
 }  // namespace
 
 std::vector<std::string> leading_keywords(std::string_view sql, std::size_t limit) {
   std::vector<std::string> words;
   words.reserve(limit);
-  std::size_t at = 0;
-  while (words.size() < limit) {
-    at = skip_blanks_and_comments(sql, at);
-    std::size_t start = at;
-    while (at < sql.size() && is_word_byte(sql[at])) ++at;
-    if (at == start) break;
-    std::string word(sql.substr(start, at - start));
-    for (char& c : word) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    words.push_back(std::move(word));
+  for (std::size_t at = 0; words.size() < limit;) {
+    auto word = next_word(sql, at);
+    if (word.empty()) break;
+    words.push_back(upper_case(word));
   }
   return words;
+}
+
+std::size_t raw_keywords(std::string_view sql, std::span<std::string_view> words) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; count < words.size();) {
+    auto word = next_word(sql, at);
+    if (word.empty()) break;
+    words[count++] = word;
+  }
+  return count;
+}
+
+bool is_keyword(std::string_view raw, std::string_view keyword) {
+  if (raw.size() != keyword.size()) return false;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (upper(raw[i]) != keyword[i]) return false;
+  }
+  return true;
+}
+
+std::string upper_case(std::string_view raw) {
+  std::string word(raw);
+  for (char& c : word) c = upper(c);
+  return word;
 }
 
 std::size_t statement_start(std::string_view sql) {

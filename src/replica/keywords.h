@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,18 @@ namespace wendrilo::replica {
 // cannot begin a word (a quote, a parenthesis, a full stop, non-ASCII) ends
 // the scan. It reads words only and never fails.
 std::vector<std::string> leading_keywords(std::string_view sql, std::size_t limit);
+
+// The same scan without copies, for the gate's check of every statement: the
+// words as they stand in the text, case unchanged, into `words`, as many as it
+// holds. Answers how many were read.
+std::size_t raw_keywords(std::string_view sql, std::span<std::string_view> words);
+
+// Whether a word read raw is the upper-case keyword, as leading_keywords would
+// have written it.
+bool is_keyword(std::string_view raw, std::string_view keyword);
+
+// A word read raw as leading_keywords writes it: its ASCII letters upper-cased.
+std::string upper_case(std::string_view raw);
 
 // Where the text's first statement begins: past blanks, comments and
 // semicolons, which SQLite skips too before it prepares a statement.

@@ -4,10 +4,13 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "replica/row_layout.h"
 
 namespace wendrilo::replica {
 
@@ -15,6 +18,16 @@ struct Finalize {
   void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
 using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
+
+// A prepared statement with what was read off it once.
+struct CachedStatement {
+  Statement statement;
+  // A select's row layout, read at a first row. The column names are fixed
+  // by a prepare, so it holds while SQLite's count of its re-prepares (a
+  // schema change, an expired statement) stays what it was then.
+  std::optional<RowLayout> layout;
+  int layout_prepares = 0;
+};
 
 // Prepared statements keyed by their exact SQL text; the least recently used
 // one is finalised when a seventeenth is added.
@@ -26,12 +39,15 @@ class StatementCache {
   sqlite3_stmt* find(std::string_view sql);
   // Adds the statement as the most recently used and answers it.
   sqlite3_stmt* insert(std::string sql, Statement statement);
+  // The same, answering the cache's entry: it holds until the cache is next changed.
+  CachedStatement* find_cached(std::string_view sql);
+  CachedStatement* insert_cached(std::string sql, Statement statement);
 
   std::size_t size() const { return entries_.size(); }
 
  private:
   // Least recently used first.
-  std::vector<std::pair<std::string, Statement>> entries_;
+  std::vector<std::pair<std::string, CachedStatement>> entries_;
 };
 
 // A cached statement in use: on every way out it is reset and its bindings
