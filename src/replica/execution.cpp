@@ -48,6 +48,7 @@ std::expected<void, ReplicaError> bind_all(Connection& connection, sqlite3_stmt*
 // written, so past this the answer is refused rather than run the program out
 // of memory.
 constexpr std::size_t kMaxAnswerBytes = std::size_t{64} << 20;
+constexpr std::size_t kReservedAnswerBytes = std::size_t{64} << 10;
 
 // The cached statement's row layout, read again when SQLite has prepared the
 // statement again since (its first step does that for a table that changed
@@ -72,7 +73,11 @@ std::expected<std::string, ReplicaError> step_rows(Connection& connection, Cache
   const RowLayout* layout = nullptr;
   // Each column is read from SQLite once, then measured and written.
   std::vector<Column> row;
-  std::string rows = "[";
+  std::string rows;
+  // Room for what the statement answered last time, up to where growing the
+  // text as it goes costs little beside the rows themselves.
+  rows.reserve(std::min(cached.answer_bytes, kReservedAnswerBytes));
+  rows += '[';
   std::size_t answer_bytes = 2;
   for (;;) {
     int rc = sqlite3_step(statement);
@@ -100,6 +105,7 @@ std::expected<std::string, ReplicaError> step_rows(Connection& connection, Cache
     rows += '}';
   }
   rows += ']';
+  cached.answer_bytes = rows.size();
   return rows;
 }
 

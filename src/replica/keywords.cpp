@@ -18,10 +18,12 @@ std::size_t skip_blanks_and_comments(std::string_view sql, std::size_t at) {
   while (at < sql.size()) {
     if (is_blank(sql[at])) {
       for (++at; at < sql.size() && (is_blank(sql[at]) || sql[at] == '\v');) ++at;
-    } else if (sql.substr(at, 2) == "--") {
+    } else if (at + 1 == sql.size()) {
+      break;
+    } else if (sql[at] == '-' && sql[at + 1] == '-') {
       std::size_t lf = sql.find('\n', at + 2);
       at = lf == std::string_view::npos ? sql.size() : lf + 1;
-    } else if (sql.substr(at, 2) == "/*") {
+    } else if (sql[at] == '/' && sql[at + 1] == '*') {
       // The closing pair must begin after the opening one: "/*/" does not close.
       std::size_t close = sql.find("*/", at + 2);
       at = close == std::string_view::npos ? sql.size() : close + 2;

@@ -22,7 +22,7 @@ CachedStatement* StatementCache::find_cached(std::string_view sql) {
 
 CachedStatement* StatementCache::insert_cached(std::string sql, Statement statement) {
   if (entries_.size() == CAPACITY) entries_.erase(entries_.begin());
-  entries_.emplace_back(std::move(sql), CachedStatement{std::move(statement), std::nullopt, 0});
+  entries_.emplace_back(std::move(sql), CachedStatement{std::move(statement)});
   return &entries_.back().second;
 }
 

@@ -27,6 +27,8 @@ struct CachedStatement {
   // schema change, an expired statement) stays what it was then.
   std::optional<RowLayout> layout;
   int layout_prepares = 0;
+  // The length of its last answer, which the next one is likely to match.
+  std::size_t answer_bytes = 0;
 };
 
 // Prepared statements keyed by their exact SQL text; the least recently used
