@@ -30,7 +30,7 @@ std::expected<CachedStatement*, ReplicaError> checkout(Connection& connection, s
 }
 
 std::expected<void, ReplicaError> bind_all(Connection& connection, sqlite3_stmt* statement,
-                                           const std::vector<SqlValue>& values) {
+                                           const SqlValues& values) {
   auto needed = static_cast<std::size_t>(sqlite3_bind_parameter_count(statement));
   for (std::size_t i = 0; i < values.size() && i < needed; ++i) {
     if (bind_sql_value(statement, static_cast<int>(i + 1), values[i]) != SQLITE_OK) {
@@ -65,7 +65,7 @@ const RowLayout& current_layout(CachedStatement& cached) {
 // Steps a checked-out statement to its end, writing the rows straight to the
 // answer's text: an array of objects whose members are in the layout's order.
 std::expected<std::string, ReplicaError> step_rows(Connection& connection, CachedStatement& cached,
-                                                   const std::vector<SqlValue>& values) {
+                                                   const SqlValues& values) {
   sqlite3_stmt* statement = cached.statement.get();
   StatementLease lease(statement);
   if (auto bound = bind_all(connection, statement, values); !bound) return std::unexpected(bound.error());
@@ -114,7 +114,7 @@ std::expected<std::string, ReplicaError> step_rows(Connection& connection, Cache
 // window's switches expire every prepared statement on the connection, which
 // is why it is opened only where it is needed.
 std::expected<std::string, ReplicaError> read_rows(Connection& connection, std::string_view sql,
-                                                   const std::vector<SqlValue>& values) {
+                                                   const SqlValues& values) {
   auto statement = checkout(connection, sql);
   if (!statement) return std::unexpected(statement.error());
   if (*statement == nullptr) return "[]";

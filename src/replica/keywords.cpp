@@ -1,5 +1,7 @@
 #include "replica/keywords.h"
 
+#include <array>
+
 namespace wendrilo::replica {
 
 namespace {
@@ -8,9 +10,17 @@ namespace {
 // SQLite's run of blanks, once begun, goes on through vertical tabs.
 bool is_blank(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
-bool is_word_byte(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
+// ASCII letters, digits and the underscore, looked up: the gate reads the
+// leading words of every statement.
+constexpr auto kWordBytes = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    table[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  }
+  return table;
+}();
+
+bool is_word_byte(char c) { return kWordBytes[static_cast<unsigned char>(c)]; }
 
 // The position of the first byte that is neither a blank nor inside a comment.
 // An unclosed comment runs to the end of the text.

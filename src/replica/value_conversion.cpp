@@ -1,5 +1,6 @@
 #include "replica/value_conversion.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -42,8 +43,8 @@ std::expected<SqlValue, ReplicaError> bind_value_from_json(std::uint64_t index, 
   }
 }
 
-std::expected<std::vector<SqlValue>, ReplicaError> values_from_params(const Params& params) {
-  std::vector<SqlValue> values;
+std::expected<SqlValues, ReplicaError> values_from_params(const Params& params) {
+  SqlValues values;
   values.reserve(params.size());
   for (std::size_t i = 0; i < params.size(); ++i) {
     auto value = bind_value_from_json(i, params[i]);
@@ -107,6 +108,20 @@ Column read_column(sqlite3_stmt* statement, int column) {
   return read;
 }
 
+namespace {
+
+// Printable ASCII without the quote and the backslash: a till's usual text,
+// which JSON carries byte for byte, so it needs neither escapes nor a check of
+// its UTF-8.
+bool plain_ascii(std::string_view text) {
+  return std::ranges::all_of(text, [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\';
+  });
+}
+
+}  // namespace
+
 void append_column_json(std::string& out, const Column& column) {
   switch (column.type) {
     case SQLITE_INTEGER: {
@@ -118,8 +133,14 @@ void append_column_json(std::string& out, const Column& column) {
       if (std::isfinite(column.real)) return common::append_json(out, ordered_json(column.real));
       out += "null";
       return;
-    case SQLITE_TEXT:
-      return common::append_json_text(out, std::string_view(column.data, column.bytes));
+    case SQLITE_TEXT: {
+      std::string_view text(column.data, column.bytes);
+      if (!plain_ascii(text)) return common::append_json_text(out, text);
+      out += '"';
+      out += text;
+      out += '"';
+      return;
+    }
     case SQLITE_BLOB: {
       const auto* bytes = reinterpret_cast<const std::uint8_t*>(column.data);
       out += '[';

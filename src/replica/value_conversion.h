@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <boost/container/small_vector.hpp>
+
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -25,10 +27,14 @@ struct Blob {
 // from, which outlives the statement's run.
 using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string_view, Blob>;
 
+// A statement's values in order. The page's statements bind a handful each:
+// kept inline, they cost no allocation.
+using SqlValues = boost::container::small_vector<SqlValue, 8>;
+
 // One parameter as an SQL value, or UNSUPPORTED_PARAMETER carrying its index.
 std::expected<SqlValue, ReplicaError> bind_value_from_json(std::uint64_t index, const common::ordered_json& value);
 // Every parameter in order; the first that cannot be bound is the answer.
-std::expected<std::vector<SqlValue>, ReplicaError> values_from_params(const Params& params);
+std::expected<SqlValues, ReplicaError> values_from_params(const Params& params);
 
 // Binds the value at the 1-based position without copying it: the binding must
 // be cleared before the value goes. Answers SQLite's result code.

@@ -93,6 +93,10 @@ TEST_F(Conversion, RowsAreObjectsWithKeysInByteOrder) {
       {"SELECT 'say \"hi\"' || char(10, 9, 1) || '\\' AS \"a\"\"b\", '' AS e",
        R"([{"a\"b":"say \"hi\"\n\t\u0001\\","e":""}])"},
       {"SELECT CAST(x'c3' AS TEXT) AS \"\xff\"", "[{\"\xEF\xBF\xBD\":\"\xEF\xBF\xBD\"}]"},
+      // Either side of plain ASCII: a control byte, the last printable byte,
+      // DEL and two-byte UTF-8.
+      {"SELECT char(31) || ' ~' AS c, char(127) AS d, 'caf' || char(233) AS u",
+       "[{\"c\":\"\\u001f ~\",\"d\":\"\x7f\",\"u\":\"caf\xC3\xA9\"}]"},
   };
   // The rows are written straight to text: the text is what the page receives,
   // and it reads back as the value the page sees.
