@@ -163,6 +163,10 @@ TEST_F(Execution, ACachedSelectReadsTheTableAsItIsNow) {
   exec("ALTER TABLE items ADD COLUMN note TEXT");
   exec("ALTER TABLE items DROP COLUMN price");
   EXPECT_EQ(select(all, {1}), ordered_json::parse(R"([{"id":1,"name":"tea","note":null}])"));
+  // As many columns as before, one of them renamed: the row is written with the new name.
+  exec("ALTER TABLE items RENAME COLUMN note TO remark");
+  EXPECT_EQ(call("wendrilo_db_select", {{"sql", all}, {"params", {1}}}).text,
+            R"([{"id":1,"name":"tea","remark":null}])");
 }
 
 // SQLite's own progress handler on the connection, interrupting every statement
