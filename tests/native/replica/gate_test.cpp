@@ -117,6 +117,30 @@ TEST(StatementGate, AdmitsTheFrontEndsShapesAndRefusesTheRestByteForByte) {
   }
 }
 
+// A text one door admits keeps its verdict on the others, however often and
+// in whatever order the doors see it.
+TEST(StatementGate, EachDoorKeepsItsOwnVerdictOnARepeatedText) {
+  const struct {
+    std::string sql;
+    bool exec, run, select;
+  } cases[] = {
+      {"INSERT OR REPLACE INTO t VALUES (?)", false, true, true},
+      {"BEGIN IMMEDIATE", true, false, false},
+      {"DELETE FROM t WHERE a = ?", true, true, true},
+      {"PRAGMA table_info(t)", false, false, true},
+  };
+  for (int pass = 0; pass < 3; ++pass) {
+    for (const auto& c : cases) {
+      const std::pair<Door, bool> verdicts[] = {{Door::Exec, c.exec}, {Door::Run, c.run}, {Door::Select, c.select}};
+      for (std::size_t i = 0; i < std::size(verdicts); ++i) {
+        // Each pass starts at another door.
+        const auto& [door, admitted] = verdicts[(i + static_cast<std::size_t>(pass)) % std::size(verdicts)];
+        EXPECT_EQ(admit(door, c.sql).has_value(), admitted) << c.sql << " on door " << static_cast<int>(door);
+      }
+    }
+  }
+}
+
 TEST(HoldsStatement, OnlyBlanksCommentsAndSemicolonsHoldNone) {
   const std::pair<const char*, bool> cases[] = {
       {"", false},
