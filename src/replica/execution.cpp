@@ -71,8 +71,16 @@ std::expected<std::string, ReplicaError> step_rows(Connection& connection, Cache
   if (auto bound = bind_all(connection, statement, values); !bound) return std::unexpected(bound.error());
   // The layout is taken at the first row, after any re-prepare of the first step.
   const RowLayout* layout = nullptr;
-  // Each column is read from SQLite once, then measured and written.
-  std::vector<Column> row;
+  // Each column is read from SQLite once, then measured and written: in
+  // place, or from its text rendered apart into `rendered` (from, bytes).
+  struct Cell {
+    Column column;
+    bool in_place = true;
+    std::size_t from = 0;
+    std::size_t bytes = 0;
+  };
+  std::vector<Cell> row;
+  std::string rendered;
   std::string rows;
   // Room for what the statement answered last time, up to where growing the
   // text as it goes costs little beside the rows themselves.
@@ -90,19 +98,43 @@ std::expected<std::string, ReplicaError> step_rows(Connection& connection, Cache
     }
     answer_bytes += layout->fixed_bytes;
     for (std::size_t i = 0; i < row.size(); ++i) {
-      row[i] = read_column(statement, layout->members[i].second);
-      answer_bytes += column_json_size(row[i]);
+      row[i].column = read_column(statement, layout->members[i].second);
+      answer_bytes += column_json_size(row[i].column);
     }
+    // Refused on its measure, before any of the row is written.
     if (answer_bytes > kMaxAnswerBytes) {
       return std::unexpected(
           DatabaseError{"the answer would be larger than 64 MiB of JSON: read fewer rows or smaller values"});
     }
-    rows += first ? "{" : ",{";
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      rows += layout->members[i].first;
-      append_column_json(rows, row[i]);
+    // The row's room: its members' openings, its braces and the comma before it.
+    std::size_t room = layout->fixed_bytes + 2;
+    rendered.clear();
+    for (Cell& cell : row) {
+      cell.in_place = written_in_place(cell.column);
+      if (cell.in_place) {
+        room += in_place_room(cell.column);
+      } else {
+        cell.from = rendered.size();
+        render_column_json(rendered, cell.column);
+        cell.bytes = rendered.size() - cell.from;
+        room += cell.bytes;
+      }
     }
-    rows += '}';
+    const std::size_t at = rows.size();
+    rows.resize_and_overwrite(at + room, [&](char* text, std::size_t) {
+      char* out = text + at;
+      if (!first) *out++ = ',';
+      *out++ = '{';
+      for (std::size_t i = 0; i < row.size(); ++i) {
+        const std::string& opening = layout->members[i].first;
+        out = std::copy(opening.begin(), opening.end(), out);
+        const Cell& cell = row[i];
+        out = cell.in_place ? write_column_json(out, cell.column)
+                            : std::copy_n(rendered.data() + cell.from, cell.bytes, out);
+      }
+      *out++ = '}';
+      return static_cast<std::size_t>(out - text);
+    });
   }
   rows += ']';
   cached.answer_bytes = rows.size();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "common/fatal.h"
@@ -120,41 +121,56 @@ bool plain_ascii(std::string_view text) {
   });
 }
 
+template <class N>
+char* write_number(char* out, N number) {
+  return std::to_chars(out, out + 24, number).ptr;
+}
+
+char* write_bytes(char* out, std::string_view bytes) {
+  std::memcpy(out, bytes.data(), bytes.size());
+  return out + bytes.size();
+}
+
 }  // namespace
 
-void append_column_json(std::string& out, const Column& column) {
+bool written_in_place(const Column& column) {
+  if (column.type == SQLITE_FLOAT) return false;
+  return column.type != SQLITE_TEXT || plain_ascii(std::string_view(column.data, column.bytes));
+}
+
+std::size_t in_place_room(const Column& column) {
+  // A REAL, written elsewhere, needs none; the others as column_json_size measures them.
+  return column.type == SQLITE_FLOAT ? 0 : column_json_size(column);
+}
+
+char* write_column_json(char* out, const Column& column) {
   switch (column.type) {
-    case SQLITE_INTEGER: {
-      char digits[24];
-      out.append(digits, std::to_chars(digits, digits + sizeof digits, column.integer).ptr);
-      return;
-    }
-    case SQLITE_FLOAT:
-      if (std::isfinite(column.real)) return common::append_json(out, ordered_json(column.real));
-      out += "null";
-      return;
-    case SQLITE_TEXT: {
-      std::string_view text(column.data, column.bytes);
-      if (!plain_ascii(text)) return common::append_json_text(out, text);
-      out += '"';
-      out += text;
-      out += '"';
-      return;
-    }
+    case SQLITE_INTEGER:
+      return write_number(out, column.integer);
+    case SQLITE_TEXT:
+      *out++ = '"';
+      out = write_bytes(out, std::string_view(column.data, column.bytes));
+      *out++ = '"';
+      return out;
     case SQLITE_BLOB: {
       const auto* bytes = reinterpret_cast<const std::uint8_t*>(column.data);
-      out += '[';
+      *out++ = '[';
       for (std::size_t i = 0; i < column.bytes; ++i) {
-        if (i > 0) out += ',';
-        char digits[4];
-        out.append(digits, std::to_chars(digits, digits + sizeof digits, bytes[i]).ptr);
+        if (i > 0) *out++ = ',';
+        out = write_number(out, bytes[i]);
       }
-      out += ']';
-      return;
+      *out++ = ']';
+      return out;
     }
     default:
-      out += "null";
+      return write_bytes(out, "null");
   }
+}
+
+void render_column_json(std::string& out, const Column& column) {
+  if (column.type == SQLITE_TEXT) return common::append_json_text(out, std::string_view(column.data, column.bytes));
+  if (std::isfinite(column.real)) return common::append_json(out, ordered_json(column.real));
+  out += "null";
 }
 
 std::size_t column_json_size(const Column& column) {

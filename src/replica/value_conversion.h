@@ -51,9 +51,18 @@ struct Column {
 };
 Column read_column(sqlite3_stmt* statement, int column);
 
-// Appends the column as compact JSON text: non-finite reals become null, text
-// that is not valid UTF-8 gets U+FFFD, a BLOB becomes an array of byte values.
-void append_column_json(std::string& out, const Column& column);
+// A column's compact JSON text: non-finite reals become null, text that is
+// not valid UTF-8 gets U+FFFD, a BLOB becomes an array of byte values. NULL,
+// INTEGER, BLOB and text of plain ASCII are written in place, into room made
+// for them; a REAL or a text to escape or repair is rendered by the JSON
+// writer into a string first.
+bool written_in_place(const Column& column);
+// The most a column written in place takes.
+std::size_t in_place_room(const Column& column);
+// Writes a column written in place at `out`, within its room; answers the end.
+char* write_column_json(char* out, const Column& column);
+// Appends the text of any other column.
+void render_column_json(std::string& out, const Column& column);
 
 // The length of the column written as JSON text, or a bound near it, known
 // before the text is built.

@@ -109,6 +109,13 @@ TEST_F(Conversion, RowsAreObjectsWithKeysInByteOrder) {
   exec("INSERT INTO v VALUES (1), (2), (3)");
   EXPECT_EQ(call("wendrilo_db_select", {{"sql", "SELECT x FROM v WHERE x >= ? ORDER BY x DESC"}, {"params", {2}}}).text,
             R"([{"x":3},{"x":2}])");
+  // Rows mixing values the library writes (reals, text to escape) with the rest.
+  EXPECT_EQ(call("wendrilo_db_select",
+                 {{"sql", "SELECT x / 2.0 AS h, 'q\"' || x AS q, x AS x, 'p' AS p FROM v ORDER BY x"},
+                  {"params", ordered_json::array()}})
+                .text,
+            R"([{"h":0.5,"p":"p","q":"q\"1","x":1},{"h":1.0,"p":"p","q":"q\"2","x":2},)"
+            R"({"h":1.5,"p":"p","q":"q\"3","x":3}])");
 }
 
 }  // namespace
