@@ -112,7 +112,7 @@ std::expected<std::string, ReplicaError> step_rows(Connection& connection, Cache
     for (Cell& cell : row) {
       cell.in_place = written_in_place(cell.column);
       if (cell.in_place) {
-        room += in_place_room(cell.column);
+        room += column_json_size(cell.column);
       } else {
         cell.from = rendered.size();
         render_column_json(rendered, cell.column);

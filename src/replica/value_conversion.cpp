@@ -138,11 +138,6 @@ bool written_in_place(const Column& column) {
   return column.type != SQLITE_TEXT || plain_ascii(std::string_view(column.data, column.bytes));
 }
 
-std::size_t in_place_room(const Column& column) {
-  // A REAL, written elsewhere, needs none; the others as column_json_size measures them.
-  return column.type == SQLITE_FLOAT ? 0 : column_json_size(column);
-}
-
 char* write_column_json(char* out, const Column& column) {
   switch (column.type) {
     case SQLITE_INTEGER:

@@ -57,15 +57,14 @@ Column read_column(sqlite3_stmt* statement, int column);
 // for them; a REAL or a text to escape or repair is rendered by the JSON
 // writer into a string first.
 bool written_in_place(const Column& column);
-// The most a column written in place takes.
-std::size_t in_place_room(const Column& column);
-// Writes a column written in place at `out`, within its room; answers the end.
+// Writes a column written in place at `out`, within the room column_json_size
+// measures for it; answers the end.
 char* write_column_json(char* out, const Column& column);
 // Appends the text of any other column.
 void render_column_json(std::string& out, const Column& column);
 
 // The length of the column written as JSON text, or a bound near it, known
-// before the text is built.
+// before the text is built; for a column written in place, a bound above it.
 std::size_t column_json_size(const Column& column);
 
 }  // namespace wendrilo::replica
