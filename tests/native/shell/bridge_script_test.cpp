@@ -79,9 +79,9 @@ TEST_F(BridgeScript, NothingIsAnsweredTwice) {
   EXPECT_EQ(run("log"), R"(["1:ok:a","2:ok:b"])");
 }
 
-// A wrapper of the handler that does not hand on the reply leaves the page
-// waiting only for what would have come by it; scripts still settle calls.
-TEST_F(BridgeScript, AWrapperThatDropsTheReplyBreaksNothingElse) {
+// A wrapper of the handler that answers nothing does not fail the calls it
+// sent: their answers may still come as a script.
+TEST_F(BridgeScript, AWrapperThatAnswersNothingDoesNotFailTheCalls) {
   run("const post = window.webkit.messageHandlers.wendrilo.postMessage;"
       "window.webkit.messageHandlers.wendrilo.postMessage = (text) => { post(text); };");
   invoke(1);
