@@ -10,19 +10,19 @@ std::shared_ptr<Deliveries::Message> Deliveries::open(std::uint64_t page, std::s
   return std::make_shared<Message>(Message{page, calls, reply});
 }
 
-Deliveries::Added Deliveries::add(std::uint64_t page, std::string entry, const std::shared_ptr<Message>& from) {
+Deliveries::Wake Deliveries::add(std::uint64_t page, std::string entry, const std::shared_ptr<Message>& from) {
   std::lock_guard lock(mutex_);
   due_.emplace_back(page, std::move(entry));
   const bool held = from && --from->unanswered > 0;
   if (from && !held) complete_.push_back(from);
-  if (now_pending_) return {Wake::none};
+  if (now_pending_) return Wake::none;
   if (!held) {
     now_pending_ = true;
-    return {Wake::now};
+    return Wake::now;
   }
-  if (soon_pending_) return {Wake::none};
+  if (soon_pending_) return Wake::none;
   soon_pending_ = true;
-  return {Wake::soon};
+  return Wake::soon;
 }
 
 Deliveries::Batch Deliveries::take(std::uint64_t current_page, Trigger trigger) {

@@ -35,12 +35,9 @@ class Deliveries {
     Reply reply;
   };
 
-  enum class Wake { none, now, soon };
   // What the caller must arrange for after adding: a flush on the main loop at
   // once, one in kHoldAnswers, or nothing (one is already on its way).
-  struct Added {
-    Wake wake;
-  };
+  enum class Wake { none, now, soon };
 
   // A batch for the page: the JSON array of entries with its number, and the
   // reply it answers (null: as a script). Replies of messages that are complete
@@ -59,7 +56,7 @@ class Deliveries {
   // One entry for the page (a JSON array, see answer_entry and channel_entry),
   // the answer of a call of `from`, or a channel message when `from` is null.
   // Any thread.
-  Added add(std::uint64_t page, std::string entry, const std::shared_ptr<Message>& from);
+  Wake add(std::uint64_t page, std::string entry, const std::shared_ptr<Message>& from);
   // Everything due, for the page now shown; main thread, by the flush that
   // `trigger` names.
   Batch take(std::uint64_t current_page, Trigger trigger);

@@ -182,7 +182,7 @@ void WindowShell::route(BridgeCall call, const std::shared_ptr<Deliveries::Messa
 }
 
 void WindowShell::deliver(std::uint64_t page, std::string entry, const std::shared_ptr<Deliveries::Message>& from) {
-  switch (deliveries_.add(page, std::move(entry), from).wake) {
+  switch (deliveries_.add(page, std::move(entry), from)) {
     case Deliveries::Wake::now:
       on_main_thread([this] { flush_deliveries(Deliveries::Trigger::now); });
       break;
