@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "common/log.h"
 #include "shell/asset_protocol.h"
@@ -148,8 +149,9 @@ gboolean WindowShell::on_message(WebKitUserContentManager*, JSCValue* value, Web
   // Every call with an id is answered, so the message's reply is settled once the last has been.
   const auto answered =
       static_cast<std::size_t>(std::ranges::count_if(calls, [](const auto& call) { return call || call.error().id; }));
-  if (answered == 0) self->settle_reply(webkit_script_message_reply_ref(reply), nullptr);
-  auto message = self->deliveries_.open(self->page_, answered, answered ? webkit_script_message_reply_ref(reply) : nullptr);
+  Reply kept = webkit_script_message_reply_ref(reply);
+  if (answered == 0) self->settle_reply(std::exchange(kept, nullptr), nullptr);
+  auto message = self->deliveries_.open(self->page_, answered, kept);
   for (auto& call : calls) {
     if (call) {
       self->route(std::move(*call), message);
