@@ -10,13 +10,14 @@
 
 namespace wendrilo::shell {
 
-// One embedded file: a complete Brotli stream inside the table's blob.
+// One embedded file inside the table's blob: a complete Brotli stream, or its bytes as they are.
 struct AssetFile {
   // The URL path, beginning with "/".
   std::string_view path;
   std::size_t offset;
-  std::size_t compressed_size;
+  std::size_t stored_size;
   std::size_t size;
+  bool brotli;
 };
 
 // The hashes of one HTML page's inline scripts, in document order.
@@ -36,7 +37,7 @@ struct AssetTable {
   // Exact byte match on the path.
   const AssetFile* find(std::string_view path) const;
   std::span<const std::string_view> inline_hashes_of(std::string_view page) const;
-  // Decoded afresh on every call; the table keeps only the compressed bytes.
+  // Decoded afresh on every call; the table keeps only the stored bytes.
   std::expected<std::vector<std::uint8_t>, std::string> read(const AssetFile& file) const;
 };
 

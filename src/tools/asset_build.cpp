@@ -32,7 +32,39 @@ bool has_src_attribute(std::string_view attributes) {
   return false;
 }
 
+// The value of a quoted attribute among a tag's attributes, or empty.
+std::string_view attribute(std::string_view attributes, std::string_view name) {
+  for (auto at = find_tag(attributes, name, 0); at != std::string_view::npos; at = find_tag(attributes, name, at + 1)) {
+    std::size_t end = at + name.size();
+    if (at == 0 || !is_space(attributes[at - 1]) || end + 1 >= attributes.size() || attributes[end] != '=') continue;
+    const char quote = attributes[end + 1];
+    if (quote != '"' && quote != '\'') continue;
+    std::size_t close = attributes.find(quote, end + 2);
+    if (close == std::string_view::npos) return {};
+    return attributes.substr(end + 2, close - end - 2);
+  }
+  return {};
+}
+
 }  // namespace
+
+std::vector<std::string> page_references(std::string_view html) {
+  std::vector<std::pair<std::size_t, std::string>> found;
+  for (auto [tag, name] : {std::pair<std::string_view, std::string_view>{"<script", "src"}, {"<link", "href"}}) {
+    for (auto at = find_tag(html, tag, 0); at != std::string_view::npos; at = find_tag(html, tag, at + tag.size())) {
+      std::size_t name_end = at + tag.size();
+      if (name_end >= html.size() || !is_space(html[name_end])) continue;
+      std::size_t open_end = html.find('>', name_end);
+      if (open_end == std::string_view::npos) break;
+      std::string_view value = attribute(html.substr(name_end, open_end - name_end), name);
+      if (value.starts_with('/') && !value.starts_with("//")) found.emplace_back(at, std::string(value));
+    }
+  }
+  std::ranges::sort(found);
+  std::vector<std::string> paths;
+  for (auto& [at, path] : found) paths.push_back(std::move(path));
+  return paths;
+}
 
 std::vector<std::string_view> inline_scripts(std::string_view html) {
   std::vector<std::string_view> scripts;

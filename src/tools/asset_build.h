@@ -12,6 +12,10 @@ namespace wendrilo::tools {
 // src attribute), exactly as it stands between its tags, in document order.
 std::vector<std::string_view> inline_scripts(std::string_view html);
 
+// The files of this origin that the page's script and link elements name ("/..." in src or
+// href), in document order: what the window fetches before the page can run.
+std::vector<std::string> page_references(std::string_view html);
+
 // A CSP hash source: "'sha256-" + base64 of the SHA-256 of the bytes + "'".
 std::string sha256_source(std::string_view bytes);
 

@@ -1,7 +1,10 @@
 // wendrilo-asset-table: compiles the built front end into the program. Reads
-// every file under the front end's output directory, compresses each with
-// Brotli into one blob, hashes the scripts and the HTML pages' inline scripts,
-// and writes a C++ source that defines the embedded asset table over that blob.
+// every file under the front end's output directory into one blob, hashes the
+// scripts and the HTML pages' inline scripts, and writes a C++ source that
+// defines the embedded asset table over that blob. Files are compressed with
+// Brotli, except the boot page and the files it names: the window fetches
+// those before anything is drawn, so they are kept as they are rather than
+// decoded on the way.
 //
 //   wendrilo-asset-table <dist-dir> <out.cpp> <out.bin>
 #include <algorithm>
@@ -10,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,9 +27,12 @@ using namespace wendrilo::tools;
 
 namespace {
 
+constexpr std::string_view kBootPage = "/index.html";
+
 struct Entry {
   std::string path;
-  std::size_t offset, compressed_size, size;
+  std::size_t offset, stored_size, size;
+  bool brotli;
 };
 
 std::string cpp_literal(std::string_view text) {
@@ -68,9 +75,9 @@ std::string source_text(const std::vector<Entry>& entries, const std::vector<std
 
   out << "constexpr shell::AssetFile kFiles[] = {\n";
   for (const auto& e : entries) {
-    out << fmt::format("    {{{}, {}, {}, {}}},\n", cpp_literal(e.path), e.offset, e.compressed_size, e.size);
+    out << fmt::format("    {{{}, {}, {}, {}, {}}},\n", cpp_literal(e.path), e.offset, e.stored_size, e.size, e.brotli);
   }
-  if (entries.empty()) out << "    {\"\", 0, 0, 0},\n";
+  if (entries.empty()) out << "    {\"\", 0, 0, 0, false},\n";
   out << "};\n\n";
 
   out << "constexpr std::string_view kScriptHashes[] = {\n";
@@ -123,7 +130,13 @@ int main(int argc, char** argv) {
   }
 
   std::vector<Entry> entries;
-  for (const auto& file : files) entries.push_back({"/" + fs::relative(file, dist).generic_string(), 0, 0, 0});
+  for (const auto& file : files) entries.push_back({"/" + fs::relative(file, dist).generic_string(), 0, 0, 0, true});
+
+  std::set<std::string> unpacked{std::string(kBootPage)};
+  const fs::path boot_path = dist / kBootPage.substr(1);
+  if (std::string boot; fs::is_regular_file(boot_path, error) && read_file(boot_path, boot)) {
+    for (auto& path : page_references(boot)) unpacked.insert(std::move(path));
+  }
   std::vector<std::size_t> order(files.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::ranges::sort(order, {}, [&](std::size_t i) { return entries[i].path; });
@@ -136,12 +149,17 @@ int main(int argc, char** argv) {
     Entry entry = entries[i];
     std::string bytes;
     if (!read_file(files[i], bytes)) fail("cannot read " + files[i].string());
-    auto compressed = brotli_compress(bytes);
-    if (!compressed) fail(compressed.error() + " for " + entry.path);
     entry.offset = blob.size();
-    entry.compressed_size = compressed->size();
     entry.size = bytes.size();
-    blob.append(compressed->begin(), compressed->end());
+    entry.brotli = !unpacked.contains(entry.path);
+    if (entry.brotli) {
+      auto compressed = brotli_compress(bytes);
+      if (!compressed) fail(compressed.error() + " for " + entry.path);
+      blob.append(compressed->begin(), compressed->end());
+    } else {
+      blob.append(bytes);
+    }
+    entry.stored_size = blob.size() - entry.offset;
     if (entry.path.ends_with(".js") || entry.path.ends_with(".mjs")) script_hashes.push_back(sha256_source(bytes));
     if (entry.path.ends_with(".html")) {
       for (auto script : inline_scripts(bytes)) inline_hashes[entry.path].push_back(sha256_source(script));

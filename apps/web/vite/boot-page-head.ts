@@ -1,8 +1,15 @@
 import type { Plugin } from "vite";
 
 const MARKER = "<!-- wn-boot-head -->";
-// Only the regular weight is needed for the first screen; 600 and 700 load when first drawn.
-const PRELOADED = ["ibm-plex-sans-arabic-arabic-400-normal.woff2", "ibm-plex-sans-arabic-latin-400-normal.woff2"];
+// The faces of the first screen: the regular text, and the bold of the boot card's name and the
+// gates' headings. The window paints nothing while a face it needs is still loading, so one found
+// only when React first draws holds the first frame back by its whole fetch. 600 loads when drawn.
+const PRELOADED = [
+  "ibm-plex-sans-arabic-arabic-400-normal.woff2",
+  "ibm-plex-sans-arabic-latin-400-normal.woff2",
+  "ibm-plex-sans-arabic-arabic-700-normal.woff2",
+  "ibm-plex-sans-arabic-latin-700-normal.woff2",
+];
 const ENTRY = /^\s*<script type="module" crossorigin src="\/assets\/[^"]+"><\/script>\n/m;
 const STYLESHEET = /^\s*<link rel="stylesheet" crossorigin href="\/assets\/[^"]+">\n/m;
 
@@ -13,7 +20,7 @@ function take(html: string, pattern: RegExp): [string, string] {
 }
 
 // Writes the boot page's head in its fixed order at the marker: the preloads of the built
-// regular-weight faces, then the entry module and the main style sheet (Vite puts those last).
+// first-screen faces, then the entry module and the main style sheet (Vite puts those last).
 export function bootPageHead(): Plugin {
   return {
     name: "wn-boot-page-head",

@@ -10,21 +10,24 @@
 namespace wendrilo::shell {
 namespace {
 
-// A small front end compressed the way the build does it.
+// A small front end stored the way the build does it: compressed, but for the files named in
+// `unpacked`, which are kept as they are.
 class Fixture {
  public:
-  explicit Fixture(std::vector<std::pair<std::string, std::string>> files) {
+  explicit Fixture(std::vector<std::pair<std::string, std::string>> files, std::vector<std::string> unpacked = {}) {
     std::ranges::sort(files);
     for (auto& [path, text] : files) {
-      auto packed = tools::brotli_compress(text).value();
+      const bool brotli = std::ranges::find(unpacked, path) == unpacked.end();
+      auto stored = brotli ? tools::brotli_compress(text).value() : std::vector<std::uint8_t>(text.begin(), text.end());
       paths_.push_back(path);
-      entries_.push_back({"", blob_.size(), packed.size(), text.size()});
-      blob_.insert(blob_.end(), packed.begin(), packed.end());
+      entries_.push_back({"", blob_.size(), stored.size(), text.size(), brotli});
+      blob_.insert(blob_.end(), stored.begin(), stored.end());
     }
     for (std::size_t i = 0; i < entries_.size(); ++i) entries_[i].path = paths_[i];
     table_ = AssetTable{blob_.data(), entries_, script_hashes_, inline_};
   }
   const AssetTable& table() const { return table_; }
+  std::vector<AssetFile>& entries() { return entries_; }
 
  private:
   std::vector<std::string> paths_;
@@ -42,17 +45,20 @@ const SecurityPolicy kPolicy{{"default-src", {"'self'"}},
 
 std::string text_of(const AssetResponse& response) { return {response.body.begin(), response.body.end()}; }
 
+// The boot page and what it names are kept unpacked, as the build keeps them.
 const Fixture& front_end() {
-  static const Fixture fixture({
-      {"/index.html", "<style nonce=\"__WENDRILO_STYLE_NONCE__\"></style>boot"},
-      {"/about.html", "about"},
-      {"/docs/index.html", "docs"},
-      {"/assets/sqlite3-x.wasm", std::string("\0asm", 4)},
-      {"/assets/font.woff2", "font"},
-      {"/manifest.webmanifest", "{}"},
-      {"/icon.svg", "<svg/>"},
-      {"/assets/index-x.js", "console.log(1)"},
-  });
+  static const Fixture fixture(
+      {
+          {"/index.html", "<style nonce=\"__WENDRILO_STYLE_NONCE__\"></style>boot"},
+          {"/about.html", "about"},
+          {"/docs/index.html", "docs"},
+          {"/assets/sqlite3-x.wasm", std::string("\0asm", 4)},
+          {"/assets/font.woff2", "font"},
+          {"/manifest.webmanifest", "{}"},
+          {"/icon.svg", "<svg/>"},
+          {"/assets/index-x.js", "console.log(1)"},
+      },
+      {"/index.html", "/assets/index-x.js", "/assets/font.woff2"});
   return fixture;
 }
 
@@ -118,6 +124,19 @@ TEST(AssetProtocol, NothingFoundWithoutABootPage) {
   Fixture bare(std::vector<std::pair<std::string, std::string>>{{"/a.js", "1"}});
   EXPECT_EQ(serve_asset(bare.table(), kPolicy, "/b").status, 404);
   EXPECT_EQ(serve_asset(bare.table(), kPolicy, "/a.js").status, 200);
+}
+
+TEST(AssetTable, ReadsPackedAndUnpackedFilesAlikeAndRefusesABrokenOne) {
+  Fixture fixture({{"/a.js", "packed text"}, {"/b.js", "kept text"}, {"/c.js", "cut text"}}, {"/b.js", "/c.js"});
+  auto read = [&](const char* path) { return fixture.table().read(*fixture.table().find(path)); };
+  EXPECT_EQ(read("/a.js").value(), std::vector<std::uint8_t>({'p', 'a', 'c', 'k', 'e', 'd', ' ', 't', 'e', 'x', 't'}));
+  EXPECT_EQ(read("/b.js").value(), std::vector<std::uint8_t>({'k', 'e', 'p', 't', ' ', 't', 'e', 'x', 't'}));
+
+  // A kept file whose stored length is not its size would be read past its end or short.
+  fixture.entries()[2].stored_size -= 1;
+  EXPECT_EQ(read("/c.js").error(), "embedded file /c.js is corrupt");
+  fixture.entries()[0].stored_size -= 1;
+  EXPECT_FALSE(read("/a.js").has_value());
 }
 
 }  // namespace

@@ -1,17 +1,14 @@
 import { lazily } from "../platform/lazy";
-import * as account from "./contract/account";
-import * as common from "./contract/common";
-import * as eta from "./contract/eta";
-import * as exportsContract from "./contract/exports";
-import * as media from "./contract/media";
-import * as messaging from "./contract/messaging";
-import * as zatca from "./contract/zatca";
 import type { RequestCore } from "./core";
 import { bindArea } from "./operations";
 
-const at = <M>(module: M) => async () => module;
-
-// Areas whose schemas come with their module on first use.
+// Each area's schemas come with their module, and zod with the first of them, on first use.
+const loadAccount = lazily(() => import("./contract/account"));
+const loadZatca = lazily(() => import("./contract/zatca"));
+const loadEta = lazily(() => import("./contract/eta"));
+const loadMedia = lazily(() => import("./contract/media"));
+const loadMessaging = lazily(() => import("./contract/messaging"));
+const loadExports = lazily(() => import("./contract/exports"));
 const loadOrders = lazily(() => import("./contract/orders"));
 const loadScanAndGo = lazily(() => import("./contract/scan-and-go"));
 const loadReceipts = lazily(() => import("./contract/receipts"));
@@ -30,7 +27,7 @@ const loadPasskeys = lazily(() => import("./contract/passkeys"));
 // Every cloud area beyond signing in, each operation fixing its method, path, bearer and answer.
 export function createAreas(core: RequestCore) {
   return {
-    staffAuthCodes: bindArea(core, at(account), (op) => ({
+    staffAuthCodes: bindArea(core, loadAccount, (op) => ({
       otpRequest: op.send("POST", "/api/staff-auth/otp/request", (m) => m.codeSentSchema),
       ownerPinResetRequest: op.send("POST", "/api/staff-auth/owner-pin-reset/request", (m) => m.codeSentSchema),
       ownerPinResetConfirm: op.send("POST", "/api/staff-auth/owner-pin-reset/confirm", (m) => m.pinResetSchema),
@@ -39,9 +36,9 @@ export function createAreas(core: RequestCore) {
       options: op.send("POST", "/api/staff-auth/passkeys/options", (m) => m.passkeyOptionsSchema),
       list: op.find("/api/staff-auth/passkeys", (m) => m.passkeyListSchema, { staffUid: null }),
       register: op.send("POST", "/api/staff-auth/passkeys", (m) => m.passkeySchema),
-      remove: op.send("DELETE", "/api/staff-auth/passkeys/{x}", () => common.okSchema),
+      remove: op.send("DELETE", "/api/staff-auth/passkeys/{x}", (m) => m.okSchema),
     })),
-    zatca: bindArea(core, at(zatca), (op) => ({
+    zatca: bindArea(core, loadZatca, (op) => ({
       units: op.get("/api/zatca/egs-units", (m) => m.egsUnitListSchema),
       registerUnit: op.send("POST", "/api/zatca/egs-units", (m) => m.egsUnitSchema),
       unit: op.get("/api/zatca/egs-units/{x}", (m) => m.egsUnitSchema),
@@ -60,7 +57,7 @@ export function createAreas(core: RequestCore) {
       retry: op.send("POST", "/api/zatca/submissions/{x}/retry", (m) => m.submissionSchema),
       compliance: op.get("/api/zatca/compliance", (m) => m.complianceSchema),
     })),
-    eta: bindArea(core, at(eta), (op) => ({
+    eta: bindArea(core, loadEta, (op) => ({
       devices: op.get("/api/eta/devices", (m) => m.etaDeviceListSchema),
       registerDevice: op.send("POST", "/api/eta/devices", (m) => m.etaDeviceSchema),
       testDevice: op.send("POST", "/api/eta/devices/{x}/test", (m) => m.etaTestSchema),
@@ -74,14 +71,14 @@ export function createAreas(core: RequestCore) {
       signature: op.send("POST", "/api/eta/invoices/{x}/signature", (m) => m.etaInvoiceSchema),
       submitInvoice: op.send("POST", "/api/eta/invoices/{x}/submit", (m) => m.etaInvoiceSchema),
     })),
-    media: bindArea(core, at(media), (op) => ({
+    media: bindArea(core, loadMedia, (op) => ({
       upload: op.send("POST", "/api/media/uploads", (m) => m.uploadSlotSchema),
       completeUpload: op.send("POST", "/api/media/uploads/{x}/complete", (m) => m.mediaSchema),
       shopLogoUpload: op.send("POST", "/api/media/shop-logo/uploads", (m) => m.uploadSlotSchema),
       completeShopLogo: op.send("POST", "/api/media/shop-logo/uploads/{x}/complete", (m) => m.mediaSchema),
       storage: op.get("/api/media/storage", (m) => m.storageSchema),
     })),
-    messaging: bindArea(core, at(messaging), (op) => ({
+    messaging: bindArea(core, loadMessaging, (op) => ({
       consent: op.get("/api/messaging/customers/{x}/consent", (m) => m.consentSchema),
       saveConsent: op.send("PUT", "/api/messaging/customers/{x}/consent", (m) => m.consentSchema),
       debtReminder: op.send("POST", "/api/messaging/customers/{x}/debt-reminder", (m) => m.sentMessageSchema),
@@ -93,7 +90,7 @@ export function createAreas(core: RequestCore) {
       weeklyGuard: op.get("/api/messaging/owner-weekly-guard", (m) => m.weeklyGuardSchema),
       saveWeeklyGuard: op.send("PUT", "/api/messaging/owner-weekly-guard", (m) => m.weeklyGuardSchema),
     })),
-    exports: bindArea(core, at(exportsContract), (op) => ({
+    exports: bindArea(core, loadExports, (op) => ({
       manifest: op.get("/api/exports", (m) => m.exportManifestSchema),
       csv: op.get("/api/exports/{x}", (m) => m.exportCsvSchema),
     })),
@@ -129,7 +126,7 @@ export function createAreas(core: RequestCore) {
       list: op.get("/api/domains", (m) => m.domainListSchema),
       add: op.send("POST", "/api/domains", (m) => m.domainSchema),
       verify: op.send("POST", "/api/domains/{x}/verify", (m) => m.domainSchema),
-      remove: op.send("DELETE", "/api/domains/{x}", () => common.okSchema),
+      remove: op.send("DELETE", "/api/domains/{x}", (m) => m.okSchema),
     })),
     activity: bindArea(core, loadActivity, (op) => ({
       list: op.find("/api/activity", (m) => m.activityListSchema, { table: null, rowUid: null, before: null, limit: null }),
@@ -138,7 +135,7 @@ export function createAreas(core: RequestCore) {
     channels: bindArea(core, loadChannels, (op) => ({
       linkCode: op.send("POST", "/api/channels/link-codes", (m) => m.linkCodeSchema),
       links: op.get("/api/channels/links", (m) => m.channelLinkListSchema),
-      unlink: op.send("DELETE", "/api/channels/links/{x}", () => common.okSchema),
+      unlink: op.send("DELETE", "/api/channels/links/{x}", (m) => m.okSchema),
     })),
     catalogue: bindArea(core, loadCatalogue, (op) => ({
       barcode: op.find("/api/catalogue/barcode", (m) => m.barcodeSchema, { code: null }),
@@ -176,7 +173,7 @@ export function createAreas(core: RequestCore) {
     sadaqah: bindArea(core, loadSadaqah, (op) => ({
       partners: op.get("/api/sadaqah/partners", (m) => m.partnersSchema),
     })),
-    admin: bindArea(core, at(account), (op) => ({
+    admin: bindArea(core, loadAccount, (op) => ({
       authMethods: op.get("/api/admin/auth-methods", (m) => m.adminAuthMethodsSchema),
       saveAuthMethods: op.send("PUT", "/api/admin/auth-methods", (m) => m.adminAuthMethodsSchema),
     })),

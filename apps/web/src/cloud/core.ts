@@ -1,6 +1,7 @@
 import type { ZodType } from "zod";
+import { lazily } from "../platform/lazy";
 import { ApiContractError, ApiError, ApiHttpError, ApiNetworkError, errorCode } from "./errors";
-import { cloudTokensSchema, type CloudTokens } from "./schemas";
+import type { CloudTokens } from "./schemas";
 
 export type FetchLike = (input: string, init: RequestInit) => Promise<Response>;
 type MaybePromise<T> = T | Promise<T>;
@@ -58,6 +59,9 @@ export function checkAnswer<T>(path: string, schema: ZodType<T> | null, body: un
   const issues = result.error.issues.map((issue) => `${issue.path.length ? issue.path.join(".") : "<root>"}: ${issue.message}`);
   throw new ApiContractError(path, issues);
 }
+
+// The tokens' schema comes with zod, loaded by the first refresh rather than with the page.
+const loadSchemas = lazily(() => import("./schemas"));
 
 const isSuccess = (status: number) => status >= 200 && status <= 299;
 
@@ -154,7 +158,7 @@ export function createRequestCore(options: RequestCoreOptions): RequestCore {
         true,
       );
       if (!isSuccess(answer.status)) throw new ApiHttpError(answer.status, answer.body);
-      const tokens = checkAnswer(refreshPath, cloudTokensSchema, answer.body);
+      const tokens = checkAnswer(refreshPath, (await loadSchemas()).cloudTokensSchema, answer.body);
       await options.onTokensRefreshed?.(tokens);
       return tokens;
     } catch (error) {

@@ -33,6 +33,8 @@ export const tenantSchema = z.object({
   tillUrl: z.string().nullable(),
 });
 
+export const tenantResolveSchema = z.object({ tenant: tenantSchema.nullable() }).loose();
+
 export const meSchema = z.object({
   account: z.object({
     uid: z.string(),

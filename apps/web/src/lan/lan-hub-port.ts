@@ -3,16 +3,18 @@
 import type { DesktopCommands, LanRequest } from "../platform/desktop/commands";
 import type { GlobalScope } from "../platform/globals";
 import { detectHost } from "../platform/host";
-import {
-  readLanAnswer,
-  type ConfigureOutcome,
-  type FetchOutcome,
-  type HubSettingsView,
-  type HubStatus,
-  type PairedHub,
-  type PairingWindow,
-  type PairOutcome,
-  type ProbeOutcome,
+import { lazily } from "../platform/lazy";
+import type {
+  ConfigureOutcome,
+  FetchOutcome,
+  HubSettingsView,
+  HubStatus,
+  LanAnswer,
+  LanCommand,
+  PairedHub,
+  PairingWindow,
+  PairOutcome,
+  ProbeOutcome,
 } from "./answers";
 
 export type { LanRequest };
@@ -47,6 +49,11 @@ export type LanCommands = Pick<
 export type LanLoader = () => Promise<LanCommands>;
 
 export const loadBridgeCommands: LanLoader = async () => (await import("../platform/desktop/native")).desktopCommands;
+
+// The answers' schemas come with zod, loaded by the first answer rather than with the page.
+const loadAnswers = lazily(() => import("./answers"));
+const readLanAnswer = async <C extends LanCommand>(command: C, answer: unknown): Promise<LanAnswer<C>> =>
+  (await loadAnswers()).readLanAnswer(command, answer);
 
 export function lanHubPort(commands: LanCommands): LanHubPort {
   return {

@@ -1,6 +1,9 @@
-// The device-local key-value table of a shop database.
-import { META_SELECT_SQL, META_UPSERT_SQL } from "./replica-ddl.generated";
+// The device-local key-value table of a shop database. Its statements live here rather than in
+// the generated schema module, so the offline lock reads it without loading the whole schema.
 import type { StatementDriver } from "./statement-driver";
+
+export const META_UPSERT_SQL = `INSERT INTO "meta" ("key", "value") VALUES (?, ?) ON CONFLICT("key") DO UPDATE SET "value" = excluded."value"`;
+const META_SELECT_SQL = `SELECT "value" FROM "meta" WHERE "key" = ?`;
 
 export async function readMeta(driver: Pick<StatementDriver, "get">, key: string): Promise<string | null> {
   const row = await driver.get<{ value: string | null }>(META_SELECT_SQL, [key]);

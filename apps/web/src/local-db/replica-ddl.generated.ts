@@ -1345,7 +1345,3 @@ export const SECRET_COLUMNS: readonly { table: string; column: string }[] = [
 
 /** Records one change event in the same transaction as the change. */
 export const OUTBOX_INSERT_SQL = `INSERT INTO "outbox" ("uid", "table_name", "action", "row_uid", "payload", "created_at", "seq") VALUES (?, ?, ?, ?, ?, ?, (SELECT COALESCE(MAX("seq"), 0) + 1 FROM "outbox"))`;
-
-export const META_UPSERT_SQL = `INSERT INTO "meta" ("key", "value") VALUES (?, ?) ON CONFLICT("key") DO UPDATE SET "value" = excluded."value"`;
-
-export const META_SELECT_SQL = `SELECT "value" FROM "meta" WHERE "key" = ?`;

@@ -1,6 +1,8 @@
 import { z } from "zod";
 import { uid } from "./common";
 
+export { okSchema } from "./common";
+
 // The shop's own web addresses for its storefront, verified by a DNS record.
 export const domainSchema = z.object({
   uid,

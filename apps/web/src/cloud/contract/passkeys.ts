@@ -1,6 +1,8 @@
 import { z } from "zod";
 import { instant, uid } from "./common";
 
+export { okSchema } from "./common";
+
 // Staff passkeys: the options a browser needs to make one, and the ones a staff member has.
 export const passkeyOptionsSchema = z.object({
   challenge: z.string().min(16),

@@ -1,6 +1,7 @@
 // The writes of one posting, gathered while its reads run and sent together after them as one phase:
 // every inserted row of a synced table goes with exactly one outbox event that carries the row as inserted.
-import { META_UPSERT_SQL, OUTBOX_INSERT_SQL } from "../replica-ddl.generated";
+import { META_UPSERT_SQL } from "../meta";
+import { OUTBOX_INSERT_SQL } from "../replica-ddl.generated";
 import { quoteName } from "../sql-name";
 import { packedIdAt, packIds } from "./packed-ids";
 import type { StatementDriver, SqlValue } from "../statement-driver";

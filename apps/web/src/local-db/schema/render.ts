@@ -78,11 +78,5 @@ export const SECRET_COLUMNS: readonly { table: string; column: string }[] = ${li
 
 /** Records one change event in the same transaction as the change. */
 export const OUTBOX_INSERT_SQL = ${literal(outboxInsertSql())};
-
-export const META_UPSERT_SQL = ${literal(
-    `INSERT INTO "meta" ("key", "value") VALUES (?, ?) ON CONFLICT("key") DO UPDATE SET "value" = excluded."value"`,
-  )};
-
-export const META_SELECT_SQL = ${literal(`SELECT "value" FROM "meta" WHERE "key" = ?`)};
 `;
 }
