@@ -27,10 +27,12 @@ interface CartRowProps {
 function CartRowView({ line, index, selected, total, shortAt, rights, edits, onSelect, onAdjust, onRemove }: CartRowProps) {
   const { t, i18n } = useTranslation();
   const row = useRef<HTMLTableRowElement>(null);
-  // The line just scanned (or walked to) is the selected one: the cashier sees it in the cart's box.
+  // The line just scanned (or walked to) is the selected one: the cashier sees it in the cart's box. Its
+  // stock warning comes a moment later and makes it taller, so it is brought into view again then.
+  const warned = shortAt !== null;
   useEffect(() => {
     if (selected) row.current?.scrollIntoView?.({ block: "nearest" });
-  }, [selected]);
+  }, [selected, warned]);
   return (
     <tr ref={row} aria-selected={selected} className={selected ? "wn-selected" : undefined} onClick={() => onSelect(line.id)} data-line={index}>
       <td>
