@@ -6,12 +6,22 @@ scanner, cash taken by keyboard, the invoice listed, its events at the stand-in.
 import time
 import unittest
 
-from till_window import ENTER, F2, LOCK_TITLE, WATER, TillTestCase
+from till_window import ELEMENT, ENTER, F2, LOCK_TITLE, WATER, TillTestCase
 
 F7 = "\ue037"
 DATES = "01JONLINEDATES000000000000"
 DATES_BOX = "01JONLINEDATESBOX000000000"
 JUICE = "6281001000024"
+ARROW_UP = "\ue013"
+AT = "2026-01-01T00:00:00.000Z"
+# The cart's selected line, whether it stands in the visible part of the cart's box, and how far the box is scrolled.
+SELECTED = """(() => {
+  const box = document.querySelector('.wn-cart-box');
+  const line = box && box.querySelector('tbody tr[aria-selected="true"]');
+  if (!line) return null;
+  const [outer, inner] = [box.getBoundingClientRect(), line.getBoundingClientRect()];
+  return { line: Number(line.dataset.line), inView: inner.top >= outer.top - 1 && inner.bottom <= outer.bottom + 1, scrollTop: box.scrollTop };
+})()"""
 
 
 class SaleJourneyTest(TillTestCase):
@@ -31,6 +41,54 @@ class SaleJourneyTest(TillTestCase):
         self.assertEqual(self.till.run("return document.querySelectorAll('nav').length"), 0)
         self.till.type_into(self.till.field("الرقم السري"), "2468" + ENTER)
         self.till.wait("document.querySelector('nav.wn-nav')")
+
+    def seed_products(self, count):
+        """Products with one unit each, written as synced catalogue rows land; answers their barcodes."""
+        codes = [f"2900000{n:06d}" for n in range(count)]
+        run = ("const [sql, params, done] = arguments;"
+               "window.__WENDRILO_INTERNALS__.invoke('wendrilo_db_run', { sql, params }).then(() => done(true), (e) => done(String(e)));")
+        tenant = self.demo["tenantUid"]
+        for table, columns, row in (
+            ("products", ("uid", "tenant_id", "name_ar", "name_en", "barcode", "cost_price", "unit", "is_active", "kind", "created_at", "updated_at"),
+             lambda n, code: [f"JOURNEYP{n:06d}", tenant, f"صنف {n}", f"Item {n}", code, 50, "piece", 1, "standard", AT, AT]),
+            ("product_units", ("uid", "tenant_id", "product_uid", "unit_name", "barcode", "conversion_factor", "price_retail", "is_base_unit", "is_default", "created_at", "updated_at"),
+             lambda n, code: [f"JOURNEYU{n:06d}", tenant, f"JOURNEYP{n:06d}", "piece", code, 1, 100 + n, 1, 1, AT, AT]),
+        ):
+            values = ", ".join("(" + ", ".join("?" for _ in columns) + ")" for _ in codes)
+            names = ", ".join(f'"{c}"' for c in columns)
+            params = [v for n, code in enumerate(codes) for v in row(n, code)]
+            answer = self.till.driver.run_async(run, f'INSERT INTO "{table}" ({names}) VALUES {values}', params)
+            self.assertIs(answer, True, answer)
+        return codes
+
+    def test_a_long_cart_keeps_its_line_in_view_and_scrolls_under_the_pointer(self):
+        self.sign_in_cashier()
+        codes = self.seed_products(30)
+        self.till.button("شاشة البيع")
+        self.till.wait("document.activeElement && document.activeElement.id === 'wn-scan-input'")
+        for count, code in enumerate(codes, start=1):
+            self.till.type_focused(code + ENTER)
+            self.till.wait(f"document.querySelectorAll('table.wn-cart tbody tr').length === {count}")
+        # The box is clipped while scanning; each scanned line is brought into view all the same.
+        self.till.wait(f"{SELECTED}?.line === {len(codes) - 1} && {SELECTED}.inView")
+        self.assertGreater(self.till.run(f"return {SELECTED}")["scrollTop"], 0)
+
+        # The arrow keys walk back to the first line, and the box follows.
+        self.till.type_focused(ARROW_UP * len(codes))
+        self.till.wait(f"{SELECTED}?.line === 0 && {SELECTED}.inView")
+        first = self.till.run(f"return {SELECTED}")
+
+        # With the pointer over it, the wheel scrolls the cart.
+        box = self.till.found("document.querySelector('.wn-cart-box')")
+        self.till.driver.command("POST", "/actions", {"actions": [
+            {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+             "actions": [{"type": "pointerMove", "origin": {ELEMENT: box}, "x": 0, "y": 0, "duration": 0}]},
+        ]})
+        self.till.driver.command("POST", "/actions", {"actions": [
+            {"type": "wheel", "id": "wheel",
+             "actions": [{"type": "scroll", "origin": {ELEMENT: box}, "x": 0, "y": 0, "deltaX": 0, "deltaY": 400, "duration": 0}]},
+        ]})
+        self.till.wait(f"document.querySelector('.wn-cart-box').scrollTop > {first['scrollTop'] + 100}")
 
     def test_a_cash_sale_from_scan_to_the_invoices_list(self):
         self.sign_in_cashier()
