@@ -4,9 +4,19 @@ scanner's Enter to the painted cart line, against the repository's barcode looku
 sent through the page's own database bridge, in the same run, interleaved.
 Ends with: RATIO scan_to_line_ms <ours> <reference> <ratio>."""
 
+import os
+import re
 import statistics
 import sys
 from pathlib import Path
+
+# The stand-in answers on the cloud origin the program was built with: unless one is given, the build's own
+# (a build made for another port than the default would otherwise wait on a stand-in it never reaches).
+if "WENDRILO_CLOUD_ORIGIN" not in os.environ:
+    cache = Path(os.environ["WENDRILO_PROGRAM"]).resolve().parent / "CMakeCache.txt"
+    built = re.search(r"^WENDRILO_CLOUD_ORIGIN:\w+=(\S+)$", cache.read_text(), re.M) if cache.is_file() else None
+    if built:
+        os.environ["WENDRILO_CLOUD_ORIGIN"] = built.group(1)
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests" / "desktop"))
 from till_window import ENTER, StandIn, TillTestCase, TillWindow  # noqa: E402
