@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
 
 namespace wendrilo::shell {
 
@@ -221,12 +222,44 @@ std::string unreadable_call_text(const UnreadableCall& call) {
   return "the bridge could not read this call: " + call.reason;
 }
 
-std::string answer_entry(std::uint64_t id, bool ok, std::string_view value) {
-  return fmt::format("[{},{},{}]", id, ok, value);
+namespace {
+
+// JSON text is a JavaScript expression; the page's globals are read-only, so
+// the page cannot have replaced the object this calls.
+constexpr std::string_view kSettleCall = "window.__WENDRILO_INTERNALS__.settle(";
+static_assert(kSettleCall.substr(7, kInternals.size()) == kInternals);
+
+// The script up to the value, with room for a value of about `value_size`
+// bytes and the end.
+std::string settle_opening(std::uint64_t id, bool ok, std::size_t value_size) {
+  std::string script;
+  // The call, at most 20 digits, ", false, ", the value and ");".
+  script.reserve(kSettleCall.size() + 20 + 9 + value_size + 2);
+  script += kSettleCall;
+  char digits[20];
+  script.append(digits, std::to_chars(digits, digits + sizeof digits, id).ptr);
+  script += ok ? ", true, " : ", false, ";
+  return script;
 }
 
-std::string channel_entry(std::uint64_t channel, std::string_view message) {
-  return fmt::format("[{},{}]", channel, message);
+}  // namespace
+
+std::string settle_script(std::uint64_t id, bool ok, const common::ordered_json& value) {
+  auto script = settle_opening(id, ok, 16);
+  common::append_json(script, value);
+  script += ");";
+  return script;
+}
+
+std::string resolve_written_script(std::uint64_t id, std::string_view json) {
+  auto script = settle_opening(id, true, json.size());
+  script += json;
+  script += ");";
+  return script;
+}
+
+std::string channel_script(std::uint64_t channel, const common::ordered_json& message) {
+  return fmt::format("window.{}?.[{}]?.({});", kChannels, channel, common::dump_json(message));
 }
 
 }  // namespace wendrilo::shell

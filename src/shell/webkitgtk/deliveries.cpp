@@ -67,4 +67,12 @@ std::string delivery_script(const Deliveries::Batch& batch) {
   return fmt::format("window.{}.deliver({},{});", kInternals, batch.number, batch.entries);
 }
 
+std::string answer_entry(std::uint64_t id, bool ok, std::string_view value) {
+  return fmt::format("[{},{},{}]", id, ok, value);
+}
+
+std::string channel_entry(std::uint64_t channel, std::string_view message) {
+  return fmt::format("[{},{}]", channel, message);
+}
+
 }  // namespace wendrilo::shell::webkitgtk

@@ -76,4 +76,9 @@ std::string reply_text(const Deliveries::Batch& batch);
 // The batch as a script for the page.
 std::string delivery_script(const Deliveries::Batch& batch);
 
+// [id,ok,value]: settles the call `id`; `value` is JSON text.
+std::string answer_entry(std::uint64_t id, bool ok, std::string_view value);
+// [channel,message]: hands the message (JSON text) to the page's channel.
+std::string channel_entry(std::uint64_t channel, std::string_view message);
+
 }  // namespace wendrilo::shell::webkitgtk
