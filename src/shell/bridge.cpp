@@ -11,8 +11,8 @@ namespace {
 // Calls travel as JSON text with an id; bytes (ArrayBuffer or a typed array)
 // travel as an array of numbers, the call's other parameters as headers. The
 // calls made in one turn of the page go as one message, an array of calls, so
-// statements sent together cost one crossing. The answers come back in
-// numbered batches through deliver(number, entries).
+// statements sent together cost one crossing. The answer of each comes back
+// through settle(id, ok, value).
 constexpr std::string_view kBridgeScript = R"js((() => {
   if (window.__WENDRILO_INTERNALS__) return;
   const pending = new Map();
@@ -28,57 +28,21 @@ constexpr std::string_view kBridgeScript = R"js((() => {
     if (options && options.headers) new Headers(options.headers).forEach((value, key) => { out[key] = value; });
     return out;
   };
-  // The shell's batches of answers and channel messages, each [id, ok, value]
-  // or [channel, message], numbered from 1 within the page. They come as
-  // scripts or as replies to the page's messages, two roads that need not keep
-  // their order, so a batch that comes early waits for those before it.
-  let applied = 0;
-  const early = new Map();
-  const apply = (entries) => {
-    for (const entry of entries) {
-      try {
-        if (entry.length === 3) internals.settle(entry[0], entry[1], entry[2]);
-        else window.__WENDRILO_CHANNELS__?.[entry[0]]?.(entry[1]);
-      } catch (_) {}
-    }
-  };
-  const deliver = (number, entries) => {
-    if (number !== applied + 1) {
-      if (number > applied) early.set(number, entries);
-      return;
-    }
-    apply(entries);
-    for (applied = number; early.has(applied + 1); ) {
-      const next = early.get(applied + 1);
-      early.delete(++applied);
-      apply(next);
-    }
-  };
-  const receive = (reply) => {
-    if (typeof reply !== "string") return;
-    const [number, entries] = JSON.parse(reply);
-    deliver(number, entries);
-  };
   // Sends the calls gathered in this turn. Each was written to text when it
   // was made, so a caller that changes its arguments afterwards changes nothing.
-  // Whoever wraps the handler's postMessage must hand on the promise it
-  // answers: answers come back through it.
   const send = () => {
     const batch = gathered;
     gathered = [];
-    let replied;
     try {
       const text = batch.length === 1 ? batch[0].text : "[" + batch.map((call) => call.text).join(",") + "]";
-      replied = window.webkit.messageHandlers.wendrilo.postMessage(text);
+      window.webkit.messageHandlers.wendrilo.postMessage(text);
     } catch (error) {
       for (const call of batch) {
         const waiting = pending.get(call.id);
         pending.delete(call.id);
         waiting.reject(String(error));
       }
-      return;
     }
-    Promise.resolve(replied).then(receive, () => {});
   };
   const internals = Object.freeze({
     invoke(cmd, args = {}, options = {}) {
@@ -105,7 +69,6 @@ constexpr std::string_view kBridgeScript = R"js((() => {
       pending.delete(id);
       (ok ? call.resolve : call.reject)(value);
     },
-    deliver,
   });
   Object.defineProperty(window, "__WENDRILO_INTERNALS__", { value: internals });
   Object.defineProperty(window, "__WENDRILO_DESKTOP__", { value: true });

@@ -1,9 +1,7 @@
 #include "shell/webkitgtk/window_shell.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
 
 #include "common/log.h"
 #include "shell/asset_protocol.h"
@@ -61,9 +59,8 @@ void WindowShell::create(WebKitWebContext* context) {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, std::string(kBridgeChannel).c_str(),
-                                                                         nullptr);
-  g_signal_connect(content, ("script-message-with-reply-received::" + std::string(kBridgeChannel)).c_str(),
+  webkit_user_content_manager_register_script_message_handler(content, std::string(kBridgeChannel).c_str());
+  g_signal_connect(content, ("script-message-received::" + std::string(kBridgeChannel)).c_str(),
                    G_CALLBACK(on_message), this);
   add_page_script(content, bridge_script());
   for (const auto& script : app_.handle.page_scripts()) add_page_script(content, script);
@@ -134,96 +131,67 @@ void WindowShell::on_asset_request(WebKitURISchemeRequest* request, gpointer dat
   g_bytes_unref(bytes);
 }
 
-gboolean WindowShell::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                                 gpointer data) {
+void WindowShell::on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto* self = static_cast<WindowShell*>(data);
-  self->use_script_context(jsc_value_get_context(value));
-  if (!jsc_value_is_string(value)) {
-    common::log_line("bridge: ignored a message that is not text");
-    self->settle_reply(webkit_script_message_reply_ref(reply), nullptr);
-    return TRUE;
-  }
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_string(value)) return common::log_line("bridge: ignored a message that is not text");
   char* text = jsc_value_to_string(value);
   auto calls = parse_bridge_message(text);
   g_free(text);
-  // Every call with an id is answered, so the message's reply is settled once the last has been.
-  const auto answered =
-      static_cast<std::size_t>(std::ranges::count_if(calls, [](const auto& call) { return call || call.error().id; }));
-  Reply kept = webkit_script_message_reply_ref(reply);
-  if (answered == 0) self->settle_reply(std::exchange(kept, nullptr), nullptr);
-  auto message = self->deliveries_.open(self->page_, answered, kept);
   for (auto& call : calls) {
     if (call) {
-      self->route(std::move(*call), message);
+      self->route(std::move(*call));
     } else if (call.error().id) {
-      const auto reason = common::dump_json(common::ordered_json(unreadable_call_text(call.error())));
-      self->deliver(self->page_, answer_entry(*call.error().id, false, reason), message);
+      self->deliver(self->page_, settle_script(*call.error().id, false, unreadable_call_text(call.error())));
     } else {
       // Not one of the page's calls: the bridge's own script always writes the
       // id first, so no promise waits for this message.
       common::log_line("bridge: ignored a message without a readable call: " + call.error().reason);
     }
   }
-  return TRUE;
 }
 
-void WindowShell::route(BridgeCall call, const std::shared_ptr<Deliveries::Message>& message) {
+void WindowShell::route(BridgeCall call) {
   const std::uint64_t page = page_;
   const std::uint64_t id = call.id;
-  Settle settle = [this, page, id, message](bool ok, common::ordered_json answer) {
-    deliver(page, answer_entry(id, ok, common::dump_json(answer)), message);
+  Settle settle = [this, page, id](bool ok, common::ordered_json answer) {
+    deliver(page, settle_script(id, ok, answer));
   };
-  SettleWritten written = [this, page, id, message](std::string json) {
-    deliver(page, answer_entry(id, true, json), message);
-  };
+  SettleWritten written = [this, page, id](std::string json) { deliver(page, resolve_written_script(id, json)); };
   ChannelSink channels = [this, page](std::uint64_t channel, common::ordered_json message) {
-    deliver(page, channel_entry(channel, common::dump_json(message)), nullptr);
+    deliver(page, channel_script(channel, message));
   };
   app_.handle.route(Invoke{std::move(call.command), std::move(call.body), Responder(std::move(settle), std::move(written)),
                            std::move(call.headers), std::move(channels)});
 }
 
-void WindowShell::deliver(std::uint64_t page, std::string entry, const std::shared_ptr<Deliveries::Message>& from) {
-  switch (deliveries_.add(page, std::move(entry), from)) {
-    case Deliveries::Wake::now:
-      on_main_thread([this] { flush_deliveries(Deliveries::Trigger::now); });
-      break;
-    case Deliveries::Wake::soon:
-      on_main_thread_after(kHoldAnswers, [this] { flush_deliveries(Deliveries::Trigger::soon); });
-      break;
-    case Deliveries::Wake::none:
-      break;
+// Answers and channel messages share one queue, so they reach the page in the
+// order they were sent. Those that arrive before the main loop gets to them go
+// to the page as one script: a phase of statements answers in one crossing.
+void WindowShell::deliver(std::uint64_t page, std::string script) {
+  {
+    std::lock_guard lock(deliveries_mutex_);
+    deliveries_.emplace_back(page, std::move(script));
+    if (deliveries_.size() > 1) return;
   }
+  on_main_thread([this] { flush_deliveries(); });
 }
 
-void WindowShell::flush_deliveries(Deliveries::Trigger trigger) {
-  auto batch = deliveries_.take(page_, trigger);
-  for (Reply reply : batch.released) settle_reply(reply, nullptr);
-  if (batch.entries.empty()) return;
-  if (batch.reply) {
-    settle_reply(batch.reply, reply_text(batch).c_str());
-  } else {
-    const auto script = delivery_script(batch);
-    webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+void WindowShell::flush_deliveries() {
+  std::vector<std::pair<std::uint64_t, std::string>> due;
+  {
+    std::lock_guard lock(deliveries_mutex_);
+    due.swap(deliveries_);
   }
-}
-
-// Replies are made in the context the messages come in: values of another
-// virtual machine cost more to send.
-void WindowShell::use_script_context(JSCContext* context) {
-  if (context == script_context_) return;
-  if (script_context_) g_object_unref(script_context_);
-  script_context_ = JSC_CONTEXT(g_object_ref(context));
-}
-
-// Settles the page's promise for a message with the text, or with null, and
-// lets go of the reply.
-void WindowShell::settle_reply(Reply reply, const char* text) {
-  JSCValue* value = text ? jsc_value_new_string(script_context_, text) : jsc_value_new_null(script_context_);
-  webkit_script_message_reply_return_value(reply, value);
-  g_object_unref(value);
-  webkit_script_message_reply_unref(reply);
+  std::string script;
+  for (const auto& [page, text] : due) {
+    // An answer for an earlier page is dropped; one that throws in the page
+    // does not keep the others from it.
+    if (page == page_) script += "try{" + text + "}catch(_){}";
+  }
+  if (script.empty()) return;
+  webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
 }
 
 void WindowShell::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
