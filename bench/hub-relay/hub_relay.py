@@ -79,15 +79,33 @@ def client(target, token, deadline, worker, counts):
     counts[worker] = done
 
 
-def requests_per_second(target, token):
+def cpu_seconds(pids):
+    """User and system time so far of the processes (all their threads)."""
+    ticks = 0
+    for pid in pids:
+        fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+        ticks += int(fields[11]) + int(fields[12])
+    return ticks / os.sysconf("SC_CLK_TCK")
+
+
+def nginx_processes(master):
+    children = Path(f"/proc/{master}/task/{master}/children").read_text().split()
+    return [master, *map(int, children)]
+
+
+def measure(target, token, pids):
+    """Requests a second, and the server's CPU time per request in milliseconds."""
     counts = multiprocessing.Manager().dict()
     deadline = time.time() + SECONDS
     workers = [multiprocessing.Process(target=client, args=(target, token, deadline, i, counts)) for i in range(CLIENTS)]
+    before = cpu_seconds(pids)
     for worker in workers:
         worker.start()
     for worker in workers:
         worker.join()
-    return sum(counts.values()) / SECONDS
+    spent = cpu_seconds(pids) - before
+    done = sum(counts.values())
+    return done / SECONDS, 1000 * spent / max(done, 1)
 
 
 def main():
@@ -103,6 +121,7 @@ def main():
     hub.configure(True, HUB[0])
     try:
         figures = {"hub": [], "nginx": []}
+        cpu = {"hub": [], "nginx": []}
         for _ in range(ROUNDS):
             for name, target in (("hub", HUB), ("nginx", NGINX)):
                 tenant = stand_in.demo()["tenantUid"]
@@ -115,9 +134,14 @@ def main():
                 assert proof.stdout == b"200", proof.stdout
                 wait_until(lambda: subprocess.run(["curl", "-sk", "-o", "/dev/null", f"https://{NGINX[0]}:{NGINX[1]}/"])
                            .returncode == 0, what="nginx")
-                rate = requests_per_second(target, token)
+                pids = [hub.process.pid] if name == "hub" else nginx_processes(nginx.pid)
+                rate, per_request = measure(target, token, pids)
                 figures[name].append(rate)
-                print(f"{name}: {rate:.0f} requests/s", flush=True)
+                cpu[name].append(per_request)
+                print(f"{name}: {rate:.0f} requests/s, {per_request:.2f} ms CPU a request", flush=True)
+        for name in figures:
+            print(f"{name}: requests/s {min(figures[name]):.0f} to {max(figures[name]):.0f}, median CPU a request "
+                  f"{statistics.median(cpu[name]):.2f} ms")
         ours, reference = statistics.median(figures["hub"]), statistics.median(figures["nginx"])
         print(f"RATIO hub_relay {ours:.0f} {reference:.0f} {ours / reference:.2f}")
     finally:

@@ -22,7 +22,7 @@ std::optional<std::vector<std::uint8_t>> stored_digest(const std::string& hash) 
 std::expected<std::string, const HubRefusal*> authenticate_device(HubState& state,
                                                                   const RequestCredentials& credentials) {
   if (!tenant_of_request(state, credentials)) return std::unexpected(&kTokenUnproven);
-  if (auto claimed = device_id_of(credentials.token, std::nullopt)) return std::move(*claimed);
+  if (credentials.token_device) return *credentials.token_device;
   if (!credentials.credential) {
     return std::unexpected(credentials.header_device ? &kDeviceUnpaired : &kRequiresIdentity);
   }

@@ -1,5 +1,8 @@
 #include "lan/hub/base64.h"
 
+#include <array>
+#include <cstdint>
+
 #include <fmt/format.h>
 
 namespace wendrilo::lan::hub {
@@ -8,6 +11,20 @@ namespace {
 
 constexpr std::string_view kStandard = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr std::string_view kUrl = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+
+// Each byte's value in the alphabet, -1 for a byte outside it: decoding
+// looks a byte up rather than searching the alphabet for it.
+constexpr std::array<std::int8_t, 256> values_of(std::string_view alphabet) {
+  std::array<std::int8_t, 256> values{};
+  values.fill(-1);
+  for (std::size_t at = 0; at < alphabet.size(); ++at) {
+    values[static_cast<unsigned char>(alphabet[at])] = static_cast<std::int8_t>(at);
+  }
+  return values;
+}
+
+constexpr auto kStandardValues = values_of(kStandard);
+constexpr auto kUrlValues = values_of(kUrl);
 
 std::string encode(std::span<const std::uint8_t> bytes, std::string_view alphabet, bool pad) {
   std::string out;
@@ -59,8 +76,8 @@ std::expected<std::vector<std::uint8_t>, std::string> decode_stored_base64(std::
   BitSink sink;
   for (char c : text) {
     if (kSkipped.find(c) != std::string_view::npos) continue;
-    const auto value = kStandard.find(c);
-    if (value == std::string_view::npos) {
+    const auto value = kStandardValues[static_cast<unsigned char>(c)];
+    if (value < 0) {
       return std::unexpected(fmt::format("illegal base64 byte {:#x}", static_cast<unsigned char>(c)));
     }
     sink.add(static_cast<unsigned>(value));
@@ -72,8 +89,8 @@ std::optional<std::vector<std::uint8_t>> decode_base64url(std::string_view text)
   BitSink sink;
   for (char c : text) {
     if (c == '=') break;
-    const auto value = kUrl.find(c);
-    if (value == std::string_view::npos) return std::nullopt;
+    const auto value = kUrlValues[static_cast<unsigned char>(c)];
+    if (value < 0) return std::nullopt;
     sink.add(static_cast<unsigned>(value));
   }
   return sink.take();

@@ -54,14 +54,18 @@ std::optional<common::json> token_claims(std::string_view token) {
   return std::move(*parsed);
 }
 
+std::optional<std::string> claimed_device(const common::json& claims) {
+  if (!claims.is_object()) return std::nullopt;
+  const auto dev = claims.find("dev");
+  if (dev == claims.end() || !dev->is_string() || !is_device_id(dev->get_ref<const std::string&>())) return std::nullopt;
+  return dev->get<std::string>();
+}
+
 std::optional<std::string> device_id_of(const std::optional<std::string>& token,
                                         std::optional<std::string_view> header) {
   if (token) {
-    if (auto claims = token_claims(*token); claims && claims->is_object()) {
-      const auto dev = claims->find("dev");
-      if (dev != claims->end() && dev->is_string() && is_device_id(dev->get_ref<const std::string&>())) {
-        return dev->get<std::string>();
-      }
+    if (auto claims = token_claims(*token)) {
+      if (auto device = claimed_device(*claims)) return device;
     }
   }
   if (header && is_device_id(trim_space(*header))) return std::string(trim_space(*header));
@@ -72,8 +76,9 @@ RequestCredentials request_credentials(const Headers& headers) {
   RequestCredentials credentials;
   credentials.token = bearer_token(header_value(headers, "authorization"));
   const auto device_header = header_value(headers, "x-device-id");
-  credentials.device = device_id_of(credentials.token, device_header);
+  credentials.token_device = device_id_of(credentials.token, std::nullopt);
   credentials.header_device = device_id_of(std::nullopt, device_header);
+  credentials.device = credentials.token_device ? credentials.token_device : credentials.header_device;
   if (auto pairing = header_value(headers, "X-Wendrilo-Pairing"); pairing && !trim_space(*pairing).empty()) {
     credentials.credential = std::string(trim_space(*pairing));
   }

@@ -16,6 +16,7 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 // What a request says about who sent it.
 struct RequestCredentials {
   std::optional<std::string> token;          // the bearer token
+  std::optional<std::string> token_device;   // the token's own "dev" claim, when it is a device id
   std::optional<std::string> device;         // the token's "dev" claim, else the x-device-id header
   std::optional<std::string> credential;     // X-Wendrilo-Pairing, trimmed, when not empty
   std::optional<std::string> header_device;  // the x-device-id header alone
@@ -35,5 +36,8 @@ std::optional<common::json> token_claims(std::string_view token);
 // it is one.
 std::optional<std::string> device_id_of(const std::optional<std::string>& token,
                                         std::optional<std::string_view> header);
+
+// The "dev" member of a token's claims when it is a device id.
+std::optional<std::string> claimed_device(const common::json& claims);
 
 }  // namespace wendrilo::lan::hub

@@ -31,11 +31,12 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using asio::ip::tcp;
 using namespace asio::experimental::awaitable_operators;
-using Clock = std::chrono::steady_clock;
 using Tls = beast::ssl_stream<beast::tcp_stream>;
 
 constexpr auto kNoError = asio::as_tuple(asio::use_awaitable);
 constexpr std::uint8_t kHandshakeRecord = 0x16;
+// Room for a whole ClientHello as browsers send it; a longer one is read on by the handshake.
+constexpr std::size_t kFirstRead = 2048;
 constexpr std::size_t kHeadLimit = 417'792;
 constexpr std::uint64_t kBodyLimit = 2'097'152;
 constexpr auto kLinger = std::chrono::seconds(1);
@@ -172,9 +173,8 @@ asio::awaitable<void> serve_http(Tls& stream, Server& server) {
   }
 }
 
-asio::awaitable<void> answer_plain(tcp::socket& socket, Server& server) {
+asio::awaitable<void> answer_plain(beast::tcp_stream& stream, Server& server) {
   const std::string answer = plain_upgrade_answer(server.port);
-  beast::tcp_stream stream(std::move(socket));
   stream.expires_after(server.limits.request);
   co_await asio::async_write(stream, asio::buffer(answer), kNoError);
   boost::system::error_code ignored;
@@ -189,16 +189,19 @@ asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<Serve
   // tickets sent after the handshake, and clients delay that by up to 40 ms.
   boost::system::error_code ignored;
   socket.set_option(tcp::no_delay(true), ignored);
-  const auto deadline = Clock::now() + server->limits.first_byte;
-  if (!co_await readable_within(socket, server->limits.first_byte)) co_return;
-  std::uint8_t byte = 0;
-  boost::system::error_code peek_error;
-  const std::size_t peeked = socket.receive(asio::buffer(&byte, 1), tcp::socket::message_peek, peek_error);
-  if (!peek_error && peeked == 1 && byte != kHandshakeRecord) co_return co_await answer_plain(socket, *server);
+  // The first bytes are read, not peeked at: a TLS client's go on into the
+  // handshake, so telling the two kinds apart costs no wait and no timer of
+  // its own. The one deadline runs from here to the end of the handshake.
+  beast::tcp_stream opened(std::move(socket));
+  opened.expires_after(server->limits.first_byte);
+  std::array<std::uint8_t, kFirstRead> first;
+  auto [read_error, read] = co_await opened.async_read_some(asio::buffer(first), kNoError);
+  if (read_error) co_return;
+  if (first[0] != kHandshakeRecord) co_return co_await answer_plain(opened, *server);
 
-  Tls stream(beast::tcp_stream(std::move(socket)), *server->tls);
-  beast::get_lowest_layer(stream).expires_at(deadline);
-  auto [handshake_error] = co_await stream.async_handshake(asio::ssl::stream_base::server, kNoError);
+  Tls stream(std::move(opened), *server->tls);
+  auto [handshake_error, used] =
+      co_await stream.async_handshake(asio::ssl::stream_base::server, asio::buffer(first, read), kNoError);
   if (handshake_error) co_return;
   co_await serve_http(stream, *server);
   beast::get_lowest_layer(stream).socket().close(ignored);

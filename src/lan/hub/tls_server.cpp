@@ -35,6 +35,10 @@ std::expected<std::shared_ptr<boost::asio::ssl::context>, HubCertError> server_t
   if (!common::apply_tls_policy(ctx)) return std::unexpected(load_error("the TLS settings were refused: " + openssl_error()));
   SSL_CTX_set_verify(ctx, SSL_VERIFY_NONE, nullptr);
   SSL_CTX_set_alpn_select_cb(ctx, select_http11, nullptr);
+  // Browsers that open the web bundle resume with a ticket; tills never do.
+  // OpenSSL's default of two tickets a handshake costs every till connection a
+  // second ticket that nobody uses.
+  if (SSL_CTX_set_num_tickets(ctx, 1) != 1) return std::unexpected(load_error(openssl_error()));
   if (material.chain.empty()) return std::unexpected(load_error("the certificate chain is empty"));
   for (std::size_t at = 0; at < material.chain.size(); ++at) {
     const unsigned char* der = material.chain[at].data();

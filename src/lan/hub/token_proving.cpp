@@ -7,19 +7,19 @@ namespace wendrilo::lan::hub {
 
 namespace {
 
-// The tenant a token names: a non-empty string "ten" claim.
-std::optional<std::string> tenant_claim(const std::string& token) {
-  auto claims = token_claims(token);
-  if (!claims || !claims->is_object()) return std::nullopt;
-  const auto ten = claims->find("ten");
-  if (ten == claims->end() || !ten->is_string() || ten->get_ref<const std::string&>().empty()) return std::nullopt;
+// The tenant a token's claims name: a non-empty string "ten" member.
+std::optional<std::string> claimed_tenant(const common::json& claims) {
+  if (!claims.is_object()) return std::nullopt;
+  const auto ten = claims.find("ten");
+  if (ten == claims.end() || !ten->is_string() || ten->get_ref<const std::string&>().empty()) return std::nullopt;
   return ten->get<std::string>();
 }
 
 // Makes the token the latest of its tenant, and of its device when it names one.
-void remember_latest(TokenStore& store, const std::string& tenant, const std::string& token) {
+void remember_latest(TokenStore& store, const std::string& tenant, const std::string& token,
+                     const std::optional<std::string>& device) {
   store.latest_by_tenant.insert_or_assign(tenant, token);
-  if (auto device = device_id_of(token, std::nullopt)) store.latest_by_device.insert_or_assign({tenant, *device}, token);
+  if (device) store.latest_by_device.insert_or_assign({tenant, *device}, token);
 }
 
 }  // namespace
@@ -31,18 +31,21 @@ std::optional<std::string> tenant_of_request(HubState& state, const RequestCrede
   const auto found = store.proven.find(token_fingerprint(*credentials.token));
   if (found == store.proven.end()) return std::nullopt;
   const std::string tenant = found->second;
-  remember_latest(store, tenant, *credentials.token);
+  remember_latest(store, tenant, *credentials.token, credentials.token_device);
   return tenant;
 }
 
 void prove_token(HubState& state, const std::string& token) {
-  const auto tenant = tenant_claim(token);
+  const auto claims = token_claims(token);
+  if (!claims) return;
+  const auto tenant = claimed_tenant(*claims);
   if (!tenant) return;
+  const auto device = claimed_device(*claims);
   const std::string fingerprint = token_fingerprint(token);
   {
     std::lock_guard held(state.tokens.lock);
     state.tokens.value.proven.insert_or_assign(fingerprint, *tenant);
-    remember_latest(state.tokens.value, *tenant, token);
+    remember_latest(state.tokens.value, *tenant, token, device);
   }
   std::lock_guard held(state.buffer.lock);
   const RelayValue values[] = {fingerprint, *tenant};
