@@ -57,8 +57,9 @@ std::optional<common::json> token_claims(std::string_view token) {
 std::optional<std::string> claimed_device(const common::json& claims) {
   if (!claims.is_object()) return std::nullopt;
   const auto dev = claims.find("dev");
-  if (dev == claims.end() || !dev->is_string() || !is_device_id(dev->get_ref<const std::string&>())) return std::nullopt;
-  return dev->get<std::string>();
+  if (dev == claims.end() || !dev->is_string()) return std::nullopt;
+  const auto& text = dev->get_ref<const std::string&>();
+  return is_device_id(text) ? std::optional<std::string>(text) : std::nullopt;
 }
 
 std::optional<std::string> device_id_of(const std::optional<std::string>& token,

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <openssl/ssl.h>
 
 #include <chrono>
 #include <fstream>
@@ -60,6 +61,68 @@ TEST_F(LaunchedHubTest, OldTlsVersionsAreRefused) {
   const std::string target = "127.0.0.1:" + std::to_string(hub_->port());
   EXPECT_EQ(run("openssl s_client -connect " + target + " -tls1_1 </dev/null >/dev/null 2>&1; echo $?"), "1\n");
   EXPECT_EQ(run("openssl s_client -connect " + target + " -tls1_2 </dev/null >/dev/null 2>&1; echo $?"), "0\n");
+}
+
+TEST_F(LaunchedHubTest, AHandshakeLeavesOneTicketAndItResumesTheSession) {
+  const std::string target = "127.0.0.1:" + std::to_string(hub_->port());
+  const std::string session = (dir_ / "session.pem").string();
+  std::ofstream(dir_ / "request.txt") << "GET /api/lan/status HTTP/1.1\r\nHost: hub\r\nConnection: close\r\n\r\n";
+  const std::string request = " -ign_eof <" + (dir_ / "request.txt").string() + " 2>/dev/null";
+  const std::string first = run("openssl s_client -connect " + target + " -msg -sess_out " + session + request);
+  std::size_t tickets = 0;
+  for (auto at = first.find("NewSessionTicket"); at != std::string::npos; at = first.find("NewSessionTicket", at + 1)) {
+    ++tickets;
+  }
+  EXPECT_EQ(tickets, 1u) << first;
+  const std::string again = run("openssl s_client -connect " + target + " -sess_in " + session + request);
+  EXPECT_NE(again.find("Reused, TLSv1.3"), std::string::npos) << again;
+  EXPECT_NE(again.find("HTTP/1.1 200 OK"), std::string::npos) << again;
+}
+
+// The client's first flight is cut after its first byte: the hub tells TLS
+// from plain HTTP by that byte and reads the rest of the hello on.
+TEST_F(LaunchedHubTest, AHelloThatArrivesInPiecesStillOpensTheConnection) {
+  SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+  SSL* tls = SSL_new(context);
+  BIO* from_hub = BIO_new(BIO_s_mem());
+  BIO* to_hub = BIO_new(BIO_s_mem());
+  SSL_set_bio(tls, from_hub, to_hub);
+  SSL_set_connect_state(tls);
+  const int fd = connect_to(hub_->port());
+  auto send_pending = [&](bool cut) {
+    char* bytes = nullptr;
+    const long size = BIO_get_mem_data(to_hub, &bytes);
+    for (long sent = 0; sent < size;) {
+      const long piece = sent == 0 && cut ? 1 : size - sent;
+      ASSERT_EQ(::send(fd, bytes + sent, static_cast<std::size_t>(piece), 0), piece);
+      sent += piece;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    (void)BIO_reset(to_hub);
+  };
+  auto receive = [&] {
+    char chunk[4096];
+    const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+    if (got > 0) BIO_write(from_hub, chunk, static_cast<int>(got));
+    return got > 0;
+  };
+  for (bool first = true; SSL_do_handshake(tls) != 1; first = false) {
+    ASSERT_EQ(SSL_get_error(tls, -1), SSL_ERROR_WANT_READ);
+    send_pending(first);
+    ASSERT_TRUE(receive());
+  }
+  const std::string request = "GET /api/lan/status HTTP/1.1\r\nHost: hub\r\nConnection: close\r\n\r\n";
+  ASSERT_EQ(SSL_write(tls, request.data(), static_cast<int>(request.size())), static_cast<int>(request.size()));
+  send_pending(false);
+  std::string answer;
+  char plain[4096];
+  while (receive()) {
+    for (int got; (got = SSL_read(tls, plain, sizeof plain)) > 0;) answer.append(plain, static_cast<std::size_t>(got));
+  }
+  EXPECT_EQ(answer.substr(0, answer.find("\r\n")), "HTTP/1.1 200 OK");
+  ::close(fd);
+  SSL_free(tls);
+  SSL_CTX_free(context);
 }
 
 TEST_F(LaunchedHubTest, RouterAnswers) {
