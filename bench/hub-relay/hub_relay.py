@@ -22,7 +22,8 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests/netns"))
 from hub_lan import Hub, StandIn, wait_until  # noqa: E402
 
-ROUNDS = 3
+# Rounds swing by a fifth on a shared machine; five make the median steadier.
+ROUNDS = 5
 SECONDS = 5
 CLIENTS = 8
 DEVICE = "01A" + "A" * 23
@@ -93,19 +94,20 @@ def nginx_processes(master):
     return [master, *map(int, children)]
 
 
-def measure(target, token, pids):
-    """Requests a second, and the server's CPU time per request in milliseconds."""
+def measure(target, token, pids, cloud):
+    """Requests a second, the server's CPU time per request in milliseconds, and the share of one core the
+    stand-in was busy: near 1, the stand-in and not the server sets the pace."""
     counts = multiprocessing.Manager().dict()
     deadline = time.time() + SECONDS
     workers = [multiprocessing.Process(target=client, args=(target, token, deadline, i, counts)) for i in range(CLIENTS)]
-    before = cpu_seconds(pids)
+    before, cloud_before, started = cpu_seconds(pids), cpu_seconds([cloud]), time.time()
     for worker in workers:
         worker.start()
     for worker in workers:
         worker.join()
-    spent = cpu_seconds(pids) - before
+    spent, cloud_spent = cpu_seconds(pids) - before, cpu_seconds([cloud]) - cloud_before
     done = sum(counts.values())
-    return done / SECONDS, 1000 * spent / max(done, 1)
+    return done / SECONDS, 1000 * spent / max(done, 1), cloud_spent / (time.time() - started)
 
 
 def main():
@@ -135,10 +137,11 @@ def main():
                 wait_until(lambda: subprocess.run(["curl", "-sk", "-o", "/dev/null", f"https://{NGINX[0]}:{NGINX[1]}/"])
                            .returncode == 0, what="nginx")
                 pids = [hub.process.pid] if name == "hub" else nginx_processes(nginx.pid)
-                rate, per_request = measure(target, token, pids)
+                rate, per_request, cloud_busy = measure(target, token, pids, stand_in.process.pid)
                 figures[name].append(rate)
                 cpu[name].append(per_request)
-                print(f"{name}: {rate:.0f} requests/s, {per_request:.2f} ms CPU a request", flush=True)
+                print(f"{name}: {rate:.0f} requests/s, {per_request:.2f} ms CPU a request, stand-in busy "
+                      f"{cloud_busy:.2f} of a core", flush=True)
         for name in figures:
             print(f"{name}: requests/s {min(figures[name]):.0f} to {max(figures[name]):.0f}, median CPU a request "
                   f"{statistics.median(cpu[name]):.2f} ms")
