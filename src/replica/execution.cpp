@@ -20,13 +20,13 @@ using errors::DatabaseError;
 // The cached statement for the text, prepared on a miss; null when the text
 // holds no statement at all.
 std::expected<CachedStatement*, ReplicaError> checkout(Connection& connection, std::string_view sql) {
-  if (auto* cached = connection.cache().find_cached(sql)) return cached;
+  if (auto* cached = connection.cache().find(sql)) return cached;
   std::string_view rest;
   auto prepared = connection.prepare(sql, SQLITE_PREPARE_PERSISTENT, rest);
   if (!prepared) return std::unexpected(prepared.error());
   if (!*prepared) return nullptr;
   if (holds_statement(rest)) return std::unexpected(DatabaseError{"Multiple statements provided"});
-  return connection.cache().insert_cached(std::string(sql), std::move(*prepared));
+  return connection.cache().insert(std::string(sql), std::move(*prepared));
 }
 
 std::expected<void, ReplicaError> bind_all(Connection& connection, sqlite3_stmt* statement,

@@ -56,17 +56,6 @@ std::string_view next_word(std::string_view sql, std::size_t& at) {
 
 }  // namespace
 
-std::vector<std::string> leading_keywords(std::string_view sql, std::size_t limit) {
-  std::vector<std::string> words;
-  words.reserve(limit);
-  for (std::size_t at = 0; words.size() < limit;) {
-    auto word = next_word(sql, at);
-    if (word.empty()) break;
-    words.push_back(upper_case(word));
-  }
-  return words;
-}
-
 std::size_t raw_keywords(std::string_view sql, std::span<std::string_view> words) {
   std::size_t count = 0;
   for (std::size_t at = 0; count < words.size();) {
@@ -75,6 +64,15 @@ std::size_t raw_keywords(std::string_view sql, std::span<std::string_view> words
     words[count++] = word;
   }
   return count;
+}
+
+std::vector<std::string> leading_keywords(std::string_view sql, std::size_t limit) {
+  std::vector<std::string_view> raw(limit);
+  raw.resize(raw_keywords(sql, raw));
+  std::vector<std::string> words;
+  words.reserve(raw.size());
+  for (auto word : raw) words.push_back(upper_case(word));
+  return words;
 }
 
 bool is_keyword(std::string_view raw, std::string_view keyword) {

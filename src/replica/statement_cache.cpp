@@ -4,23 +4,14 @@
 
 namespace wendrilo::replica {
 
-sqlite3_stmt* StatementCache::find(std::string_view sql) {
-  auto* cached = find_cached(sql);
-  return cached ? cached->statement.get() : nullptr;
-}
-
-sqlite3_stmt* StatementCache::insert(std::string sql, Statement statement) {
-  return insert_cached(std::move(sql), std::move(statement))->statement.get();
-}
-
-CachedStatement* StatementCache::find_cached(std::string_view sql) {
+CachedStatement* StatementCache::find(std::string_view sql) {
   auto hit = std::ranges::find_if(entries_, [&](const auto& entry) { return entry.first == sql; });
   if (hit == entries_.end()) return nullptr;
   std::rotate(hit, hit + 1, entries_.end());
   return &entries_.back().second;
 }
 
-CachedStatement* StatementCache::insert_cached(std::string sql, Statement statement) {
+CachedStatement* StatementCache::insert(std::string sql, Statement statement) {
   if (entries_.size() == CAPACITY) entries_.erase(entries_.begin());
   entries_.emplace_back(std::move(sql), CachedStatement{std::move(statement)});
   return &entries_.back().second;

@@ -38,12 +38,10 @@ class StatementCache {
   static constexpr std::size_t CAPACITY = 16;
 
   // The cached statement for the text, now the most recently used; null on a miss.
-  sqlite3_stmt* find(std::string_view sql);
-  // Adds the statement as the most recently used and answers it.
-  sqlite3_stmt* insert(std::string sql, Statement statement);
-  // The same, answering the cache's entry: it holds until the cache is next changed.
-  CachedStatement* find_cached(std::string_view sql);
-  CachedStatement* insert_cached(std::string sql, Statement statement);
+  CachedStatement* find(std::string_view sql);
+  // Adds the statement as the most recently used and answers its entry.
+  // An entry answered holds until the cache is next changed.
+  CachedStatement* insert(std::string sql, Statement statement);
 
   std::size_t size() const { return entries_.size(); }
 

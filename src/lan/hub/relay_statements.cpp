@@ -57,12 +57,13 @@ std::expected<void, std::string> run_statement(RelayBuffer& buffer, std::string_
     if (auto bound = bind_all(db, statement->get(), parameters); !bound) return bound;
     return step_all(db, statement->get(), row);
   }
-  sqlite3_stmt* statement = buffer.cache().find(sql);
-  if (statement == nullptr) {
+  replica::CachedStatement* cached = buffer.cache().find(sql);
+  if (cached == nullptr) {
     auto prepared = prepare(db, sql, caching);
     if (!prepared) return std::unexpected(prepared.error());
-    statement = buffer.cache().insert(std::string(sql), std::move(*prepared));
+    cached = buffer.cache().insert(std::string(sql), std::move(*prepared));
   }
+  sqlite3_stmt* statement = cached->statement.get();
   replica::StatementLease lease(statement);
   if (auto bound = bind_all(db, statement, parameters); !bound) return bound;
   return step_all(db, statement, row);

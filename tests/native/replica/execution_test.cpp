@@ -110,12 +110,12 @@ TEST_F(Execution, AWriteInsideSelectFailsAndTheNextRunStillWrites) {
 // How often SQLite had to prepare the cached statement again.
 int reprepares(ReplicaState& state, const std::string& sql) {
   return state.with_slot([&](std::optional<Connection>& slot) {
-    sqlite3_stmt* statement = slot->cache().find(sql);
-    if (statement == nullptr) {
+    CachedStatement* cached = slot->cache().find(sql);
+    if (cached == nullptr) {
       ADD_FAILURE() << "not cached: " << sql;
       return -1;
     }
-    return sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_REPREPARE, 0);
+    return sqlite3_stmt_status(cached->statement.get(), SQLITE_STMTSTATUS_REPREPARE, 0);
   });
 }
 
