@@ -1,8 +1,9 @@
 // What a database command costs apart from SQLite, in two figures.
 //
 // command_work: per statement kind, the command's work as its worker does it
-// (arguments decoded, gate, statement cache, bind, step, rows to JSON, the
-// answer script written), run on this thread without the hop, against the same
+// on the arguments the bridge read from the page's message (arguments
+// decoded, gate, statement cache, bind, step, rows to JSON, the answer script
+// written, the arguments freed), run on this thread without the hop, against the same
 // statement prepared once and run straight on SQLite (same pragmas, every
 // column read).
 //
@@ -81,7 +82,7 @@ class Commands {
   void exec(const char* sql) { call("wendrilo_db_exec", {{"sql", sql}}); }
 
   // The task's work on this thread, ending with the script that answers the page.
-  std::size_t work(const char* command, app::CommandTask task, ordered_json args) {
+  std::size_t work(const char* command, app::CommandTask task, shell::Body args) {
     std::size_t written = 0;
     shell::Invoke invoke{command, std::move(args),
                          shell::Responder(
@@ -222,6 +223,15 @@ ordered_json statement_args(const char* sql, ordered_json params) {
   return {{"sql", sql}, {"params", std::move(params)}};
 }
 
+// The call's arguments as the bridge reads them from the message the page
+// posts for it.
+shell::Body posted(std::uint64_t id, const std::string& command, ordered_json args) {
+  const ordered_json message{{"id", id}, {"cmd", command}, {"headers", ordered_json::object()}, {"args", std::move(args)}};
+  auto calls = shell::parse_bridge_message(common::dump_json(message));
+  if (calls.size() != 1 || !calls.front()) fatal("the bridge did not read a benchmark call");
+  return std::move(calls.front()->body);
+}
+
 struct Kind {
   const char* name;
   bool writes;
@@ -271,9 +281,11 @@ int main(int argc, char** argv) {
     const std::string command = kind.writes ? "wendrilo_db_run" : "wendrilo_db_select";
     bench::Samples samples;
     for (int round = 0; round < kRounds; ++round) {
-      std::vector<ordered_json> args;
+      std::vector<shell::Body> args;
       args.reserve(kPerRound);
-      for (int i = 0; i < kPerRound; ++i) args.push_back(kind.args(round * kPerRound + i));
+      for (int i = 0; i < kPerRound; ++i) {
+        args.push_back(posted(i + 1, command, kind.args(round * kPerRound + i)));
+      }
       // Writes run inside a transaction, as a sale's do; its ends are not timed.
       if (kind.writes) {
         commands.exec("BEGIN IMMEDIATE");

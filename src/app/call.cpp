@@ -29,7 +29,7 @@ Call::~Call() {
 }
 
 std::optional<const common::ordered_json*> Call::lookup(std::string_view key) {
-  const auto* args = std::get_if<common::ordered_json>(&invoke_.body);
+  const auto* args = shell::json_args(invoke_.body);
   if (!args) {
     reject_args(key, fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload",
                                  invoke_.command, key));

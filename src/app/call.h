@@ -55,6 +55,10 @@ class Call {
     return std::optional<T>(std::move(*value));
   }
 
+  // The arguments when the bridge read them apart as a statement's; null
+  // otherwise (read them by key then).
+  const shell::StatementArgs* statement() const { return std::get_if<shell::StatementArgs>(&invoke_.body); }
+
   void settle(Answer answer);
   // Settles with a value the command wrote as compact JSON text, or its error.
   void settle_written(std::expected<std::string, CommandError> result);

@@ -39,6 +39,36 @@ std::optional<StatementArgs> parameterised(Call& call) {
   return StatementArgs{std::move(state), *sql, *params};
 }
 
+// Parameters the bridge read apart are scalars, which bind as their JSON
+// values would.
+replica::SqlValues values_of(const shell::StatementArgs& args) {
+  struct Convert {
+    replica::SqlValue operator()(std::nullptr_t) const { return nullptr; }
+    replica::SqlValue operator()(bool value) const { return std::int64_t{value ? 1 : 0}; }
+    replica::SqlValue operator()(std::int64_t value) const { return value; }
+    replica::SqlValue operator()(std::uint64_t value) const { return replica::unsigned_value(value); }
+    replica::SqlValue operator()(double value) const { return value; }
+    replica::SqlValue operator()(const std::string& value) const { return std::string_view(value); }
+  };
+  replica::SqlValues values;
+  values.reserve(args.params.size());
+  for (const auto& param : args.params) values.push_back(std::visit(Convert{}, param));
+  return values;
+}
+
+// Runs the statement command's work on its arguments, in whichever form they came.
+template <class Work>
+void with_statement(Call& call, Work work) {
+  if (const auto* statement = call.statement()) {
+    auto state = call.state<ReplicaState>("state");
+    if (!state) return;
+    return work(*state, std::string_view(statement->sql), values_of(*statement));
+  }
+  auto args = parameterised(call);
+  if (!args) return;
+  work(*args->state, args->sql, *args->params);
+}
+
 }  // namespace
 
 void db_open(Call& call) {
@@ -59,15 +89,15 @@ void db_exec(Call& call) {
 }
 
 void db_run(Call& call) {
-  auto args = parameterised(call);
-  if (!args) return;
-  call.settle_written(written_count(command_result(replica::run_statement(*args->state, args->sql, *args->params))));
+  with_statement(call, [&](ReplicaState& state, std::string_view sql, const auto& params) {
+    call.settle_written(written_count(command_result(replica::run_statement(state, sql, params))));
+  });
 }
 
 void db_select(Call& call) {
-  auto args = parameterised(call);
-  if (!args) return;
-  call.settle_written(command_result(replica::select_rows(*args->state, args->sql, *args->params)));
+  with_statement(call, [&](ReplicaState& state, std::string_view sql, const auto& params) {
+    call.settle_written(command_result(replica::select_rows(state, sql, params)));
+  });
 }
 
 void db_close(Call& call) {

@@ -246,11 +246,10 @@ std::expected<void, ReplicaError> exec_statement(ReplicaState& state, std::strin
   });
 }
 
-std::expected<std::uint64_t, ReplicaError> run_statement(ReplicaState& state, std::string_view sql,
-                                                         const Params& params) {
-  if (auto admitted = admit_statement(RUN_DOOR, RUN_SHAPES, sql); !admitted) return std::unexpected(admitted.error());
-  auto values = values_from_params(params);
-  if (!values) return std::unexpected(values.error());
+namespace {
+
+std::expected<std::uint64_t, ReplicaError> run_admitted(ReplicaState& state, std::string_view sql,
+                                                        const SqlValues& values) {
   return state.with_slot([&](std::optional<Connection>& slot) -> std::expected<std::uint64_t, ReplicaError> {
     if (!slot) return std::unexpected(errors::DatabaseNotOpen{});
     if (auto refused = refuse_held(*slot, false); !refused) return std::unexpected(refused.error());
@@ -259,7 +258,7 @@ std::expected<std::uint64_t, ReplicaError> run_statement(ReplicaState& state, st
     if (*cached == nullptr) return 0;
     sqlite3_stmt* statement = (*cached)->statement.get();
     StatementLease lease(statement);
-    if (auto bound = bind_all(*slot, statement, *values); !bound) return std::unexpected(bound.error());
+    if (auto bound = bind_all(*slot, statement, values); !bound) return std::unexpected(bound.error());
     // A statement that answers rows (RETURNING) makes its changes in its first
     // step; refusing it before that step keeps a failed call from writing.
     if (sqlite3_column_count(statement) > 0) {
@@ -272,15 +271,42 @@ std::expected<std::uint64_t, ReplicaError> run_statement(ReplicaState& state, st
   });
 }
 
+std::expected<std::string, ReplicaError> select_admitted(ReplicaState& state, std::string_view sql,
+                                                         const SqlValues& values) {
+  return state.with_slot([&](std::optional<Connection>& slot) -> std::expected<std::string, ReplicaError> {
+    if (!slot) return std::unexpected(errors::DatabaseNotOpen{});
+    if (auto refused = refuse_held(*slot, true); !refused) return std::unexpected(refused.error());
+    return read_rows(*slot, sql, values);
+  });
+}
+
+}  // namespace
+
+std::expected<std::uint64_t, ReplicaError> run_statement(ReplicaState& state, std::string_view sql,
+                                                         const Params& params) {
+  if (auto admitted = admit_statement(RUN_DOOR, RUN_SHAPES, sql); !admitted) return std::unexpected(admitted.error());
+  auto values = values_from_params(params);
+  if (!values) return std::unexpected(values.error());
+  return run_admitted(state, sql, *values);
+}
+
+std::expected<std::uint64_t, ReplicaError> run_statement(ReplicaState& state, std::string_view sql,
+                                                         const SqlValues& values) {
+  if (auto admitted = admit_statement(RUN_DOOR, RUN_SHAPES, sql); !admitted) return std::unexpected(admitted.error());
+  return run_admitted(state, sql, values);
+}
+
 std::expected<std::string, ReplicaError> select_rows(ReplicaState& state, std::string_view sql, const Params& params) {
   if (auto admitted = admit_read(sql); !admitted) return std::unexpected(admitted.error());
   auto values = values_from_params(params);
   if (!values) return std::unexpected(values.error());
-  return state.with_slot([&](std::optional<Connection>& slot) -> std::expected<std::string, ReplicaError> {
-    if (!slot) return std::unexpected(errors::DatabaseNotOpen{});
-    if (auto refused = refuse_held(*slot, true); !refused) return std::unexpected(refused.error());
-    return read_rows(*slot, sql, *values);
-  });
+  return select_admitted(state, sql, *values);
+}
+
+std::expected<std::string, ReplicaError> select_rows(ReplicaState& state, std::string_view sql,
+                                                     const SqlValues& values) {
+  if (auto admitted = admit_read(sql); !admitted) return std::unexpected(admitted.error());
+  return select_admitted(state, sql, values);
 }
 
 void close_read_window(Connection& connection) {

@@ -21,11 +21,17 @@ std::expected<void, ReplicaError> exec_statement(ReplicaState& state, std::strin
 std::expected<std::uint64_t, ReplicaError> run_statement(ReplicaState& state, std::string_view sql,
                                                               const Params& params);
 
+// The same with its parameters already converted.
+std::expected<std::uint64_t, ReplicaError> run_statement(ReplicaState& state, std::string_view sql,
+                                                         const SqlValues& values);
+
 // One read; a statement that could write runs inside the read window. Answers
 // its rows written as compact JSON: an array of objects whose keys are in
 // ascending byte order.
 std::expected<std::string, ReplicaError> select_rows(ReplicaState& state, std::string_view sql,
                                                      const Params& params);
+std::expected<std::string, ReplicaError> select_rows(ReplicaState& state, std::string_view sql,
+                                                     const SqlValues& values);
 
 // Ends the read window; a failure is dropped, as the window must close on every path.
 void close_read_window(Connection& connection);

@@ -12,6 +12,13 @@ namespace wendrilo::replica {
 
 using common::ordered_json;
 
+SqlValue unsigned_value(std::uint64_t value) {
+  if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    return static_cast<std::int64_t>(value);
+  }
+  return static_cast<double>(value);
+}
+
 std::expected<SqlValue, ReplicaError> bind_value_from_json(std::uint64_t index, const ordered_json& value) {
   switch (value.type()) {
     case ordered_json::value_t::null:
@@ -20,12 +27,8 @@ std::expected<SqlValue, ReplicaError> bind_value_from_json(std::uint64_t index, 
       return std::int64_t{value.get<bool>() ? 1 : 0};
     case ordered_json::value_t::number_integer:
       return value.get<std::int64_t>();
-    case ordered_json::value_t::number_unsigned: {
-      auto v = value.get<std::uint64_t>();
-      if (v <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-        return static_cast<std::int64_t>(v);
-      return static_cast<double>(v);
-    }
+    case ordered_json::value_t::number_unsigned:
+      return unsigned_value(value.get<std::uint64_t>());
     case ordered_json::value_t::number_float:
       return value.get<double>();
     case ordered_json::value_t::string:

@@ -31,6 +31,9 @@ using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string_
 // kept inline, they cost no allocation.
 using SqlValues = boost::container::small_vector<SqlValue, 8>;
 
+// A non-negative integer as SQLite holds it: past INTEGER's range, a REAL.
+SqlValue unsigned_value(std::uint64_t value);
+
 // One parameter as an SQL value, or UNSUPPORTED_PARAMETER carrying its index.
 std::expected<SqlValue, ReplicaError> bind_value_from_json(std::uint64_t index, const common::ordered_json& value);
 // Every parameter in order; the first that cannot be bound is the answer.

@@ -76,6 +76,8 @@ void AppHandle::route(Invoke call) const {
         if (candidate->name() == target->first) plugin = candidate;
       }
     }
+    // Plugins read their arguments as values.
+    json_args(call.body);
     if (plugin && plugin->handle(*this, target->second, call)) return;
   } else if (core_->invoke_handler && core_->invoke_handler(*this, call)) {
     return;

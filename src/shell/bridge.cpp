@@ -4,6 +4,8 @@
 
 #include <charconv>
 
+#include "shell/message_reader.h"
+
 namespace wendrilo::shell {
 
 namespace {
@@ -87,8 +89,9 @@ std::optional<std::uint64_t> id_of(const common::ordered_json& m) {
   return id->get<std::uint64_t>();
 }
 
-// Takes the call's arguments out of the message rather than copying them.
-std::expected<BridgeCall, UnreadableCall> call_from_json(common::ordered_json& m) {
+// Takes the call's arguments out of the message rather than copying them;
+// `statement` holds them when they were read apart.
+std::expected<BridgeCall, UnreadableCall> call_from_json(common::ordered_json& m, StatementArgs* statement) {
   auto id = id_of(m);
   if (!id || !m["cmd"].is_string()) {
     return std::unexpected(UnreadableCall{id, "a call needs a numeric id and a command name"});
@@ -103,6 +106,8 @@ std::expected<BridgeCall, UnreadableCall> call_from_json(common::ordered_json& m
     auto body = bytes_from_json(*bytes);
     if (!body) return std::unexpected(UnreadableCall{id, "bytes must be numbers from 0 to 255"});
     call.body = std::move(*body);
+  } else if (statement) {
+    call.body = std::move(*statement);
   } else if (auto args = m.find("args"); args != m.end()) {
     call.body = std::move(*args);
   }
@@ -164,20 +169,28 @@ class IdScan final : public nlohmann::json_sax<common::ordered_json> {
 
 std::vector<std::expected<BridgeCall, UnreadableCall>> parse_bridge_message(std::string_view message) {
   std::vector<std::expected<BridgeCall, UnreadableCall>> calls;
-  auto parsed = common::parse_json<common::ordered_json>(message);
-  if (!parsed) {
+  auto read = read_bridge_message(message);
+  if (!read) {
     IdScan scan;
     common::ordered_json::sax_parse(message, &scan, common::ordered_json::input_format_t::json, true, false);
-    if (scan.ids.empty()) calls.push_back(std::unexpected(UnreadableCall{std::nullopt, parsed.error()}));
-    for (std::uint64_t id : scan.ids) calls.push_back(std::unexpected(UnreadableCall{id, parsed.error()}));
+    if (scan.ids.empty()) calls.push_back(std::unexpected(UnreadableCall{std::nullopt, read.error()}));
+    for (std::uint64_t id : scan.ids) calls.push_back(std::unexpected(UnreadableCall{id, read.error()}));
     return calls;
   }
-  if (!parsed->is_array()) {
-    calls.push_back(call_from_json(*parsed));
+  auto& statements = read->statements;
+  auto next = statements.begin();
+  // The arguments read apart for the call at `index`, if any.
+  const auto statement_of = [&](std::size_t index) -> StatementArgs* {
+    if (next == statements.end() || next->first != index) return nullptr;
+    return &(next++)->second;
+  };
+  auto& parsed = read->value;
+  if (!parsed.is_array()) {
+    calls.push_back(call_from_json(parsed, statement_of(0)));
     return calls;
   }
-  calls.reserve(parsed->size());
-  for (auto& element : *parsed) calls.push_back(call_from_json(element));
+  calls.reserve(parsed.size());
+  for (std::size_t i = 0; i < parsed.size(); ++i) calls.push_back(call_from_json(parsed[i], statement_of(i)));
   return calls;
 }
 

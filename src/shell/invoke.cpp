@@ -43,4 +43,9 @@ void Responder::resolve_written(std::string json) {
   settle(true, std::move(*value));
 }
 
+common::ordered_json* json_args(Body& body) {
+  if (auto* statement = std::get_if<StatementArgs>(&body)) body = statement_args_json(*statement);
+  return std::get_if<common::ordered_json>(&body);
+}
+
 }  // namespace wendrilo::shell

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/json.h"
+#include "shell/statement_args.h"
 
 namespace wendrilo::shell {
 
@@ -40,8 +41,13 @@ class Responder {
   SettleWritten written_;
 };
 
-// A call's arguments: a JSON object, or raw bytes when the page sent a byte payload.
-using Body = std::variant<common::ordered_json, std::vector<std::uint8_t>>;
+// A call's arguments: a JSON object, raw bytes when the page sent a byte
+// payload, or a statement's text and parameters read straight from the message.
+using Body = std::variant<common::ordered_json, std::vector<std::uint8_t>, StatementArgs>;
+
+// The arguments as a JSON value, statement arguments turned into theirs in
+// place (for readers that know only values); null for a bytes payload.
+common::ordered_json* json_args(Body& body);
 
 // Byte arrays cross the bridge as arrays of numbers from 0 to 255.
 using common::bytes_from_json;

@@ -5,6 +5,7 @@
 
 #include "replica/replica_state.h"
 #include "replica_fixture.h"
+#include "shell/bridge.h"
 
 namespace wendrilo::replica {
 namespace {
@@ -279,6 +280,56 @@ TEST_F(Execution, MissingArgumentsAreRejectedByTheCommandLayer) {
   EXPECT_FALSE(settled.ok);
   EXPECT_EQ(settled.value,
             "invalid args `params` for command `wendrilo_db_select`: invalid type: map, expected a sequence");
+}
+
+// Arguments the bridge reads apart from the page's message answer exactly as
+// the same arguments read as a value: each case runs in both forms.
+TEST_F(Execution, ArgumentsReadFromThePagesMessageAnswerAsTheirValuesDo) {
+  const struct {
+    const char* command;
+    const char* args;
+  } cases[] = {
+      {"wendrilo_db_select", R"m({"sql":"SELECT ? AS v, typeof(?1) AS t","params":[null]})m"},
+      {"wendrilo_db_select", R"m({"params":[true],"sql":"SELECT ? AS v, typeof(?1) AS t"})m"},
+      {"wendrilo_db_select", R"m({"sql":"SELECT ? AS v, typeof(?1) AS t","params":[false]})m"},
+      {"wendrilo_db_select", R"m({"sql":"SELECT ? AS v, typeof(?1) AS t","params":[-9223372036854775808]})m"},
+      {"wendrilo_db_select", R"m({"sql":"SELECT ? AS v, typeof(?1) AS t","params":[9223372036854775807]})m"},
+      {"wendrilo_db_select", R"m({"sql":"SELECT ? AS v, typeof(?1) AS t","params":[9223372036854775808]})m"},
+      {"wendrilo_db_select", R"m({"sql":"SELECT ? AS v, typeof(?1) AS t","params":[18446744073709551615]})m"},
+      {"wendrilo_db_select", R"m({"sql":"SELECT ? AS v, typeof(?1) AS t","params":[-0.0]})m"},
+      {"wendrilo_db_select", R"m({"sql":"SELECT ? AS v, typeof(?1) AS t","params":[2.5e-3]})m"},
+      {"wendrilo_db_select", R"m({"sql":"SELECT ? AS v, typeof(?1) AS t","params":[""]})m"},
+      {"wendrilo_db_select", R"m({"sql":"SELECT ? AS v, typeof(?1) AS t","params":["\u00e9\"\n"]})m"},
+      {"wendrilo_db_select", R"m({"sql":"SELECT ? AS v, typeof(?1) AS t","params":[1,2]})m"},
+      {"wendrilo_db_select", R"m({"sql":"SELECT ? AS v","params":[]})m"},
+      {"wendrilo_db_select", R"m({"sql":"PRAGMA user_version","params":[]})m"},
+      {"wendrilo_db_select", R"m({"sql":"","params":[]})m"},
+      {"wendrilo_db_run", R"m({"sql":"INSERT INTO items (name) VALUES (?)","params":["a"]})m"},
+      {"wendrilo_db_run", R"m({"sql":"INSERT INTO items (name) VALUES (?)","params":["a"]})m"},
+      {"wendrilo_db_run", R"m({"sql":"UPDATE items SET name = ? WHERE name = ?","params":["b","a"]})m"},
+      {"wendrilo_db_run", R"m({"sql":"INSERT INTO items (name) VALUES (?) RETURNING id","params":["c"]})m"},
+      {"wendrilo_db_run", R"m({"sql":"SELECT 1","params":[]})m"},
+      {"wendrilo_db_run", R"m({"sql":"INSERT INTO items (name) VALUES (?)","params":[]})m"},
+      {"wendrilo_db_exec", R"m({"sql":"CREATE TABLE t (a)","params":[]})m"},
+      {"wendrilo_db_open", R"m({"sql":"x","params":[]})m"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.args);
+    const std::string message = std::string(R"({"id":1,"cmd":")") + c.command + R"(","args":)" + c.args + "}";
+    auto calls = shell::parse_bridge_message(message);
+    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_TRUE(calls.front().has_value());
+    ASSERT_TRUE(std::holds_alternative<shell::StatementArgs>(calls.front()->body));
+    // The statement in each form; a write runs once in each, on a fresh table.
+    exec("DELETE FROM items");
+    auto read_apart = testing::start_call(shell(), c.command, std::move(calls.front()->body)).get();
+    exec("DELETE FROM items");
+    exec("DROP TABLE IF EXISTS t");
+    auto as_value = call(c.command, *common::parse_json<ordered_json>(c.args));
+    exec("DROP TABLE IF EXISTS t");
+    EXPECT_EQ(read_apart.ok, as_value.ok);
+    EXPECT_EQ(read_apart.text, as_value.text);
+  }
 }
 
 TEST_F(Execution, CommandsSentAtOnceWaitForTheLockInTheirOwnTasks) {
