@@ -6,7 +6,7 @@
 
 namespace wendrilo::app {
 
-Call::Call(shell::AppHandle app, shell::Invoke invoke) : app_(std::move(app)), invoke_(std::move(invoke)) {}
+Call::Call(shell::AppHandle app, shell::Invoke&& invoke) : app_(std::move(app)), invoke_(std::move(invoke)) {}
 
 namespace {
 

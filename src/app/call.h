@@ -17,7 +17,7 @@ namespace wendrilo::app {
 // empty; the command then returns without doing any work.
 class Call {
  public:
-  Call(shell::AppHandle app, shell::Invoke invoke);
+  Call(shell::AppHandle app, shell::Invoke&& invoke);
   Call(Call&&) = default;
   Call& operator=(Call&&) = default;
   ~Call();
