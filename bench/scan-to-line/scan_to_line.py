@@ -54,7 +54,9 @@ def seed_rows(tenant):
 
 # Types the code into the focused scan field as a wedge scanner does, presses Enter, and answers the
 # milliseconds until the frame that draws the new line has been painted, until the line stood in the
-# document (the part before any painting), and until the frame after it began (two animation frames).
+# document (the part before any painting), until the frame after it began (two animation frames), and until
+# the animation callbacks of the frame that draws it (what lies between them and the paint is that frame's
+# own drawing).
 SCAN = """
 const [code, done] = arguments;
 const input = document.getElementById('wn-scan-input');
@@ -68,11 +70,12 @@ setTimeout(() => {
   // The frame that draws the line runs its animation callbacks, then paints; a message posted from those
   // callbacks is handled once that paint is done. A second frame's callbacks come one frame later still.
   const painted = (inDom) => requestAnimationFrame(() => {
+    const frame = performance.now() - start;
     const channel = new MessageChannel();
     let drawn = null;
     channel.port1.onmessage = () => { drawn = performance.now() - start; };
     channel.port2.postMessage(null);
-    requestAnimationFrame(() => done([drawn ?? performance.now() - start, inDom, performance.now() - start]));
+    requestAnimationFrame(() => done([drawn ?? performance.now() - start, inDom, performance.now() - start, frame]));
   });
   const observer = new MutationObserver(() => {
     if (rows() > before) { observer.disconnect(); painted(performance.now() - start); }
@@ -110,14 +113,15 @@ def main():
             till.wait("document.querySelector('nav.wn-nav')")
             till.button("شاشة البيع")
             till.wait("document.activeElement && document.activeElement.id === 'wn-scan-input'")
-            ours, in_dom, two_frames, reference = [], [], [], []
+            ours, in_dom, two_frames, frames, reference = [], [], [], [], []
             step = PRODUCTS // SCANS
             for n in range(SCANS):
                 code = barcode((n * step + 7) % PRODUCTS + 1)
-                painted, stood, second = till.driver.run_async(SCAN, code)
+                painted, stood, second, frame = till.driver.run_async(SCAN, code)
                 ours.append(painted)
                 in_dom.append(stood)
                 two_frames.append(second)
+                frames.append(frame)
                 took = till.driver.run_async(LOOKUP, tenant, code)
                 if took < 0:
                     raise SystemExit(f"the reference lookup did not find {code}")
@@ -131,8 +135,14 @@ def main():
         cloud.close()
     a, b = statistics.median(ours), statistics.median(reference)
     print(f"scan to painted line over {SCANS} scans of {PRODUCTS} products: median {a:.1f} ms; barcode lookup through the bridge: {b:.2f} ms")
-    print(f"  Enter to the line in the document: median {statistics.median(in_dom):.1f} ms; "
-          f"to the start of the next frame (two animation frames): median {statistics.median(two_frames):.1f} ms")
+    print(f"  Enter to the line in the document: median {statistics.median(in_dom):.1f} ms; to the frame that draws it: "
+          f"median {statistics.median(frames):.1f} ms; to the start of the next frame (two animation frames): "
+          f"median {statistics.median(two_frames):.1f} ms")
+    # The drawing of a frame that adds a line grows with the lines already in the cart: shown by halves.
+    drawing = [p - f for p, f in zip(ours, frames)]
+    half = SCANS // 2
+    print(f"  that frame's drawing, animation callbacks to painted: median {statistics.median(drawing):.1f} ms; "
+          f"lines 1-{half}: {statistics.median(drawing[:half]):.1f} ms, lines {half + 1}-{SCANS}: {statistics.median(drawing[half:]):.1f} ms")
     print(f"RATIO scan_to_line_ms {a:.2f} {b:.2f} {a / b:.2f}")
 
 
