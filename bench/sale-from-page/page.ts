@@ -27,7 +27,7 @@ type Statement = [Door, string, unknown[]];
 
 const page = window as unknown as {
   __WENDRILO_INTERNALS__: Internals;
-  webkit: { messageHandlers: { wendrilo: { postMessage(text: string): void } } };
+  webkit: { messageHandlers: { wendrilo: { postMessage(text: string): Promise<unknown> } } };
 };
 const internals = page.__WENDRILO_INTERNALS__;
 const call = (cmd: string, args?: unknown) => internals.invoke(cmd, args);
@@ -59,8 +59,10 @@ handler.postMessage = (text: string) => {
   sentBytes += text.length;
   const trip = trips.at(-1);
   const sent = performance.now();
-  postMessage(text);
+  const replied = postMessage(text);
   if (trip && trip.sent === undefined) Object.assign(trip, { sent, posted: performance.now() });
+  // The bridge's answers may come back through the promise the handler answers.
+  return replied;
 };
 
 // The database statements sent, in sending order, which is the order they run in.
