@@ -95,8 +95,10 @@ def nginx_processes(master):
 
 
 def measure(target, token, pids, cloud):
-    """Requests a second, the server's CPU time per request in milliseconds, and the share of one core the
-    stand-in was busy: near 1, the stand-in and not the server sets the pace."""
+    """Requests a second, the server's and the stand-in's CPU time per request in milliseconds, and the share
+    of one core the stand-in was busy: near 1, the stand-in and not the server sets the pace. The stand-in's
+    cost a push grows with the events its tenant already holds, so its figure compares only between rounds
+    of similar counts."""
     counts = multiprocessing.Manager().dict()
     deadline = time.time() + SECONDS
     workers = [multiprocessing.Process(target=client, args=(target, token, deadline, i, counts)) for i in range(CLIENTS)]
@@ -107,7 +109,8 @@ def measure(target, token, pids, cloud):
         worker.join()
     spent, cloud_spent = cpu_seconds(pids) - before, cpu_seconds([cloud]) - cloud_before
     done = sum(counts.values())
-    return done / SECONDS, 1000 * spent / max(done, 1), cloud_spent / (time.time() - started)
+    return (done / SECONDS, 1000 * spent / max(done, 1), 1000 * cloud_spent / max(done, 1),
+            cloud_spent / (time.time() - started))
 
 
 def main():
@@ -124,6 +127,7 @@ def main():
     try:
         figures = {"hub": [], "nginx": []}
         cpu = {"hub": [], "nginx": []}
+        cloud_cpu = {"hub": [], "nginx": []}
         for _ in range(ROUNDS):
             for name, target in (("hub", HUB), ("nginx", NGINX)):
                 tenant = stand_in.demo()["tenantUid"]
@@ -137,14 +141,16 @@ def main():
                 wait_until(lambda: subprocess.run(["curl", "-sk", "-o", "/dev/null", f"https://{NGINX[0]}:{NGINX[1]}/"])
                            .returncode == 0, what="nginx")
                 pids = [hub.process.pid] if name == "hub" else nginx_processes(nginx.pid)
-                rate, per_request, cloud_busy = measure(target, token, pids, stand_in.process.pid)
+                rate, per_request, cloud_per_request, cloud_busy = measure(target, token, pids, stand_in.process.pid)
                 figures[name].append(rate)
                 cpu[name].append(per_request)
-                print(f"{name}: {rate:.0f} requests/s, {per_request:.2f} ms CPU a request, stand-in busy "
-                      f"{cloud_busy:.2f} of a core", flush=True)
+                cloud_cpu[name].append(cloud_per_request)
+                print(f"{name}: {rate:.0f} requests/s, {per_request:.2f} ms CPU a request, stand-in "
+                      f"{cloud_per_request:.2f} ms a request and busy {cloud_busy:.2f} of a core", flush=True)
         for name in figures:
             print(f"{name}: requests/s {min(figures[name]):.0f} to {max(figures[name]):.0f}, median CPU a request "
-                  f"{statistics.median(cpu[name]):.2f} ms")
+                  f"{statistics.median(cpu[name]):.2f} ms, the stand-in's behind it "
+                  f"{statistics.median(cloud_cpu[name]):.2f} ms")
         ours, reference = statistics.median(figures["hub"]), statistics.median(figures["nginx"])
         print(f"RATIO hub_relay {ours:.0f} {reference:.0f} {ours / reference:.2f}")
     finally:
