@@ -5,6 +5,7 @@ import { POSTED_TABLES, SAR, cashSale, saleLine } from "../testing/sale-fixture"
 import { freshShopDatabase, insertRows } from "../testing/shop-fixture";
 import { couponRecount } from "./invoices";
 import { OPEN_CART_KEY, recordSale } from "./record-sale";
+import { writtenAlike } from "./record-sale-events";
 import { PostedRows } from "./record-sale-rows";
 import { LAST_INVOICE_NUMBER_KEY } from "./sale-numbers";
 import type { SaleRequest } from "./sale-request";
@@ -159,6 +160,24 @@ describe.skipIf(!(await replicaDoorsReady()))("the rows a posting stores", () =>
     expect(posted).toEqual(await oneByOne(events, result.invoiceNumber, true));
   });
 
+  it("stores a sale whose values SQLite would write otherwise, their payload texts sent as they are", async () => {
+    const db = await shop();
+    // A twelfth has more digits than SQLite writes; the names carry every escape JSON has.
+    await insertRows(db, SHOP, "product_units", [{ uid: "twelfth", product_uid: "p", unit_name: "1/12", conversion_factor: 1 / 12 }]);
+    const request = cashSale(
+      [
+        saleLine({ productUid: "p", unitUid: "twelfth", unitName: "1/12", qty: 2, unitPrice: 100, productName: 'a\tb"c\\d\u0001\u001f\u007f😀' }),
+        saleLine({ qty: 0.125, unitPrice: 800, productName: "line\r\nbreak", modifiersText: "x\by\fz" }),
+      ],
+      { customerName: "حليب\u2028" },
+    );
+    const result = await post(db, request);
+    const events = await eventsOf(db);
+    expect(JSON.parse(events[1]!.payload)).toMatchObject({ conversion_factor: 1 / 12, product_name: 'a\tb"c\\d\u0001\u001f\u007f😀' });
+    const posted = await stored(db);
+    expect(posted).toEqual(await oneByOne(events, result.invoiceNumber, false));
+  });
+
   it("stores a sale of thousands of lines, past what one statement may bind, as one row per statement did", async () => {
     const lines = Array.from({ length: 5000 }, (_, k) =>
       k % 5 === 0 ? saleLine({ qty: 1, unitPrice: 10 + k, productName: `quick ${k}` }) : saleLine({ productUid: "p", productName: "p", qty: 1, unitPrice: 7 }),
@@ -194,6 +213,30 @@ describe.skipIf(!(await replicaDoorsReady()))("the rows a posting stores", () =>
     await expected.transaction((tx) => writes.send(tx));
     expect(written).toEqual(await stored(expected));
     expect(posted.outboxUids).toEqual(writes.outboxUids);
+  });
+
+  it.each([
+    { value: null, alike: true },
+    { value: "quote \" and \\ and \n", alike: true },
+    { value: 9007199254740991, alike: true },
+    { value: -8.9e18, alike: true },
+    { value: 2.5, alike: true },
+    { value: -0.125, alike: true },
+    { value: 0.0001, alike: true },
+    { value: 123456789012.345, alike: true },
+    { value: 1 / 3, alike: false },
+    { value: 0.1 + 0.2, alike: false },
+    { value: 0.00001, alike: false },
+    { value: 1e15 + 0.5, alike: false },
+    { value: 9.3e18, alike: false },
+    { value: Number.NaN, alike: false },
+    { value: true, alike: false },
+    { value: new Uint8Array([1]), alike: false },
+  ])("takes $value as written alike by SQLite and JSON.stringify: $alike", async ({ value, alike }) => {
+    expect(writtenAlike(value)).toBe(alike);
+    if (!alike || typeof value !== "number") return;
+    const db = await shop();
+    expect(await db.get(`SELECT json_object('v', ?) AS "made"`, [value])).toEqual({ made: JSON.stringify({ v: value }) });
   });
 
   it("refuses rows of one table that differ in their columns", () => {
