@@ -2,7 +2,7 @@
 // largest in the outbox, each payload the row as JSON.stringify writes it. Where SQLite's json_object writes
 // every value of the rows exactly so, it makes the payloads from the rows' values, which then cross once as
 // values instead of again inside a text of names and quotes; otherwise the payload texts cross as they are.
-import type { SqlValue } from "../statement-driver";
+import type { SqlValue, StatementDriver } from "../statement-driver";
 import type { RowValues, Statement } from "./write-list";
 
 export interface PostedEvent {
@@ -54,18 +54,19 @@ function parts(events: readonly PostedEvent[]): PostedEvent[][] {
   return out;
 }
 
-const INSERT_EVENTS = `INSERT INTO "outbox" ("uid", "table_name", "action", "row_uid", "payload", "created_at", "seq") `;
-/** Each statement numbers its events on from the largest seq as it finds it; reading the outbox, SQLite reads it in full first. */
-const SEQ = `(SELECT COALESCE(MAX("seq"), 0) FROM "outbox") + e.column2`;
+// OR FAIL: a statement of many rows that fails keeps the rows before the failing one, so SQLite keeps no
+// journal to undo it alone; the posting's failure rolls back the whole transaction anyway. The seq of an
+// event is the given seq before the statement's first event plus the event's place.
+const INSERT_EVENTS = `INSERT OR FAIL INTO "outbox" ("uid", "table_name", "action", "row_uid", "payload", "created_at", "seq") `;
 
 /** Events whose payload texts cross as they are: (uid, place, table, row uid, payload). */
-function textEvents(events: readonly PostedEvent[], now: string, most: number): Statement[] {
-  return pieces(events, Math.max(1, Math.floor((most - 1) / 4))).map((piece) => ({
+function textEvents(events: readonly PostedEvent[], at: EventPlace, most: number): Statement[] {
+  return pieces(events, Math.max(1, Math.floor((most - 2) / 4))).map((piece) => ({
     sql:
       INSERT_EVENTS +
-      `SELECT e.column1, e.column3, 'insert', e.column4, e.column5, ?, ${SEQ} ` +
-      `FROM (VALUES ${piece.map((_, index) => `(?,${index + 1},?,?,?)`).join(",")}) AS e ORDER BY e.column2`,
-    params: [now, ...piece.flatMap((e): SqlValue[] => [e.uid, e.table, e.row.uid, JSON.stringify(e.row)])],
+      `SELECT e.column1, e.column3, 'insert', e.column4, e.column5, ?, ? + e.column2 ` +
+      `FROM (VALUES ${piece.map((_, index) => `(?,${index + 1},?,?,?)`).join(",")}) AS e`,
+    params: [at.now, at.seqBefore(piece.length), ...piece.flatMap((e): SqlValue[] => [e.uid, e.table, e.row.uid, JSON.stringify(e.row)])],
   }));
 }
 
@@ -73,7 +74,7 @@ function textEvents(events: readonly PostedEvent[], now: string, most: number): 
  * Events whose payloads json_object makes: (uid, place, [table's index,] the row's values), the values of
  * a narrower table's rows padded with NULL.
  */
-function madeEvents(events: readonly PostedEvent[], now: string, most: number): Statement[] {
+function madeEvents(events: readonly PostedEvent[], at: EventPlace, most: number): Statement[] {
   const tables = [...new Map(events.map((e) => [e.table, Object.keys(e.row)])).entries()];
   const indexOf = new Map(tables.map(([table], index) => [table, index]));
   const several = tables.length > 1;
@@ -89,15 +90,15 @@ function madeEvents(events: readonly PostedEvent[], now: string, most: number): 
   const payload = (names: readonly string[]) =>
     `json_object(${names.map((name) => `${literal(name)},${value(names, name)}`).join(",")})`;
   const perEvent = firstValue - 2 + width;
-  return pieces(events, Math.max(1, Math.floor((most - 1) / perEvent))).map((piece) => ({
+  return pieces(events, Math.max(1, Math.floor((most - 2) / perEvent))).map((piece) => ({
     sql:
       INSERT_EVENTS +
       `SELECT e.column1, ${perTable(literal)}, 'insert', ${perTable((_, names) => value(names, "uid"))}, ` +
-      `${perTable((_, names) => payload(names))}, ?, ${SEQ} ` +
-      `FROM (VALUES ${piece.map((_, index) => `(?,${index + 1}${",?".repeat(perEvent - 1)})`).join(",")}) AS e ` +
-      `ORDER BY e.column2`,
+      `${perTable((_, names) => payload(names))}, ?, ? + e.column2 ` +
+      `FROM (VALUES ${piece.map((_, index) => `(?,${index + 1}${",?".repeat(perEvent - 1)})`).join(",")}) AS e`,
     params: [
-      now,
+      at.now,
+      at.seqBefore(piece.length),
       ...piece.flatMap((e): SqlValue[] => {
         const values = Object.values(e.row);
         return [e.uid, ...(several ? [indexOf.get(e.table)!] : []), ...values, ...Array<null>(width - values.length).fill(null)];
@@ -106,9 +107,36 @@ function madeEvents(events: readonly PostedEvent[], now: string, most: number): 
   }));
 }
 
-/** The events' INSERTs, in the order the rows were told. */
-export function eventInserts(events: readonly PostedEvent[], now: string, most: number): Statement[] {
+/** The largest seq in the outbox, 0 when it is empty: what one more event per statement would count on from. */
+export async function largestOutboxSeq(tx: StatementDriver): Promise<number> {
+  const row = await tx.get<{ seq: unknown }>(`SELECT COALESCE(MAX("seq"), 0) AS "seq" FROM "outbox"`);
+  const seq = row?.seq;
+  if (typeof seq !== "number" || !Number.isFinite(seq)) throw new RangeError(`the outbox's largest seq is not a number: ${JSON.stringify(seq)}`);
+  return seq;
+}
+
+/** The events' created_at, and the seq before the next statement's events, which it moves past them. */
+interface EventPlace {
+  readonly now: string;
+  seqBefore(count: number): number;
+}
+
+/**
+ * The events' INSERTs, in the order the rows were told, numbered on from `largestSeq`: the largest seq in the
+ * outbox, read in the same transaction. Reading it there keeps the INSERTs from reading the outbox they
+ * write, which would have SQLite copy their rows aside first.
+ */
+export function eventInserts(events: readonly PostedEvent[], now: string, largestSeq: number, most: number): Statement[] {
+  let seq = largestSeq;
+  const at: EventPlace = {
+    now,
+    seqBefore: (count) => {
+      const before = seq;
+      seq += count;
+      return before;
+    },
+  };
   return parts(events).flatMap((part) =>
-    part.every((e) => Object.values(e.row).every(writtenAlike)) ? madeEvents(part, now, most) : textEvents(part, now, most),
+    part.every((e) => Object.values(e.row).every(writtenAlike)) ? madeEvents(part, at, most) : textEvents(part, at, most),
   );
 }

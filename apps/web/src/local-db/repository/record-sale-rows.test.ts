@@ -5,7 +5,7 @@ import { POSTED_TABLES, SAR, cashSale, saleLine } from "../testing/sale-fixture"
 import { freshShopDatabase, insertRows } from "../testing/shop-fixture";
 import { couponRecount } from "./invoices";
 import { OPEN_CART_KEY, recordSale } from "./record-sale";
-import { writtenAlike } from "./record-sale-events";
+import { largestOutboxSeq, writtenAlike } from "./record-sale-events";
 import { PostedRows } from "./record-sale-rows";
 import { LAST_INVOICE_NUMBER_KEY } from "./sale-numbers";
 import type { SaleRequest } from "./sale-request";
@@ -204,7 +204,7 @@ describe.skipIf(!(await replicaDoorsReady()))("the rows a posting stores", () =>
     const posted = new PostedRows(counter(), at, most);
     rows(posted);
     await db.transaction(async (tx) => {
-      for (const { sql, params } of posted.statements()) await tx.run(sql, params);
+      for (const { sql, params } of posted.statements(await largestOutboxSeq(tx))) await tx.run(sql, params);
     });
     const written = await stored(db);
     const expected = await shop();
@@ -243,6 +243,6 @@ describe.skipIf(!(await replicaDoorsReady()))("the rows a posting stores", () =>
     const rows = new PostedRows(counter(), POSTED_AT);
     rows.insert("invoice_payments", { uid: "a", tenant_id: SHOP, amount: 1 });
     rows.insert("invoice_payments", { uid: "b", amount: 1, tenant_id: SHOP });
-    expect(() => rows.statements()).toThrow("rows of invoice_payments written together must have the same columns in the same order (row b)");
+    expect(() => rows.statements(0)).toThrow("rows of invoice_payments written together must have the same columns in the same order (row b)");
   });
 });

@@ -17,7 +17,8 @@ function rowInserts(table: string, rows: readonly Row[], most: number): Statemen
   const columns = names.join("\u0000");
   const odd = rows.find((row) => Object.keys(row).join("\u0000") !== columns);
   if (odd) throw new Error(`rows of ${table} written together must have the same columns in the same order (row ${odd.uid})`);
-  const head = `INSERT INTO ${quoteName(table)} (${names.map(quoteName).join(", ")}) VALUES `;
+  // OR FAIL spares SQLite the journal that would undo a failed statement alone; a failure rolls back the posting.
+  const head = `INSERT OR FAIL INTO ${quoteName(table)} (${names.map(quoteName).join(", ")}) VALUES `;
   const row = `(${names.map(() => "?").join(",")})`;
   return pieces(rows, Math.max(1, Math.floor(most / names.length))).map((piece) => ({
     sql: head + Array.from(piece, () => row).join(","),
@@ -50,11 +51,14 @@ export class PostedRows {
     this.events.push({ uid, table, row: told });
   }
 
-  /** The rows' INSERTs, table by table in the order each table was first told, then the events'. */
-  statements(): Statement[] {
+  /**
+   * The rows' INSERTs, table by table in the order each table was first told, then the events', numbered on
+   * from the largest seq in the outbox, read in the same transaction.
+   */
+  statements(largestSeq: number): Statement[] {
     return [
       ...[...this.tables].flatMap(([table, rows]) => rowInserts(table, rows, this.most)),
-      ...eventInserts(this.events, this.now, this.most),
+      ...eventInserts(this.events, this.now, largestSeq, this.most),
     ];
   }
 }

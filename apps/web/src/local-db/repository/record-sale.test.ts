@@ -421,7 +421,7 @@ describe.skipIf(!(await replicaDoorsReady()))("recording a sale through the real
     // Every row and its event go in the one phase of writes, each table's rows in one statement, then the
     // events: the invoice's, the items' and movements' (which alternate), the payment's, the loyalty row's;
     // with the invoice counter's meta row and the open cart's removal.
-    expect(turns[2]!.map((sql) => /^(?:INSERT INTO|DELETE FROM) "(\w+)"/.exec(sql)?.[1])).toEqual([
+    expect(turns[2]!.map((sql) => /^(?:INSERT (?:OR FAIL )?INTO|DELETE FROM) "(\w+)"/.exec(sql)?.[1])).toEqual([
       "invoices",
       "invoice_items",
       "stock_movements",
