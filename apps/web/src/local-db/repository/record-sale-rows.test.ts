@@ -5,7 +5,6 @@ import { POSTED_TABLES, SAR, cashSale, saleLine } from "../testing/sale-fixture"
 import { freshShopDatabase, insertRows } from "../testing/shop-fixture";
 import { couponRecount } from "./invoices";
 import { OPEN_CART_KEY, recordSale } from "./record-sale";
-import { largestOutboxSeq, writtenAlike } from "./record-sale-events";
 import { PostedRows } from "./record-sale-rows";
 import { LAST_INVOICE_NUMBER_KEY } from "./sale-numbers";
 import type { SaleRequest } from "./sale-request";
@@ -160,9 +159,8 @@ describe.skipIf(!(await replicaDoorsReady()))("the rows a posting stores", () =>
     expect(posted).toEqual(await oneByOne(events, result.invoiceNumber, true));
   });
 
-  it("stores a sale whose values SQLite would write otherwise, their payload texts sent as they are", async () => {
+  it("stores a sale of fractions and of texts with every escape JSON has as one row per statement did", async () => {
     const db = await shop();
-    // A twelfth has more digits than SQLite writes; the names carry every escape JSON has.
     await insertRows(db, SHOP, "product_units", [{ uid: "twelfth", product_uid: "p", unit_name: "1/12", conversion_factor: 1 / 12 }]);
     const request = cashSale(
       [
@@ -204,7 +202,7 @@ describe.skipIf(!(await replicaDoorsReady()))("the rows a posting stores", () =>
     const posted = new PostedRows(counter(), at, most);
     rows(posted);
     await db.transaction(async (tx) => {
-      for (const { sql, params } of posted.statements(await largestOutboxSeq(tx))) await tx.run(sql, params);
+      for (const { sql, params } of posted.statements()) await tx.run(sql, params);
     });
     const written = await stored(db);
     const expected = await shop();
@@ -215,34 +213,10 @@ describe.skipIf(!(await replicaDoorsReady()))("the rows a posting stores", () =>
     expect(posted.outboxUids).toEqual(writes.outboxUids);
   });
 
-  it.each([
-    { value: null, alike: true },
-    { value: "quote \" and \\ and \n", alike: true },
-    { value: 9007199254740991, alike: true },
-    { value: -8.9e18, alike: true },
-    { value: 2.5, alike: true },
-    { value: -0.125, alike: true },
-    { value: 0.0001, alike: true },
-    { value: 123456789012.345, alike: true },
-    { value: 1 / 3, alike: false },
-    { value: 0.1 + 0.2, alike: false },
-    { value: 0.00001, alike: false },
-    { value: 1e15 + 0.5, alike: false },
-    { value: 9.3e18, alike: false },
-    { value: Number.NaN, alike: false },
-    { value: true, alike: false },
-    { value: new Uint8Array([1]), alike: false },
-  ])("takes $value as written alike by SQLite and JSON.stringify: $alike", async ({ value, alike }) => {
-    expect(writtenAlike(value)).toBe(alike);
-    if (!alike || typeof value !== "number") return;
-    const db = await shop();
-    expect(await db.get(`SELECT json_object('v', ?) AS "made"`, [value])).toEqual({ made: JSON.stringify({ v: value }) });
-  });
-
   it("refuses rows of one table that differ in their columns", () => {
     const rows = new PostedRows(counter(), POSTED_AT);
     rows.insert("invoice_payments", { uid: "a", tenant_id: SHOP, amount: 1 });
     rows.insert("invoice_payments", { uid: "b", amount: 1, tenant_id: SHOP });
-    expect(() => rows.statements(0)).toThrow("rows of invoice_payments written together must have the same columns in the same order (row b)");
+    expect(() => rows.statements()).toThrow("rows of invoice_payments written together must have the same columns in the same order (row b)");
   });
 });

@@ -1,5 +1,5 @@
 // The rows a posting writes, sent as few statements: the rows of each table in one INSERT of many rows, and
-// their "insert" events in as few more (record-sale-events.ts). What is stored is what one INSERT per row and per event stores:
+// their "insert" events in one more (record-sale-events.ts). What is stored is what one INSERT per row and per event stores:
 // each table's rows in the order they were told, the events in that order with seq following one another,
 // each carrying its row as given.
 import { quoteName } from "../sql-name";
@@ -51,14 +51,11 @@ export class PostedRows {
     this.events.push({ uid, table, row: told });
   }
 
-  /**
-   * The rows' INSERTs, table by table in the order each table was first told, then the events', numbered on
-   * from the largest seq in the outbox, read in the same transaction.
-   */
-  statements(largestSeq: number): Statement[] {
+  /** The rows' INSERTs, table by table in the order each table was first told, then the events'. */
+  statements(): Statement[] {
     return [
       ...[...this.tables].flatMap(([table, rows]) => rowInserts(table, rows, this.most)),
-      ...eventInserts(this.events, this.now, largestSeq, this.most),
+      ...eventInserts(this.events, this.now, this.most),
     ];
   }
 }

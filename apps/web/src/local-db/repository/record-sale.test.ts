@@ -418,18 +418,14 @@ describe.skipIf(!(await replicaDoorsReady()))("recording a sale through the real
       ["INSERT", "DELETE"],
       ["COMMIT"],
     ]);
-    // Every row and its event go in the one phase of writes, each table's rows in one statement, then the
-    // events: the invoice's, the items' and movements' (which alternate), the payment's, the loyalty row's;
-    // with the invoice counter's meta row and the open cart's removal.
+    // Every row and its event go in the one phase of writes, each table's rows in one statement and all the
+    // events in one more, with the invoice counter's meta row and the open cart's removal.
     expect(turns[2]!.map((sql) => /^(?:INSERT (?:OR FAIL )?INTO|DELETE FROM) "(\w+)"/.exec(sql)?.[1])).toEqual([
       "invoices",
       "invoice_items",
       "stock_movements",
       "invoice_payments",
       "loyalty_transactions",
-      "outbox",
-      "outbox",
-      "outbox",
       "outbox",
       "meta",
       "meta",

@@ -16,7 +16,6 @@ import { LAST_INVOICE_NUMBER_KEY, nextInvoiceNumber } from "./sale-numbers";
 import { readCatalogueFacts, readHolders, holderKey, type CatalogueFacts, type RecipeLine } from "./sale-reads";
 import type { SaleLineResult, SaleRequest, SaleResult } from "./sale-request";
 import { lineStock } from "./sale-stock";
-import { largestOutboxSeq } from "./record-sale-events";
 import { PostedRows } from "./record-sale-rows";
 import { WriteList, type RowValues } from "./write-list";
 
@@ -89,13 +88,12 @@ export async function recordSale(driver: StatementDriver, context: PostingContex
     const unitUids = [...new Set(request.lines.flatMap((l) => (l.unitUid === null ? [] : [l.unitUid])))];
     const redemptions = request.storedValue ?? [];
     const guess = context.lastBranch?.value;
-    const [branch, invoiceNumber, facts, holders, guessed, largestSeq] = await Promise.all([
+    const [branch, invoiceNumber, facts, holders, guessed] = await Promise.all([
       resolveDeviceBranch(tx, tenantId, deviceId),
       request.invoiceNumber ?? nextInvoiceNumber(tx, tenantId, deviceId, soldOn),
       readCatalogueFacts(tx, tenantId, productUids, unitUids),
       readHolders(tx, tenantId, currency, redemptions),
       guess === undefined ? null : batchBalancesMany(tx, tenantId, guess, productUids),
-      largestOutboxSeq(tx),
     ]);
     if (context.lastBranch) context.lastBranch.value = branch;
     const factorOf = (unitUid: string | null): number => {
@@ -327,7 +325,7 @@ export async function recordSale(driver: StatementDriver, context: PostingContex
       }
     }
     const writes = new WriteList(newId, createdAt);
-    for (const statement of rows.statements(largestSeq)) writes.raw(statement);
+    for (const statement of rows.statements()) writes.raw(statement);
     // The recount counts this invoice, so it follows the invoice's INSERT.
     if (request.couponUid) writes.raw(couponRecount(tenantId, createdAt, [request.couponUid]));
     if (request.invoiceNumber === undefined) writes.meta(LAST_INVOICE_NUMBER_KEY, invoiceNumber);
