@@ -1,7 +1,7 @@
 // The rows a posting writes, sent as few statements: the rows of each table in one INSERT of many rows, and
-// their "insert" events in one more (record-sale-events.ts). What is stored is what one INSERT per row and per event stores:
-// each table's rows in the order they were told, the events in that order with seq following one another,
-// each carrying its row as given.
+// their "insert" events in one more (record-sale-events.ts). What is stored is what one INSERT per row and
+// per event stores: each table's rows in the order they were told, the events in that order with seq
+// following one another, each carrying its row as given.
 import { quoteName } from "../sql-name";
 import { eventInserts, pieces, type PostedEvent } from "./record-sale-events";
 import type { RowValues, Statement } from "./write-list";
