@@ -409,7 +409,7 @@ describe.skipIf(!(await replicaDoorsReady()))("recording a sale through the real
       customerUid: "cust",
       loyalty: { customerUid: "cust", earnPoints: 5, burnPoints: 0 },
     });
-    const { result, turns } = await replicas.turns(() => repo(db).recordSale(sale));
+    const { turns } = await replicas.turns(() => repo(db).recordSale(sale));
 
     const words = turns.map((statements) => statements.map((sql) => sql.split(" ")[0]!));
     expect(words.map((statements) => [...new Set(statements)])).toEqual([
@@ -418,8 +418,18 @@ describe.skipIf(!(await replicaDoorsReady()))("recording a sale through the real
       ["INSERT", "DELETE"],
       ["COMMIT"],
     ]);
-    // Every row and its event go in the one phase of writes, with the invoice counter's meta row.
-    expect(words[2]!.filter((word) => word === "INSERT").length).toBe(2 * result.outboxUids.length + 1);
+    // Every row and its event go in the one phase of writes, each table's rows in one statement and all the
+    // events in one more, with the invoice counter's meta row and the open cart's removal.
+    expect(turns[2]!.map((sql) => /^(?:INSERT (?:OR FAIL )?INTO|DELETE FROM) "(\w+)"/.exec(sql)?.[1])).toEqual([
+      "invoices",
+      "invoice_items",
+      "stock_movements",
+      "invoice_payments",
+      "loyalty_transactions",
+      "outbox",
+      "meta",
+      "meta",
+    ]);
   });
 
   it("reads the batches with the other reads once it knows the branch, and again when the branch moved", async () => {

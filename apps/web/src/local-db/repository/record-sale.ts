@@ -16,6 +16,7 @@ import { LAST_INVOICE_NUMBER_KEY, nextInvoiceNumber } from "./sale-numbers";
 import { readCatalogueFacts, readHolders, holderKey, type CatalogueFacts, type RecipeLine } from "./sale-reads";
 import type { SaleLineResult, SaleRequest, SaleResult } from "./sale-request";
 import { lineStock } from "./sale-stock";
+import { PostedRows } from "./record-sale-rows";
 import { WriteList, type RowValues } from "./write-list";
 
 /** Where the till keeps the cart being sold; the posting removes it with the sale, so it cannot come back. */
@@ -140,8 +141,8 @@ export async function recordSale(driver: StatementDriver, context: PostingContex
       return { ...r, ledgerUid: newId(), balanceAfter: before - r.amount.amount };
     });
 
-    // Writes, in the order the rows are told.
-    const writes = new WriteList(newId, createdAt);
+    // Writes: the rows in the order they are told, each table's in one statement, and their events in one more.
+    const rows = new PostedRows(newId, createdAt);
     const staffUid = request.staffUid ?? null;
     const lineResults: SaleLineResult[] = [];
     let profit = -request.discount.amount;
@@ -210,7 +211,7 @@ export async function recordSale(driver: StatementDriver, context: PostingContex
     }
 
     const donation = request.donation ?? null;
-    writes.insert("invoices", {
+    rows.insert("invoices", {
       uid: invoiceUid,
       tenant_id: tenantId,
       invoice_number: invoiceNumber,
@@ -248,11 +249,11 @@ export async function recordSale(driver: StatementDriver, context: PostingContex
       branch_uid: branch,
     });
     itemRows.forEach((item, index) => {
-      writes.insert("invoice_items", item);
-      for (const row of movementRows[index]!) writes.insert("stock_movements", row);
+      rows.insert("invoice_items", item);
+      for (const row of movementRows[index]!) rows.insert("stock_movements", row);
     });
     for (const payment of request.payments) {
-      writes.insert("invoice_payments", {
+      rows.insert("invoice_payments", {
         uid: payment.uid ?? newId(),
         tenant_id: tenantId,
         invoice_uid: invoiceUid,
@@ -268,7 +269,7 @@ export async function recordSale(driver: StatementDriver, context: PostingContex
       ? donationParts(request, total).map((part) => {
           const uid = newId();
           const voucherNumber = `SDQ-${uid.slice(-8)}`;
-          writes.insert("vouchers", {
+          rows.insert("vouchers", {
             uid,
             tenant_id: tenantId,
             voucher_number: voucherNumber,
@@ -292,7 +293,7 @@ export async function recordSale(driver: StatementDriver, context: PostingContex
         })
       : [];
     for (const r of storedValue) {
-      writes.insert("stored_value_ledger", {
+      rows.insert("stored_value_ledger", {
         uid: r.ledgerUid,
         tenant_id: tenantId,
         holder_kind: r.holderKind,
@@ -307,12 +308,11 @@ export async function recordSale(driver: StatementDriver, context: PostingContex
         created_at: createdAt,
       });
     }
-    if (request.couponUid) writes.raw(couponRecount(tenantId, createdAt, [request.couponUid]));
     const loyalty = request.loyalty ?? null;
     if (loyalty?.customerUid) {
       for (const [reason, delta] of [["burn", -loyalty.burnPoints], ["earn", loyalty.earnPoints]] as const) {
         if (delta === 0) continue;
-        writes.insert("loyalty_transactions", {
+        rows.insert("loyalty_transactions", {
           uid: newId(),
           tenant_id: tenantId,
           customer_uid: loyalty.customerUid,
@@ -324,6 +324,10 @@ export async function recordSale(driver: StatementDriver, context: PostingContex
         });
       }
     }
+    const writes = new WriteList(newId, createdAt);
+    for (const statement of rows.statements()) writes.raw(statement);
+    // The recount counts this invoice, so it follows the invoice's INSERT.
+    if (request.couponUid) writes.raw(couponRecount(tenantId, createdAt, [request.couponUid]));
     if (request.invoiceNumber === undefined) writes.meta(LAST_INVOICE_NUMBER_KEY, invoiceNumber);
     // A crash just after the commit must not bring the sold cart back to be posted twice.
     writes.meta(OPEN_CART_KEY, null);
@@ -353,7 +357,7 @@ export async function recordSale(driver: StatementDriver, context: PostingContex
         loyalty?.customerUid && (loyalty.earnPoints > 0 || loyalty.burnPoints > 0)
           ? { customerUid: loyalty.customerUid, earned: loyalty.earnPoints, burned: loyalty.burnPoints }
           : null,
-      outboxUids: writes.outboxUids,
+      outboxUids: rows.outboxUids,
     };
   });
 }

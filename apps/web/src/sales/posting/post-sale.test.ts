@@ -158,7 +158,7 @@ describe.skipIf(!(await replicaDoorsReady()))("posting a paid cart through the r
     if (blocked) await db.run(`UPDATE "gift_cards" SET "status" = 'blocked'`);
     const before = await snapshot(db);
     replicas.intercept = ({ args }) =>
-      !blocked && String(args?.sql).startsWith('INSERT INTO "invoice_payments"') ? { code: "SQLITE_FULL", message: "disk full" } : undefined;
+      !blocked && String(args?.sql).startsWith('INSERT OR FAIL INTO "invoice_payments"') ? { code: "SQLITE_FULL", message: "disk full" } : undefined;
     const post = createPostSale(scope(db));
     const payment = { tenders: [{ method: "store_credit" as const, amount: SAR(1000), refNumber: "sv:gift_card:g1:1234" }], donation: null };
     expect(await post(paid(giftCart(), payment))).toEqual({ status: "refused", notice: { key } });
@@ -191,7 +191,7 @@ describe.skipIf(!(await replicaDoorsReady()))("posting a paid cart through the r
     const payment = { tenders: [{ method: "cash" as const, amount: SAR(1000) }], donation: SAR(30) };
     vi.spyOn(console, "warn").mockImplementation(() => undefined);
     replicas.intercept = ({ args }) =>
-      String(args?.sql).startsWith('INSERT INTO "vouchers"') ? { code: "SQLITE_IOERR", message: "injected" } : undefined;
+      String(args?.sql).startsWith('INSERT OR FAIL INTO "vouchers"') ? { code: "SQLITE_IOERR", message: "injected" } : undefined;
     expect(await till.completeSale(payment)).toEqual({ status: "refused", notice: { key: "errors.saveFailed" } });
     replicas.intercept = undefined;
     vi.restoreAllMocks();
