@@ -8,6 +8,7 @@ import { Boundary } from "./app/boundary";
 import { isDisplayPath } from "./app/display-path";
 import { lazyScreen } from "./app/routes/lazy-screen";
 import { underBase } from "./app/routes/path";
+import { TextsGate } from "./app/texts-gate";
 import { applyTheme } from "./app/theme";
 import { startUpdateWatch } from "./app/update-watch";
 import { SessionProvider } from "./cloud/session/session-provider";
@@ -69,9 +70,15 @@ function AfterLanguage({ children }: { children: ReactNode }) {
   return ready ? children : null;
 }
 
+// Once the first screen is painted the rest of the texts load, so they are in before a shop needs them.
 function Painted() {
   useEffect(() => {
-    requestAnimationFrame(() => requestAnimationFrame(() => boot.mark("painted")));
+    requestAnimationFrame(() =>
+      requestAnimationFrame(() => {
+        boot.mark("painted");
+        void languages.ensure("ar").catch(() => undefined);
+      }),
+    );
   }, []);
   return null;
 }
@@ -80,9 +87,11 @@ function Painted() {
 const CustomerDisplay = lazyScreen(async () => ({ default: (await import("./screens/display/customer-display")).CustomerDisplay }));
 
 const page = isDisplayPath(window.location.pathname) ? (
-  <Suspense fallback={null}>
-    <CustomerDisplay languages={languages} />
-  </Suspense>
+  <TextsGate languages={languages} waiting={null}>
+    <Suspense fallback={null}>
+      <CustomerDisplay languages={languages} />
+    </Suspense>
+  </TextsGate>
 ) : (
   <SessionProvider purge={purge}>
     <App services={{ languages, replicas, screens: SCREENS, desktop, boot, offlineLock }} />
