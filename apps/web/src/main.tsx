@@ -21,8 +21,6 @@ import { detectHost } from "./platform/host";
 import { resolveHostRuntime } from "./platform/resolve-runtime";
 import { HostRuntimeProvider } from "./platform/runtime-context";
 import { SCREENS } from "./screens/screens";
-import { makeHostDeviceKeys } from "./staff/offline/host-device-keys";
-import { createOfflineLock } from "./staff/offline/offline-lock";
 
 const boot = createBootMarks();
 boot.mark("script");
@@ -56,7 +54,6 @@ const replicas = createShopReplicas({ resolveHost: () => resolveHostRuntime(), s
 const purge = createDevicePurge(replicas, { ...THIS_BUILD_PORTS, lanPort: () => loadLanHubPort() });
 const languages = createLanguageController({ store: localStore, root: document.documentElement });
 const languageReady = languages.start();
-const offlineLock = createOfflineLock({ makeKeys: () => makeHostDeviceKeys(desktop) });
 
 const root = document.getElementById("root");
 if (!root) throw new Error("Mount failed: #root is missing from index.html");
@@ -94,7 +91,7 @@ const page = isDisplayPath(window.location.pathname) ? (
   </TextsGate>
 ) : (
   <SessionProvider purge={purge}>
-    <App services={{ languages, replicas, screens: SCREENS, desktop, boot, offlineLock }} />
+    <App services={{ languages, replicas, screens: SCREENS, desktop, boot }} />
   </SessionProvider>
 );
 
