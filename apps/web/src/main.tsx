@@ -67,13 +67,17 @@ function AfterLanguage({ children }: { children: ReactNode }) {
   return ready ? children : null;
 }
 
-// Once the first screen is painted the rest of the texts load, so they are in before a shop needs them.
+// Once the first screen is painted and the host has answered, the rest of the texts load, so they are
+// in before a shop needs them without their file queueing before the host's answers.
 function Painted() {
   useEffect(() => {
     requestAnimationFrame(() =>
       requestAnimationFrame(() => {
         boot.mark("painted");
-        void languages.ensure("ar").catch(() => undefined);
+        void resolveHostRuntime()
+          .catch(() => undefined)
+          .then(() => languages.ensure("ar"))
+          .catch(() => undefined);
       }),
     );
   }, []);
