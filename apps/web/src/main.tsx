@@ -8,6 +8,7 @@ import { Boundary } from "./app/boundary";
 import { isDisplayPath } from "./app/display-path";
 import { lazyScreen } from "./app/routes/lazy-screen";
 import { underBase } from "./app/routes/path";
+import { TextsGate } from "./app/texts-gate";
 import { applyTheme } from "./app/theme";
 import { startUpdateWatch } from "./app/update-watch";
 import { SessionProvider } from "./cloud/session/session-provider";
@@ -20,8 +21,6 @@ import { detectHost } from "./platform/host";
 import { resolveHostRuntime } from "./platform/resolve-runtime";
 import { HostRuntimeProvider } from "./platform/runtime-context";
 import { SCREENS } from "./screens/screens";
-import { makeHostDeviceKeys } from "./staff/offline/host-device-keys";
-import { createOfflineLock } from "./staff/offline/offline-lock";
 
 const boot = createBootMarks();
 boot.mark("script");
@@ -55,7 +54,6 @@ const replicas = createShopReplicas({ resolveHost: () => resolveHostRuntime(), s
 const purge = createDevicePurge(replicas, { ...THIS_BUILD_PORTS, lanPort: () => loadLanHubPort() });
 const languages = createLanguageController({ store: localStore, root: document.documentElement });
 const languageReady = languages.start();
-const offlineLock = createOfflineLock({ makeKeys: () => makeHostDeviceKeys(desktop) });
 
 const root = document.getElementById("root");
 if (!root) throw new Error("Mount failed: #root is missing from index.html");
@@ -69,9 +67,19 @@ function AfterLanguage({ children }: { children: ReactNode }) {
   return ready ? children : null;
 }
 
+// Once the first screen is painted and the host has answered, the rest of the texts load, so they are
+// in before a shop needs them without their file queueing before the host's answers.
 function Painted() {
   useEffect(() => {
-    requestAnimationFrame(() => requestAnimationFrame(() => boot.mark("painted")));
+    requestAnimationFrame(() =>
+      requestAnimationFrame(() => {
+        boot.mark("painted");
+        void resolveHostRuntime()
+          .catch(() => undefined)
+          .then(() => languages.ensure("ar"))
+          .catch(() => undefined);
+      }),
+    );
   }, []);
   return null;
 }
@@ -80,12 +88,14 @@ function Painted() {
 const CustomerDisplay = lazyScreen(async () => ({ default: (await import("./screens/display/customer-display")).CustomerDisplay }));
 
 const page = isDisplayPath(window.location.pathname) ? (
-  <Suspense fallback={null}>
-    <CustomerDisplay languages={languages} />
-  </Suspense>
+  <TextsGate languages={languages} waiting={null}>
+    <Suspense fallback={null}>
+      <CustomerDisplay languages={languages} />
+    </Suspense>
+  </TextsGate>
 ) : (
   <SessionProvider purge={purge}>
-    <App services={{ languages, replicas, screens: SCREENS, desktop, boot, offlineLock }} />
+    <App services={{ languages, replicas, screens: SCREENS, desktop, boot }} />
   </SessionProvider>
 );
 

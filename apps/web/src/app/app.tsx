@@ -11,10 +11,12 @@ import { useShopCountry } from "./gates/use-shop-country";
 import { Onboarding } from "./onboarding/onboarding";
 import type { AppServices } from "./services";
 import { lazyScreen } from "./routes/lazy-screen";
+import { TextsGate } from "./texts-gate";
 
 // What stands behind a signed-in shop (its database, sync, lock screen and screens) loads once
 // a shop is signed in, so the page mounts without parsing it first.
-const SignedInShop = lazyScreen(() => import("./shop/signed-in-shop"));
+const loadSignedInShop = () => import("./shop/signed-in-shop");
+const SignedInShop = lazyScreen(loadSignedInShop);
 
 // The gates a user passes before the screens, in order.
 export function App({ services }: { services: AppServices }) {
@@ -31,6 +33,11 @@ export function App({ services }: { services: AppServices }) {
     if (!signedInStaff) void restoreProduct();
   }, [signedInStaff, restoreProduct]);
 
+  // The shop's files load while the texts behind the gate below do; a failure shows when the shop is drawn.
+  useEffect(() => {
+    if (shopId) void loadSignedInShop().catch(() => undefined);
+  }, [shopId]);
+
   if (shopId && country.state !== "known") {
     return <CountryGate state={country.state} shopId={shopId} onRetry={country.retry} onSignOut={() => void session.signOutCloud()} />;
   }
@@ -43,9 +50,11 @@ export function App({ services }: { services: AppServices }) {
       ) : session.phoneGate ? (
         <PhoneGate />
       ) : (
-        <Suspense fallback={<LoadingScreen />}>
-          <SignedInShop services={services} tenantId={shopId} deviceId={state.deviceId ?? loadInstallationId(stores.local)} />
-        </Suspense>
+        <TextsGate languages={services.languages} waiting={<LoadingScreen />}>
+          <Suspense fallback={<LoadingScreen />}>
+            <SignedInShop services={services} tenantId={shopId} deviceId={state.deviceId ?? loadInstallationId(stores.local)} />
+          </Suspense>
+        </TextsGate>
       )}
     </ShopAddressGate>
   );

@@ -16,6 +16,7 @@ export interface AppServices {
   // Whether this page runs in the desktop program (no shop-address check there).
   desktop: boolean;
   boot: BootMarks;
-  // Lets known staff in while the cloud is out of reach; without it sign-in needs the cloud.
+  // Lets known staff in while the cloud is out of reach. Without it the signed-in shop uses the page's
+  // own lock; a gate drawn on its own without one signs in through the cloud only.
   offlineLock?: OfflineLock;
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { MemoryStorage } from "../testing/memory-storage";
 import { createCashierLanguage, type CashierLanguageStore } from "./cashier-language";
-import { createLanguageController } from "./language-controller";
+import { createLanguageController, type LanguageControllerDeps } from "./language-controller";
 import { fallbackChain, normaliseLanguage } from "./languages";
 import { PRODUCT_LANGUAGE_KEY, readProductLanguage } from "./product-language";
 import { formatMinor } from "./number-format";
@@ -146,5 +146,55 @@ describe("cashier language", () => {
     cashier.setStore(store);
     await cashier.onStaffPicked("S1");
     expect(languages.current).toBe("ar");
+  });
+});
+
+describe("Arabic beyond the first screens", () => {
+  const rest = { sales: { title: "شاشة البيع" } };
+  function later(outcomes: Array<Bundle | Error>, more: Partial<LanguageControllerDeps> = {}) {
+    const arabic = vi.fn(async () => {
+      const next = outcomes.shift() ?? rest;
+      if (next instanceof Error) throw next;
+      return next;
+    });
+    const languages = createLanguageController({ store: new MemoryStorage(), root: { lang: "", dir: "" }, load: async () => ({}), arabic, ...more });
+    return { arabic, languages };
+  }
+
+  it("starts with the first screens' texts and takes in the rest once, on request", async () => {
+    const { arabic, languages } = later([]);
+    expect(languages.i18n.t("app.productName")).toBe("ويندريلو");
+    expect(languages.has("ar")).toBe(false);
+    expect(languages.i18n.t("sales.title")).toBe("sales.title");
+    await Promise.all([languages.ensure("ar"), languages.ensure("ar")]);
+    expect(arabic).toHaveBeenCalledTimes(1);
+    expect(languages.has("ar")).toBe(true);
+    expect(languages.i18n.t("sales.title")).toBe("شاشة البيع");
+  });
+
+  it.each(["en", "ur"] as const)("%s brings the rest of Arabic, its last fallback", async (code) => {
+    const { languages } = later([]);
+    await languages.ensure(code);
+    await languages.switchTo(code);
+    expect(languages.i18n.t("sales.title")).toBe("شاشة البيع");
+  });
+
+  it("a failed load of the rest is tried again, and a language's own texts are used meanwhile", async () => {
+    const store = new MemoryStorage();
+    store.setItem(PRODUCT_LANGUAGE_KEY, "en");
+    const { languages } = later([new Error("chunk failed")], { store, load: async () => ({ app: { lock: "Lock screen" } }) });
+    await languages.start();
+    expect(languages.i18n.t("app.lock")).toBe("Lock screen");
+    expect(languages.has("en")).toBe(false);
+    await languages.ensure("en");
+    expect(languages.has("en")).toBe(true);
+    expect(languages.i18n.t("sales.title")).toBe("شاشة البيع");
+  });
+
+  it("by default the rest comes from the build's own Arabic files", async () => {
+    const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, load: async () => ({}) });
+    expect(languages.i18n.t("display.welcome")).toBe("display.welcome");
+    await languages.ensure("ar");
+    expect([languages.i18n.t("routes.sales"), languages.i18n.t("display.welcome")]).toEqual(["شاشة البيع", "أهلاً وسهلاً"]);
   });
 });

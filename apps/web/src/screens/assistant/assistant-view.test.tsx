@@ -2,6 +2,7 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { AssistantController } from "../../assistant/assistant-controller";
+import { arabicWhole } from "../../i18n/arabic-whole";
 import { createLanguageController } from "../../i18n/language-controller";
 import { LanguageProvider } from "../../i18n/language-provider";
 import { AssistantView } from "./assistant-view";
@@ -12,7 +13,7 @@ function show(speechScope: object) {
   const controller: AssistantController = {
     ask: vi.fn(async () => ({ source: "till" as const, answer: { form: "sales" as const, window: "today" as const, sales: 11500, invoiceCount: 1 }, tab: "overview" as const })),
   };
-  const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, load: async () => ({}) });
+  const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, load: async () => ({}), arabic: arabicWhole() });
   render(
     <LanguageProvider controller={languages}>
       <AssistantView controller={controller} currency="SAR" speechScope={speechScope} />

@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { arabicWhole } from "../../i18n/arabic-whole";
 import { createLanguageController } from "../../i18n/language-controller";
 import { LanguageProvider } from "../../i18n/language-provider";
 import type { BranchesController, BranchesView as View } from "../../staff/branches/branches-controller";
@@ -27,7 +28,7 @@ function show(overrides: Partial<BranchesController> = {}) {
     assign: vi.fn(async () => ({ ok: true as const, uid: "s-1" })),
     ...overrides,
   };
-  const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, load: async () => ({}) });
+  const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, load: async () => ({}), arabic: arabicWhole() });
   render(
     <LanguageProvider controller={languages}>
       <BranchesView controller={controller} />

@@ -2,6 +2,7 @@
 // The customer display as the customer sees it, fed by a fake channel on a fake clock.
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
+import { arabicWhole } from "../../i18n/arabic-whole";
 import { createLanguageController } from "../../i18n/language-controller";
 import { loadBundle } from "../../i18n/bundles";
 import { LanguageProvider } from "../../i18n/language-provider";
@@ -18,7 +19,7 @@ afterEach(() => {
 });
 
 it("draws the cart, payment and done, then idle; a customer picks English; a silent till turns it stale", async () => {
-  const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, load: loadBundle });
+  const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, load: loadBundle, arabic: arabicWhole() });
   render(
     <LanguageProvider controller={languages}>
       <CustomerDisplay languages={languages} source={source} />

@@ -3,6 +3,7 @@
 import { cleanup, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { createCatalogueController } from "../../catalogue/catalogue-controller";
+import { arabicWhole } from "../../i18n/arabic-whole";
 import { createLanguageController } from "../../i18n/language-controller";
 import { LanguageProvider } from "../../i18n/language-provider";
 import { createShopRepository } from "../../local-db/repository/shop-repository";
@@ -32,7 +33,7 @@ describe.skipIf(!(await replicaDoorsReady()))("the products tab", () => {
       context: { tenantId: SHOP, deviceId: "till-1", staffUid: "owner-1" },
     });
     await controller.refresh();
-    const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, load: async () => ({}) });
+    const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, load: async () => ({}), arabic: arabicWhole() });
     render(
       <LanguageProvider controller={languages}>
         <ProductsTab controller={controller} mayManage={mayManage} />

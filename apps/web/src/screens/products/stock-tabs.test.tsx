@@ -2,6 +2,7 @@
 // The inventory and stocktake tabs as a manager uses them, in Arabic, over a real shop database.
 import { cleanup, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { arabicWhole } from "../../i18n/arabic-whole";
 import { createLanguageController } from "../../i18n/language-controller";
 import { LanguageProvider } from "../../i18n/language-provider";
 import { localDate } from "../../common/local-date";
@@ -41,7 +42,7 @@ describe.skipIf(!(await replicaDoorsReady()))("the inventory and stocktake tabs"
       mayUpdateInventory: may.inventory,
       mayStocktake: may.stocktake,
     };
-    const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, load: async () => ({}) });
+    const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, load: async () => ({}), arabic: arabicWhole() });
     render(<LanguageProvider controller={languages}>{tab === "inventory" ? <InventoryTab setup={setup} /> : <StocktakeTab setup={setup} />}</LanguageProvider>);
   }
   const field = (name: string) => document.querySelector(`[name="${name}"]`) as HTMLInputElement;

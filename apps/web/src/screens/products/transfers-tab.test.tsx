@@ -3,6 +3,7 @@
 // north, each action shown only with its right.
 import { cleanup, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { arabicWhole } from "../../i18n/arabic-whole";
 import { createLanguageController } from "../../i18n/language-controller";
 import { LanguageProvider } from "../../i18n/language-provider";
 import { createShopRepository } from "../../local-db/repository/shop-repository";
@@ -51,7 +52,7 @@ describe.skipIf(!(await replicaDoorsReady()))("the transfers tab", () => {
       mayReceive: may.receive,
     });
     await controller.refresh();
-    const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, load: async () => ({}) });
+    const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, load: async () => ({}), arabic: arabicWhole() });
     render(
       <LanguageProvider controller={languages}>
         <TransfersView controller={controller} branches={BRANCHES} mayDispatch={may.dispatch} mayReceive={may.receive} />

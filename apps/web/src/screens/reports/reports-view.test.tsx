@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { arabicWhole } from "../../i18n/arabic-whole";
 import { createLanguageController } from "../../i18n/language-controller";
 import { LanguageProvider } from "../../i18n/language-provider";
 import type { ReportsController, TabFigures } from "../../reports/reports-controller";
@@ -15,7 +16,7 @@ const BRANCHES = [
 
 function show(answer: TabFigures) {
   const controller: ReportsController = { load: vi.fn(async () => answer) };
-  const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, load: async () => ({}) });
+  const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, load: async () => ({}), arabic: arabicWhole() });
   render(
     <LanguageProvider controller={languages}>
       <ReportsView controller={controller} currency="SAR" branches={BRANCHES} own="shop" />

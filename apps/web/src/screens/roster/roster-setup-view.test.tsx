@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { arabicWhole } from "../../i18n/arabic-whole";
 import { createLanguageController } from "../../i18n/language-controller";
 import { LanguageProvider } from "../../i18n/language-provider";
 import type { RosterEntry } from "../../staff/roster/roster-document";
@@ -15,7 +16,7 @@ const MEMBERS = [
 
 describe("the roster setup, answered by keyboard", () => {
   it("asks the three questions one at a time, says when an answer is not understood, and saves the reviewed week", async () => {
-    const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, load: async () => ({}) });
+    const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, load: async () => ({}), arabic: arabicWhole() });
     const save = vi.fn(async (_entries: readonly RosterEntry[]) => ({ ok: true as const }));
     const saved = vi.fn();
     render(

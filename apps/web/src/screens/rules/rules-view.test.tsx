@@ -2,6 +2,7 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { observableState } from "../../common/observable-state";
+import { arabicWhole } from "../../i18n/arabic-whole";
 import { createLanguageController } from "../../i18n/language-controller";
 import { LanguageProvider } from "../../i18n/language-provider";
 import type { RulesController, RulesState } from "../../shop-rules/rules-controller";
@@ -33,7 +34,7 @@ function show(parse: RulesController["parse"] = async () => ({ kind: "offline" }
     remove: vi.fn(async () => ({ kind: "deleted" as const })),
     parse: vi.fn(parse),
   } satisfies RulesController;
-  const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, load: async () => ({}) });
+  const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, load: async () => ({}), arabic: arabicWhole() });
   render(
     <LanguageProvider controller={languages}>
       <RulesView controller={controller} />

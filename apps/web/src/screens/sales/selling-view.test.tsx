@@ -5,6 +5,7 @@ import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-li
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { ShopContext, type OpenShop } from "../../app/shop/shop-context";
 import { ApiNetworkError } from "../../cloud/errors";
+import { arabicWhole } from "../../i18n/arabic-whole";
 import { createLanguageController } from "../../i18n/language-controller";
 import { LanguageProvider } from "../../i18n/language-provider";
 import { createShopRepository } from "../../local-db/repository/shop-repository";
@@ -70,7 +71,7 @@ describe.skipIf(!ready)("the selling screen", () => {
       postSale,
       now: () => new Date(AT),
     };
-    const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, load: async () => ({}) });
+    const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, load: async () => ({}), arabic: arabicWhole() });
     const shop = { tenantId: SHOP, deviceId: "device", handle: { driver: db } } as unknown as OpenShop;
     render(
       <LanguageProvider controller={languages}>

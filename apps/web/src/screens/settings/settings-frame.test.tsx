@@ -2,6 +2,7 @@
 import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { RouteScreen } from "../../app/routes/route-screen";
+import { arabicWhole } from "../../i18n/arabic-whole";
 import { createLanguageController } from "../../i18n/language-controller";
 import { LanguageProvider } from "../../i18n/language-provider";
 import { staffRights } from "../../staff/rights";
@@ -13,7 +14,7 @@ afterEach(cleanup);
 const ALL_SA = ["store", "language", "receipt", "zatca", "staff", "staff-auth", "scale", "devices", "cashier-screen", "activity", "payroll", "account", "about"];
 
 function show(node: React.ReactNode) {
-  const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, load: async () => ({}) });
+  const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, load: async () => ({}), arabic: arabicWhole() });
   return render(<LanguageProvider controller={languages}>{node}</LanguageProvider>);
 }
 

@@ -2,6 +2,7 @@
 // The shifts screen as the owner and a cashier use it by keyboard, in Arabic, over a real shop database.
 import { cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { arabicWhole } from "../../i18n/arabic-whole";
 import { createLanguageController } from "../../i18n/language-controller";
 import { LanguageProvider } from "../../i18n/language-provider";
 import { formatMinor } from "../../i18n/number-format";
@@ -44,7 +45,7 @@ describe.skipIf(!(await replicaDoorsReady()))("the shifts screen", () => {
       printer: null,
       presentation: () => Promise.reject(new Error("no report is printed without a printer")),
     });
-    const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, load: async () => ({}) });
+    const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, load: async () => ({}), arabic: arabicWhole() });
     render(
       <LanguageProvider controller={languages}>
         <ShiftsView controller={controller} signedIn mayOpen={role !== "cashier"} mayClose={role !== "cashier"} />
