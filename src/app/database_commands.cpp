@@ -22,21 +22,21 @@ namespace {
 using replica::Params;
 using replica::ReplicaState;
 
-struct StatementArgs {
+struct Parameterised {
   std::shared_ptr<ReplicaState> state;
   std::string_view sql;
   const Params* params;
 };
 
 // The state and arguments of run and select; empty once the call is rejected.
-std::optional<StatementArgs> parameterised(Call& call) {
+std::optional<Parameterised> parameterised(Call& call) {
   auto state = call.state<ReplicaState>("state");
   if (!state) return std::nullopt;
   auto sql = call.required<std::string_view>("sql");
   if (!sql) return std::nullopt;
   auto params = call.required<const Params*>("params");
   if (!params) return std::nullopt;
-  return StatementArgs{std::move(state), *sql, *params};
+  return Parameterised{std::move(state), *sql, *params};
 }
 
 // Parameters the bridge read apart are scalars, which bind as their JSON

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-
 #include "shell/message_reader.h"
 
 namespace wendrilo::shell {

@@ -95,7 +95,7 @@ const page = isDisplayPath(window.location.pathname) ? (
   </TextsGate>
 ) : (
   <SessionProvider purge={purge}>
-    <App services={{ languages, replicas, screens: SCREENS, desktop, boot }} />
+    <App services={{ languages, replicas, screens: SCREENS, desktop, boot, pageLock: {} }} />
   </SessionProvider>
 );
 

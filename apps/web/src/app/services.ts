@@ -3,6 +3,7 @@ import type { BootMarks } from "./boot-marks";
 import type { LanguageController } from "../i18n/language-controller";
 import type { ShopReplicas } from "../local-db/shop-replicas";
 import type { OfflineLock } from "../staff/offline/offline-lock";
+import type { PageLockSlot } from "../staff/offline/page-lock";
 import type { RouteName } from "./routes/route-table";
 
 export type ScreenComponent = LazyExoticComponent<ComponentType> | ComponentType;
@@ -16,7 +17,9 @@ export interface AppServices {
   // Whether this page runs in the desktop program (no shop-address check there).
   desktop: boolean;
   boot: BootMarks;
-  // Lets known staff in while the cloud is out of reach. Without it the signed-in shop uses the page's
-  // own lock; a gate drawn on its own without one signs in through the cloud only.
+  // Lets known staff in while the cloud is out of reach. Without it the signed-in shop makes the page's
+  // lock in `pageLock` on first use (so its code loads with the shop's files, not the entry); a gate drawn
+  // on its own without either signs in through the cloud only.
   offlineLock?: OfflineLock;
+  pageLock?: PageLockSlot;
 }
