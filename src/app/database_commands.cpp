@@ -86,11 +86,13 @@ void db_exec(Call& call) {
   auto sql = call.required<std::string_view>("sql");
   if (!sql) return;
   call.settle(respond_unit(command_result(replica::exec_statement(*state, *sql))));
+  replica::checkpoint_when_due(*state);
 }
 
 void db_run(Call& call) {
   with_statement(call, [&](ReplicaState& state, std::string_view sql, const auto& params) {
     call.settle_written(written_count(command_result(replica::run_statement(state, sql, params))));
+    replica::checkpoint_when_due(state);
   });
 }
 

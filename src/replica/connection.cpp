@@ -23,10 +23,31 @@ namespace {
 // within a fraction of a second, rare enough to cost nothing measurable.
 constexpr int kProgressSteps = 1000;
 
+// SQLite's own mark for its automatic checkpoint, which the wal hook replaces.
+constexpr int kCheckpointPages = 1000;
+
 }  // namespace
 
 Connection::Connection(sqlite3* db) : db_(db) {
   sqlite3_progress_handler(db, kProgressSteps, on_progress, clock_.get());
+  // Installing the hook turns off the checkpoint SQLite would run inside the commit.
+  sqlite3_wal_hook(db, on_commit, log_.get());
+}
+
+int Connection::on_commit(void* data, sqlite3*, const char*, int pages) {
+  static_cast<Log*>(data)->pages = pages;
+  return SQLITE_OK;
+}
+
+bool Connection::checkpoint_due() const {
+  return log_->pages >= kCheckpointPages && sqlite3_get_autocommit(db_.get()) != 0;
+}
+
+std::expected<void, errors::DatabaseError> Connection::checkpoint() {
+  log_->pages = 0;
+  int rc = sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  if (rc != SQLITE_OK && rc != SQLITE_BUSY) return std::unexpected(errors::DatabaseError{sqlite3_errmsg(db_.get())});
+  return {};
 }
 
 int Connection::on_progress(void* data) {

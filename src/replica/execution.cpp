@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/log.h"
 #include "replica/gate.h"
 #include "replica/keywords.h"
 #include "replica/row_layout.h"
@@ -307,6 +308,15 @@ std::expected<std::string, ReplicaError> select_rows(ReplicaState& state, std::s
                                                      const SqlValues& values) {
   if (auto admitted = admit_read(sql); !admitted) return std::unexpected(admitted.error());
   return select_admitted(state, sql, values);
+}
+
+void checkpoint_when_due(ReplicaState& state) {
+  state.with_slot([](std::optional<Connection>& slot) {
+    if (!slot || !slot->checkpoint_due()) return;
+    if (auto done = slot->checkpoint(); !done) {
+      common::log_line("checkpoint of the shop database failed: " + done.error().text);
+    }
+  });
 }
 
 void close_read_window(Connection& connection) {

@@ -352,5 +352,41 @@ TEST_F(Execution, CommandsSentAtOnceWaitForTheLockInTheirOwnTasks) {
   EXPECT_TRUE(rows.value == ordered_json::array() || rows.value == ordered_json::parse(R"([{"name":"a"}])"));
 }
 
+// The commands copy the log back into the file after their answers, in place
+// of SQLite's checkpoint inside the commit: without that the log would grow
+// with every sale for as long as the program runs.
+TEST_F(Execution, CommitsKeepTheLogShortAndLoseNothing) {
+  const std::string filler(3000, 'x');
+  // About three times SQLite's 1000-page mark, committed one row at a time either way.
+  constexpr int kRows = 1500;
+  struct Way {
+    const char* table;
+    bool in_transaction;
+  };
+  constexpr Way kWays[] = {{"on_its_own", false}, {"begin_commit", true}};
+  for (const Way& way : kWays) {
+    SCOPED_TRACE(way.table);
+    exec(std::string("CREATE TABLE ") + way.table + " (name TEXT)");
+    for (int i = 0; i < kRows; ++i) {
+      if (way.in_transaction) exec("BEGIN IMMEDIATE");
+      run(std::string("INSERT INTO ") + way.table + " (name) VALUES (?)", {std::to_string(i) + filler});
+      if (way.in_transaction) exec("COMMIT");
+    }
+    // The pages the log holds now (checkpointing them in the asking); a row takes a page of its own.
+    shell().handle().state<ReplicaState>()->with_slot([](std::optional<Connection>& slot) {
+      int pages = -1;
+      ASSERT_EQ(sqlite3_wal_checkpoint_v2(slot->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &pages, nullptr),
+                SQLITE_OK);
+      EXPECT_GE(pages, 0);
+      EXPECT_LT(pages, 1100);
+    });
+  }
+  ok("wendrilo_db_close");
+  ok("wendrilo_db_open", {{"filename", "shop.sqlite3"}});
+  for (const Way& way : kWays) {
+    EXPECT_EQ(select(std::string("SELECT count(*) AS n FROM ") + way.table)[0]["n"], kRows) << way.table;
+  }
+}
+
 }  // namespace
 }  // namespace wendrilo::replica
