@@ -44,6 +44,8 @@ let sentBytes = 0;
 // mean much.
 interface Trip {
   calls: number;
+  // Whether any of its calls writes rows (the run door), which makes it the sale's write trip.
+  writes: boolean;
   think: number;
   firstCall: number;
   sent?: number;
@@ -52,7 +54,7 @@ interface Trip {
 }
 let trips: Trip[] = [];
 let lastAnswer = 0;
-const tripKind = (trip: Trip) => (trip.calls === 1 ? "commit" : trip.calls > 20 ? "writes" : "reads");
+const tripKind = (trip: Trip) => (trip.writes ? "writes" : trip.calls === 1 ? "commit" : "reads");
 
 handler.postMessage = (text: string) => {
   posts += 1;
@@ -73,10 +75,11 @@ const recording: InvokeFn = (command, args) => {
   const now = performance.now();
   let trip = trips.at(-1);
   if (!trip || trip.sent !== undefined) {
-    trip = { calls: 0, think: now - lastAnswer, firstCall: now };
+    trip = { calls: 0, writes: false, think: now - lastAnswer, firstCall: now };
     trips.push(trip);
   }
   trip.calls += 1;
+  if (command === "wendrilo_db_run") trip.writes = true;
   const answer = call(command, args);
   const answered = () => {
     lastAnswer = trip.answered = performance.now();
