@@ -81,16 +81,16 @@ class Commands {
   }
   void exec(const char* sql) { call("wendrilo_db_exec", {{"sql", sql}}); }
 
-  // The task's work on this thread, ending with the entry that answers the page.
+  // The task's work on this thread, ending with the script that answers the page.
   std::size_t work(const char* command, app::CommandTask task, shell::Body args) {
     std::size_t written = 0;
     shell::Invoke invoke{command, std::move(args),
                          shell::Responder(
                              [&written](bool ok, ordered_json value) {
                                if (!ok) fatal("a command failed: " + value.dump());
-                               written = shell::answer_entry(1, ok, common::dump_json(value)).size();
+                               written = shell::settle_script(1, ok, value).size();
                              },
-                             [&written](std::string json) { written = shell::answer_entry(1, true, json).size(); })};
+                             [&written](std::string json) { written = shell::resolve_written_script(1, json).size(); })};
     app::Call call(shell_.handle(), std::move(invoke));
     task(call);
     return written;

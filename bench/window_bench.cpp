@@ -6,11 +6,6 @@
 // WebKitGTK window loading a static page (its first script; its
 // DOMContentLoaded). Trials alternate between the two.
 //
-// bridge_crossing: a trivial command called from the page and answered, one
-// call after another, through the till's bridge, against a bare WebKitGTK
-// window whose page posts a message that the native side answers at once: what
-// a round trip costs beyond WebKit's own. Trials alternate between the two.
-//
 // sale_from_page (when WENDRILO_BENCH_SHOP names a folder that
 // bench/replica-data/build-shop.mts filled): 10-line sales posted from the page
 // in the real window by the till's own posting through the bridge, against the
@@ -67,7 +62,6 @@ using common::ordered_json;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kStartupTrials = 15;
-constexpr int kCrossingTrials = 5;
 
 void say(const std::string& line) {
   std::string out = line + "\n";
@@ -104,27 +98,6 @@ constexpr const char* kStartupScript = R"js((() => {
   const check = () => (mounted() ? call("bench_mounted", { steps: steps() }) : requestAnimationFrame(check));
   check();
 })();)js";
-
-// 1000 round trips in a row from the page, timed on its clock once the page
-// has loaded and settled, after 100 to warm up: the milliseconds they take are
-// the microseconds of one.
-constexpr const char* kCrossingScript = R"js(window.addEventListener("load", () => setTimeout(async () => {
-  const cross = (cmd, args) => window.__WENDRILO_INTERNALS__.invoke(cmd, args);
-  for (let i = 0; i < 100; i++) await cross("bench_noop");
-  const start = performance.now();
-  for (let i = 0; i < 1000; i++) await cross("bench_noop");
-  cross("bench_crossed", { us: performance.now() - start });
-}, 1000));)js";
-constexpr const char* kReferenceCrossingPage =
-    "<!doctype html><html><head><script>"
-    "window.addEventListener('load', () => setTimeout(async () => {"
-    " const cross = () => window.webkit.messageHandlers.crossing.postMessage('x');"
-    " for (let i = 0; i < 100; i++) await cross();"
-    " const start = performance.now();"
-    " for (let i = 0; i < 1000; i++) await cross();"
-    " window.webkit.messageHandlers.bench.postMessage('crossed ' + (performance.now() - start));"
-    "}, 1000));"
-    "</script></head><body><div id=root>Reference</div></body></html>";
 
 // Interactive is the later of the two: mounted, and the runtime's answer sent.
 class Interactive {
@@ -301,13 +274,6 @@ void reference_sale(app::Call& call) {
   call.settle(ordered_json(reference_shop().run(prepared)));
 }
 void native_steps(app::Call& call) { call.settle(database_steps().take()); }
-void noop(app::Call& call) { call.settle(app::respond_unit({})); }
-void crossed(app::Call& call) {
-  auto us = call.required<ordered_json>("us");
-  if (!us) return;
-  say("crossed " + common::dump_json(*us));
-  std::_Exit(0);
-}
 void sale_done(app::Call& call) {
   auto report = call.required<ordered_json>("report");
   say("sale " + (report ? common::dump_json(*report) : std::string("{}")));
@@ -316,9 +282,7 @@ void sale_done(app::Call& call) {
 }
 
 // The reference sale runs beside the database lane, so the two never wait on each other.
-constexpr std::array<app::Command, 7> kBenchCommands{{{"bench_first_script", first_script},
-                                                      {"bench_noop", noop},
-                                                      {"bench_crossed", crossed},
+constexpr std::array<app::Command, 5> kBenchCommands{{{"bench_first_script", first_script},
                                                       {"bench_mounted", mounted},
                                                       {"bench_reference_sale", reference_sale},
                                                       {"bench_native_steps", native_steps},
@@ -386,40 +350,29 @@ void on_reference_message(WebKitUserContentManager*, WebKitJavascriptResult* res
   std::string message = text;
   g_free(text);
   say(message);
-  if (message == "interactive" || message.starts_with("crossed")) std::_Exit(0);
+  if (message == "interactive") std::_Exit(0);
 }
 
-// The least a round trip can be: the message answered at once, with nothing.
-gboolean on_reference_crossing(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
-  JSCValue* nothing = jsc_value_new_null(jsc_value_get_context(value));
-  webkit_script_message_reply_return_value(reply, nothing);
-  g_object_unref(nothing);
-  return TRUE;
-}
-
-[[noreturn]] void reference_window(const char* page) {
+[[noreturn]] void reference_window() {
   gtk_init(nullptr, nullptr);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler(content, "bench");
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, "crossing", nullptr);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, nullptr));
   g_signal_connect(content, "script-message-received::bench", G_CALLBACK(on_reference_message), nullptr);
-  g_signal_connect(content, "script-message-with-reply-received::crossing", G_CALLBACK(on_reference_crossing), nullptr);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1440, 900);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   gtk_widget_show_all(window);
-  webkit_web_view_load_html(view, page, "http://localhost/");
+  webkit_web_view_load_html(view,
+                            "<!doctype html><html><head><script>"
+                            "window.webkit.messageHandlers.bench.postMessage('first-script');"
+                            "document.addEventListener('DOMContentLoaded', () =>"
+                            " window.webkit.messageHandlers.bench.postMessage('interactive'));"
+                            "</script></head><body><div id=root>Reference</div></body></html>",
+                            "http://localhost/");
   gtk_main();
   std::_Exit(1);
 }
-
-constexpr const char* kReferenceStartupPage =
-    "<!doctype html><html><head><script>"
-    "window.webkit.messageHandlers.bench.postMessage('first-script');"
-    "document.addEventListener('DOMContentLoaded', () =>"
-    " window.webkit.messageHandlers.bench.postMessage('interactive'));"
-    "</script></head><body><div id=root>Reference</div></body></html>";
 
 // --- the measuring parent -----------------------------------------------------
 
@@ -508,18 +461,6 @@ void startup(const char* self) {
   bench::report("startup_interactive", "ms from process start", ready);
 }
 
-void crossing(const char* self) {
-  bench::Samples samples;
-  for (int i = 0; i < kCrossingTrials; ++i) {
-    for (const char* mode : {"--crossing", "--crossing-reference"}) {
-      auto lines = trial(self, mode);
-      const bool ours = std::string_view(mode) == "--crossing";
-      (ours ? samples.ours : samples.reference).push_back(std::stod(line_of(lines, "crossed", mode).second));
-    }
-  }
-  bench::report("bridge_crossing", "us per round trip", samples);
-}
-
 // Runs a page trial on the shop file and answers the report the page sent.
 ordered_json page_report(const char* self, const char* shop, const char* mode) {
   ::setenv("XDG_DATA_HOME", shop, 1);
@@ -590,18 +531,12 @@ void stocktake_start(const char* self, const char* shop, double sale_ratio) {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "--startup") real_window(kStartupScript);
-  if (mode == "--startup-reference") reference_window(kReferenceStartupPage);
-  if (mode == "--crossing") real_window(kCrossingScript);
-  if (mode == "--crossing-reference") reference_window(kReferenceCrossingPage);
+  if (mode == "--startup-reference") reference_window();
   if (mode == "--sale") real_window(read_file(WENDRILO_BENCH_BUILD_DIR "/sale-from-page.js"));
   if (mode == "--stocktake") real_window(read_file(WENDRILO_BENCH_BUILD_DIR "/stocktake-start.js"));
 
   if (!std::getenv("DISPLAY")) {
-    std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                            const_cast<char*>("-screen 0 1600x1000x24")};
-    args.insert(args.end(), argv, argv + argc);
-    args.push_back(nullptr);
-    ::execvp("xvfb-run", args.data());
+    ::execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", argv[0], nullptr);
     std::perror("bench_window: xvfb-run");
     return 1;
   }
@@ -610,12 +545,7 @@ int main(int argc, char** argv) {
   if (length <= 0) return 1;
   self[length] = '\0';
 
-  // Names given (startup, crossing, sale) run only those figures; none runs them all.
-  const std::vector<std::string_view> named(argv + 1, argv + argc);
-  const auto wanted = [&](std::string_view figure) { return named.empty() || std::ranges::find(named, figure) != named.end(); };
-  if (wanted("startup")) startup(self);
-  if (wanted("crossing")) crossing(self);
-  if (!wanted("sale")) return 0;
+  startup(self);
   if (const char* shop = std::getenv("WENDRILO_BENCH_SHOP")) {
     stocktake_start(self, shop, sale_from_page(self, shop));
   } else {

@@ -27,7 +27,7 @@ type Statement = [Door, string, unknown[]];
 
 const page = window as unknown as {
   __WENDRILO_INTERNALS__: Internals;
-  webkit: { messageHandlers: { wendrilo: { postMessage(text: string): Promise<unknown> } } };
+  webkit: { messageHandlers: { wendrilo: { postMessage(text: string): void } } };
 };
 const internals = page.__WENDRILO_INTERNALS__;
 const call = (cmd: string, args?: unknown) => internals.invoke(cmd, args);
@@ -61,10 +61,8 @@ handler.postMessage = (text: string) => {
   sentBytes += text.length;
   const trip = trips.at(-1);
   const sent = performance.now();
-  const replied = postMessage(text);
+  postMessage(text);
   if (trip && trip.sent === undefined) Object.assign(trip, { sent, posted: performance.now() });
-  // The bridge's answers may come back through the promise the handler answers.
-  return replied;
 };
 
 // The database statements sent, in sending order, which is the order they run in.

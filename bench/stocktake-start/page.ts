@@ -21,7 +21,7 @@ type Statement = [string, string, unknown[]];
 
 const page = window as unknown as {
   __WENDRILO_INTERNALS__: Internals;
-  webkit: { messageHandlers: { wendrilo: { postMessage(text: string): Promise<unknown> } } };
+  webkit: { messageHandlers: { wendrilo: { postMessage(text: string): void } } };
 };
 const call = (cmd: string, args?: unknown) => page.__WENDRILO_INTERNALS__.invoke(cmd, args);
 

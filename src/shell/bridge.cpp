@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
+
 #include "shell/message_reader.h"
 
 namespace wendrilo::shell {
@@ -11,18 +13,13 @@ namespace {
 // Calls travel as JSON text with an id; bytes (ArrayBuffer or a typed array)
 // travel as an array of numbers, the call's other parameters as headers. The
 // calls made in one turn of the page go as one message, an array of calls, so
-// statements sent together cost one crossing. Every message begins with the
-// page's token. The answers come back in batches numbered for this page,
-// through the message's reply or through deliver(token, number, entries).
+// statements sent together cost one crossing. The answer of each comes back
+// through settle(id, ok, value).
 constexpr std::string_view kBridgeScript = R"js((() => {
   if (window.__WENDRILO_INTERNALS__) return;
   const pending = new Map();
   let nextId = 1;
   let gathered = [];
-  // Drawn once for this page: the shell numbers the batches it sends by it, so
-  // a message that the page before this one sent as it went, answered after
-  // this page started, takes none of this page's numbers.
-  const token = Array.from(crypto.getRandomValues(new Uint8Array(16)), (byte) => byte.toString(16).padStart(2, "0")).join("");
   const asBytes = (value) => {
     if (value instanceof ArrayBuffer) return Array.from(new Uint8Array(value));
     if (ArrayBuffer.isView(value)) return Array.from(new Uint8Array(value.buffer, value.byteOffset, value.byteLength));
@@ -33,61 +30,21 @@ constexpr std::string_view kBridgeScript = R"js((() => {
     if (options && options.headers) new Headers(options.headers).forEach((value, key) => { out[key] = value; });
     return out;
   };
-  const settle = (id, ok, value) => {
-    const call = pending.get(id);
-    if (!call) return;
-    pending.delete(id);
-    (ok ? call.resolve : call.reject)(value);
-  };
-  // The shell's batches of answers and channel messages, each [id, ok, value]
-  // or [channel, message], numbered from 1. They come as scripts or as replies
-  // to the page's messages, two roads that need not keep their order, so a
-  // batch that comes early waits for those before it. A script with another
-  // page's token is not for this one.
-  let applied = 0;
-  const early = new Map();
-  const apply = (entries) => {
-    for (const entry of entries) {
-      try {
-        if (entry.length === 3) settle(entry[0], entry[1], entry[2]);
-        else window.__WENDRILO_CHANNELS__?.[entry[0]]?.(entry[1]);
-      } catch (_) {}
-    }
-  };
-  const deliver = (from, number, entries) => {
-    if (from !== token) return;
-    if (number !== applied + 1) {
-      if (number > applied) early.set(number, entries);
-      return;
-    }
-    apply(entries);
-    for (applied = number; early.has(applied + 1); ) {
-      const next = early.get(applied + 1);
-      early.delete(++applied);
-      apply(next);
-    }
-  };
-  const receive = (reply) => {
-    if (typeof reply !== "string") return;
-    const [number, entries] = JSON.parse(reply);
-    deliver(token, number, entries);
-  };
   // Sends the calls gathered in this turn. Each was written to text when it
   // was made, so a caller that changes its arguments afterwards changes nothing.
-  // Whoever wraps the handler's postMessage must hand on the promise it
-  // answers: answers come back through it.
   const send = () => {
     const batch = gathered;
     gathered = [];
-    let replied;
     try {
       const text = batch.length === 1 ? batch[0].text : "[" + batch.map((call) => call.text).join(",") + "]";
-      replied = window.webkit.messageHandlers.wendrilo.postMessage(token + text);
+      window.webkit.messageHandlers.wendrilo.postMessage(text);
     } catch (error) {
-      for (const call of batch) settle(call.id, false, String(error));
-      return;
+      for (const call of batch) {
+        const waiting = pending.get(call.id);
+        pending.delete(call.id);
+        waiting.reject(String(error));
+      }
     }
-    Promise.resolve(replied).then(receive, () => {});
   };
   const internals = Object.freeze({
     invoke(cmd, args = {}, options = {}) {
@@ -108,7 +65,12 @@ constexpr std::string_view kBridgeScript = R"js((() => {
         if (gathered.length === 1) queueMicrotask(send);
       });
     },
-    deliver,
+    settle(id, ok, value) {
+      const call = pending.get(id);
+      if (!call) return;
+      pending.delete(id);
+      (ok ? call.resolve : call.reject)(value);
+    },
   });
   Object.defineProperty(window, "__WENDRILO_INTERNALS__", { value: internals });
   Object.defineProperty(window, "__WENDRILO_DESKTOP__", { value: true });
@@ -236,12 +198,44 @@ std::string unreadable_call_text(const UnreadableCall& call) {
   return "the bridge could not read this call: " + call.reason;
 }
 
-std::string answer_entry(std::uint64_t id, bool ok, std::string_view value) {
-  return fmt::format("[{},{},{}]", id, ok, value);
+namespace {
+
+// JSON text is a JavaScript expression; the page's globals are read-only, so
+// the page cannot have replaced the object this calls.
+constexpr std::string_view kSettleCall = "window.__WENDRILO_INTERNALS__.settle(";
+static_assert(kSettleCall.substr(7, kInternals.size()) == kInternals);
+
+// The script up to the value, with room for a value of about `value_size`
+// bytes and the end.
+std::string settle_opening(std::uint64_t id, bool ok, std::size_t value_size) {
+  std::string script;
+  // The call, at most 20 digits, ", false, ", the value and ");".
+  script.reserve(kSettleCall.size() + 20 + 9 + value_size + 2);
+  script += kSettleCall;
+  char digits[20];
+  script.append(digits, std::to_chars(digits, digits + sizeof digits, id).ptr);
+  script += ok ? ", true, " : ", false, ";
+  return script;
 }
 
-std::string channel_entry(std::uint64_t channel, std::string_view message) {
-  return fmt::format("[{},{}]", channel, message);
+}  // namespace
+
+std::string settle_script(std::uint64_t id, bool ok, const common::ordered_json& value) {
+  auto script = settle_opening(id, ok, 16);
+  common::append_json(script, value);
+  script += ");";
+  return script;
+}
+
+std::string resolve_written_script(std::uint64_t id, std::string_view json) {
+  auto script = settle_opening(id, true, json.size());
+  script += json;
+  script += ");";
+  return script;
+}
+
+std::string channel_script(std::uint64_t channel, const common::ordered_json& message) {
+  return fmt::format("window.{}?.[{}]?.({});", kChannels, channel, common::dump_json(message));
 }
 
 }  // namespace wendrilo::shell

@@ -48,14 +48,16 @@ std::vector<std::expected<BridgeCall, UnreadableCall>> parse_bridge_message(std:
 // The bridge's own rejection of a call it could not read.
 std::string unreadable_call_text(const UnreadableCall& call);
 
+// The script that settles the page's promise for that id.
+std::string settle_script(std::uint64_t id, bool ok, const common::ordered_json& value);
+// The script that resolves it with a value already written as compact JSON.
+std::string resolve_written_script(std::uint64_t id, std::string_view json);
+
 // Where the page keeps its callback channels, by id.
 inline constexpr std::string_view kChannels = "__WENDRILO_CHANNELS__";
 
-// The entries of the page's deliver(token, number, entries), each a JSON array:
-// [id,ok,value] settles the call `id` with `value` (JSON text); [channel,message]
-// hands the message (JSON text) to the page's channel of that id, and nothing
-// happens when the page has closed it.
-std::string answer_entry(std::uint64_t id, bool ok, std::string_view value);
-std::string channel_entry(std::uint64_t channel, std::string_view message);
+// The script that hands one message to the page's channel; nothing happens when
+// the page has closed that channel.
+std::string channel_script(std::uint64_t channel, const common::ordered_json& message);
 
 }  // namespace wendrilo::shell

@@ -21,10 +21,6 @@ PROGRAM = Path(os.environ["WENDRILO_PROGRAM"]).resolve()
 ARTIFACTS = Path(os.environ.get("WENDRILO_ARTIFACTS", "test-artifacts")).resolve()
 TITLE = "ويندريلو — نظام نقاط البيع"
 
-# The bridge script the shell gives every page, as its source has it.
-BRIDGE_SCRIPT = (Path(__file__).resolve().parents[2] / "src" / "shell" / "bridge.cpp").read_text() \
-    .split('R"js(', 1)[1].split(')js"', 1)[0]
-
 # Calls the page makes through the bridge, and how each settles. Add a row per
 # command as the commands land (for example "wendrilo_db_open").
 BRIDGE_CASES = [
@@ -173,8 +169,7 @@ class WindowTest(unittest.TestCase):
               ([cmd, args]) => settled(window.__WENDRILO_INTERNALS__.invoke(cmd, args)));
             Promise.all(calls).then((answers) => {
               handler.postMessage = post;
-              // Each message is the page's token, 32 digits, then the calls.
-              done({ messages: messages.map((text) => JSON.parse(text.slice(32)).length), answers });
+              done({ messages: messages.map((text) => JSON.parse(text).length), answers });
             });
         """, [[cmd, args] for cmd, args, _, _ in BRIDGE_CASES])
         self.assertEqual(answer["messages"], [1 + len(BRIDGE_CASES)])
@@ -189,11 +184,10 @@ class WindowTest(unittest.TestCase):
 
     def test_a_deeply_nested_message_is_refused_and_the_till_answers_on(self):
         # 100 000 nested arrays, about 200 KB, posted straight to the bridge's
-        # handler under a token: no id can be read, and no promise of the page
-        # waits for it.
+        # handler: no id can be read, and no promise of the page waits for it.
         self.driver.run("""
             const depth = 100000;
-            window.webkit.messageHandlers.wendrilo.postMessage('0'.repeat(32) + '['.repeat(depth) + ']'.repeat(depth));
+            window.webkit.messageHandlers.wendrilo.postMessage('['.repeat(depth) + ']'.repeat(depth));
         """)
         # A call the bridge cannot read settles with the reason instead of
         # leaving its promise waiting; the calls after it answer as usual.
@@ -208,47 +202,6 @@ class WindowTest(unittest.TestCase):
                                 "the bridge could not read this call: invalid JSON: nested deeper than 64 levels"})
         answer = self.driver.run_async(CALL, "wendrilo_hardware_id", {})
         self.assertTrue(answer["ok"], answer)
-
-    def test_a_message_without_a_token_is_refused_and_the_till_answers_on(self):
-        refused = self.driver.run_async("""
-            const done = arguments[0];
-            window.webkit.messageHandlers.wendrilo.postMessage('{"id":1,"cmd":"wendrilo_hardware_id"}').then(
-              (value) => done({ ok: true, value }), (error) => done({ ok: false, value: String(error) }));
-        """)
-        self.assertEqual(refused, {"ok": False, "value":
-                                   "Error: the bridge refused this message: the message does not begin with its page's token"})
-        answer = self.driver.run_async(CALL, "wendrilo_hardware_id", {})
-        self.assertTrue(answer["ok"], answer)
-
-    def test_a_gone_pages_late_messages_do_not_stall_the_page_shown(self):
-        # Calls the page makes as it goes may reach the shell after the next
-        # page has started.
-        self.driver.run("""
-            window.addEventListener("pagehide", () => {
-              for (let i = 0; i < 20; i++) window.__WENDRILO_INTERNALS__.invoke("wendrilo_hardware_id", {});
-            });
-        """)
-        self.driver.command("POST", "/refresh", {})
-        self.driver.wait_for("return document.readyState === 'complete' && !!window.__WENDRILO_INTERNALS__")
-        answer = self.driver.run_async(CALL, "wendrilo_hardware_id", {})
-        self.assertTrue(answer["ok"], answer)
-        # The same made certain: the bridge script run again, on this page's
-        # handler, with its own state, stands for the page that went. Its call
-        # is answered to it, and the page shown then answers its own calls.
-        answers = self.driver.run_async("""
-            const done = arguments[0];
-            const gone = { webkit: window.webkit };
-            ((window) => {""" + BRIDGE_SCRIPT + """})(gone);
-            const settled = (internals, cmd) => internals.invoke(cmd, {}).then(
-              (value) => ({ ok: true, value }), (value) => ({ ok: false, value }));
-            settled(gone.__WENDRILO_INTERNALS__, "wendrilo_no_such_command").then(async (late) => {
-              const shown = window.__WENDRILO_INTERNALS__;
-              done([late, await settled(shown, "wendrilo_hardware_id"), await settled(shown, "wendrilo_no_such_command")]);
-            });
-        """)
-        self.assertEqual(answers[0], {"ok": False, "value": "Command wendrilo_no_such_command not found"})
-        self.assertTrue(answers[1]["ok"], answers)
-        self.assertEqual(answers[2], answers[0])
 
     def test_policy_blocks_an_inline_script_without_its_hash(self):
         blocked = self.driver.run_async("""

@@ -21,9 +21,4 @@ void on_main_thread(Task task) {
   g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_task, new Task(std::move(task)), free_task);
 }
 
-void on_main_thread_after(std::chrono::milliseconds delay, Task task) {
-  g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()), run_task, new Task(std::move(task)),
-                     free_task);
-}
-
 }  // namespace wendrilo::shell::webkitgtk

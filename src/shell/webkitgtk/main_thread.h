@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <functional>
 
 namespace wendrilo::shell::webkitgtk {
@@ -8,7 +7,5 @@ namespace wendrilo::shell::webkitgtk {
 // Runs the task on the main thread: at once when called there, else queued to
 // the main loop. GTK and WebKit are touched only from there.
 void on_main_thread(std::move_only_function<void()> task);
-// Runs the task on the main loop once the delay has passed; callable from any thread.
-void on_main_thread_after(std::chrono::milliseconds delay, std::move_only_function<void()> task);
 
 }  // namespace wendrilo::shell::webkitgtk

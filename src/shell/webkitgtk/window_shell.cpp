@@ -1,16 +1,13 @@
 #include "shell/webkitgtk/window_shell.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
 
 #include "common/log.h"
 #include "shell/asset_protocol.h"
 #include "shell/bridge.h"
 #include "shell/webkitgtk/gtk_desktop.h"
 #include "shell/webkitgtk/main_thread.h"
-#include "shell/webkitgtk/page_message.h"
 
 namespace wendrilo::shell::webkitgtk {
 
@@ -62,9 +59,8 @@ void WindowShell::create(WebKitWebContext* context) {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, std::string(kBridgeChannel).c_str(),
-                                                                         nullptr);
-  g_signal_connect(content, ("script-message-with-reply-received::" + std::string(kBridgeChannel)).c_str(),
+  webkit_user_content_manager_register_script_message_handler(content, std::string(kBridgeChannel).c_str());
+  g_signal_connect(content, ("script-message-received::" + std::string(kBridgeChannel)).c_str(),
                    G_CALLBACK(on_message), this);
   add_page_script(content, bridge_script());
   for (const auto& script : app_.handle.page_scripts()) add_page_script(content, script);
@@ -77,9 +73,7 @@ void WindowShell::create(WebKitWebContext* context) {
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
                                        "is-controlled-by-automation", options_.automation ? TRUE : FALSE, nullptr));
   g_object_unref(content);
-  // A page kept for going back would come back having missed the answers sent
-  // while it was away; the till never goes back to an earlier document.
-  webkit_settings_set_enable_page_cache(webkit_web_view_get_settings(view_), FALSE);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   // Under automation the driver answers the page's dialogs itself.
@@ -137,104 +131,71 @@ void WindowShell::on_asset_request(WebKitURISchemeRequest* request, gpointer dat
   g_bytes_unref(bytes);
 }
 
-gboolean WindowShell::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                                 gpointer data) {
+void WindowShell::on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto* self = static_cast<WindowShell*>(data);
-  self->use_script_context(jsc_value_get_context(value));
-  char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
-  std::expected<PageMessage, std::string> message = std::unexpected(std::string("the message is not text"));
-  if (text) message = read_page_message(text);
-  if (!message) {
-    // Not the bridge script's: it posts text under its page's token.
-    common::log_line("bridge: refused a message: " + message.error());
-    webkit_script_message_reply_return_error_message(reply, ("the bridge refused this message: " + message.error()).c_str());
-    g_free(text);
-    return TRUE;
-  }
-  auto page = self->deliveries_.page(message->token);
-  auto calls = parse_bridge_message(message->calls);
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_string(value)) return common::log_line("bridge: ignored a message that is not text");
+  char* text = jsc_value_to_string(value);
+  auto calls = parse_bridge_message(text);
   g_free(text);
-  // Every call with an id is answered, so the message's reply is settled once the last has been.
-  const auto answered =
-      static_cast<std::size_t>(std::ranges::count_if(calls, [](const auto& call) { return call || call.error().id; }));
-  Reply kept = webkit_script_message_reply_ref(reply);
-  if (answered == 0) self->settle_reply(std::exchange(kept, nullptr), nullptr);
-  auto opened = self->deliveries_.open(page, answered, kept);
   for (auto& call : calls) {
     if (call) {
-      self->route(std::move(*call), opened);
+      self->route(std::move(*call));
     } else if (call.error().id) {
-      const auto reason = common::dump_json(common::ordered_json(unreadable_call_text(call.error())));
-      self->deliver(page, answer_entry(*call.error().id, false, reason), opened);
+      self->deliver(self->page_, settle_script(*call.error().id, false, unreadable_call_text(call.error())));
     } else {
       // Not one of the page's calls: the bridge's own script always writes the
       // id first, so no promise waits for this message.
       common::log_line("bridge: ignored a message without a readable call: " + call.error().reason);
     }
   }
-  return TRUE;
 }
 
-void WindowShell::route(BridgeCall call, const std::shared_ptr<Deliveries::Message>& message) {
+void WindowShell::route(BridgeCall call) {
+  const std::uint64_t page = page_;
   const std::uint64_t id = call.id;
-  Settle settle = [this, id, message](bool ok, common::ordered_json answer) {
-    deliver(message->page, answer_entry(id, ok, common::dump_json(answer)), message);
+  Settle settle = [this, page, id](bool ok, common::ordered_json answer) {
+    deliver(page, settle_script(id, ok, answer));
   };
-  SettleWritten written = [this, id, message](std::string json) {
-    deliver(message->page, answer_entry(id, true, json), message);
-  };
-  ChannelSink channels = [this, page = message->page](std::uint64_t channel, common::ordered_json sent) {
-    deliver(page, channel_entry(channel, common::dump_json(sent)), nullptr);
+  SettleWritten written = [this, page, id](std::string json) { deliver(page, resolve_written_script(id, json)); };
+  ChannelSink channels = [this, page](std::uint64_t channel, common::ordered_json message) {
+    deliver(page, channel_script(channel, message));
   };
   app_.handle.route(Invoke{std::move(call.command), std::move(call.body), Responder(std::move(settle), std::move(written)),
                            std::move(call.headers), std::move(channels)});
 }
 
-void WindowShell::deliver(std::shared_ptr<Deliveries::Page> page, std::string entry,
-                          const std::shared_ptr<Deliveries::Message>& from) {
-  switch (deliveries_.add(std::move(page), std::move(entry), from)) {
-    case Deliveries::Wake::now:
-      on_main_thread([this] { flush_deliveries(Deliveries::Trigger::now); });
-      break;
-    case Deliveries::Wake::soon:
-      on_main_thread_after(kHoldAnswers, [this] { flush_deliveries(Deliveries::Trigger::soon); });
-      break;
-    case Deliveries::Wake::none:
-      break;
+// Answers and channel messages share one queue, so they reach the page in the
+// order they were sent. Those that arrive before the main loop gets to them go
+// to the page as one script: a phase of statements answers in one crossing.
+void WindowShell::deliver(std::uint64_t page, std::string script) {
+  {
+    std::lock_guard lock(deliveries_mutex_);
+    deliveries_.emplace_back(page, std::move(script));
+    if (deliveries_.size() > 1) return;
   }
+  on_main_thread([this] { flush_deliveries(); });
 }
 
-// A batch for a page that has gone still goes: its reply reaches nobody, and
-// the page now shown ignores a script under another token.
-void WindowShell::flush_deliveries(Deliveries::Trigger trigger) {
-  auto flush = deliveries_.take(trigger);
-  for (Reply reply : flush.released) settle_reply(reply, nullptr);
-  for (const auto& batch : flush.batches) {
-    if (batch.reply) {
-      settle_reply(batch.reply, reply_text(batch).c_str());
-      continue;
-    }
-    const auto script = delivery_script(batch);
-    webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+void WindowShell::flush_deliveries() {
+  std::vector<std::pair<std::uint64_t, std::string>> due;
+  {
+    std::lock_guard lock(deliveries_mutex_);
+    due.swap(deliveries_);
   }
+  std::string script;
+  for (const auto& [page, text] : due) {
+    // An answer for an earlier page is dropped; one that throws in the page
+    // does not keep the others from it.
+    if (page == page_) script += "try{" + text + "}catch(_){}";
+  }
+  if (script.empty()) return;
+  webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
 }
 
-// Replies are made in the context the messages come in: values of another
-// virtual machine cost more to send.
-void WindowShell::use_script_context(JSCContext* context) {
-  if (context == script_context_) return;
-  if (script_context_) g_object_unref(script_context_);
-  script_context_ = JSC_CONTEXT(g_object_ref(context));
-}
-
-// Settles the page's promise for a message with the text, or with null, and
-// lets go of the reply.
-void WindowShell::settle_reply(Reply reply, const char* text) {
-  JSCValue* value = text ? jsc_value_new_string(script_context_, text) : jsc_value_new_null(script_context_);
-  webkit_script_message_reply_return_value(reply, value);
-  g_object_unref(value);
-  webkit_script_message_reply_unref(reply);
+void WindowShell::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_COMMITTED) ++static_cast<WindowShell*>(data)->page_;
 }
 
 // The window shows the till and nothing else: a navigation of the main frame

@@ -3,14 +3,16 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <webkit2/webkit2.h>
 
 #include "shell/assets.h"
 #include "shell/bridge.h"
 #include "shell/builder.h"
-#include "shell/webkitgtk/deliveries.h"
 
 namespace wendrilo::shell::webkitgtk {
 
@@ -40,8 +42,8 @@ class WindowShell {
   void create(WebKitWebContext* context);
 
   static void on_asset_request(WebKitURISchemeRequest* request, gpointer self);
-  static gboolean on_message(WebKitUserContentManager* manager, JSCValue* value, WebKitScriptMessageReply* reply,
-                             gpointer self);
+  static void on_message(WebKitUserContentManager* manager, WebKitJavascriptResult* result, gpointer self);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer self);
   static gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
@@ -49,23 +51,21 @@ class WindowShell {
   static void on_automation_started(WebKitWebContext* context, WebKitAutomationSession* session, gpointer self);
 
   // Hands one call of the page to the application, with its answer channel.
-  void route(BridgeCall call, const std::shared_ptr<Deliveries::Message>& message);
-  // Sends an entry to the page; callable from any thread.
-  void deliver(std::shared_ptr<Deliveries::Page> page, std::string entry,
-               const std::shared_ptr<Deliveries::Message>& from);
-  void flush_deliveries(Deliveries::Trigger trigger);
-  void use_script_context(JSCContext* context);
-  void settle_reply(Reply reply, const char* text);
+  void route(BridgeCall call);
+  // Runs the script in that page, unless it has gone; callable from any thread.
+  void deliver(std::uint64_t page, std::string script);
+  void flush_deliveries();
 
   App app_;
   const AssetTable& assets_;
   Options options_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
-  // Answers and channel messages waiting for the main loop.
-  Deliveries deliveries_;
-  // The context the page's messages arrive in; replies are made in it.
-  JSCContext* script_context_ = nullptr;
+  // Counts committed loads; an answer for an earlier page is dropped.
+  std::uint64_t page_ = 0;
+  // Scripts for the page waiting for the main loop, in the order they came.
+  std::mutex deliveries_mutex_;
+  std::vector<std::pair<std::uint64_t, std::string>> deliveries_;
 };
 
 }  // namespace wendrilo::shell::webkitgtk

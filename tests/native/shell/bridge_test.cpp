@@ -104,19 +104,18 @@ TEST(Bridge, ABatchIsTakenApartCallByCall) {
   EXPECT_TRUE(parse_bridge_message("[]").empty());
 }
 
-// Answers and channel messages reach the page as entries of its deliver();
-// the value is JSON text, so what would end a string stays inside it.
-TEST(Bridge, AnswersAndChannelMessagesAreEntriesWithTheirJsonValue) {
-  EXPECT_EQ(answer_entry(3, false, R"("Command x not found")"), R"([3,false,"Command x not found"])");
-  EXPECT_EQ(answer_entry(4, true, common::dump_json(ordered_json{{"a", "\"</script>\u2028"}})),
-            "[4,true,{\"a\":\"\\\"</script>\u2028\"}]");
-  EXPECT_EQ(channel_entry(7, R"({"event":"Progress","data":{"chunkLength":65536}})"),
-            R"([7,{"event":"Progress","data":{"chunkLength":65536}}])");
+TEST(Bridge, AnswersSettleTheirIdWithTheJsonValue) {
+  EXPECT_EQ(settle_script(3, false, "Command x not found"),
+            R"(window.__WENDRILO_INTERNALS__.settle(3, false, "Command x not found");)");
+  // Text that would end a script or a string stays inside the JSON string.
+  EXPECT_EQ(settle_script(4, true, ordered_json{{"a", "\"</script>\u2028"}}),
+            "window.__WENDRILO_INTERNALS__.settle(4, true, {\"a\":\"\\\"</script>\u2028\"});");
 }
 
 // A value a command wrote as text reaches the page as that text; a channel
 // that takes no text (the headless shell's callers) gets it read back, once.
 TEST(Bridge, AnswersWrittenAsTextSettleOnce) {
+  EXPECT_EQ(resolve_written_script(5, R"([{"a":1}])"), R"(window.__WENDRILO_INTERNALS__.settle(5, true, [{"a":1}]);)");
   std::vector<std::string> texts;
   std::vector<ordered_json> values;
   Responder with_text([&](bool, ordered_json value) { values.push_back(std::move(value)); },
@@ -131,6 +130,11 @@ TEST(Bridge, AnswersWrittenAsTextSettleOnce) {
   EXPECT_EQ(texts, std::vector<std::string>{R"([{"a":1}])"});
   ASSERT_EQ(values.size(), 1u);
   EXPECT_EQ(common::dump_json(values[0]), R"([{"b":2.5,"a":"x"}])");
+}
+
+TEST(Bridge, ChannelMessagesGoToThePagesChannelOfThatId) {
+  EXPECT_EQ(channel_script(7, ordered_json{{"event", "Progress"}, {"data", {{"chunkLength", 65536}}}}),
+            R"(window.__WENDRILO_CHANNELS__?.[7]?.({"event":"Progress","data":{"chunkLength":65536}});)");
 }
 
 }  // namespace
