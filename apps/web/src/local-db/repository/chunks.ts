@@ -1,5 +1,6 @@
-// Long lists of uids go to SQLite in pieces, each well below its limit on bound parameters.
+// Long lists go to SQLite in pieces, each below its limit on bound parameters: uids by 400, or `size`
+// items at a time.
 const CHUNK = 400;
 
-export const chunks = <T>(items: readonly T[]): T[][] =>
-  Array.from({ length: Math.ceil(items.length / CHUNK) }, (_, i) => items.slice(i * CHUNK, (i + 1) * CHUNK));
+export const chunks = <T>(items: readonly T[], size: number = CHUNK): T[][] =>
+  Array.from({ length: Math.ceil(items.length / size) }, (_, i) => items.slice(i * size, (i + 1) * size));

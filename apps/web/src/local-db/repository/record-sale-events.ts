@@ -1,19 +1,13 @@
 // The "insert" events of a posting's rows: in the order the rows were told, seq one after another from the
 // largest in the outbox, each payload the row as JSON.stringify writes it.
 import type { SqlValue } from "../statement-driver";
+import { chunks } from "./chunks";
 import type { RowValues, Statement } from "./write-list";
 
 export interface PostedEvent {
   readonly uid: string;
   readonly table: string;
   readonly row: RowValues & { uid: string };
-}
-
-/** Consecutive pieces of at most `size` items. */
-export function pieces<T>(items: readonly T[], size: number): T[][] {
-  const out: T[][] = [];
-  for (let start = 0; start < items.length; start += size) out.push(items.slice(start, start + size));
-  return out;
 }
 
 /**
@@ -23,7 +17,7 @@ export function pieces<T>(items: readonly T[], size: number): T[][] {
  * it alone; the posting's failure rolls back the whole transaction anyway.
  */
 export function eventInserts(events: readonly PostedEvent[], now: string, most: number): Statement[] {
-  return pieces(events, Math.max(1, Math.floor((most - 1) / 4))).map((piece) => ({
+  return chunks(events, Math.max(1, Math.floor((most - 1) / 4))).map((piece) => ({
     sql:
       `INSERT OR FAIL INTO "outbox" ("uid", "table_name", "action", "row_uid", "payload", "created_at", "seq") ` +
       `SELECT e.column1, e.column3, 'insert', e.column4, e.column5, ?, ` +

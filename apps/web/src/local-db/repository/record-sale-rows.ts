@@ -3,7 +3,8 @@
 // per event stores: each table's rows in the order they were told, the events in that order with seq
 // following one another, each carrying its row as given.
 import { quoteName } from "../sql-name";
-import { eventInserts, pieces, type PostedEvent } from "./record-sale-events";
+import { chunks } from "./chunks";
+import { eventInserts, type PostedEvent } from "./record-sale-events";
 import type { RowValues, Statement } from "./write-list";
 
 /** SQLite's limit of host parameters in one statement; a larger table goes in several statements. */
@@ -20,7 +21,7 @@ function rowInserts(table: string, rows: readonly Row[], most: number): Statemen
   // OR FAIL spares SQLite the journal that would undo a failed statement alone; a failure rolls back the posting.
   const head = `INSERT OR FAIL INTO ${quoteName(table)} (${names.map(quoteName).join(", ")}) VALUES `;
   const row = `(${names.map(() => "?").join(",")})`;
-  return pieces(rows, Math.max(1, Math.floor(most / names.length))).map((piece) => ({
+  return chunks(rows, Math.max(1, Math.floor(most / names.length))).map((piece) => ({
     sql: head + Array.from(piece, () => row).join(","),
     params: piece.flatMap((r) => names.map((name) => r[name]!)),
   }));
