@@ -9,7 +9,6 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
-#include <boost/asio/experimental/concurrent_channel.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -21,6 +20,7 @@
 
 #include "common/log.h"
 #include "lan/hub/router.h"
+#include "lan/hub/wakeup.h"
 
 namespace wendrilo::lan::hub {
 
@@ -42,8 +42,6 @@ constexpr std::uint64_t kBodyLimit = 2'097'152;
 constexpr auto kLinger = std::chrono::seconds(1);
 constexpr std::size_t kLingerBytes = 4 * 1024 * 1024;
 
-using Freed = asio::experimental::concurrent_channel<void(boost::system::error_code)>;
-
 // What the accept loop and its connections share.
 struct Server {
   std::shared_ptr<asio::ssl::context> tls;
@@ -51,11 +49,11 @@ struct Server {
   ServerLimits limits;
   std::uint16_t port = 0;
   std::atomic<std::size_t> open{0};
-  Freed freed;
+  Wakeup freed;
 
   Server(asio::any_io_executor executor, std::shared_ptr<asio::ssl::context> context, std::shared_ptr<HubState> shared,
          ServerLimits bounds)
-      : tls(std::move(context)), state(std::move(shared)), limits(bounds), freed(std::move(executor), 1) {}
+      : tls(std::move(context)), state(std::move(shared)), limits(bounds), freed(executor) {}
 };
 
 // Counts a connection for as long as its task lives.
@@ -63,7 +61,7 @@ struct Held {
   explicit Held(Server& server) : server(server) {}
   ~Held() {
     --server.open;
-    server.freed.try_send(boost::system::error_code{});
+    server.freed.send();
   }
   Server& server;
 };
@@ -230,7 +228,7 @@ asio::awaitable<void> accept_loop(tcp::acceptor listener, std::shared_ptr<asio::
   server->port = error ? 0 : local.port();
   while (true) {
     while (server->open.load() >= server->limits.connections) {
-      co_await server->freed.async_receive(kNoError);
+      co_await server->freed.wait();
     }
     auto [accept_error, socket] = co_await listener.async_accept(kNoError);
     if (accept_error == asio::error::operation_aborted) co_return;

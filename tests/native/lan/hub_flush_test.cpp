@@ -4,6 +4,8 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 
+#include <future>
+
 #include "common/json.h"
 #include "fake_cloud.h"
 #include "hub_state_fixture.h"
@@ -188,6 +190,30 @@ TEST_F(FlushTest, ConcurrentRunsForOneTenantNeverSendABatchTwice) {
   state_->cloud->drop_idle();
   EXPECT_EQ(empty, 3);
   EXPECT_EQ(batches().size(), 1u);
+}
+
+// Stopping the hub while one run waits for the cloud and another for its turn
+// ends both: the turn is not handed on while the runtime is torn down.
+TEST_F(FlushTest, StoppingWhileARunWaitsForItsTurnEndsBoth) {
+  buffer(kTillA, 0, 3);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  cloud_.answer_with([released](const CloudSeen&) {
+    released.wait();
+    return CloudAnswer{200, R"({"rejected":[]})"};
+  });
+  auto io = std::make_unique<boost::asio::io_context>();
+  int ended = 0;
+  for (int i = 0; i < 2; ++i) {
+    boost::asio::co_spawn(*io, flush_tenant(*state_, "shop-1"), [&](std::exception_ptr, bool) { ++ended; });
+  }
+  while (cloud_.seen().empty()) io->run_one_for(std::chrono::milliseconds(10));
+  io->stop();
+  state_->cloud->drop_idle();
+  io.reset();
+  release.set_value();
+  EXPECT_EQ(ended, 0);
+  EXPECT_EQ(cloud_.seen().size(), 1u);
 }
 
 }  // namespace

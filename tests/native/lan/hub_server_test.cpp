@@ -198,6 +198,18 @@ TEST_F(LaunchedHubTest, SilentClientsAreDroppedAndConnectionsAreCapped) {
   ::close(second);
 }
 
+// Stopping while every connection slot is held ends the held connections
+// with the runtime; the accept loop's wait for a free slot is gone by then.
+TEST_F(LaunchedHubTest, StoppingWhileConnectionsAreCappedEndsCleanly) {
+  hub_.reset();
+  start(ServerLimits{std::chrono::seconds(30), std::chrono::seconds(30), std::chrono::seconds(30), 1});
+  const int held = connect_to(hub_->port());
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  stop_hub(std::move(hub_));
+  EXPECT_EQ(read_all(held), "");
+  ::close(held);
+}
+
 TEST_F(LaunchedHubTest, StoppingClosesTheListenerAtOnce) {
   const std::uint16_t port = hub_->port();
   stop_hub(std::move(hub_));
