@@ -8,5 +8,6 @@ export default defineConfig({
     // their round trips outlast the default five seconds without anything being wrong.
     testTimeout: 30_000,
     hookTimeout: 30_000,
+    setupFiles: ["src/testing/async-waits.ts"],
   },
 });

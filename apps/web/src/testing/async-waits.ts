@@ -1,0 +1,6 @@
+// Screen tests wait for answers of real processes (the native harness, the cloud stand-in). On a busy machine
+// those outlast Testing Library's default wait of one second without anything being wrong; a real fault still
+// fails, only later.
+import { configure } from "@testing-library/react";
+
+configure({ asyncUtilTimeout: 10_000 });
