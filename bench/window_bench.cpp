@@ -21,7 +21,9 @@
 // (bench/stocktake-start/page.ts, bundled into build/bench/stocktake-start.js).
 // Its ratio is set beside sale_from_page's from the same run.
 //
-// Without a display it starts itself again under xvfb-run.
+// Names on the command line (startup, sale_from_page, stocktake_start) run
+// those figures alone; without any it runs them all. Without a display it
+// starts itself again under xvfb-run.
 #include <fmt/format.h>
 #include <spawn.h>
 #include <sqlite3.h>
@@ -508,7 +510,7 @@ double sale_from_page(const char* self, const char* shop) {
   return bench::report("sale_from_page", "us per sale", samples);
 }
 
-void stocktake_start(const char* self, const char* shop, double sale_ratio) {
+void stocktake_start(const char* self, const char* shop, std::optional<double> sale_ratio) {
   auto report = page_report(self, shop, "--stocktake");
   bench::Samples samples;
   std::vector<double> trips;
@@ -522,8 +524,9 @@ void stocktake_start(const char* self, const char* shop, double sale_ratio) {
   }
   std::printf("stocktake_start: %d lines from %d statements in %.0f round trips\n", lines, statements, bench::median(trips));
   const double ratio = bench::report("stocktake_start", "ms per start", samples);
-  std::printf("stocktake_start ratio %.2f beside sale_from_page ratio %.2f: %s\n", ratio, sale_ratio,
-              ratio <= sale_ratio ? "no worse" : "worse");
+  if (!sale_ratio) return;
+  std::printf("stocktake_start ratio %.2f beside sale_from_page ratio %.2f: %s\n", ratio, *sale_ratio,
+              ratio <= *sale_ratio ? "no worse" : "worse");
 }
 
 }  // namespace
@@ -535,8 +538,23 @@ int main(int argc, char** argv) {
   if (mode == "--sale") real_window(read_file(WENDRILO_BENCH_BUILD_DIR "/sale-from-page.js"));
   if (mode == "--stocktake") real_window(read_file(WENDRILO_BENCH_BUILD_DIR "/stocktake-start.js"));
 
+  const std::vector<std::string_view> named(argv + 1, argv + argc);
+  constexpr std::array<std::string_view, 3> kFigures{"startup", "sale_from_page", "stocktake_start"};
+  for (std::string_view name : named) {
+    if (std::ranges::find(kFigures, name) == kFigures.end()) {
+      std::fprintf(stderr, "bench_window: no figure named %.*s (startup, sale_from_page, stocktake_start)\n",
+                   static_cast<int>(name.size()), name.data());
+      return 2;
+    }
+  }
+  const auto wanted = [&](std::string_view figure) { return named.empty() || std::ranges::find(named, figure) != named.end(); };
+
   if (!std::getenv("DISPLAY")) {
-    ::execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", argv[0], nullptr);
+    std::vector<char*> again{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
+                             const_cast<char*>("-screen 0 1600x1000x24")};
+    again.insert(again.end(), argv, argv + argc);
+    again.push_back(nullptr);
+    ::execvp("xvfb-run", again.data());
     std::perror("bench_window: xvfb-run");
     return 1;
   }
@@ -545,11 +563,15 @@ int main(int argc, char** argv) {
   if (length <= 0) return 1;
   self[length] = '\0';
 
-  startup(self);
-  if (const char* shop = std::getenv("WENDRILO_BENCH_SHOP")) {
-    stocktake_start(self, shop, sale_from_page(self, shop));
-  } else {
+  if (wanted("startup")) startup(self);
+  if (!wanted("sale_from_page") && !wanted("stocktake_start")) return 0;
+  const char* shop = std::getenv("WENDRILO_BENCH_SHOP");
+  if (!shop) {
     std::printf("sale_from_page, stocktake_start: skipped (WENDRILO_BENCH_SHOP names no shop file)\n");
+    return 0;
   }
+  std::optional<double> sale_ratio;
+  if (wanted("sale_from_page")) sale_ratio = sale_from_page(self, shop);
+  if (wanted("stocktake_start")) stocktake_start(self, shop, sale_ratio);
   return 0;
 }
