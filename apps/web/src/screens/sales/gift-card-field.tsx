@@ -28,32 +28,39 @@ export function GiftCardField({ lookUp, take, onClose }: GiftCardFieldProps) {
   const [refused, setRefused] = useState<Refused | null>(null);
   // A lookup answered after the code was changed answers a question nobody asks any more.
   const asked = useRef(0);
+  const field = useRef<HTMLInputElement>(null);
+  // A refused code stays in the field, selected: the next scan replaces it.
+  const refuse = (why: Refused) => {
+    setRefused(why);
+    field.current?.select();
+  };
 
-  const find = () => {
+  // The code as the field holds it when Enter comes: a scanner types faster than the screen is drawn.
+  const find = (typed: string) => {
     const ask = ++asked.current;
     setBusy(true);
     setRefused(null);
-    lookUp(code)
+    lookUp(typed)
       .then(
         (lookup) => {
           if (ask !== asked.current) return;
           const outcome = take(lookup);
-          if (!outcome.ok) setRefused(outcome);
+          if (!outcome.ok) refuse(outcome);
         },
         (error: unknown) => {
           logWarning("could not read the gift card", error);
-          if (ask === asked.current) setRefused({ card: null, refusal: "failed" });
+          if (ask === asked.current) refuse({ card: null, refusal: "failed" });
         },
       )
       .finally(() => ask === asked.current && setBusy(false));
   };
-  const keys = (event: KeyboardEvent) => {
+  const keys = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key !== "Enter" && event.key !== "Escape") return;
     // Enter finds the card instead of completing the sale; Escape closes the field, not the dialog.
     event.preventDefault();
     event.stopPropagation();
     if (event.key === "Escape") onClose();
-    else if (!busy) find();
+    else if (!busy) find(event.currentTarget.value);
   };
   const refusalText = ({ card, refusal }: Refused) =>
     t(`payment.giftCard.refusals.${refusal}`, {
@@ -68,6 +75,7 @@ export function GiftCardField({ lookUp, take, onClose }: GiftCardFieldProps) {
       <label>
         {t("payment.giftCard.code")}
         <input
+          ref={field}
           name="gift-card-code"
           dir="ltr"
           autoComplete="off"
@@ -83,7 +91,7 @@ export function GiftCardField({ lookUp, take, onClose }: GiftCardFieldProps) {
           onKeyDown={keys}
         />
       </label>
-      <button type="button" className="wn-button" name="find-gift-card" onClick={find} disabled={busy}>
+      <button type="button" className="wn-button" name="find-gift-card" onClick={() => find(code)} disabled={busy}>
         {t("payment.giftCard.find")}
       </button>
       <button type="button" className="wn-button" onClick={onClose}>

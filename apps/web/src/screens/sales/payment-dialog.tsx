@@ -101,7 +101,9 @@ export function PaymentDialog({ terms: base, roundUp, busy, refusal, lookUpGiftC
   };
   const openGiftCard = () => {
     setGiftCardOpen(true);
-    form.current?.querySelector<HTMLInputElement>('[name="gift-card-code"]')?.focus();
+    const field = form.current?.querySelector<HTMLInputElement>('[name="gift-card-code"]');
+    field?.focus();
+    field?.select();
   };
 
   const submit = (event: FormEvent) => {
