@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { money } from "../common/money";
+import { money, type Money } from "../common/money";
 import { settleTenders, type SettlementInput, type Tender, type TenderMethod } from "./settlement";
+import { keyOfHolder } from "./stored-value-reference";
 
 const sar = (amount: number) => money(amount, "SAR");
 const pay = (method: TenderMethod, amount: number, currency: "SAR" | "EGP" = "SAR"): Tender => ({
@@ -87,5 +88,28 @@ describe("settling tenders", () => {
     for (const [key, amount] of Object.entries(figures)) {
       expect(result[key as keyof typeof result], key).toEqual(sar(amount));
     }
+  });
+});
+
+describe("store credit drawn per holder", () => {
+  const onCard = (amount: number): Tender => ({ method: "store_credit", amount: sar(amount), refNumber: "sv:gift_card:g1:1111" });
+  const onAccount = (amount: number): Tender => ({ method: "store_credit", amount: sar(amount), refNumber: "sv:customer:c1:4567" });
+  const held = (card: Money, credit: Money = sar(100)) =>
+    new Map([
+      [keyOfHolder({ holderKind: "gift_card", holderUid: "g1" }), card],
+      [keyOfHolder({ holderKind: "customer", holderUid: "c1" }), credit],
+    ]);
+
+  it.each<[string, Tender[], Map<string, Money>, string[]]>([
+    ["each holder within what it holds", [onCard(60), onAccount(40)], held(sar(60)), []],
+    ["one card in two tenders, together within", [onCard(30), onCard(30), pay("cash", 40)], held(sar(60)), []],
+    // Both hold 160 together; the card alone holds 60.
+    ["a card above its own balance, within both", [onCard(90), pay("cash", 10)], held(sar(60)), ["STORED_VALUE_EXCEEDS_BALANCE"]],
+    ["one card in two tenders, together above", [onCard(40), onCard(40), pay("cash", 20)], held(sar(60)), ["STORED_VALUE_EXCEEDS_BALANCE"]],
+    ["a holder nobody read", [{ ...onCard(50), refNumber: "sv:gift_card:g2:2222" }, pay("cash", 50)], held(sar(60)), ["STORED_VALUE_EXCEEDS_BALANCE"]],
+    ["a tender naming no holder", [{ ...onCard(50), refNumber: "gift g1" }, pay("cash", 50)], held(sar(60)), ["STORED_VALUE_EXCEEDS_BALANCE"]],
+    ["a card kept in another currency", [onCard(50), onAccount(50)], held(money(500, "EGP")), ["CURRENCY_MISMATCH"]],
+  ])("%s", (_, tenders, available, errors) => {
+    expect(settleTenders({ total: sar(100), tenders, storedValueAvailable: available }).errors).toEqual(errors);
   });
 });

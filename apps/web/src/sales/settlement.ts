@@ -1,6 +1,7 @@
 // Settling a total with tenders: change comes only out of cash, and the till never puts a remainder on
 // account by itself. Errors collect so the screen can show them all at once.
 import { money, type Money } from "../common/money";
+import { holderOf, keyOfHolder } from "./stored-value-reference";
 
 export type TenderMethod = "cash" | "card" | "mada" | "wallet" | "instapay" | "deferred" | "online" | "store_credit";
 
@@ -36,8 +37,11 @@ export interface SettlementInput {
   readonly total: Money;
   readonly tenders: readonly Tender[];
   readonly customer?: { readonly creditLimit: Money; readonly balance: Money } | null;
-  /** What the gift card or customer credit behind a store-credit tender holds. */
-  readonly storedValueAvailable?: Money | null;
+  /**
+   * What the store-credit tenders may draw: one amount for them all, or what each holder holds, keyed by
+   * `keyOfHolder` of the holder a tender's reference names (a tender naming none draws on nothing).
+   */
+  readonly storedValueAvailable?: Money | ReadonlyMap<string, Money> | null;
 }
 
 export interface Settlement {
@@ -66,6 +70,9 @@ export function settleTenders(input: SettlementInput): Settlement {
   let deferred = 0;
   let nonCash = 0;
   let storedValue = 0;
+  const pool = input.storedValueAvailable ?? null;
+  // What the tenders draw from each holder; with one amount for them all, everything is drawn from it.
+  const drawn = new Map<string | null, number>();
   for (const tender of input.tenders) {
     if (tender.amount.currency !== currency) {
       errors.add("CURRENCY_MISMATCH");
@@ -79,7 +86,12 @@ export function settleTenders(input: SettlementInput): Settlement {
     if (tender.method === "cash") cash += amount;
     else if (tender.method === "deferred") deferred += amount;
     else nonCash += amount;
-    if (tender.method === "store_credit") storedValue += amount;
+    if (tender.method === "store_credit") {
+      storedValue += amount;
+      const holder = holderOf(tender.refNumber);
+      const key = !(pool instanceof Map) ? "" : holder && keyOfHolder(holder);
+      drawn.set(key, (drawn.get(key) ?? 0) + amount);
+    }
   }
 
   // A customer kept in another currency offers no credit here.
@@ -101,10 +113,11 @@ export function settleTenders(input: SettlementInput): Settlement {
     errors.add("INSUFFICIENT_PAYMENT");
   }
 
-  if (storedValue > 0) {
-    const held = input.storedValueAvailable ?? null;
+  for (const [key, amount] of drawn) {
+    if (amount === 0) continue;
+    const held = pool instanceof Map ? (key === null ? null : (pool.get(key) ?? null)) : pool;
     if (held !== null && held.currency !== currency) errors.add("CURRENCY_MISMATCH");
-    else if (held === null || storedValue > held.amount) errors.add("STORED_VALUE_EXCEEDS_BALANCE");
+    else if (held === null || amount > held.amount) errors.add("STORED_VALUE_EXCEEDS_BALANCE");
   }
 
   if (deferred > 0) {

@@ -4,6 +4,7 @@ import { holderKey, readHolders } from "../local-db/repository/sale-reads";
 import type { StatementDriver } from "../local-db/statement-driver";
 import type { CartCustomer } from "./cart";
 import { money, type Currency, type Money } from "../common/money";
+import { storedValueReference } from "./stored-value-reference";
 
 export interface StoreCredit {
   readonly available: Money;
@@ -13,9 +14,8 @@ export interface StoreCredit {
 
 /** The reference of the customer's credit, or null when the uid cannot stand inside one. */
 export function customerCreditReference(customer: CartCustomer): string | null {
-  if (customer.uid === "" || customer.uid.includes(":")) return null;
   const last4 = (customer.phone ?? "").replace(/\D/g, "").slice(-4);
-  return `sv:customer:${customer.uid}:${last4}`;
+  return storedValueReference({ holderKind: "customer", holderUid: customer.uid }, last4);
 }
 
 /** Null when the customer cannot be named in a reference; never below zero. */

@@ -9,6 +9,7 @@ import { localDate } from "../../common/local-date";
 import { batchBalancesMany } from "./batches";
 import { resolveDeviceBranch } from "./branch";
 import { shelfOf, type ShelfBatch } from "./fefo";
+import { unusableState } from "./gift-cards";
 import { couponRecount } from "./invoices";
 import { checkDonation, checkLoyalty, checkMoney, checkRedemptions, donationParts } from "./sale-checks";
 import { RecipeSaleError, SaleRequestError, StoredValueSaleError } from "./sale-errors";
@@ -130,7 +131,7 @@ export async function recordSale(driver: StatementDriver, context: PostingContex
         const card = held.card;
         if (!card) throw new StoredValueSaleError("UNKNOWN_CARD", r.holderKind, r.holderUid);
         if (card.currency !== currency) throw new StoredValueSaleError("WRONG_CURRENCY", r.holderKind, r.holderUid);
-        const state = card.status !== "active" ? card.status : card.expiresOn !== null && card.expiresOn < saleDay ? "expired" : null;
+        const state = unusableState(card, saleDay);
         if (state !== null) {
           throw new StoredValueSaleError("CARD_NOT_USABLE", r.holderKind, r.holderUid, `gift card ${r.holderUid} is ${state}`);
         }

@@ -5,18 +5,15 @@ import type { Cart } from "../cart";
 import { addMoney, money, type Money } from "../../common/money";
 import { SETTLEMENT_ERROR_KEYS, settleTenders, type Settlement } from "../settlement";
 import type { SalePayment } from "../selling-state";
-import { redemptionsOf } from "./store-credit";
+import { holderOf } from "../stored-value-reference";
 
 export type SettleOutcome = { readonly ok: true; readonly settlement: Settlement } | { readonly ok: false; readonly key: string };
 
-/** What the holders named by the store-credit tenders hold, or null when a tender names none. */
-async function storeCreditAvailable(db: StatementDriver, tenantId: string, payment: SalePayment, total: Money): Promise<Money | null> {
-  const redemptions = redemptionsOf(payment.tenders);
-  if (redemptions === null) return null;
-  if (redemptions.length === 0) return money(0, total.currency);
-  const held = await readHolders(db, tenantId, total.currency, redemptions);
-  const sum = [...held.values()].reduce((all, facts) => all + Math.max(0, facts.balance), 0);
-  return money(sum, total.currency);
+/** What each holder named by the store-credit tenders holds, never below zero. */
+async function storeCreditHeld(db: StatementDriver, tenantId: string, payment: SalePayment, total: Money): Promise<Map<string, Money>> {
+  const holders = payment.tenders.flatMap((t) => (t.method === "store_credit" ? (holderOf(t.refNumber) ?? []) : []));
+  const held = await readHolders(db, tenantId, total.currency, holders);
+  return new Map([...held].map(([key, facts]) => [key, money(Math.max(0, facts.balance), total.currency)]));
 }
 
 /**
@@ -40,7 +37,7 @@ export async function settleSale(
     total,
     tenders: payment.tenders,
     customer,
-    storedValueAvailable: await storeCreditAvailable(db, tenantId, payment, total),
+    storedValueAvailable: await storeCreditHeld(db, tenantId, payment, total),
   });
   const first = settlement.errors[0];
   if (first !== undefined) return { ok: false, key: SETTLEMENT_ERROR_KEYS[first] };

@@ -1,19 +1,6 @@
-// Store-credit tenders name the gift card or customer balance they draw on in their reference.
-import type { HolderKind } from "../../local-db/repository/sale-request";
+// The store-credit tenders of a sale as redemptions, one per holder their references name.
 import type { Tender } from "../settlement";
-
-export interface Holder {
-  readonly holderKind: HolderKind;
-  readonly holderUid: string;
-}
-
-const REFERENCE = /^sv:(gift_card|customer):([^:]+):[^:]*$/;
-
-/** The holder behind a store-credit reference "sv:{holderKind}:{holderUid}:{last4}", or null when it names none. */
-export function holderOf(refNumber: string | undefined): Holder | null {
-  const match = refNumber === undefined ? null : REFERENCE.exec(refNumber);
-  return match ? { holderKind: match[1] as HolderKind, holderUid: match[2]! } : null;
-}
+import { holderOf, keyOfHolder, type Holder } from "../stored-value-reference";
 
 /**
  * The store-credit tenders grouped per holder in order of first use, or null when one of them names no
@@ -25,7 +12,7 @@ export function redemptionsOf(tenders: readonly Tender[]): (Holder & { amount: n
     if (tender.method !== "store_credit") continue;
     const holder = holderOf(tender.refNumber);
     if (holder === null) return null;
-    const key = `${holder.holderKind}:${holder.holderUid}`;
+    const key = keyOfHolder(holder);
     const entry = grouped.get(key) ?? { ...holder, amount: 0 };
     entry.amount += tender.amount.amount;
     grouped.set(key, entry);

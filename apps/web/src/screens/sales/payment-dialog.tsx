@@ -1,4 +1,4 @@
-import { useEffect, useState, type FormEvent, type KeyboardEvent } from "react";
+import { useEffect, useRef, useState, type FormEvent, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 import type { Money } from "../../common/money";
 import { SETTLEMENT_ERROR_KEYS, type TenderMethod } from "../../sales/settlement";
@@ -16,6 +16,11 @@ import {
   type TenderDraft,
 } from "./payment-model";
 import { FailureLine } from "../../app/failure-line";
+import { localDate } from "../../common/local-date";
+import type { GiftCardLookup } from "../../sales/gift-card-of";
+import { GiftCardFacts } from "./gift-card-facts";
+import { GiftCardField } from "./gift-card-field";
+import { takeGiftCard, type GiftCardOutcome } from "./gift-card-tender";
 
 /** The round-up the shop offers on this total, with its charity's name in the interface language. */
 export interface RoundUpOffer {
@@ -29,13 +34,15 @@ interface PaymentDialogProps {
   roundUp: RoundUpOffer | null;
   busy: boolean;
   refusal: string | null;
+  /** The card of a code as typed or scanned, in the sale's currency. */
+  lookUpGiftCard: (code: string) => Promise<GiftCardLookup>;
   onComplete: (reading: PaymentReading) => void;
   onCancel: () => void;
 }
 
-// Tenders for the total: cash first, split over methods, quick cash, store credit, the round-up for charity,
-// the change as it is typed.
-export function PaymentDialog({ terms: base, roundUp, busy, refusal, onComplete, onCancel }: PaymentDialogProps) {
+// Tenders for the total: cash first, split over methods, quick cash, store credit, gift cards (F8), the
+// round-up for charity, the change as it is typed.
+export function PaymentDialog({ terms: base, roundUp, busy, refusal, lookUpGiftCard, onComplete, onCancel }: PaymentDialogProps) {
   const { t, i18n } = useTranslation();
   const [drafts, setDrafts] = useState<TenderDraft[]>(() => firstDrafts(base));
   const [donate, setDonate] = useState(false);
@@ -44,6 +51,18 @@ export function PaymentDialog({ terms: base, roundUp, busy, refusal, onComplete,
   // The customer's store credit is read after the dialog opens: the figures follow it.
   const { storeCredit } = base;
   useEffect(() => setReading(readPayment(drafts, termsOf(donate))), [storeCredit]);
+
+  const form = useRef<HTMLFormElement>(null);
+  const [giftCardOpen, setGiftCardOpen] = useState(false);
+  // The tender whose amount takes the focus once it is drawn, selected so that the cashier may type another.
+  const [focusTender, setFocusTender] = useState<number | null>(null);
+  useEffect(() => {
+    if (focusTender === null) return;
+    const amount = form.current?.querySelector<HTMLInputElement>(`[name="tender-${focusTender}"]`);
+    amount?.focus();
+    amount?.select();
+    setFocusTender(null);
+  }, [focusTender]);
 
   const change = (next: TenderDraft[], withDonation = donate) => {
     setDrafts(next);
@@ -56,25 +75,54 @@ export function PaymentDialog({ terms: base, roundUp, busy, refusal, onComplete,
   const cashIndex = Math.max(0, drafts.findIndex((d) => d.method === "cash"));
   // Store credit pays what is still due, at most what the customer holds.
   const payByStoreCredit = (credit: Money) => {
-    const others = drafts.filter((d) => d.method !== "store_credit");
+    const others = drafts.filter((d) => d.method !== "store_credit" || d.giftCard);
     const covered = readPayment(others, termsOf(donate)).settlement.tendered.amount;
     const amount = Math.min(credit.amount, Math.max(0, reading.due.amount - covered));
     change([...others, { method: "store_credit", text: textOfMinor(amount) }]);
+  };
+
+  // A card is found after an await: it is taken into the tenders as they are then.
+  const latest = useRef({ drafts, donate, termsOf });
+  latest.current = { drafts, donate, termsOf };
+  const takeCard = (lookup: GiftCardLookup): GiftCardOutcome => {
+    const now = latest.current;
+    const outcome = takeGiftCard(now.drafts, lookup, now.termsOf(now.donate), localDate());
+    if (outcome.ok) {
+      change(outcome.drafts, now.donate);
+      setGiftCardOpen(false);
+      setFocusTender(outcome.drafts.length - 1);
+    }
+    return outcome;
+  };
+  // Closed, the field hands the focus back to the tenders so that the dialog's keys still reach it.
+  const closeGiftCard = () => {
+    setGiftCardOpen(false);
+    setFocusTender(drafts.length - 1);
+  };
+  const openGiftCard = () => {
+    setGiftCardOpen(true);
+    const field = form.current?.querySelector<HTMLInputElement>('[name="gift-card-code"]');
+    field?.focus();
+    field?.select();
   };
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
     if (ready && !busy) onComplete(reading);
   };
-  const escape = (event: KeyboardEvent) => {
+  const keys = (event: KeyboardEvent) => {
     if (event.key === "Escape") onCancel();
+    else if (event.key === "F8") {
+      event.preventDefault();
+      openGiftCard();
+    }
   };
   const { settlement } = reading;
   const remaining = Math.max(0, settlement.shortfall.amount);
 
   return (
     <div className="wn-dialog-backdrop">
-      <form className="wn-dialog" role="dialog" aria-modal="true" aria-labelledby="wn-payment-title" onSubmit={submit} onKeyDown={escape}>
+      <form className="wn-dialog" role="dialog" aria-modal="true" aria-labelledby="wn-payment-title" onSubmit={submit} onKeyDown={keys} ref={form}>
         <h2 id="wn-payment-title">{t("payment.title")}</h2>
         <p className="wn-due">
           {t("payment.due")}: <MoneyText value={reading.due} language={i18n.language} />
@@ -87,16 +135,23 @@ export function PaymentDialog({ terms: base, roundUp, busy, refusal, onComplete,
         ) : null}
         {drafts.map((draft, index) => (
           <div className="wn-tender" key={index}>
-            <label>
-              {t("payment.method")}
-              <select value={draft.method} onChange={(e) => edit(index, { method: e.target.value as TenderMethod })}>
-                {(methods.includes(draft.method) ? methods : [...methods, draft.method]).map((method) => (
-                  <option key={method} value={method}>
-                    {t(`payment.methods.${method}`)}
-                  </option>
-                ))}
-              </select>
-            </label>
+            {draft.giftCard ? (
+              <div className="wn-tender-card">
+                {t("payment.giftCard.title")}
+                <GiftCardFacts card={draft.giftCard} />
+              </div>
+            ) : (
+              <label>
+                {t("payment.method")}
+                <select value={draft.method} onChange={(e) => edit(index, { method: e.target.value as TenderMethod })}>
+                  {(methods.includes(draft.method) ? methods : [...methods, draft.method]).map((method) => (
+                    <option key={method} value={method}>
+                      {t(`payment.methods.${method}`)}
+                    </option>
+                  ))}
+                </select>
+              </label>
+            )}
             <label>
               {t("payment.amount")}
               <input
@@ -127,10 +182,14 @@ export function PaymentDialog({ terms: base, roundUp, busy, refusal, onComplete,
               {t("payment.useStoreCredit", { amount: formatMinor(storeCredit.available.amount, i18n.language) })}
             </button>
           ) : null}
+          <button type="button" className="wn-button" name="gift-card" onClick={openGiftCard}>
+            {t("payment.giftCard.title")} (F8)
+          </button>
           <button type="button" className="wn-button" onClick={() => change([...drafts, { method: "card", text: remaining > 0 ? textOfMinor(remaining) : "" }])}>
             {t("payment.addTender")}
           </button>
         </div>
+        {giftCardOpen ? <GiftCardField lookUp={lookUpGiftCard} take={takeCard} onClose={closeGiftCard} /> : null}
         <dl className="wn-figures">
           <div className="wn-figure">
             <dt>{t("payment.tendered")}</dt>

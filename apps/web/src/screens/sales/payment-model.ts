@@ -5,6 +5,8 @@ import { addMoney, money, type Currency, type Money } from "../../common/money";
 import { settleTenders, type Settlement, type Tender, type TenderMethod } from "../../sales/settlement";
 import type { CartCustomer } from "../../sales/cart";
 import type { StoreCredit } from "../../sales/store-credit-of";
+import type { GiftCard } from "../../sales/gift-card-of";
+import { holderOf, keyOfHolder } from "../../sales/stored-value-reference";
 
 const EVERY_SALE: readonly TenderMethod[] = ["cash", "card", "mada", "wallet", "instapay", "deferred"];
 
@@ -32,6 +34,8 @@ export function tenderMethods(terms: PaymentTerms): TenderMethod[] {
 export interface TenderDraft {
   method: TenderMethod;
   text: string;
+  /** The card a store-credit tender draws on; without one it draws on the customer's credit. */
+  giftCard?: GiftCard;
 }
 
 /** Cash to be typed; a paid storefront order's payment, as far as it goes, already in place. */
@@ -79,6 +83,18 @@ export interface PaymentReading {
   broken: PaymentRule[];
 }
 
+/** What each holder the tenders may name holds: the customer's credit and the gift cards taken. */
+function storedValueHeld(storeCredit: StoreCredit | null, drafts: readonly TenderDraft[]): Map<string, Money> {
+  const held = new Map<string, Money>();
+  const hold = (refNumber: string, available: Money) => {
+    const holder = holderOf(refNumber);
+    if (holder) held.set(keyOfHolder(holder), available);
+  };
+  if (storeCredit) hold(storeCredit.refNumber, storeCredit.available);
+  for (const { giftCard } of drafts) if (giftCard) hold(giftCard.refNumber, giftCard.balance);
+  return held;
+}
+
 // An empty amount counts as nothing tendered by that method.
 export function readPayment(drafts: readonly TenderDraft[], terms: PaymentTerms): PaymentReading {
   const { total, customer, storeCredit } = terms;
@@ -91,7 +107,8 @@ export function readPayment(drafts: readonly TenderDraft[], terms: PaymentTerms)
     if (minor === null) unreadable = true;
     else {
       const amount = money(minor, currency);
-      tenders.push(draft.method === "store_credit" && storeCredit ? { method: draft.method, amount, refNumber: storeCredit.refNumber } : { method: draft.method, amount });
+      const refNumber = draft.method === "store_credit" ? (draft.giftCard?.refNumber ?? storeCredit?.refNumber) : undefined;
+      tenders.push(refNumber === undefined ? { method: draft.method, amount } : { method: draft.method, amount, refNumber });
     }
   }
   const donation = terms.donation !== null && terms.donation.amount > 0 ? terms.donation : null;
@@ -100,7 +117,7 @@ export function readPayment(drafts: readonly TenderDraft[], terms: PaymentTerms)
     total: due,
     tenders,
     customer: customer ? { creditLimit: money(customer.creditLimit, currency), balance: money(customer.balance, currency) } : null,
-    storedValueAvailable: storeCredit?.available ?? null,
+    storedValueAvailable: storedValueHeld(storeCredit, drafts),
   });
   const broken: PaymentRule[] = [];
   // A gift to charity is paid now: it never rides an amount left on account.

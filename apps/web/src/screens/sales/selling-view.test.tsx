@@ -13,6 +13,7 @@ import type { StatementDriver } from "../../local-db/statement-driver";
 import type { DonationSettings } from "../../sales/donation";
 import type { OnlineOrder } from "../../sales/online-order";
 import { money } from "../../common/money";
+import { giftCardCodeHash } from "../../sales/gift-card-code";
 import type { SaleHandoff, PostOutcome } from "../../sales/selling-state";
 import type { SellingDeps } from "../../sales/selling-controller";
 import { AT, insert, SHOP, shopDatabase } from "../../sales/testing/shop-database";
@@ -182,6 +183,39 @@ describe.skipIf(!ready)("the selling screen", () => {
     fireEvent.click(screen.getByRole("button", { name: "بيع جديد" }));
     await waitFor(() => expect(focused().id).toBe("wn-scan-input"));
     expect(document.querySelectorAll("tbody tr")).toHaveLength(0);
+  });
+
+  it("pays part with a gift card by keyboard: F8, the code and Enter, the rest in cash", async () => {
+    await insert(db, "gift_cards", [{ uid: "g1", code_hash: await giftCardCodeHash("GIFT70001111"), last4: "1111", issued_amount: 300, currency: "SAR" }]);
+    await insert(db, "stored_value_ledger", [{ uid: "l1", holder_kind: "gift_card", holder_uid: "g1", amount_delta: 300, currency: "SAR", reason: "issue" }]);
+    const postSale = vi.fn(async (_handoff: SaleHandoff): Promise<PostOutcome<string>> => ({ status: "posted", sale: "NKL-260101-0003" }));
+    show(postSale);
+    await scanBothAndPay();
+
+    // Escape closes the field, not the dialog, and the dialog's keys still reach it.
+    fireEvent.keyDown(focused(), { key: "F8" });
+    await waitFor(() => expect(focused().name).toBe("gift-card-code"));
+    fireEvent.keyDown(focused(), { key: "Escape" });
+    await waitFor(() => expect(focused().name).toBe("tender-0"));
+    expect(screen.getByRole("dialog")).toBeTruthy();
+
+    fireEvent.keyDown(focused(), { key: "F8" });
+    await waitFor(() => expect(focused().name).toBe("gift-card-code"));
+    typeFocused("gift-7000-0000");
+    expect((await screen.findByRole("alert")).textContent).toBe("لا توجد بطاقة هدية بهذا الرمز.");
+    typeFocused("gift 7000 1111");
+    await waitFor(() => expect(focused().name).toBe("tender-1"));
+    expect(focused().value).toBe("3.00");
+    expect(document.querySelector("[data-gift-card]")?.textContent).toContain("1111");
+    expect(postSale).not.toHaveBeenCalled();
+
+    fireEvent.change(document.querySelector("[name=tender-0]")!, { target: { value: "1.50" } });
+    fireEvent.submit(focused().form!);
+    await waitFor(() => expect(postSale).toHaveBeenCalledTimes(1));
+    expect(postSale.mock.calls[0]![0].tenders).toEqual([
+      { method: "cash", amount: money(150, "SAR") },
+      { method: "store_credit", amount: money(300, "SAR"), refNumber: "sv:gift_card:g1:1111" },
+    ]);
   });
 
   it.each([

@@ -18,6 +18,7 @@ import { SellingNotices } from "./selling-notices";
 import { SuccessDialog } from "./success-dialog";
 import { TotalsPanel } from "./totals-panel";
 import { useStoreCredit } from "./use-store-credit";
+import { findGiftCard } from "../../sales/gift-card-of";
 import "./selling.css";
 import type { DisplayLastSale } from "../../customer-display/draft";
 import { saleOnDisplay } from "./sale-on-display";
@@ -193,6 +194,7 @@ export function SellingView<S>({
           roundUp={roundUp}
           busy={session.posting}
           refusal={refusal ? t(refusal.key, refusal.values) : null}
+          lookUpGiftCard={(code) => findGiftCard(deps.db, deps.tenantId, code, deps.settings.currency)}
           onComplete={complete}
           onCancel={() => setDialog("none")}
         />
