@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
 #include "shell/bridge.h"
 
 namespace wendrilo::shell {
@@ -140,10 +145,22 @@ TEST(MessageReader, StatementArgumentsKeepTheirScalarsKinds) {
   const StatementArgs& args = read->statements[0].second;
   EXPECT_EQ(args.sql, "S");
   EXPECT_FALSE(args.sql_first);
-  using Param = StatementArgs::Param;
-  const std::vector<Param> expected{Param(nullptr), Param(true), Param(std::int64_t{-1}),
-                                    Param(std::uint64_t{18446744073709551615u}), Param(2.5), Param(std::string("t"))};
-  EXPECT_EQ(std::vector<Param>(args.params.begin(), args.params.end()), expected);
+  using Scalar = std::variant<std::nullptr_t, bool, std::int64_t, std::uint64_t, double, std::string>;
+  std::vector<Scalar> params;
+  for (const auto& param : args.params) {
+    std::visit(
+        [&]<class T>(const T& value) {
+          if constexpr (std::is_same_v<T, StatementArgs::Text>) {
+            params.emplace_back(std::string(args.text(value)));
+          } else {
+            params.emplace_back(value);
+          }
+        },
+        param);
+  }
+  const std::vector<Scalar> expected{Scalar(nullptr), Scalar(true), Scalar(std::int64_t{-1}),
+                                     Scalar(std::uint64_t{18446744073709551615u}), Scalar(2.5), Scalar(std::string("t"))};
+  EXPECT_EQ(params, expected);
   // The message's value keeps the call, less the arguments read apart.
   EXPECT_EQ(read->value[1], (ordered_json{{"id", 2}, {"cmd", "c"}}));
 }
