@@ -76,6 +76,11 @@ TEST(MessageReader, StatementArgumentsReadApartAsTheirValueReads) {
       {R"({"args":{"params":[null,true,false,-7,0,18446744073709551615,1.5,-0.0,1E+2,"\u00e9\"\\\n"],"sql":"S"},"cmd":"c","id":2})",
        {statement}},
       {R"({"id":3,"cmd":"c","args":{"sql":"","params":[]}})", {statement}},
+      // Texts of any length side by side, and texts of two calls, each read back as its own.
+      {R"({"id":1,"cmd":"c","args":{"sql":"x","params":["ab","","a text longer than any inline buffer","\u00e9",1,"z"]}})",
+       {statement}},
+      {R"([{"id":1,"cmd":"a","args":{"sql":"x","params":["p","q"]}},{"id":2,"cmd":"b","args":{"sql":"y","params":["r"]}}])",
+       {statement, statement}},
       // A batch: each call on its own; a call without arguments, or with bytes, beside.
       {R"([{"id":1,"cmd":"a","args":{"sql":"x","params":[1]}},{"id":2,"cmd":"b"},)"
        R"({"id":3,"cmd":"c","args":{"sql":"y","params":["z"]}},{"id":4,"cmd":"d","bytes":[1,2]}])",
@@ -92,6 +97,8 @@ TEST(MessageReader, StatementArgumentsReadApartAsTheirValueReads) {
       {R"({"id":1,"cmd":"c","args":{"params":[1]}})", {value}},
       {R"({"id":1,"cmd":"c","args":{}})", {value}},
       {R"({"id":1,"cmd":"c","args":{"sql":"x","params":[1],"more":2}})", {value}},
+      {R"({"id":1,"cmd":"c","args":{"sql":"x","params":["ab","","c"],"more":2}})", {value}},
+      {R"({"id":1,"cmd":"c","args":{"params":["ab","c"],"sql":"x","params":["d"]}})", {value}},
       {R"({"id":1,"cmd":"c","args":{"more":2,"sql":"x","params":[1]}})", {value}},
       {R"({"id":1,"cmd":"c","args":{"sql":"x","params":[1],"sql":"y"}})", {value}},
       {R"({"id":1,"cmd":"c","args":{"params":[1],"sql":"x","params":[2,3]}})", {value}},
