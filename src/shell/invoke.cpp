@@ -41,7 +41,7 @@ void Responder::resolve_written(std::string_view json) {
     if (!value) common::fatal("a command wrote an answer that is not JSON: " + value.error());
     return resolve(std::move(*value));
   }
-  // Settled before the channel runs, whatever the channel does.
+  // Settled before the channel runs: a channel that throws leaves no second answer owed.
   settle_ = nullptr;
   written_(json);
 }
