@@ -90,7 +90,7 @@ class Commands {
                                if (!ok) fatal("a command failed: " + value.dump());
                                written = shell::settle_script(1, ok, value).size();
                              },
-                             [&written](std::string json) { written = shell::resolve_written_script(1, json).size(); })};
+                             [&written](std::string_view json) { written = shell::resolve_written_script(1, json).size(); })};
     app::Call call(shell_.handle(), std::move(invoke));
     task(call);
     return written;

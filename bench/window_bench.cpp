@@ -300,8 +300,8 @@ shell::Invoke counted(shell::Invoke& call) {
                              ok ? answer->resolve(std::move(value)) : answer->reject(std::move(value));
                              database_steps().answered();
                            },
-                           [answer](std::string json) {
-                             answer->resolve_written(std::move(json));
+                           [answer](std::string_view json) {
+                             answer->resolve_written(json);
                              database_steps().answered();
                            }),
                        std::move(call.headers), std::move(call.channels)};

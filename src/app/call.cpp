@@ -64,7 +64,7 @@ void Call::settle(Answer answer) {
 
 void Call::settle_written(std::expected<std::string, CommandError> result) {
   if (result) {
-    invoke_.responder.resolve_written(std::move(*result));
+    invoke_.responder.resolve_written(*result);
   } else {
     invoke_.responder.reject(command_error_json(result.error()));
   }

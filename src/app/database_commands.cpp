@@ -40,7 +40,7 @@ std::optional<Parameterised> parameterised(Call& call) {
 }
 
 // Parameters the bridge read apart are scalars, which bind as their JSON
-// values would.
+// values would; a text is a view of the arguments' characters.
 replica::SqlValues values_of(const shell::StatementArgs& args) {
   struct Convert {
     replica::SqlValue operator()(std::nullptr_t) const { return nullptr; }
@@ -48,11 +48,12 @@ replica::SqlValues values_of(const shell::StatementArgs& args) {
     replica::SqlValue operator()(std::int64_t value) const { return value; }
     replica::SqlValue operator()(std::uint64_t value) const { return replica::unsigned_value(value); }
     replica::SqlValue operator()(double value) const { return value; }
-    replica::SqlValue operator()(const std::string& value) const { return std::string_view(value); }
+    replica::SqlValue operator()(shell::StatementArgs::Text text) const { return args.text(text); }
+    const shell::StatementArgs& args;
   };
   replica::SqlValues values;
   values.reserve(args.params.size());
-  for (const auto& param : args.params) values.push_back(std::visit(Convert{}, param));
+  for (const auto& param : args.params) values.push_back(std::visit(Convert{args}, param));
   return values;
 }
 

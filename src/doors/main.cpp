@@ -87,7 +87,7 @@ int main() {
           out.finished();
         },
         {},
-        [&out, id](std::string json) {
+        [&out, id](std::string_view json) {
           out.write_written(id, json);
           out.finished();
         });

@@ -311,6 +311,7 @@ std::expected<std::string, ReplicaError> select_rows(ReplicaState& state, std::s
 }
 
 void checkpoint_when_due(ReplicaState& state) {
+  if (!state.checkpoint_may_be_due()) return;
   state.with_slot([](std::optional<Connection>& slot) {
     if (!slot || !slot->checkpoint_due()) return;
     if (auto done = slot->checkpoint(); !done) {

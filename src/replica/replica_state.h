@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -19,7 +20,8 @@ class ReplicaState {
 
   explicit ReplicaState(std::chrono::seconds statement_limit = kStatementLimit) : limit_(statement_limit) {}
   // Moved only into the state registry, before any command can reach it.
-  ReplicaState(ReplicaState&& other) noexcept : limit_(other.limit_), slot_(std::move(other.slot_)) {}
+  ReplicaState(ReplicaState&& other) noexcept
+      : limit_(other.limit_), slot_(std::move(other.slot_)), checkpoint_due_(other.checkpoint_may_be_due()) {}
 
   // Runs the work on the slot under the lock, with the statement time limit
   // counted from here; a caller waits for the lock on its own thread.
@@ -27,13 +29,28 @@ class ReplicaState {
   decltype(auto) with_slot(Work&& work) {
     std::lock_guard lock(mutex_);
     if (slot_) slot_->start_clock(limit_);
+    const NoteCheckpoint note{*this};
     return std::forward<Work>(work)(slot_);
   }
 
+  // Whether the slot's log was due for its checkpoint when the last work on
+  // it ended: a command that wrote little learns that it has nothing to copy
+  // back without taking the lock again.
+  bool checkpoint_may_be_due() const { return checkpoint_due_.load(std::memory_order_relaxed); }
+
  private:
+  // Notes, as the work leaves the slot, whether its log is due.
+  struct NoteCheckpoint {
+    ReplicaState& state;
+    ~NoteCheckpoint() {
+      state.checkpoint_due_.store(state.slot_ && state.slot_->checkpoint_due(), std::memory_order_relaxed);
+    }
+  };
+
   std::mutex mutex_;
   std::chrono::seconds limit_;
   std::optional<Connection> slot_;
+  std::atomic<bool> checkpoint_due_ = false;
 };
 
 }  // namespace wendrilo::replica

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 
 #include "shell/message_reader.h"
@@ -205,32 +206,42 @@ namespace {
 constexpr std::string_view kSettleCall = "window.__WENDRILO_INTERNALS__.settle(";
 static_assert(kSettleCall.substr(7, kInternals.size()) == kInternals);
 
-// The script up to the value, with room for a value of about `value_size`
-// bytes and the end.
-std::string settle_opening(std::uint64_t id, bool ok, std::size_t value_size) {
-  std::string script;
-  // The call, at most 20 digits, ", false, ", the value and ");".
-  script.reserve(kSettleCall.size() + 20 + 9 + value_size + 2);
-  script += kSettleCall;
-  char digits[20];
-  script.append(digits, std::to_chars(digits, digits + sizeof digits, id).ptr);
-  script += ok ? ", true, " : ", false, ";
-  return script;
+constexpr std::string_view kSettleEnd = ");";
+// The call, at most 20 digits and ", false, ".
+constexpr std::size_t kOpeningRoom = kSettleCall.size() + 20 + 9;
+
+// Writes the script up to the value at `out`, within kOpeningRoom; answers the end.
+char* write_opening(char* out, std::uint64_t id, bool ok) {
+  out = std::copy(kSettleCall.begin(), kSettleCall.end(), out);
+  out = std::to_chars(out, out + 20, id).ptr;
+  const std::string_view outcome = ok ? ", true, " : ", false, ";
+  return std::copy(outcome.begin(), outcome.end(), out);
 }
 
 }  // namespace
 
 std::string settle_script(std::uint64_t id, bool ok, const common::ordered_json& value) {
-  auto script = settle_opening(id, ok, 16);
+  std::string script;
+  // Room for a small value and the end.
+  script.reserve(kOpeningRoom + 16 + kSettleEnd.size());
+  script.resize_and_overwrite(kOpeningRoom, [&](char* text, std::size_t) {
+    return static_cast<std::size_t>(write_opening(text, id, ok) - text);
+  });
   common::append_json(script, value);
-  script += ");";
+  script += kSettleEnd;
   return script;
 }
 
+// Written in one pass into one allocation: every database command's answer
+// goes this way.
 std::string resolve_written_script(std::uint64_t id, std::string_view json) {
-  auto script = settle_opening(id, true, json.size());
-  script += json;
-  script += ");";
+  std::string script;
+  script.resize_and_overwrite(kOpeningRoom + json.size() + kSettleEnd.size(), [&](char* text, std::size_t) {
+    char* out = write_opening(text, id, true);
+    out = std::copy(json.begin(), json.end(), out);
+    out = std::copy(kSettleEnd.begin(), kSettleEnd.end(), out);
+    return static_cast<std::size_t>(out - text);
+  });
   return script;
 }
 

@@ -34,13 +34,16 @@ void Responder::reject(common::ordered_json value) {
   settle(false, std::move(value));
 }
 
-void Responder::resolve_written(std::string json) {
+void Responder::resolve_written(std::string_view json) {
   if (!settle_) common::fatal("a call was settled twice");
-  auto settle = std::exchange(settle_, nullptr);
-  if (auto written = std::exchange(written_, nullptr)) return written(std::move(json));
-  auto value = common::parse_json<common::ordered_json>(json);
-  if (!value) common::fatal("a command wrote an answer that is not JSON: " + value.error());
-  settle(true, std::move(*value));
+  if (!written_) {
+    auto value = common::parse_json<common::ordered_json>(json);
+    if (!value) common::fatal("a command wrote an answer that is not JSON: " + value.error());
+    return resolve(std::move(*value));
+  }
+  // Settled before the channel runs: a channel that throws leaves no second answer owed.
+  settle_ = nullptr;
+  written_(json);
 }
 
 common::ordered_json* json_args(Body& body) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -15,8 +16,9 @@ namespace wendrilo::shell {
 
 // Settles one call of the page: ok with a value, or a rejection value.
 using Settle = std::move_only_function<void(bool ok, common::ordered_json value)>;
-// Resolves one call with a value already written as compact JSON text.
-using SettleWritten = std::move_only_function<void(std::string json)>;
+// Resolves one call with a value already written as compact JSON text; the
+// text is the command's until the call returns, so a channel that keeps it copies it.
+using SettleWritten = std::move_only_function<void(std::string_view json)>;
 
 // The answer channel of one call. It settles exactly once; dropping it unsettled
 // would leave the page's promise waiting forever, so that is a fatal error.
@@ -33,7 +35,7 @@ class Responder {
   // Resolves with a value its command wrote straight to text (rows of a
   // select), exactly as dump_json would write that value, so that a large
   // answer is never built as a tree of values only to be written out.
-  void resolve_written(std::string json);
+  void resolve_written(std::string_view json);
   bool settled() const { return !settle_; }
 
  private:

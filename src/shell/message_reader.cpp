@@ -36,7 +36,7 @@ class MessageReader : public common::detail::ErrorCatcher<ordered_json> {
       return true;
     }
     if (state_ == State::items) {
-      capture_.params.emplace_back(std::in_place_type<std::string>, std::move(value));
+      capture_.add_text(value);
       return true;
     }
     if (!leave_shape()) return false;
@@ -196,7 +196,10 @@ class MessageReader : public common::detail::ErrorCatcher<ordered_json> {
   bool give(std::int64_t value) { return Base::number_integer(value); }
   bool give(std::uint64_t value) { return Base::number_unsigned(value); }
   bool give(double value) { return Base::number_float(value, string_t()); }
-  bool give(std::string& value) { return Base::string(value); }
+  bool give(StatementArgs::Text text) {
+    string_t value(capture_.text(text));
+    return Base::string(value);
+  }
 
   // The call's arguments are those of its last "args" member.
   void keep_statement() {

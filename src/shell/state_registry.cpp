@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cxxabi.h>
 
+#include <utility>
+
 namespace wendrilo::shell {
 
 std::string type_name(const std::type_info& type) {
@@ -13,15 +15,28 @@ std::string type_name(const std::type_info& type) {
   return name;
 }
 
+StateRegistry::~StateRegistry() {
+  for (const Entry* entry = first_.load(std::memory_order_relaxed); entry != nullptr;) {
+    delete std::exchange(entry, entry->next.load(std::memory_order_relaxed));
+  }
+}
+
 bool StateRegistry::insert(std::type_index type, std::shared_ptr<void> value) {
   std::lock_guard lock(mutex_);
-  return states_.try_emplace(type, std::move(value)).second;
+  if (find(type)) return false;
+  auto* entry = new Entry{type, std::move(value)};
+  // Published whole: a reader that finds the entry sees its type and value.
+  (last_ ? last_->next : first_).store(entry, std::memory_order_release);
+  last_ = entry;
+  return true;
 }
 
 std::shared_ptr<void> StateRegistry::find(std::type_index type) const {
-  std::lock_guard lock(mutex_);
-  auto it = states_.find(type);
-  return it == states_.end() ? nullptr : it->second;
+  for (const Entry* entry = first_.load(std::memory_order_acquire); entry != nullptr;
+       entry = entry->next.load(std::memory_order_acquire)) {
+    if (entry->type == type) return entry->value;
+  }
+  return nullptr;
 }
 
 }  // namespace wendrilo::shell

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <typeindex>
-#include <unordered_map>
 
 namespace wendrilo::shell {
 
@@ -12,8 +12,18 @@ namespace wendrilo::shell {
 std::string type_name(const std::type_info& type);
 
 // App-lifetime states, one value per type, looked up by type.
+//
+// A state is only ever added, never replaced or removed, so a lookup reads
+// the entries without the lock: the commands look their state up on every
+// call, and the lock and the hash cost them more than the rest of their own
+// work. Adding takes the lock, so two adds of one type still keep the first.
 class StateRegistry {
  public:
+  StateRegistry() = default;
+  StateRegistry(const StateRegistry&) = delete;
+  StateRegistry& operator=(const StateRegistry&) = delete;
+  ~StateRegistry();
+
   // Registers the value; when the type is already held the first value stays
   // and the new one is discarded (answers false).
   template <class T>
@@ -27,11 +37,20 @@ class StateRegistry {
   }
 
  private:
+  // Fixed once published; entries stay in the order they were added.
+  struct Entry {
+    std::type_index type;
+    std::shared_ptr<void> value;
+    std::atomic<const Entry*> next = nullptr;
+  };
+
   bool insert(std::type_index type, std::shared_ptr<void> value);
   std::shared_ptr<void> find(std::type_index type) const;
 
-  mutable std::mutex mutex_;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
+  std::atomic<const Entry*> first_ = nullptr;
+  // Held by adds only; the last entry is where the next one goes.
+  std::mutex mutex_;
+  Entry* last_ = nullptr;
 };
 
 }  // namespace wendrilo::shell

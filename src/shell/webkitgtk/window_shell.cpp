@@ -157,7 +157,7 @@ void WindowShell::route(BridgeCall call) {
   Settle settle = [this, page, id](bool ok, common::ordered_json answer) {
     deliver(page, settle_script(id, ok, answer));
   };
-  SettleWritten written = [this, page, id](std::string json) { deliver(page, resolve_written_script(id, json)); };
+  SettleWritten written = [this, page, id](std::string_view json) { deliver(page, resolve_written_script(id, json)); };
   ChannelSink channels = [this, page](std::uint64_t channel, common::ordered_json message) {
     deliver(page, channel_script(channel, message));
   };

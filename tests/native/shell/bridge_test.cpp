@@ -119,7 +119,7 @@ TEST(Bridge, AnswersWrittenAsTextSettleOnce) {
   std::vector<std::string> texts;
   std::vector<ordered_json> values;
   Responder with_text([&](bool, ordered_json value) { values.push_back(std::move(value)); },
-                      [&](std::string json) { texts.push_back(std::move(json)); });
+                      [&](std::string_view json) { texts.emplace_back(json); });
   with_text.resolve_written(R"([{"a":1}])");
   Responder without_text([&](bool ok, ordered_json value) {
     EXPECT_TRUE(ok);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
 #include "shell/bridge.h"
 
 namespace wendrilo::shell {
@@ -71,6 +76,11 @@ TEST(MessageReader, StatementArgumentsReadApartAsTheirValueReads) {
       {R"({"args":{"params":[null,true,false,-7,0,18446744073709551615,1.5,-0.0,1E+2,"\u00e9\"\\\n"],"sql":"S"},"cmd":"c","id":2})",
        {statement}},
       {R"({"id":3,"cmd":"c","args":{"sql":"","params":[]}})", {statement}},
+      // Texts of any length side by side, and texts of two calls, each read back as its own.
+      {R"({"id":1,"cmd":"c","args":{"sql":"x","params":["ab","","a text longer than any inline buffer","\u00e9",1,"z"]}})",
+       {statement}},
+      {R"([{"id":1,"cmd":"a","args":{"sql":"x","params":["p","q"]}},{"id":2,"cmd":"b","args":{"sql":"y","params":["r"]}}])",
+       {statement, statement}},
       // A batch: each call on its own; a call without arguments, or with bytes, beside.
       {R"([{"id":1,"cmd":"a","args":{"sql":"x","params":[1]}},{"id":2,"cmd":"b"},)"
        R"({"id":3,"cmd":"c","args":{"sql":"y","params":["z"]}},{"id":4,"cmd":"d","bytes":[1,2]}])",
@@ -87,6 +97,8 @@ TEST(MessageReader, StatementArgumentsReadApartAsTheirValueReads) {
       {R"({"id":1,"cmd":"c","args":{"params":[1]}})", {value}},
       {R"({"id":1,"cmd":"c","args":{}})", {value}},
       {R"({"id":1,"cmd":"c","args":{"sql":"x","params":[1],"more":2}})", {value}},
+      {R"({"id":1,"cmd":"c","args":{"sql":"x","params":["ab","","c"],"more":2}})", {value}},
+      {R"({"id":1,"cmd":"c","args":{"params":["ab","c"],"sql":"x","params":["d"]}})", {value}},
       {R"({"id":1,"cmd":"c","args":{"more":2,"sql":"x","params":[1]}})", {value}},
       {R"({"id":1,"cmd":"c","args":{"sql":"x","params":[1],"sql":"y"}})", {value}},
       {R"({"id":1,"cmd":"c","args":{"params":[1],"sql":"x","params":[2,3]}})", {value}},
@@ -140,10 +152,22 @@ TEST(MessageReader, StatementArgumentsKeepTheirScalarsKinds) {
   const StatementArgs& args = read->statements[0].second;
   EXPECT_EQ(args.sql, "S");
   EXPECT_FALSE(args.sql_first);
-  using Param = StatementArgs::Param;
-  const std::vector<Param> expected{Param(nullptr), Param(true), Param(std::int64_t{-1}),
-                                    Param(std::uint64_t{18446744073709551615u}), Param(2.5), Param(std::string("t"))};
-  EXPECT_EQ(std::vector<Param>(args.params.begin(), args.params.end()), expected);
+  using Scalar = std::variant<std::nullptr_t, bool, std::int64_t, std::uint64_t, double, std::string>;
+  std::vector<Scalar> params;
+  for (const auto& param : args.params) {
+    std::visit(
+        [&]<class T>(const T& value) {
+          if constexpr (std::is_same_v<T, StatementArgs::Text>) {
+            params.emplace_back(std::string(args.text(value)));
+          } else {
+            params.emplace_back(value);
+          }
+        },
+        param);
+  }
+  const std::vector<Scalar> expected{Scalar(nullptr), Scalar(true), Scalar(std::int64_t{-1}),
+                                     Scalar(std::uint64_t{18446744073709551615u}), Scalar(2.5), Scalar(std::string("t"))};
+  EXPECT_EQ(params, expected);
   // The message's value keeps the call, less the arguments read apart.
   EXPECT_EQ(read->value[1], (ordered_json{{"id", 2}, {"cmd", "c"}}));
 }

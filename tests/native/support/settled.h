@@ -27,9 +27,9 @@ inline std::future<Settled> start_call(const shell::headless::HeadlessShell& she
         promise->set_value(Settled{ok, std::move(value), std::move(text)});
       },
       {},
-      [promise](std::string json) {
+      [promise](std::string_view json) {
         auto value = common::parse_json<common::ordered_json>(json);
-        promise->set_value(Settled{true, value ? std::move(*value) : common::ordered_json(), std::move(json)});
+        promise->set_value(Settled{true, value ? std::move(*value) : common::ordered_json(), std::string(json)});
       });
   return future;
 }
