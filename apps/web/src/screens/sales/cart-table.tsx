@@ -24,7 +24,7 @@ export function CartTable({ cart, lineTotals, rights, shortfalls, edits, onSelec
   if (cart.lines.length === 0) return <p className="wn-muted">{t("sales.empty")}</p>;
   return (
     <div className="wn-cart-box">
-      {/* Laid out as rows of a grid (see selling.css), which takes a table's own roles away: they are spelled out. */}
+      {/* Laid out as rows of a grid (see selling.css); some web views drop a table's roles once it is not displayed as one, so they are spelled out. */}
       <table className="wn-cart" role="table" aria-label={t("sales.cart")}>
         <thead role="rowgroup">
           <tr role="row">
