@@ -34,15 +34,15 @@ function CartRowView({ line, index, selected, total, shortAt, rights, edits, onS
     if (selected) row.current?.scrollIntoView?.({ block: "nearest" });
   }, [selected, warned]);
   return (
-    <tr ref={row} aria-selected={selected} className={selected ? "wn-selected" : undefined} onClick={() => onSelect(line.id)} data-line={index}>
-      <td>
+    <tr ref={row} role="row" aria-selected={selected} className={selected ? "wn-selected" : undefined} onClick={() => onSelect(line.id)} data-line={index}>
+      <td role="cell">
         <bdi>{line.productName}</bdi>
         {shortAt !== null ? (
           <p className="wn-notice">{t("sales.stockShort", { available: formatNumber(shortAt, i18n.language), name: line.productName })}</p>
         ) : null}
         {selected ? <LineEditor line={line} rights={rights} edits={edits} /> : null}
       </td>
-      <td>
+      <td role="cell">
         <button type="button" className="wn-button" aria-label={t("sales.decrease")} onClick={() => onAdjust(line.id, -1)}>
           −
         </button>
@@ -53,11 +53,11 @@ function CartRowView({ line, index, selected, total, shortAt, rights, edits, onS
           +
         </button>
       </td>
-      <td>
+      <td role="cell">
         <MoneyText value={line.unitPrice} language={i18n.language} />
       </td>
-      <td>{total ? <MoneyText value={total} language={i18n.language} /> : null}</td>
-      <td>
+      <td role="cell">{total ? <MoneyText value={total} language={i18n.language} /> : null}</td>
+      <td role="cell">
         <button type="button" className="wn-button" aria-label={t("sales.remove")} onClick={() => onRemove(line.id)}>
           ×
         </button>
