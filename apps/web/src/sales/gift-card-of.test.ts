@@ -7,7 +7,7 @@ import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { money } from "../common/money";
 import { giftCardCodeHash } from "./gift-card-code";
 import { findGiftCard } from "./gift-card-of";
-import { AT, insert, SHOP, shopDatabase } from "./testing/shop-database";
+import { AT, insert, ledgerEntry, SHOP, shopDatabase } from "./testing/shop-database";
 
 const ready = await replicaDoorsReady();
 
@@ -27,15 +27,8 @@ describe.skipIf(!ready)("finding a gift card by its code", () => {
     currency: "SAR",
     ...extra,
   });
-  const entry = (uid: string, holder: string, delta: number, currency = "SAR", kind = "gift_card") => ({
-    uid,
-    holder_kind: kind,
-    holder_uid: holder,
-    amount_delta: delta,
-    currency,
-    reason: "test",
-    created_at: AT,
-  });
+  const entry = (uid: string, holder: string, delta: number, currency = "SAR", kind = "gift_card") =>
+    ledgerEntry(uid, kind, holder, delta, currency);
 
   beforeEach(async () => {
     db = await shopDatabase(replicas);

@@ -4,7 +4,7 @@ import type { StatementDriver } from "../local-db/statement-driver";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { money } from "../common/money";
 import { customerCreditReference, loadStoreCredit } from "./store-credit-of";
-import { AT, insert, SHOP, shopDatabase } from "./testing/shop-database";
+import { insert, ledgerEntry, SHOP, shopDatabase } from "./testing/shop-database";
 
 const customer = (uid: string, phone: string | null = "+966 55 123 4567") => ({ uid, name: null, phone, creditLimit: 0, balance: 0 });
 
@@ -32,15 +32,8 @@ describe.skipIf(!ready)("a customer's store credit", () => {
     db = await shopDatabase(replicas);
   });
 
-  const entry = (uid: string, holder: string, delta: number, currency = "SAR", kind = "customer") => ({
-    uid,
-    holder_kind: kind,
-    holder_uid: holder,
-    amount_delta: delta,
-    currency,
-    reason: "test",
-    created_at: AT,
-  });
+  const entry = (uid: string, holder: string, delta: number, currency = "SAR", kind = "customer") =>
+    ledgerEntry(uid, kind, holder, delta, currency);
 
   it("sums the customer's own entries in the sale's currency only", async () => {
     await insert(db, "stored_value_ledger", [

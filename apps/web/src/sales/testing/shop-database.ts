@@ -10,3 +10,14 @@ export const shopDatabase = (replicas: ReplicaDoors): Promise<StatementDriver> =
 
 export const insert = (db: StatementDriver, table: string, rows: readonly Record<string, SqlValue>[]): Promise<void> =>
   insertRows(db, SHOP, table, rows);
+
+/** A stored-value ledger row of the holder, moved by `delta` minor units. */
+export const ledgerEntry = (uid: string, holderKind: string, holderUid: string, delta: number, currency = "SAR") => ({
+  uid,
+  holder_kind: holderKind,
+  holder_uid: holderUid,
+  amount_delta: delta,
+  currency,
+  reason: "test",
+  created_at: AT,
+});
