@@ -9,6 +9,8 @@ const pay = (method: TenderMethod, amount: number, currency: "SAR" | "EGP" = "SA
   amount: money(amount, currency),
 });
 const customer = (creditLimit: number, balance: number) => ({ creditLimit: sar(creditLimit), balance: sar(balance) });
+const onAccount = (amount: number): Tender => ({ method: "store_credit", amount: sar(amount), refNumber: "sv:customer:c1:4567" });
+const accountHolds = (available: Money) => new Map([[keyOfHolder({ holderKind: "customer", holderUid: "c1" }), available]]);
 
 describe("settling tenders", () => {
   it.each<[string, SettlementInput, string[], Record<string, number>]>([
@@ -52,7 +54,7 @@ describe("settling tenders", () => {
     ],
     [
       "store credit within the balance",
-      { total: sar(120), tenders: [pay("store_credit", 120)], storedValueAvailable: sar(120) },
+      { total: sar(120), tenders: [onAccount(120)], storedValueAvailable: accountHolds(sar(120)) },
       [],
       { storedValueTendered: 120, nonCashTendered: 120 },
     ],
@@ -64,7 +66,7 @@ describe("settling tenders", () => {
     ],
     [
       "store credit against a balance in another currency",
-      { total: sar(120), tenders: [pay("store_credit", 120)], storedValueAvailable: money(500, "EGP") },
+      { total: sar(120), tenders: [onAccount(120)], storedValueAvailable: accountHolds(money(500, "EGP")) },
       ["CURRENCY_MISMATCH"],
       {},
     ],
@@ -93,7 +95,6 @@ describe("settling tenders", () => {
 
 describe("store credit drawn per holder", () => {
   const onCard = (amount: number): Tender => ({ method: "store_credit", amount: sar(amount), refNumber: "sv:gift_card:g1:1111" });
-  const onAccount = (amount: number): Tender => ({ method: "store_credit", amount: sar(amount), refNumber: "sv:customer:c1:4567" });
   const held = (card: Money, credit: Money = sar(100)) =>
     new Map([
       [keyOfHolder({ holderKind: "gift_card", holderUid: "g1" }), card],

@@ -38,10 +38,10 @@ export interface SettlementInput {
   readonly tenders: readonly Tender[];
   readonly customer?: { readonly creditLimit: Money; readonly balance: Money } | null;
   /**
-   * What the store-credit tenders may draw: one amount for them all, or what each holder holds, keyed by
-   * `keyOfHolder` of the holder a tender's reference names (a tender naming none draws on nothing).
+   * What each holder the store-credit tenders may draw on holds, keyed by `keyOfHolder` of the holder a
+   * tender's reference names (a tender naming none draws on nothing).
    */
-  readonly storedValueAvailable?: Money | ReadonlyMap<string, Money> | null;
+  readonly storedValueAvailable?: ReadonlyMap<string, Money> | null;
 }
 
 export interface Settlement {
@@ -70,8 +70,8 @@ export function settleTenders(input: SettlementInput): Settlement {
   let deferred = 0;
   let nonCash = 0;
   let storedValue = 0;
-  const pool = input.storedValueAvailable ?? null;
-  // What the tenders draw from each holder; with one amount for them all, everything is drawn from it.
+  const held = input.storedValueAvailable ?? new Map<string, Money>();
+  // What the tenders draw from each holder; null for tenders that name none.
   const drawn = new Map<string | null, number>();
   for (const tender of input.tenders) {
     if (tender.amount.currency !== currency) {
@@ -89,7 +89,7 @@ export function settleTenders(input: SettlementInput): Settlement {
     if (tender.method === "store_credit") {
       storedValue += amount;
       const holder = holderOf(tender.refNumber);
-      const key = !(pool instanceof Map) ? "" : holder && keyOfHolder(holder);
+      const key = holder && keyOfHolder(holder);
       drawn.set(key, (drawn.get(key) ?? 0) + amount);
     }
   }
@@ -115,9 +115,9 @@ export function settleTenders(input: SettlementInput): Settlement {
 
   for (const [key, amount] of drawn) {
     if (amount === 0) continue;
-    const held = pool instanceof Map ? (key === null ? null : (pool.get(key) ?? null)) : pool;
-    if (held !== null && held.currency !== currency) errors.add("CURRENCY_MISMATCH");
-    else if (held === null || amount > held.amount) errors.add("STORED_VALUE_EXCEEDS_BALANCE");
+    const available = key === null ? null : (held.get(key) ?? null);
+    if (available !== null && available.currency !== currency) errors.add("CURRENCY_MISMATCH");
+    else if (available === null || amount > available.amount) errors.add("STORED_VALUE_EXCEEDS_BALANCE");
   }
 
   if (deferred > 0) {
