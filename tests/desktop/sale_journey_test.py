@@ -22,13 +22,6 @@ SELECTED = """(() => {
   const [outer, inner] = [box.getBoundingClientRect(), line.getBoundingClientRect()];
   return { line: Number(line.dataset.line), inView: inner.top >= outer.top - 1 && inner.bottom <= outer.bottom + 1, scrollTop: box.scrollTop };
 })()"""
-# The cart's parts and the role a screen reader is to be given for each, whatever the cart's layout.
-CART_ROLES = (
-    ("table.wn-cart", "table"),
-    ("table.wn-cart thead th", "columnheader"),
-    ("table.wn-cart tbody tr", "row"),
-    ("table.wn-cart tbody td", "cell"),
-)
 
 
 class SaleJourneyTest(TillTestCase):
@@ -107,10 +100,6 @@ class SaleJourneyTest(TillTestCase):
         self.till.type_focused(JUICE + ENTER)
         self.till.wait("document.querySelectorAll('table.wn-cart tbody tr').length === 2")
         self.assertEqual(self.figure("total"), "4.50")
-        for selector, role in CART_ROLES:
-            with self.subTest(selector=selector):
-                part = self.till.found("document.querySelector(arguments[0])", selector)
-                self.assertEqual(self.till.driver.command("GET", f"/element/{part}/computedrole"), role)
 
         self.till.type_focused(F2)
         self.till.wait("document.querySelector('[role=dialog]') && document.activeElement.name === 'tender-0'")

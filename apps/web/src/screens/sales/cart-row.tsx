@@ -34,15 +34,15 @@ function CartRowView({ line, index, selected, total, shortAt, rights, edits, onS
     if (selected) row.current?.scrollIntoView?.({ block: "nearest" });
   }, [selected, warned]);
   return (
-    <tr ref={row} role="row" aria-selected={selected} className={selected ? "wn-selected" : undefined} onClick={() => onSelect(line.id)} data-line={index}>
-      <td role="cell">
+    <tr ref={row} aria-selected={selected} className={selected ? "wn-selected" : undefined} onClick={() => onSelect(line.id)} data-line={index}>
+      <td>
         <bdi>{line.productName}</bdi>
         {shortAt !== null ? (
           <p className="wn-notice">{t("sales.stockShort", { available: formatNumber(shortAt, i18n.language), name: line.productName })}</p>
         ) : null}
         {selected ? <LineEditor line={line} rights={rights} edits={edits} /> : null}
       </td>
-      <td role="cell">
+      <td>
         <button type="button" className="wn-button" aria-label={t("sales.decrease")} onClick={() => onAdjust(line.id, -1)}>
           −
         </button>
@@ -53,11 +53,11 @@ function CartRowView({ line, index, selected, total, shortAt, rights, edits, onS
           +
         </button>
       </td>
-      <td role="cell">
+      <td>
         <MoneyText value={line.unitPrice} language={i18n.language} />
       </td>
-      <td role="cell">{total ? <MoneyText value={total} language={i18n.language} /> : null}</td>
-      <td role="cell">
+      <td>{total ? <MoneyText value={total} language={i18n.language} /> : null}</td>
+      <td>
         <button type="button" className="wn-button" aria-label={t("sales.remove")} onClick={() => onRemove(line.id)}>
           ×
         </button>

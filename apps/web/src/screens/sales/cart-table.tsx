@@ -24,18 +24,17 @@ export function CartTable({ cart, lineTotals, rights, shortfalls, edits, onSelec
   if (cart.lines.length === 0) return <p className="wn-muted">{t("sales.empty")}</p>;
   return (
     <div className="wn-cart-box">
-      {/* Laid out as rows of a grid (see selling.css); some web views drop a table's roles once it is not displayed as one, so they are spelled out. */}
-      <table className="wn-cart" role="table" aria-label={t("sales.cart")}>
-        <thead role="rowgroup">
-          <tr role="row">
-            <th scope="col" role="columnheader">{t("sales.product")}</th>
-            <th scope="col" role="columnheader">{t("sales.qty")}</th>
-            <th scope="col" role="columnheader">{t("sales.price")}</th>
-            <th scope="col" role="columnheader">{t("sales.lineTotal")}</th>
-            <th scope="col" role="columnheader" />
+      <table className="wn-cart" aria-label={t("sales.cart")}>
+        <thead>
+          <tr>
+            <th scope="col">{t("sales.product")}</th>
+            <th scope="col">{t("sales.qty")}</th>
+            <th scope="col">{t("sales.price")}</th>
+            <th scope="col">{t("sales.lineTotal")}</th>
+            <th scope="col" />
           </tr>
         </thead>
-        <tbody role="rowgroup">
+        <tbody>
           {cart.lines.map((line, index) => (
             <CartRow
               key={line.id}
