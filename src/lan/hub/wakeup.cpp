@@ -8,10 +8,11 @@ namespace wendrilo::lan::hub {
 
 namespace asio = boost::asio;
 
-Wakeup::Wakeup(const asio::any_io_executor& executor) : executor_(executor), channel_(executor, 1) {}
+Wakeup::Wakeup(const asio::any_io_executor& executor) : channel_(executor, 1) {}
 
 void Wakeup::send() {
-  const auto* runtime = executor_.target<asio::io_context::executor_type>();
+  const auto executor = channel_.get_executor();
+  const auto* runtime = executor.target<asio::io_context::executor_type>();
   if (runtime && runtime->context().stopped()) return;
   channel_.try_send(boost::system::error_code{});
 }

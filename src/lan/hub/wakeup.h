@@ -18,7 +18,6 @@ class Wakeup {
   boost::asio::awaitable<void> wait();
 
  private:
-  boost::asio::any_io_executor executor_;
   boost::asio::experimental::concurrent_channel<void(boost::system::error_code)> channel_;
 };
 

@@ -3,7 +3,7 @@
 import type { CodeRefusal } from "../../sales/gift-card-code";
 import type { GiftCard, GiftCardLookup } from "../../sales/gift-card-of";
 import { unusableState } from "../../local-db/repository/gift-cards";
-import { readPayment, textOfMinor, type PaymentTerms, type TenderDraft } from "./payment-model";
+import { stillDue, textOfMinor, type PaymentTerms, type TenderDraft } from "./payment-model";
 
 /** Each shown by "payment.giftCard.refusals.{refusal}". */
 export type GiftCardRefusal = CodeRefusal | "notFound" | "notUsable" | "expired" | "otherCurrency" | "noBalance" | "nothingDue";
@@ -26,9 +26,8 @@ export function takeGiftCard(drafts: readonly TenderDraft[], lookup: GiftCardLoo
   if (card.currency !== terms.total.currency) return refuse("otherCurrency");
   if (card.balance.amount <= 0) return refuse("noBalance");
   const others = drafts.filter((draft) => draft.giftCard?.uid !== card.uid);
-  const reading = readPayment(others, terms);
-  const due = reading.due.amount - reading.settlement.tendered.amount;
-  if (due <= 0) return refuse("nothingDue");
+  const due = stillDue(others, terms);
+  if (due === 0) return refuse("nothingDue");
   const amount = Math.min(card.balance.amount, due);
   return { ok: true, card, drafts: [...others, { method: "store_credit", text: textOfMinor(amount), giftCard: card }] };
 }

@@ -9,6 +9,7 @@ import {
   payable,
   quickCash,
   readPayment,
+  stillDue,
   tenderMethods,
   textOfMinor,
   type PaymentReading,
@@ -76,8 +77,7 @@ export function PaymentDialog({ terms: base, roundUp, busy, refusal, lookUpGiftC
   // Store credit pays what is still due, at most what the customer holds.
   const payByStoreCredit = (credit: Money) => {
     const others = drafts.filter((d) => d.method !== "store_credit" || d.giftCard);
-    const covered = readPayment(others, termsOf(donate)).settlement.tendered.amount;
-    const amount = Math.min(credit.amount, Math.max(0, reading.due.amount - covered));
+    const amount = Math.min(credit.amount, stillDue(others, termsOf(donate)));
     change([...others, { method: "store_credit", text: textOfMinor(amount) }]);
   };
 

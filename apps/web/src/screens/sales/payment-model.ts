@@ -127,5 +127,11 @@ export function readPayment(drafts: readonly TenderDraft[], terms: PaymentTerms)
 }
 
 /** Every tender read, every rule kept: the sale may be completed. */
+/** What is still due once the drafts are tendered, never below zero: what a store-credit tender added to them pays at most. */
+export function stillDue(drafts: readonly TenderDraft[], terms: PaymentTerms): number {
+  const reading = readPayment(drafts, terms);
+  return Math.max(0, reading.due.amount - reading.settlement.tendered.amount);
+}
+
 export const payable = (reading: PaymentReading): boolean =>
   reading.settlement.ok && !reading.unreadable && reading.broken.length === 0 && reading.tenders.length > 0;
