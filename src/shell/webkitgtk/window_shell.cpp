@@ -6,6 +6,7 @@
 #include "common/log.h"
 #include "shell/asset_protocol.h"
 #include "shell/bridge.h"
+#include "shell/webkitgtk/drawing.h"
 #include "shell/webkitgtk/gtk_desktop.h"
 #include "shell/webkitgtk/main_thread.h"
 
@@ -46,6 +47,7 @@ WindowShell::WindowShell(App app, const AssetTable& assets, Options options)
 
 std::expected<std::unique_ptr<WindowShell>, std::string> WindowShell::build(App app, const AssetTable& assets,
                                                                             Options options) {
+  choose_drawing();
   if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("cannot open the display"));
   std::unique_ptr<WindowShell> shell(new WindowShell(std::move(app), assets, options));
   shell->create(webkit_web_context_get_default());
