@@ -6,6 +6,7 @@
 #include <expected>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "replica/replica_error.h"
@@ -32,6 +33,8 @@ class Connection {
 
   // Gives the work that follows this long: a statement still running then,
   // exec included, is interrupted (a write inside a transaction rolls it back).
+  // The time is counted from the work's first look at the clock, a thousand
+  // virtual machine steps in: most commands end before that and never read it.
   void start_clock(std::chrono::seconds limit);
 
   // The write-ahead log has grown to where it is copied back into the
@@ -62,8 +65,9 @@ class Connection {
     void operator()(sqlite3* db) const;
   };
   // Where the progress handler looks; on the heap, as the connection moves.
+  // No deadline yet: the work has not looked at the clock since it started.
   struct Clock {
-    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    std::optional<std::chrono::steady_clock::time_point> deadline;
     std::chrono::seconds limit{0};
     bool expired = false;
   };
