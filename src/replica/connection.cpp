@@ -52,8 +52,9 @@ std::expected<void, errors::DatabaseError> Connection::checkpoint() {
 
 int Connection::on_progress(void* data) {
   auto* clock = static_cast<Clock*>(data);
+  if (!clock->limit) return 0;
   const auto now = std::chrono::steady_clock::now();
-  if (!clock->deadline) clock->deadline = now + clock->limit;
+  if (!clock->deadline) clock->deadline = now + *clock->limit;
   if (now < *clock->deadline) return 0;
   clock->expired = true;
   return 1;
@@ -91,7 +92,7 @@ std::filesystem::path Connection::main_file() const {
 ReplicaError Connection::error() const {
   if (clock_->expired && sqlite3_errcode(db_.get()) == SQLITE_INTERRUPT) {
     return errors::DatabaseError{
-        fmt::format("the statement ran longer than the limit of {} s and was stopped", clock_->limit.count())};
+        fmt::format("the statement ran longer than the limit of {} s and was stopped", clock_->limit->count())};
   }
   return errors::DatabaseError{sqlite3_errmsg(db_.get())};
 }

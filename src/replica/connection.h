@@ -65,10 +65,11 @@ class Connection {
     void operator()(sqlite3* db) const;
   };
   // Where the progress handler looks; on the heap, as the connection moves.
-  // No deadline yet: the work has not looked at the clock since it started.
   struct Clock {
+    // None until the work's first look at the clock.
     std::optional<std::chrono::steady_clock::time_point> deadline;
-    std::chrono::seconds limit{0};
+    // None until work is first given a limit: nothing is stopped before that.
+    std::optional<std::chrono::seconds> limit;
     bool expired = false;
   };
   // The log's length in pages after the last commit, kept by the wal hook;

@@ -113,6 +113,15 @@ TEST_F(Execution, RunAnswersTheRowsChangedAndReusesItsStatement) {
   EXPECT_EQ(count(), 6);
 }
 
+// Opening reads the whole schema before any command's clock runs; a large one
+// takes SQLite thousands of steps, which the statement limit must not stop.
+TEST_F(Execution, AFileWithALargeSchemaOpens) {
+  for (int i = 0; i < 200; ++i) exec("CREATE TABLE t" + std::to_string(i) + " (a INTEGER PRIMARY KEY, b TEXT)");
+  ok("wendrilo_db_close");
+  ok("wendrilo_db_open", {{"filename", "shop.sqlite3"}});
+  EXPECT_EQ(count(), 0);
+}
+
 TEST_F(Execution, TransactionsSpanCommands) {
   exec("BEGIN IMMEDIATE");
   run("INSERT INTO items (name) VALUES (?)", {"a"});
