@@ -40,8 +40,9 @@ std::optional<Parameterised> parameterised(Call& call) {
 }
 
 // Parameters the bridge read apart are scalars, which bind as their JSON
-// values would; a text is a view of the arguments' characters.
-replica::SqlValues values_of(const shell::StatementArgs& args) {
+// values would; a text is a view of the arguments' characters. Each is bound
+// from the arguments as it is read.
+replica::BoundValues values_of(const shell::StatementArgs& args) {
   struct Convert {
     replica::SqlValue operator()(std::nullptr_t) const { return nullptr; }
     replica::SqlValue operator()(bool value) const { return std::int64_t{value ? 1 : 0}; }
@@ -51,10 +52,10 @@ replica::SqlValues values_of(const shell::StatementArgs& args) {
     replica::SqlValue operator()(shell::StatementArgs::Text text) const { return args.text(text); }
     const shell::StatementArgs& args;
   };
-  replica::SqlValues values;
-  values.reserve(args.params.size());
-  for (const auto& param : args.params) values.push_back(std::visit(Convert{args}, param));
-  return values;
+  return {args.params.size(), &args, [](const void* from, sqlite3_stmt* statement, int position, std::size_t index) {
+            const auto& args = *static_cast<const shell::StatementArgs*>(from);
+            return replica::bind_sql_value(statement, position, std::visit(Convert{args}, args.params[index]));
+          }};
 }
 
 // Runs the statement command's work on its arguments, in whichever form they came.
