@@ -16,9 +16,6 @@ using Answer = std::expected<common::ordered_json, common::ordered_json>;
 Answer respond_unit(std::expected<void, CommandError> result);
 Answer respond_count(std::expected<std::uint64_t, CommandError> result);
 Answer respond_text(std::expected<std::string, CommandError> result);
-// A count as the JSON text of respond_count's value, for a call settled with
-// text its command wrote: the answer is written once, without a value between.
-std::expected<std::string, CommandError> written_count(std::expected<std::uint64_t, CommandError> result);
 // For commands that write their own JSON answer.
 Answer respond_json(std::expected<common::ordered_json, CommandError> result);
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
 #include <new>
 
 namespace wendrilo::app {
@@ -68,6 +69,12 @@ void Call::settle_written(std::expected<std::string, CommandError> result) {
   } else {
     invoke_.responder.reject(command_error_json(result.error()));
   }
+}
+
+void Call::settle_count(const std::expected<std::uint64_t, CommandError>& result) {
+  if (!result) return invoke_.responder.reject(command_error_json(result.error()));
+  char digits[20];
+  invoke_.responder.resolve_written(std::string_view(digits, std::to_chars(digits, digits + sizeof digits, *result).ptr));
 }
 
 void reject_escaped(Call& call, std::exception_ptr error) noexcept {

@@ -32,6 +32,13 @@ class Call {
     if (!value) reject_state(field);
     return value;
   }
+  // The same for work done within the call, which holds the application.
+  template <class T>
+  T* borrowed_state(std::string_view field) {
+    auto* value = app_.borrowed_state<T>();
+    if (!value) reject_state(field);
+    return value;
+  }
 
   template <class T>
   std::optional<T> required(std::string_view key) {
@@ -62,6 +69,9 @@ class Call {
   void settle(Answer answer);
   // Settles with a value the command wrote as compact JSON text, or its error.
   void settle_written(std::expected<std::string, CommandError> result);
+  // Settles with a count as respond_count would, its digits written straight
+  // into the answer, or its error.
+  void settle_count(const std::expected<std::uint64_t, CommandError>& result);
   bool settled() const { return invoke_.responder.settled(); }
   // Rejects a call whose work failed outside any command error (an exception
   // left the task), with a plain text as the shell's own rejections are.

@@ -23,25 +23,26 @@ using replica::Params;
 using replica::ReplicaState;
 
 struct Parameterised {
-  std::shared_ptr<ReplicaState> state;
+  ReplicaState* state;
   std::string_view sql;
   const Params* params;
 };
 
 // The state and arguments of run and select; empty once the call is rejected.
 std::optional<Parameterised> parameterised(Call& call) {
-  auto state = call.state<ReplicaState>("state");
+  auto* state = call.borrowed_state<ReplicaState>("state");
   if (!state) return std::nullopt;
   auto sql = call.required<std::string_view>("sql");
   if (!sql) return std::nullopt;
   auto params = call.required<const Params*>("params");
   if (!params) return std::nullopt;
-  return Parameterised{std::move(state), *sql, *params};
+  return Parameterised{state, *sql, *params};
 }
 
 // Parameters the bridge read apart are scalars, which bind as their JSON
-// values would; a text is a view of the arguments' characters.
-replica::SqlValues values_of(const shell::StatementArgs& args) {
+// values would; a text is a view of the arguments' characters. Each is bound
+// from the arguments as it is read.
+replica::BoundValues values_of(const shell::StatementArgs& args) {
   struct Convert {
     replica::SqlValue operator()(std::nullptr_t) const { return nullptr; }
     replica::SqlValue operator()(bool value) const { return std::int64_t{value ? 1 : 0}; }
@@ -51,17 +52,17 @@ replica::SqlValues values_of(const shell::StatementArgs& args) {
     replica::SqlValue operator()(shell::StatementArgs::Text text) const { return args.text(text); }
     const shell::StatementArgs& args;
   };
-  replica::SqlValues values;
-  values.reserve(args.params.size());
-  for (const auto& param : args.params) values.push_back(std::visit(Convert{args}, param));
-  return values;
+  return {args.params.size(), &args, [](const void* from, sqlite3_stmt* statement, int position, std::size_t index) {
+            const auto& args = *static_cast<const shell::StatementArgs*>(from);
+            return replica::bind_sql_value(statement, position, std::visit(Convert{args}, args.params[index]));
+          }};
 }
 
 // Runs the statement command's work on its arguments, in whichever form they came.
 template <class Work>
 void with_statement(Call& call, Work work) {
   if (const auto* statement = call.statement()) {
-    auto state = call.state<ReplicaState>("state");
+    auto* state = call.borrowed_state<ReplicaState>("state");
     if (!state) return;
     return work(*state, std::string_view(statement->sql), values_of(*statement));
   }
@@ -73,7 +74,7 @@ void with_statement(Call& call, Work work) {
 }  // namespace
 
 void db_open(Call& call) {
-  auto state = call.state<ReplicaState>("state");
+  auto* state = call.borrowed_state<ReplicaState>("state");
   if (!state) return;
   auto filename = call.required<std::string>("filename");
   if (!filename) return;
@@ -82,7 +83,7 @@ void db_open(Call& call) {
 }
 
 void db_exec(Call& call) {
-  auto state = call.state<ReplicaState>("state");
+  auto* state = call.borrowed_state<ReplicaState>("state");
   if (!state) return;
   auto sql = call.required<std::string_view>("sql");
   if (!sql) return;
@@ -92,7 +93,7 @@ void db_exec(Call& call) {
 
 void db_run(Call& call) {
   with_statement(call, [&](ReplicaState& state, std::string_view sql, const auto& params) {
-    call.settle_written(written_count(command_result(replica::run_statement(state, sql, params))));
+    call.settle_count(command_result(replica::run_statement(state, sql, params)));
     replica::checkpoint_when_due(state);
   });
 }
@@ -104,14 +105,14 @@ void db_select(Call& call) {
 }
 
 void db_close(Call& call) {
-  auto state = call.state<ReplicaState>("state");
+  auto* state = call.borrowed_state<ReplicaState>("state");
   if (!state) return;
   replica::close_database(*state);
   call.settle(respond_unit({}));
 }
 
 void db_destroy(Call& call) {
-  auto state = call.state<ReplicaState>("state");
+  auto* state = call.borrowed_state<ReplicaState>("state");
   if (!state) return;
   auto filename = call.required<std::string>("filename");
   if (!filename) return;

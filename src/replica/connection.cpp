@@ -52,13 +52,16 @@ std::expected<void, errors::DatabaseError> Connection::checkpoint() {
 
 int Connection::on_progress(void* data) {
   auto* clock = static_cast<Clock*>(data);
-  if (std::chrono::steady_clock::now() < clock->deadline) return 0;
+  if (!clock->limit) return 0;
+  const auto now = std::chrono::steady_clock::now();
+  if (!clock->deadline) clock->deadline = now + *clock->limit;
+  if (now < *clock->deadline) return 0;
   clock->expired = true;
   return 1;
 }
 
 void Connection::start_clock(std::chrono::seconds limit) {
-  *clock_ = Clock{std::chrono::steady_clock::now() + limit, limit, false};
+  *clock_ = Clock{std::nullopt, limit, false};
 }
 
 std::expected<Connection, ReplicaError> Connection::open(const std::filesystem::path& path) {
@@ -89,7 +92,7 @@ std::filesystem::path Connection::main_file() const {
 ReplicaError Connection::error() const {
   if (clock_->expired && sqlite3_errcode(db_.get()) == SQLITE_INTERRUPT) {
     return errors::DatabaseError{
-        fmt::format("the statement ran longer than the limit of {} s and was stopped", clock_->limit.count())};
+        fmt::format("the statement ran longer than the limit of {} s and was stopped", clock_->limit->count())};
   }
   return errors::DatabaseError{sqlite3_errmsg(db_.get())};
 }

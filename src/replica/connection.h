@@ -6,6 +6,7 @@
 #include <expected>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "replica/replica_error.h"
@@ -32,6 +33,8 @@ class Connection {
 
   // Gives the work that follows this long: a statement still running then,
   // exec included, is interrupted (a write inside a transaction rolls it back).
+  // The time is counted from the work's first look at the clock, a thousand
+  // virtual machine steps in: most commands end before that and never read it.
   void start_clock(std::chrono::seconds limit);
 
   // The write-ahead log has grown to where it is copied back into the
@@ -63,8 +66,10 @@ class Connection {
   };
   // Where the progress handler looks; on the heap, as the connection moves.
   struct Clock {
-    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
-    std::chrono::seconds limit{0};
+    // None until the work's first look at the clock.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    // None until work is first given a limit: nothing is stopped before that.
+    std::optional<std::chrono::seconds> limit;
     bool expired = false;
   };
   // The log's length in pages after the last commit, kept by the wal hook;

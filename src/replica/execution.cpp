@@ -31,16 +31,16 @@ std::expected<CachedStatement*, ReplicaError> checkout(Connection& connection, s
 }
 
 std::expected<void, ReplicaError> bind_all(Connection& connection, sqlite3_stmt* statement,
-                                           const SqlValues& values) {
+                                           const BoundValues& values) {
   auto needed = static_cast<std::size_t>(sqlite3_bind_parameter_count(statement));
-  for (std::size_t i = 0; i < values.size() && i < needed; ++i) {
-    if (bind_sql_value(statement, static_cast<int>(i + 1), values[i]) != SQLITE_OK) {
+  for (std::size_t i = 0; i < values.size && i < needed; ++i) {
+    if (values.bind(values.values, statement, static_cast<int>(i + 1), i) != SQLITE_OK) {
       return std::unexpected(connection.error());
     }
   }
-  if (values.size() != needed) {
+  if (values.size != needed) {
     return std::unexpected(DatabaseError{
-        fmt::format("Wrong number of parameters passed to query. Got {}, needed {}", values.size(), needed)});
+        fmt::format("Wrong number of parameters passed to query. Got {}, needed {}", values.size, needed)});
   }
   return {};
 }
@@ -66,7 +66,7 @@ const RowLayout& current_layout(CachedStatement& cached) {
 // Steps a checked-out statement to its end, writing the rows straight to the
 // answer's text: an array of objects whose members are in the layout's order.
 std::expected<std::string, ReplicaError> step_rows(Connection& connection, CachedStatement& cached,
-                                                   const SqlValues& values) {
+                                                   const BoundValues& values) {
   sqlite3_stmt* statement = cached.statement.get();
   StatementLease lease(statement);
   if (auto bound = bind_all(connection, statement, values); !bound) return std::unexpected(bound.error());
@@ -147,7 +147,7 @@ std::expected<std::string, ReplicaError> step_rows(Connection& connection, Cache
 // window's switches expire every prepared statement on the connection, which
 // is why it is opened only where it is needed.
 std::expected<std::string, ReplicaError> read_rows(Connection& connection, std::string_view sql,
-                                                   const SqlValues& values) {
+                                                   const BoundValues& values) {
   auto statement = checkout(connection, sql);
   if (!statement) return std::unexpected(statement.error());
   if (*statement == nullptr) return "[]";
@@ -250,7 +250,7 @@ std::expected<void, ReplicaError> exec_statement(ReplicaState& state, std::strin
 namespace {
 
 std::expected<std::uint64_t, ReplicaError> run_admitted(ReplicaState& state, std::string_view sql,
-                                                        const SqlValues& values) {
+                                                        const BoundValues& values) {
   return state.with_slot([&](std::optional<Connection>& slot) -> std::expected<std::uint64_t, ReplicaError> {
     if (!slot) return std::unexpected(errors::DatabaseNotOpen{});
     if (auto refused = refuse_held(*slot, false); !refused) return std::unexpected(refused.error());
@@ -273,7 +273,7 @@ std::expected<std::uint64_t, ReplicaError> run_admitted(ReplicaState& state, std
 }
 
 std::expected<std::string, ReplicaError> select_admitted(ReplicaState& state, std::string_view sql,
-                                                         const SqlValues& values) {
+                                                         const BoundValues& values) {
   return state.with_slot([&](std::optional<Connection>& slot) -> std::expected<std::string, ReplicaError> {
     if (!slot) return std::unexpected(errors::DatabaseNotOpen{});
     if (auto refused = refuse_held(*slot, true); !refused) return std::unexpected(refused.error());
@@ -288,11 +288,11 @@ std::expected<std::uint64_t, ReplicaError> run_statement(ReplicaState& state, st
   if (auto admitted = admit_statement(RUN_DOOR, RUN_SHAPES, sql); !admitted) return std::unexpected(admitted.error());
   auto values = values_from_params(params);
   if (!values) return std::unexpected(values.error());
-  return run_admitted(state, sql, *values);
+  return run_admitted(state, sql, bound_values(*values));
 }
 
 std::expected<std::uint64_t, ReplicaError> run_statement(ReplicaState& state, std::string_view sql,
-                                                         const SqlValues& values) {
+                                                         const BoundValues& values) {
   if (auto admitted = admit_statement(RUN_DOOR, RUN_SHAPES, sql); !admitted) return std::unexpected(admitted.error());
   return run_admitted(state, sql, values);
 }
@@ -301,11 +301,11 @@ std::expected<std::string, ReplicaError> select_rows(ReplicaState& state, std::s
   if (auto admitted = admit_read(sql); !admitted) return std::unexpected(admitted.error());
   auto values = values_from_params(params);
   if (!values) return std::unexpected(values.error());
-  return select_admitted(state, sql, *values);
+  return select_admitted(state, sql, bound_values(*values));
 }
 
 std::expected<std::string, ReplicaError> select_rows(ReplicaState& state, std::string_view sql,
-                                                     const SqlValues& values) {
+                                                     const BoundValues& values) {
   if (auto admitted = admit_read(sql); !admitted) return std::unexpected(admitted.error());
   return select_admitted(state, sql, values);
 }

@@ -21,9 +21,9 @@ std::expected<void, ReplicaError> exec_statement(ReplicaState& state, std::strin
 std::expected<std::uint64_t, ReplicaError> run_statement(ReplicaState& state, std::string_view sql,
                                                               const Params& params);
 
-// The same with its parameters already converted.
+// The same with its values bound from where the caller holds them.
 std::expected<std::uint64_t, ReplicaError> run_statement(ReplicaState& state, std::string_view sql,
-                                                         const SqlValues& values);
+                                                         const BoundValues& values);
 
 // One read; a statement that could write runs inside the read window. Answers
 // its rows written as compact JSON: an array of objects whose keys are in
@@ -31,7 +31,7 @@ std::expected<std::uint64_t, ReplicaError> run_statement(ReplicaState& state, st
 std::expected<std::string, ReplicaError> select_rows(ReplicaState& state, std::string_view sql,
                                                      const Params& params);
 std::expected<std::string, ReplicaError> select_rows(ReplicaState& state, std::string_view sql,
-                                                     const SqlValues& values);
+                                                     const BoundValues& values);
 
 // Copies the write-ahead log back into the database file once a commit has
 // made it long, for a command whose answer has already gone: the page does not

@@ -50,17 +50,17 @@ class StatementCache {
   std::vector<std::pair<std::string, CachedStatement>> entries_;
 };
 
-// A cached statement in use: on every way out it is reset and its bindings
-// cleared, ready for the next caller.
+// A cached statement in use: on every way out it is reset, ready for the next
+// caller. Its bindings stay until that caller binds its own: SQLite reads them
+// only in a step, and every caller binds each parameter before it steps (a
+// list of any other length is refused first), so a value left from an earlier
+// call, or a text of arguments since freed, is never read.
 class StatementLease {
  public:
   explicit StatementLease(sqlite3_stmt* statement) : statement_(statement) {}
   StatementLease(const StatementLease&) = delete;
   StatementLease& operator=(const StatementLease&) = delete;
-  ~StatementLease() {
-    sqlite3_reset(statement_);
-    sqlite3_clear_bindings(statement_);
-  }
+  ~StatementLease() { sqlite3_reset(statement_); }
 
  private:
   sqlite3_stmt* statement_;

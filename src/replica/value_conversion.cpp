@@ -78,6 +78,12 @@ int bind_sql_value(sqlite3_stmt* statement, int position, const SqlValue& value)
   return std::visit(Bind{statement, position}, value);
 }
 
+BoundValues bound_values(const SqlValues& values) {
+  return {values.size(), &values, [](const void* list, sqlite3_stmt* statement, int position, std::size_t index) {
+            return bind_sql_value(statement, position, (*static_cast<const SqlValues*>(list))[index]);
+          }};
+}
+
 // The column's value is read through sqlite3_value: the column_ accessors
 // would each enter the connection's mutex and check for a failed allocation
 // again, four times a column. The value is unprotected, which is sound here:

@@ -43,6 +43,18 @@ std::expected<SqlValues, ReplicaError> values_from_params(const Params& params);
 // be cleared before the value goes. Answers SQLite's result code.
 int bind_sql_value(sqlite3_stmt* statement, int position, const SqlValue& value);
 
+// A statement's values however the caller holds them: how many, and binding
+// the one at an index (from 0) to a position (from 1) as bind_sql_value does,
+// answering SQLite's result code. Bound straight from where they lie, they need
+// no list of SQL values built and freed on the way.
+struct BoundValues {
+  std::size_t size;
+  const void* values;
+  int (*bind)(const void* values, sqlite3_stmt* statement, int position, std::size_t index);
+};
+// The values of a list converted beforehand.
+BoundValues bound_values(const SqlValues& values);
+
 // One column of the current row, read from SQLite once. A text or a BLOB
 // points into the statement and holds until it steps or resets.
 struct Column {

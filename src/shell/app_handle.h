@@ -39,6 +39,12 @@ class AppHandle {
   std::shared_ptr<T> state() const {
     return states().get<T>();
   }
+  // The state without a share in it: it lives as long as the application,
+  // which this handle keeps.
+  template <class T>
+  T* borrowed_state() const {
+    return states().borrow<T>();
+  }
 
   void add_plugin(std::unique_ptr<Plugin> plugin) const;
   // The page scripts of the plugins, in the order the plugins were added.

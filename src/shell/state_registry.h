@@ -33,7 +33,17 @@ class StateRegistry {
 
   template <class T>
   std::shared_ptr<T> get() const {
-    return std::static_pointer_cast<T>(find(typeid(T)));
+    const Entry* entry = find(typeid(T));
+    return entry ? std::static_pointer_cast<T>(entry->value) : nullptr;
+  }
+
+  // The same value without a share in it, for work that ends before the
+  // registry does: a state is never removed, so it lives as long as the
+  // registry, and a lookup takes no atomic count up and down again.
+  template <class T>
+  T* borrow() const {
+    const Entry* entry = find(typeid(T));
+    return entry ? static_cast<T*>(entry->value.get()) : nullptr;
   }
 
  private:
@@ -45,7 +55,7 @@ class StateRegistry {
   };
 
   bool insert(std::type_index type, std::shared_ptr<void> value);
-  std::shared_ptr<void> find(std::type_index type) const;
+  const Entry* find(std::type_index type) const;
 
   std::atomic<const Entry*> first_ = nullptr;
   // Held by adds only; the last entry is where the next one goes.

@@ -68,6 +68,37 @@ TEST_F(Execution, RunChecksTheStatementBeforeItWrites) {
   EXPECT_EQ(count(), 0);  // not even the statement with RETURNING wrote
 }
 
+// A cached statement keeps the values of its last call bound. A later call
+// with fewer values is refused rather than run with the earlier call's rest,
+// and the next full call reads its own values, texts included.
+TEST_F(Execution, AShortListNeverRunsWithAnEarlierCallsValues) {
+  const struct {
+    const char* command;
+    const char* sql;
+    ordered_json full;
+  } cases[] = {
+      {"wendrilo_db_run", "INSERT INTO items (id, name) VALUES (?, ?)", {1, "first"}},
+      {"wendrilo_db_select", "SELECT id FROM items WHERE id = ? AND name = ?", {1, "first"}},
+      {"wendrilo_db_run", "UPDATE items SET name = ? WHERE id = ?", {"renamed", 1}},
+  };
+  for (const auto& c : cases) {
+    ok(c.command, {{"sql", c.sql}, {"params", c.full}});
+    const ordered_json rows = select("SELECT id, name FROM items ORDER BY id");
+    for (const ordered_json& short_list : {ordered_json{c.full[0]}, ordered_json::array()}) {
+      EXPECT_EQ(fails("DATABASE_ERROR", c.command, {{"sql", c.sql}, {"params", short_list}}),
+                "local database error: Wrong number of parameters passed to query. Got " +
+                    std::to_string(short_list.size()) + ", needed 2")
+          << c.sql;
+    }
+    EXPECT_EQ(select("SELECT id, name FROM items ORDER BY id"), rows) << c.sql;
+  }
+  EXPECT_EQ(run("INSERT INTO items (id, name) VALUES (?, ?)", {2, std::string(40, 's')}), 1);
+  EXPECT_EQ(select("SELECT id FROM items WHERE id = ? AND name = ?", {2, std::string(40, 's')}),
+            ordered_json::parse(R"([{"id":2}])"));
+  EXPECT_EQ(select("SELECT id, name FROM items WHERE id = ?", {1}),
+            ordered_json::parse(R"([{"id":1,"name":"renamed"}])"));
+}
+
 TEST_F(Execution, RunAnswersTheRowsChangedAndReusesItsStatement) {
   const std::string insert = "INSERT INTO items (name) VALUES (?)";
   for (const char* name : {"a", "b", "c"}) EXPECT_EQ(run(insert, {name}), 1);
@@ -80,6 +111,15 @@ TEST_F(Execution, RunAnswersTheRowsChangedAndReusesItsStatement) {
   for (int i = 0; i < 20; ++i) run("DELETE FROM items WHERE id = " + std::to_string(100 + i));
   EXPECT_EQ(run(insert, {"f"}), 1);
   EXPECT_EQ(count(), 6);
+}
+
+// Opening reads the whole schema before any command's clock runs; a large one
+// takes SQLite thousands of steps, which the statement limit must not stop.
+TEST_F(Execution, AFileWithALargeSchemaOpens) {
+  for (int i = 0; i < 200; ++i) exec("CREATE TABLE t" + std::to_string(i) + " (a INTEGER PRIMARY KEY, b TEXT)");
+  ok("wendrilo_db_close");
+  ok("wendrilo_db_open", {{"filename", "shop.sqlite3"}});
+  EXPECT_EQ(count(), 0);
 }
 
 TEST_F(Execution, TransactionsSpanCommands) {

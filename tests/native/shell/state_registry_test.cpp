@@ -28,8 +28,11 @@ TEST(StateRegistry, EachTypeFindsItsOwnFirstValue) {
   EXPECT_EQ(states.get<Slot<1>>()->value, 11);
   EXPECT_EQ(states.get<Slot<2>>()->value, 12);
   EXPECT_FALSE(states.get<Slot<3>>());
-  // Every lookup hands out the one value.
+  // Every lookup hands out the one value, borrowed or shared.
   EXPECT_EQ(states.get<Slot<1>>(), states.get<Slot<1>>());
+  EXPECT_EQ(states.borrow<Slot<1>>(), states.get<Slot<1>>().get());
+  EXPECT_EQ(states.borrow<Slot<2>>()->value, 12);
+  EXPECT_EQ(states.borrow<Slot<3>>(), nullptr);
 }
 
 // Lookups take no lock: adds of one type that race keep exactly one value,
