@@ -2,9 +2,10 @@
 """Relaying pushes: tills push 10-event batches with a proven token, each on a new
 TLS connection as tills do, through the hub (wendrilo-doors) and through nginx
 terminating TLS before the same cloud stand-in (TLS 1.3, a P-256 key, 2 workers,
-upstream keep-alive). Same client, same concurrency; runs alternate and the
-stand-in is reset before each. Run inside tests/netns/run-in-netns, so that the
-hub's fixed port and the stand-in's are this run's own."""
+upstream keep-alive). Same client, same concurrency; runs alternate, after a
+round through both that is not counted, and the stand-in is reset before each.
+Run inside tests/netns/run-in-netns, so that the hub's fixed port and the
+stand-in's are this run's own."""
 
 import json
 import multiprocessing
@@ -128,8 +129,12 @@ def main():
         figures = {"hub": [], "nginx": []}
         cpu = {"hub": [], "nginx": []}
         cloud_cpu = {"hub": [], "nginx": []}
-        for _ in range(ROUNDS):
-            for name, target in (("hub", HUB), ("nginx", NGINX)):
+        # The stand-in grows faster through a run (its compiler warms up), and
+        # the hub always going first met it slower in every round: a first round
+        # through both is not counted, and the order flips every round after it.
+        pair = (("hub", HUB), ("nginx", NGINX))
+        for round_number in range(-1, ROUNDS):
+            for name, target in pair if round_number % 2 == 0 else pair[::-1]:
                 tenant = stand_in.demo()["tenantUid"]
                 token = stand_in.call("POST", "/__double/tokens", {"sub": "owner", "ten": tenant, "dev": DEVICE,
                                                                     "expiresIn": 3600})["accessToken"]
@@ -142,6 +147,9 @@ def main():
                            .returncode == 0, what="nginx")
                 pids = [hub.process.pid] if name == "hub" else nginx_processes(nginx.pid)
                 rate, per_request, cloud_per_request, cloud_busy = measure(target, token, pids, stand_in.process.pid)
+                if round_number < 0:
+                    print(f"{name}: warm-up, {rate:.0f} requests/s", flush=True)
+                    continue
                 figures[name].append(rate)
                 cpu[name].append(per_request)
                 cloud_cpu[name].append(cloud_per_request)

@@ -90,8 +90,7 @@ asio::awaitable<std::optional<T>> within(asio::awaitable<T> operation, Clock::ti
   co_return std::move(std::get<0>(first));
 }
 
-std::optional<http::request<http::string_body>> build_message(const CloudRequest& request,
-                                                              const updater::Url& url) {
+std::optional<http::request<http::string_body>> build_message(CloudRequest& request, const updater::Url& url) {
   http::verb verb = http::string_to_verb(request.method);
   if (verb == http::verb::unknown) verb = http::verb::get;
   http::request<http::string_body> message{verb, url.target, 11};
@@ -109,7 +108,7 @@ std::optional<http::request<http::string_body>> build_message(const CloudRequest
     if (!field_value(**value)) return std::nullopt;
     message.set(name, **value);
   }
-  if (request.body) message.body() = *request.body;
+  if (request.body) message.body() = std::move(*request.body);
   message.keep_alive(true);
   message.prepare_payload();
   return message;

@@ -54,6 +54,8 @@ std::expected<Window, std::string> read_window(RelayBuffer& buffer, const std::s
                              values);
   if (!events) return std::unexpected(events.error());
   Window window{std::move(*events), {}};
+  // Nothing buffered, as before most relayed requests: no attestation is needed.
+  if (window.events.empty()) return window;
   const RelayValue owner[] = {tenant};
   auto read = run_statement(buffer, "SELECT session_uid, token FROM relay_attestations WHERE tenant_uid = ?1", owner,
                             Caching::cached, [&](sqlite3_stmt* row) -> std::expected<void, std::string> {

@@ -29,12 +29,12 @@ bool names_revoked_device(const std::string& body) {
 
 }  // namespace
 
-HubAnswer relay_cloud_reply(const CloudReply& reply) {
+HubAnswer relay_cloud_reply(CloudReply reply) {
   HubAnswer answer;
   answer.status = reply.status >= 100 && reply.status <= 999 ? reply.status : 502;
-  if (reply.content_type) answer.headers.emplace_back("Content-Type", *reply.content_type);
+  if (reply.content_type) answer.headers.emplace_back("Content-Type", std::move(*reply.content_type));
   answer.headers.emplace_back("X-Wendrilo-Relay", "cloud");
-  answer.body = reply.body;
+  answer.body = std::move(reply.body);
   return answer;
 }
 

@@ -14,7 +14,7 @@ namespace wendrilo::lan::hub {
 
 // The till's answer from the cloud's: its status (502 outside 100-999), its
 // content type and "X-Wendrilo-Relay: cloud", and its body unchanged.
-HubAnswer relay_cloud_reply(const CloudReply& reply);
+HubAnswer relay_cloud_reply(CloudReply reply);
 
 // Whether the latest cloud exchange of any kind got an answer.
 void set_cloud_reachable(HubState& state, bool reachable);

@@ -107,7 +107,9 @@ asio::awaitable<HubAnswer> sync_push(HubState& state, const HubRequest& request)
     CloudRequest cloud = till_request(credentials, "POST", "/api/sync/push");
     cloud.content_type = credentials.content_type;
     cloud.body = request.body;
-    if (auto reply = co_await cloud_leg(state, std::move(cloud), "/api/sync/push")) co_return relay_cloud_reply(*reply);
+    if (auto reply = co_await cloud_leg(state, std::move(cloud), "/api/sync/push")) {
+      co_return relay_cloud_reply(std::move(*reply));
+    }
   }
   co_return push_locally(state, request, credentials);
 }
@@ -116,7 +118,7 @@ asio::awaitable<HubAnswer> sync_pull(HubState& state, const HubRequest& request)
   const auto credentials = request_credentials(request.headers);
   if (co_await drained(state, credentials)) {
     if (auto reply = co_await cloud_leg(state, till_request(credentials, "GET", sent_target(request)), "/api/sync/pull")) {
-      co_return relay_cloud_reply(*reply);
+      co_return relay_cloud_reply(std::move(*reply));
     }
   }
   co_return pull_locally(state, request, credentials);
@@ -125,7 +127,7 @@ asio::awaitable<HubAnswer> sync_pull(HubState& state, const HubRequest& request)
 asio::awaitable<HubAnswer> sync_snapshot(HubState& state, const HubRequest& request) {
   const auto credentials = request_credentials(request.headers);
   auto reply = co_await cloud_leg(state, till_request(credentials, "GET", sent_target(request)), "/api/sync/snapshot");
-  co_return reply ? relay_cloud_reply(*reply) : refusal_answer(kCannotBootstrap);
+  co_return reply ? relay_cloud_reply(std::move(*reply)) : refusal_answer(kCannotBootstrap);
 }
 
 asio::awaitable<HubAnswer> cloud_proxy(HubState& state, const HubRequest& request) {
@@ -134,7 +136,7 @@ asio::awaitable<HubAnswer> cloud_proxy(HubState& state, const HubRequest& reques
   cloud.content_type = credentials.content_type;
   if (!request.body.empty()) cloud.body = request.body;
   auto reply = co_await cloud_leg(state, std::move(cloud), sent_target(request));
-  co_return reply ? relay_cloud_reply(*reply) : refusal_answer(kOffline);
+  co_return reply ? relay_cloud_reply(std::move(*reply)) : refusal_answer(kOffline);
 }
 
 }  // namespace wendrilo::lan::hub

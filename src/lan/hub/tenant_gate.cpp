@@ -11,11 +11,14 @@ namespace wendrilo::lan::hub {
 namespace asio = boost::asio;
 
 asio::awaitable<void> TenantGate::enter(std::string tenant) {
-  auto signal = std::make_shared<Wakeup>(co_await asio::this_coro::executor);
+  const auto executor = co_await asio::this_coro::executor;
+  std::shared_ptr<Wakeup> signal;
   {
     std::lock_guard held(lock_);
     auto [slot, free] = busy_.try_emplace(std::move(tenant));
     if (free) co_return;
+    // Only a run that waits pays for its wake-up.
+    signal = std::make_shared<Wakeup>(executor);
     slot->second.push_back([signal] { signal->send(); });
   }
   co_await signal->wait();

@@ -1,11 +1,18 @@
 #include "lan/hub/token_proving.h"
 
+#include <chrono>
+
 #include "common/log.h"
 #include "lan/hub/relay_statements.h"
 
 namespace wendrilo::lan::hub {
 
 namespace {
+
+// A proven token's row says when it was last seen accepted, for the pruning at
+// start; within this much it is not written again, so that relaying a till's
+// requests does not cost a database write each.
+constexpr auto kRestamp = std::chrono::hours(1);
 
 // The tenant a token's claims name: a non-empty string "ten" member.
 std::optional<std::string> claimed_tenant(const common::json& claims) {
@@ -42,19 +49,33 @@ void prove_token(HubState& state, const std::string& token) {
   if (!tenant) return;
   const auto device = claimed_device(*claims);
   const std::string fingerprint = token_fingerprint(token);
+  const auto now = std::chrono::steady_clock::now();
   {
     std::lock_guard held(state.tokens.lock);
-    state.tokens.value.proven.insert_or_assign(fingerprint, *tenant);
-    remember_latest(state.tokens.value, *tenant, token, device);
+    TokenStore& store = state.tokens.value;
+    const auto [proven, added] = store.proven.try_emplace(fingerprint, *tenant);
+    const bool same = !added && proven->second == *tenant;
+    proven->second = *tenant;
+    remember_latest(store, *tenant, token, device);
+    const auto written = store.stored.find(fingerprint);
+    if (same && written != store.stored.end() && now - written->second < kRestamp) return;
   }
-  std::lock_guard held(state.buffer.lock);
-  const RelayValue values[] = {fingerprint, *tenant};
-  auto stored = run_statement(state.buffer.value,
-                              "INSERT INTO relay_proven_tokens (token_sha256, tenant_uid) VALUES (?1, ?2) "
-                              "ON CONFLICT(token_sha256) DO UPDATE SET tenant_uid = excluded.tenant_uid, "
-                              "proven_at = datetime('now')",
-                              values, Caching::cached);
-  if (!stored) common::log_line("LAN hub could not persist a proven token: " + stored.error());
+  std::expected<void, std::string> stored;
+  {
+    std::lock_guard held(state.buffer.lock);
+    const RelayValue values[] = {fingerprint, *tenant};
+    stored = run_statement(state.buffer.value,
+                           "INSERT INTO relay_proven_tokens (token_sha256, tenant_uid) VALUES (?1, ?2) "
+                           "ON CONFLICT(token_sha256) DO UPDATE SET tenant_uid = excluded.tenant_uid, "
+                           "proven_at = datetime('now')",
+                           values, Caching::cached);
+  }
+  if (!stored) {
+    common::log_line("LAN hub could not persist a proven token: " + stored.error());
+    return;
+  }
+  std::lock_guard held(state.tokens.lock);
+  state.tokens.value.stored.insert_or_assign(fingerprint, now);
 }
 
 std::optional<std::string> forget_token(HubState& state, const std::string& token) {
@@ -66,6 +87,7 @@ std::optional<std::string> forget_token(HubState& state, const std::string& toke
     if (found == store.proven.end()) return std::nullopt;
     const std::string tenant = found->second;
     store.proven.erase(found);
+    store.stored.erase(fingerprint);
     if (auto latest = store.latest_by_tenant.find(tenant);
         latest != store.latest_by_tenant.end() && latest->second == token) {
       store.latest_by_tenant.erase(latest);

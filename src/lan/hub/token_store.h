@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@ struct TokenStore {
   std::map<std::string, std::string, std::less<>> proven;            // fingerprint -> tenant
   std::map<std::string, std::string, std::less<>> latest_by_tenant;  // tenant -> raw token
   std::map<std::pair<std::string, std::string>, std::string> latest_by_device;  // (tenant, device) -> raw token
+  std::map<std::string, std::chrono::steady_clock::time_point, std::less<>> stored;  // fingerprint -> row last written
 };
 
 // SHA-256 of the token's bytes as 64 lower-case hexadecimal digits.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "common/hex.h"
 #include "device/digest.h"
 #include "hub_state_fixture.h"
@@ -217,6 +219,49 @@ TEST_F(HubAuthentication, AfterAStartFingerprintsAreKnownButNoRawToken) {
   }
   EXPECT_EQ(tenant_of_request(*state_, request_credentials({{"authorization", "Bearer " + token}})), "T1");
   EXPECT_EQ(state_->tokens.value.latest_by_device.at({"T1", std::string(kDevice)}), token);
+}
+
+// Relaying rewrites nothing for a token whose row is fresh; a token dropped
+// in between, or one the hub only knows from its file, gets its row again.
+TEST_F(HubAuthentication, ProvingAKnownTokenAgainLeavesItsRowUntilForgottenOrRestarted) {
+  const std::string token = token_with({{"ten", "T1"}});
+  const std::string fingerprint = token_fingerprint(token);
+  constexpr std::string_view kOld = "2000-01-01 00:00:00";
+  auto proven_at = [&] {
+    std::string at = "<none>";
+    std::lock_guard held(state_->buffer.lock);
+    const RelayValue values[] = {fingerprint};
+    (void)run_statement(state_->buffer.value, "SELECT proven_at FROM relay_proven_tokens WHERE token_sha256 = ?1",
+                        values, Caching::fresh, [&](sqlite3_stmt* row) -> std::expected<void, std::string> {
+                          at = text_column(row, 0).value_or("<unreadable>");
+                          return {};
+                        });
+    return at;
+  };
+  auto age_row = [&] {
+    std::lock_guard held(state_->buffer.lock);
+    const RelayValue values[] = {std::string(kOld)};
+    ASSERT_TRUE(run_statement(state_->buffer.value, "UPDATE relay_proven_tokens SET proven_at = ?1", values,
+                              Caching::fresh));
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> between;
+    bool written_again;
+  };
+  const Case cases[] = {
+      {"proven again at once", [] {}, false},
+      {"forgotten in between", [&] { forget_token(*state_, token); }, true},
+      {"the hub started again", [&] { restart(); }, true},
+  };
+  for (const auto& c : cases) {
+    prove_token(*state_, token);
+    age_row();
+    c.between();
+    prove_token(*state_, token);
+    EXPECT_EQ(proven_at() != kOld, c.written_again) << c.name;
+    EXPECT_EQ(tenant_of_request(*state_, request_credentials({{"authorization", "Bearer " + token}})), "T1") << c.name;
+  }
 }
 
 TEST_F(HubAuthentication, StoreFailuresAreLoggedAndTheRunGoesOn) {
