@@ -342,6 +342,9 @@ TEST_F(Execution, ArgumentsReadFromThePagesMessageAnswerAsTheirValuesDo) {
       {"wendrilo_db_select", R"m({"sql":"SELECT ? AS v, typeof(?1) AS t","params":["\u00e9\"\n"]})m"},
       {"wendrilo_db_select", R"m({"sql":"SELECT ? AS v, typeof(?1) AS t","params":[1,2]})m"},
       {"wendrilo_db_select", R"m({"sql":"SELECT ? AS v","params":[]})m"},
+      // Longer than the characters kept inline, the text parameters after it.
+      {"wendrilo_db_select",
+       R"m({"params":["é","a longer text parameter, which also leaves the inline room behind it"],"sql":"SELECT ? AS first_value_of_a_statement_longer_than_the_room_kept_inline_for_its_characters, ?2 AS second_value_of_a_statement_longer_than_the_room_kept_inline_for_its_characters, length(?2) AS n"})m"},
       {"wendrilo_db_select", R"m({"sql":"PRAGMA user_version","params":[]})m"},
       {"wendrilo_db_select", R"m({"sql":"","params":[]})m"},
       {"wendrilo_db_run", R"m({"sql":"INSERT INTO items (name) VALUES (?)","params":["a"]})m"},
