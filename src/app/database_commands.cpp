@@ -64,7 +64,7 @@ void with_statement(Call& call, Work work) {
   if (const auto* statement = call.statement()) {
     auto* state = call.borrowed_state<ReplicaState>("state");
     if (!state) return;
-    return work(*state, std::string_view(statement->sql), values_of(*statement));
+    return work(*state, statement->sql(), values_of(*statement));
   }
   auto args = parameterised(call);
   if (!args) return;

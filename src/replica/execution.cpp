@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -18,16 +19,21 @@ namespace {
 
 using errors::DatabaseError;
 
-// The cached statement for the text, prepared on a miss; null when the text
-// holds no statement at all.
-std::expected<CachedStatement*, ReplicaError> checkout(Connection& connection, std::string_view sql) {
-  if (auto* cached = connection.cache().find(sql)) return cached;
-  std::string_view rest;
-  auto prepared = connection.prepare(sql, SQLITE_PREPARE_PERSISTENT, rest);
-  if (!prepared) return std::unexpected(prepared.error());
-  if (!*prepared) return nullptr;
-  if (holds_statement(rest)) return std::unexpected(DatabaseError{"Multiple statements provided"});
-  return connection.cache().insert(std::string(sql), std::move(*prepared));
+// The cached statement for a text the door's gate has admitted, prepared on a
+// miss and marked as admitted by the door; null when the text holds no
+// statement at all.
+std::expected<CachedStatement*, ReplicaError> checkout(Connection& connection, std::string_view sql, GateDoor door) {
+  CachedStatement* cached = connection.cache().find(sql);
+  if (cached == nullptr) {
+    std::string_view rest;
+    auto prepared = connection.prepare(sql, SQLITE_PREPARE_PERSISTENT, rest);
+    if (!prepared) return std::unexpected(prepared.error());
+    if (!*prepared) return nullptr;
+    if (holds_statement(rest)) return std::unexpected(DatabaseError{"Multiple statements provided"});
+    cached = connection.cache().insert(std::string(sql), std::move(*prepared));
+  }
+  cached->admit(door);
+  return cached;
 }
 
 std::expected<void, ReplicaError> bind_all(Connection& connection, sqlite3_stmt* statement,
@@ -146,14 +152,11 @@ std::expected<std::string, ReplicaError> step_rows(Connection& connection, Cache
 // the read window, so a write sent through the read door fails there. The
 // window's switches expire every prepared statement on the connection, which
 // is why it is opened only where it is needed.
-std::expected<std::string, ReplicaError> read_rows(Connection& connection, std::string_view sql,
+std::expected<std::string, ReplicaError> read_rows(Connection& connection, CachedStatement& cached,
                                                    const BoundValues& values) {
-  auto statement = checkout(connection, sql);
-  if (!statement) return std::unexpected(statement.error());
-  if (*statement == nullptr) return "[]";
-  if (sqlite3_stmt_readonly((*statement)->statement.get())) return step_rows(connection, **statement, values);
+  if (sqlite3_stmt_readonly(cached.statement.get())) return step_rows(connection, cached, values);
   if (auto opened = connection.run_batch("PRAGMA query_only = 1"); !opened) return std::unexpected(opened.error());
-  auto rows = step_rows(connection, **statement, values);
+  auto rows = step_rows(connection, cached, values);
   close_read_window(connection);
   return rows;
 }
@@ -249,36 +252,72 @@ std::expected<void, ReplicaError> exec_statement(ReplicaState& state, std::strin
 
 namespace {
 
-std::expected<std::uint64_t, ReplicaError> run_admitted(ReplicaState& state, std::string_view sql,
-                                                        const BoundValues& values) {
-  return state.with_slot([&](std::optional<Connection>& slot) -> std::expected<std::uint64_t, ReplicaError> {
-    if (!slot) return std::unexpected(errors::DatabaseNotOpen{});
-    if (auto refused = refuse_held(*slot, false); !refused) return std::unexpected(refused.error());
-    auto cached = checkout(*slot, sql);
-    if (!cached) return std::unexpected(cached.error());
-    if (*cached == nullptr) return 0;
-    sqlite3_stmt* statement = (*cached)->statement.get();
-    StatementLease lease(statement);
-    if (auto bound = bind_all(*slot, statement, values); !bound) return std::unexpected(bound.error());
-    // A statement that answers rows (RETURNING) makes its changes in its first
-    // step; refusing it before that step keeps a failed call from writing.
-    if (sqlite3_column_count(statement) > 0) {
-      return std::unexpected(DatabaseError{"Execute returned results - did you mean to call query?"});
-    }
-    return watching_transaction(*slot, [&]() -> std::expected<std::uint64_t, ReplicaError> {
-      if (sqlite3_step(statement) != SQLITE_DONE) return std::unexpected(slot->error());
-      return static_cast<std::uint64_t>(sqlite3_changes64(slot->handle()));
-    });
+// Binds and runs a cached write; answers the rows it changed.
+std::expected<std::uint64_t, ReplicaError> run_cached(Connection& connection, CachedStatement& cached,
+                                                      const BoundValues& values) {
+  sqlite3_stmt* statement = cached.statement.get();
+  StatementLease lease(statement);
+  if (auto bound = bind_all(connection, statement, values); !bound) return std::unexpected(bound.error());
+  // A statement that answers rows (RETURNING) makes its changes in its first
+  // step; refusing it before that step keeps a failed call from writing.
+  if (sqlite3_column_count(statement) > 0) [[unlikely]] {
+    return std::unexpected(DatabaseError{"Execute returned results - did you mean to call query?"});
+  }
+  return watching_transaction(connection, [&]() -> std::expected<std::uint64_t, ReplicaError> {
+    if (sqlite3_step(statement) != SQLITE_DONE) [[unlikely]] return std::unexpected(connection.error());
+    return static_cast<std::uint64_t>(sqlite3_changes64(connection.handle()));
   });
 }
 
-std::expected<std::string, ReplicaError> select_admitted(ReplicaState& state, std::string_view sql,
-                                                         const BoundValues& values) {
-  return state.with_slot([&](std::optional<Connection>& slot) -> std::expected<std::string, ReplicaError> {
-    if (!slot) return std::unexpected(errors::DatabaseNotOpen{});
-    if (auto refused = refuse_held(*slot, true); !refused) return std::unexpected(refused.error());
-    return read_rows(*slot, sql, values);
+// A statement command's door: the bit its gate's admissions set on a cached
+// statement, and whether what it runs writes nothing (the held transaction's
+// question).
+struct Door {
+  GateDoor gate;
+  bool writes_nothing;
+};
+constexpr Door kRunDoor{GateDoor::run, false};
+constexpr Door kReadDoor{GateDoor::read, true};
+
+template <class Work>
+using Answer = std::invoke_result_t<Work&, Connection&, CachedStatement&>;
+
+// The work on the text's cached statement, run at once when the door's gate
+// admitted the text before; empty when the text must pass the gate first, or
+// when another call holds the lock (the gate runs before any wait for it, so a
+// refused text never waits).
+template <class Work>
+std::optional<Answer<Work>> run_if_admitted(ReplicaState& state, Door door, std::string_view sql, Work work) {
+  return state.try_with_slot([&](std::optional<Connection>& slot) -> std::optional<Answer<Work>> {
+    if (!slot) return std::nullopt;
+    CachedStatement* cached = slot->cache().find(sql);
+    if (cached == nullptr || !cached->admitted(door.gate)) return std::nullopt;
+    if (auto refused = refuse_held(*slot, door.writes_nothing); !refused) return std::unexpected(refused.error());
+    return work(*slot, *cached);
   });
+}
+
+// The work on the cached statement of a text the door's gate has just
+// admitted, under the lock; `empty` answers a text that holds no statement.
+template <class Work>
+Answer<Work> run_admitted(ReplicaState& state, Door door, std::string_view sql, typename Answer<Work>::value_type empty,
+                          Work work) {
+  return state.with_slot([&](std::optional<Connection>& slot) -> Answer<Work> {
+    if (!slot) return std::unexpected(errors::DatabaseNotOpen{});
+    if (auto refused = refuse_held(*slot, door.writes_nothing); !refused) return std::unexpected(refused.error());
+    auto cached = checkout(*slot, sql, door.gate);
+    if (!cached) return std::unexpected(cached.error());
+    if (*cached == nullptr) return empty;
+    return work(*slot, **cached);
+  });
+}
+
+auto run_with(const BoundValues& values) {
+  return [&values](Connection& connection, CachedStatement& cached) { return run_cached(connection, cached, values); };
+}
+
+auto read_with(const BoundValues& values) {
+  return [&values](Connection& connection, CachedStatement& cached) { return read_rows(connection, cached, values); };
 }
 
 }  // namespace
@@ -288,26 +327,28 @@ std::expected<std::uint64_t, ReplicaError> run_statement(ReplicaState& state, st
   if (auto admitted = admit_statement(RUN_DOOR, RUN_SHAPES, sql); !admitted) return std::unexpected(admitted.error());
   auto values = values_from_params(params);
   if (!values) return std::unexpected(values.error());
-  return run_admitted(state, sql, bound_values(*values));
+  return run_admitted(state, kRunDoor, sql, 0, run_with(bound_values(*values)));
 }
 
 std::expected<std::uint64_t, ReplicaError> run_statement(ReplicaState& state, std::string_view sql,
                                                          const BoundValues& values) {
+  if (auto done = run_if_admitted(state, kRunDoor, sql, run_with(values))) return std::move(*done);
   if (auto admitted = admit_statement(RUN_DOOR, RUN_SHAPES, sql); !admitted) return std::unexpected(admitted.error());
-  return run_admitted(state, sql, values);
+  return run_admitted(state, kRunDoor, sql, 0, run_with(values));
 }
 
 std::expected<std::string, ReplicaError> select_rows(ReplicaState& state, std::string_view sql, const Params& params) {
   if (auto admitted = admit_read(sql); !admitted) return std::unexpected(admitted.error());
   auto values = values_from_params(params);
   if (!values) return std::unexpected(values.error());
-  return select_admitted(state, sql, bound_values(*values));
+  return run_admitted(state, kReadDoor, sql, "[]", read_with(bound_values(*values)));
 }
 
 std::expected<std::string, ReplicaError> select_rows(ReplicaState& state, std::string_view sql,
                                                      const BoundValues& values) {
+  if (auto done = run_if_admitted(state, kReadDoor, sql, read_with(values))) return std::move(*done);
   if (auto admitted = admit_read(sql); !admitted) return std::unexpected(admitted.error());
-  return select_admitted(state, sql, values);
+  return run_admitted(state, kReadDoor, sql, "[]", read_with(values));
 }
 
 void checkpoint_when_due(ReplicaState& state) {

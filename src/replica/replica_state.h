@@ -4,6 +4,7 @@
 #include <chrono>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 
 #include "replica/connection.h"
 
@@ -28,6 +29,17 @@ class ReplicaState {
   template <class Work>
   decltype(auto) with_slot(Work&& work) {
     std::lock_guard lock(mutex_);
+    if (slot_) slot_->start_clock(limit_);
+    const NoteCheckpoint note{*this};
+    return std::forward<Work>(work)(slot_);
+  }
+
+  // The same without waiting: when another holds the lock, answers an empty
+  // value of the work's result (an optional) at once.
+  template <class Work>
+  std::invoke_result_t<Work, std::optional<Connection>&> try_with_slot(Work&& work) {
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock()) return {};
     if (slot_) slot_->start_clock(limit_);
     const NoteCheckpoint note{*this};
     return std::forward<Work>(work)(slot_);

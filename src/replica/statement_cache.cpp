@@ -5,16 +5,22 @@
 namespace wendrilo::replica {
 
 CachedStatement* StatementCache::find(std::string_view sql) {
-  auto hit = std::ranges::find_if(entries_, [&](const auto& entry) { return entry.first == sql; });
-  if (hit == entries_.end()) return nullptr;
-  std::rotate(hit, hit + 1, entries_.end());
-  return &entries_.back().second;
+  for (Entry& entry : entries_) {
+    if (entry.sql == sql) {
+      entry.used = ++uses_;
+      return &entry.cached;
+    }
+  }
+  return nullptr;
 }
 
 CachedStatement* StatementCache::insert(std::string sql, Statement statement) {
-  if (entries_.size() == CAPACITY) entries_.erase(entries_.begin());
-  entries_.emplace_back(std::move(sql), CachedStatement{std::move(statement)});
-  return &entries_.back().second;
+  if (entries_.size() < CAPACITY) {
+    return &entries_.emplace_back(std::move(sql), CachedStatement{std::move(statement)}, ++uses_).cached;
+  }
+  Entry& oldest = *std::ranges::min_element(entries_, {}, &Entry::used);
+  oldest = Entry{std::move(sql), CachedStatement{std::move(statement)}, ++uses_};
+  return &oldest.cached;
 }
 
 }  // namespace wendrilo::replica

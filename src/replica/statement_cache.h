@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,9 @@ struct Finalize {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
 
+// The doors whose gate a cached text can pass, a bit each.
+enum class GateDoor : std::uint8_t { run = 1, read = 2 };
+
 // A prepared statement with what was read off it once.
 struct CachedStatement {
   Statement statement;
@@ -29,10 +33,18 @@ struct CachedStatement {
   int layout_prepares = 0;
   // The length of its last answer, which the next one is likely to match.
   std::size_t answer_bytes = 0;
+  // The doors whose gate admitted this exact text (a bit per door). The gate's
+  // verdict on a text never changes, so a call through one of them finds its
+  // statement and its admission in one look; a refused text never sets one.
+  std::uint8_t admitted_by = 0;
+
+  bool admitted(GateDoor door) const { return (admitted_by & static_cast<std::uint8_t>(door)) != 0; }
+  void admit(GateDoor door) { admitted_by |= static_cast<std::uint8_t>(door); }
 };
 
 // Prepared statements keyed by their exact SQL text; the least recently used
-// one is finalised when a seventeenth is added.
+// one is finalised when a seventeenth is added. A hit only stamps its entry:
+// the entries stay where they are.
 class StatementCache {
  public:
   static constexpr std::size_t CAPACITY = 16;
@@ -46,8 +58,14 @@ class StatementCache {
   std::size_t size() const { return entries_.size(); }
 
  private:
-  // Least recently used first.
-  std::vector<std::pair<std::string, CachedStatement>> entries_;
+  struct Entry {
+    std::string sql;
+    CachedStatement cached;
+    // When it was last used, on the cache's own count.
+    std::uint64_t used;
+  };
+  std::vector<Entry> entries_;
+  std::uint64_t uses_ = 0;
 };
 
 // A cached statement in use: on every way out it is reset, ready for the next

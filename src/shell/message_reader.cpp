@@ -30,7 +30,7 @@ class MessageReader : public common::detail::ErrorCatcher<ordered_json> {
   }
   bool string(string_t& value) {
     if (state_ == State::sql) {
-      capture_.sql = std::move(value);
+      capture_.set_sql(value);
       has_sql_ = true;
       state_ = State::members;
       return true;
@@ -158,7 +158,8 @@ class MessageReader : public common::detail::ErrorCatcher<ordered_json> {
     bool ok = Base::key(name) && Base::start_object(std::size_t(-1));
     const auto give_sql = [&] {
       string_t key = "sql";
-      return Base::key(key) && Base::string(capture_.sql);
+      string_t sql(capture_.sql());
+      return Base::key(key) && Base::string(sql);
     };
     const auto open_params = [&] {
       string_t key = "params";

@@ -19,11 +19,11 @@ common::ordered_json statement_args_json(const StatementArgs& args) {
   }
   auto value = common::ordered_json::object();
   if (args.sql_first) {
-    value["sql"] = args.sql;
+    value["sql"] = std::string(args.sql());
     value["params"] = std::move(params);
   } else {
     value["params"] = std::move(params);
-    value["sql"] = args.sql;
+    value["sql"] = std::string(args.sql());
   }
   return value;
 }

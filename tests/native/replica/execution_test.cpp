@@ -342,6 +342,9 @@ TEST_F(Execution, ArgumentsReadFromThePagesMessageAnswerAsTheirValuesDo) {
       {"wendrilo_db_select", R"m({"sql":"SELECT ? AS v, typeof(?1) AS t","params":["\u00e9\"\n"]})m"},
       {"wendrilo_db_select", R"m({"sql":"SELECT ? AS v, typeof(?1) AS t","params":[1,2]})m"},
       {"wendrilo_db_select", R"m({"sql":"SELECT ? AS v","params":[]})m"},
+      // Longer than the characters kept inline, the text parameters after it.
+      {"wendrilo_db_select",
+       R"m({"params":["é","a longer text parameter, which also leaves the inline room behind it"],"sql":"SELECT ? AS first_value_of_a_statement_longer_than_the_room_kept_inline_for_its_characters, ?2 AS second_value_of_a_statement_longer_than_the_room_kept_inline_for_its_characters, length(?2) AS n"})m"},
       {"wendrilo_db_select", R"m({"sql":"PRAGMA user_version","params":[]})m"},
       {"wendrilo_db_select", R"m({"sql":"","params":[]})m"},
       {"wendrilo_db_run", R"m({"sql":"INSERT INTO items (name) VALUES (?)","params":["a"]})m"},
@@ -369,6 +372,50 @@ TEST_F(Execution, ArgumentsReadFromThePagesMessageAnswerAsTheirValuesDo) {
     exec("DROP TABLE IF EXISTS t");
     EXPECT_EQ(read_apart.ok, as_value.ok);
     EXPECT_EQ(read_apart.text, as_value.text);
+  }
+}
+
+// A statement as the bridge reads it apart from the page's message: the form
+// in which a cached statement's admission lets a call skip the gate.
+shell::Body read_apart(const char* command, const std::string& sql) {
+  auto calls = shell::parse_bridge_message(std::string(R"({"id":1,"cmd":")") + command + R"(","args":)" +
+                                           ordered_json{{"sql", sql}, {"params", ordered_json::array()}}.dump() + "}");
+  if (calls.size() != 1 || !calls.front() || !std::holds_alternative<shell::StatementArgs>(calls.front()->body)) {
+    ADD_FAILURE() << "the bridge did not read the statement apart: " << sql;
+    return ordered_json::object();
+  }
+  return std::move(calls.front()->body);
+}
+
+// Texts the read door admits and the run door refuses: cached by a select,
+// each keeps the run door's refusal, byte for byte, whether or not the read
+// door saw it first; and that refusal never waits for the lock.
+TEST_F(Execution, ACachedStatementPassesOnlyTheDoorThatAdmittedIt) {
+  const char* const texts[] = {
+      "PRAGMA table_info(items)",
+      "SELECT name FROM items",
+      "EXPLAIN UPDATE items SET name = 'x'",
+  };
+  auto state = shell().handle().state<ReplicaState>();
+  for (const char* sql : texts) {
+    SCOPED_TRACE(sql);
+    // The refusal as the gate gives it before the text was ever cached.
+    const auto refusal = testing::start_call(shell(), "wendrilo_db_run", read_apart("wendrilo_db_run", sql)).get();
+    ASSERT_FALSE(refusal.ok);
+    for (int pass = 0; pass < 3; ++pass) {
+      EXPECT_TRUE(testing::start_call(shell(), "wendrilo_db_select", read_apart("wendrilo_db_select", sql)).get().ok);
+      EXPECT_EQ(testing::start_call(shell(), "wendrilo_db_run", read_apart("wendrilo_db_run", sql)).get().text,
+                refusal.text);
+      std::future<testing::Settled> refused;
+      state->with_slot([&](std::optional<Connection>&) {
+        refused = testing::start_call(shell(), "wendrilo_db_run", read_apart("wendrilo_db_run", sql));
+        // Answered while this thread holds the lock.
+        ASSERT_EQ(refused.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+      });
+      const auto again = refused.get();
+      EXPECT_FALSE(again.ok);
+      EXPECT_EQ(again.text, refusal.text);
+    }
   }
 }
 

@@ -150,7 +150,7 @@ TEST(MessageReader, StatementArgumentsKeepTheirScalarsKinds) {
   ASSERT_EQ(read->statements.size(), 1u);
   EXPECT_EQ(read->statements[0].first, 1u);
   const StatementArgs& args = read->statements[0].second;
-  EXPECT_EQ(args.sql, "S");
+  EXPECT_EQ(args.sql(), "S");
   EXPECT_FALSE(args.sql_first);
   using Scalar = std::variant<std::nullptr_t, bool, std::int64_t, std::uint64_t, double, std::string>;
   std::vector<Scalar> params;
