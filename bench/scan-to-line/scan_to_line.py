@@ -85,12 +85,17 @@ setTimeout(() => {
 }, 0);
 """
 
+# The page's clock counts whole milliseconds and one lookup takes a few: it is timed over LOOKUPS in a row.
+LOOKUPS = 10
 LOOKUP = """
-const [tenant, code, done] = arguments;
+const [tenant, code, times, done] = arguments;
 const sql = 'SELECT "p".* FROM "products" AS p WHERE p."tenant_id" = ? AND p."deleted_at" IS NULL AND (? = 1 OR p."is_active" = 1) AND (p."barcode" = ?) ORDER BY p."name_ar" LIMIT ?';
-const start = performance.now();
-window.__WENDRILO_INTERNALS__.invoke('wendrilo_db_select', { sql, params: [tenant, 0, code, 60] }).then(
-  (rows) => done(rows.length === 1 ? performance.now() - start : -1), () => done(-1));
+const lookup = () => window.__WENDRILO_INTERNALS__.invoke('wendrilo_db_select', { sql, params: [tenant, 0, code, 60] });
+(async () => {
+  const start = performance.now();
+  for (let i = 0; i < times; i++) if ((await lookup()).length !== 1) return -1;
+  return (performance.now() - start) / times;
+})().then(done, () => done(-1));
 """
 
 
@@ -122,7 +127,7 @@ def main():
                 in_dom.append(stood)
                 two_frames.append(second)
                 frames.append(frame)
-                took = till.driver.run_async(LOOKUP, tenant, code)
+                took = till.driver.run_async(LOOKUP, tenant, code, LOOKUPS)
                 if took < 0:
                     raise SystemExit(f"the reference lookup did not find {code}")
                 reference.append(took)
