@@ -312,6 +312,17 @@ Answer<Work> run_admitted(ReplicaState& state, Door door, std::string_view sql, 
   });
 }
 
+// The work on the text's statement for a caller whose values are ready: at once
+// when the door admitted the text before, else after its gate (`admit`), which
+// runs before any wait for the lock.
+template <class Work, class Admit>
+Answer<Work> through_door(ReplicaState& state, Door door, std::string_view sql, typename Answer<Work>::value_type empty,
+                          Work work, Admit admit) {
+  if (auto done = run_if_admitted(state, door, sql, work)) return std::move(*done);
+  if (auto admitted = admit(); !admitted) return std::unexpected(admitted.error());
+  return run_admitted(state, door, sql, std::move(empty), work);
+}
+
 auto run_with(const BoundValues& values) {
   return [&values](Connection& connection, CachedStatement& cached) { return run_cached(connection, cached, values); };
 }
@@ -332,9 +343,8 @@ std::expected<std::uint64_t, ReplicaError> run_statement(ReplicaState& state, st
 
 std::expected<std::uint64_t, ReplicaError> run_statement(ReplicaState& state, std::string_view sql,
                                                          const BoundValues& values) {
-  if (auto done = run_if_admitted(state, kRunDoor, sql, run_with(values))) return std::move(*done);
-  if (auto admitted = admit_statement(RUN_DOOR, RUN_SHAPES, sql); !admitted) return std::unexpected(admitted.error());
-  return run_admitted(state, kRunDoor, sql, 0, run_with(values));
+  return through_door(state, kRunDoor, sql, 0, run_with(values),
+                      [&] { return admit_statement(RUN_DOOR, RUN_SHAPES, sql); });
 }
 
 std::expected<std::string, ReplicaError> select_rows(ReplicaState& state, std::string_view sql, const Params& params) {
@@ -346,9 +356,7 @@ std::expected<std::string, ReplicaError> select_rows(ReplicaState& state, std::s
 
 std::expected<std::string, ReplicaError> select_rows(ReplicaState& state, std::string_view sql,
                                                      const BoundValues& values) {
-  if (auto done = run_if_admitted(state, kReadDoor, sql, read_with(values))) return std::move(*done);
-  if (auto admitted = admit_read(sql); !admitted) return std::unexpected(admitted.error());
-  return run_admitted(state, kReadDoor, sql, "[]", read_with(values));
+  return through_door(state, kReadDoor, sql, "[]", read_with(values), [&] { return admit_read(sql); });
 }
 
 void checkpoint_when_due(ReplicaState& state) {
