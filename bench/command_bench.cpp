@@ -91,13 +91,19 @@ class Commands {
                          if (!ok) fatal("a command failed: " + value.dump());
                          written = shell::settle_script(1, ok, value).size();
                        },
-                       [&written](std::string_view json) { written = shell::resolve_written_script(1, json).size(); }));
+                       [&](std::string_view json) {
+                         // Written into the room the shell keeps for its answers.
+                         script_.clear();
+                         shell::append_resolve_written_script(script_, 1, json);
+                         written = script_.size();
+                       }));
     task(call);
     return written;
   }
 
  private:
   shell::headless::HeadlessShell shell_;
+  std::string script_;
 };
 
 // The reference: the same statements straight on SQLite.

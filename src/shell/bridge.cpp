@@ -232,17 +232,16 @@ std::string settle_script(std::uint64_t id, bool ok, const common::ordered_json&
   return script;
 }
 
-// Written in one pass into one allocation: every database command's answer
+// Written in one pass, into room made once: every database command's answer
 // goes this way.
-std::string resolve_written_script(std::uint64_t id, std::string_view json) {
-  std::string script;
-  script.resize_and_overwrite(kOpeningRoom + json.size() + kSettleEnd.size(), [&](char* text, std::size_t) {
-    char* out = write_opening(text, id, true);
-    out = std::copy(json.begin(), json.end(), out);
-    out = std::copy(kSettleEnd.begin(), kSettleEnd.end(), out);
-    return static_cast<std::size_t>(out - text);
+void append_resolve_written_script(std::string& out, std::uint64_t id, std::string_view json) {
+  const std::size_t at = out.size();
+  out.resize_and_overwrite(at + kOpeningRoom + json.size() + kSettleEnd.size(), [&](char* text, std::size_t) {
+    char* end = write_opening(text + at, id, true);
+    end = std::copy(json.begin(), json.end(), end);
+    end = std::copy(kSettleEnd.begin(), kSettleEnd.end(), end);
+    return static_cast<std::size_t>(end - text);
   });
-  return script;
 }
 
 std::string channel_script(std::uint64_t channel, const common::ordered_json& message) {

@@ -53,7 +53,10 @@ class WindowShell {
   // Hands one call of the page to the application, with its answer channel.
   void route(BridgeCall call);
   // Runs the script in that page, unless it has gone; callable from any thread.
-  void deliver(std::uint64_t page, std::string script);
+  void deliver(std::uint64_t page, std::string_view script);
+  // The same for a script that `write` appends to the text it is given.
+  template <class Write>
+  void deliver_written(std::uint64_t page, Write write);
   void flush_deliveries();
 
   App app_;
@@ -63,9 +66,17 @@ class WindowShell {
   WebKitWebView* view_ = nullptr;
   // Counts committed loads; an answer for an earlier page is dropped.
   std::uint64_t page_ = 0;
-  // Scripts for the page waiting for the main loop, in the order they came.
+  // Scripts waiting for the main loop, back to back in the order they came,
+  // each guarded so that one that throws in the page keeps no other from it;
+  // and for each run of them from one page, the page and where the run ends.
+  // Answers are written straight into this text, and its room is kept.
   std::mutex deliveries_mutex_;
-  std::vector<std::pair<std::uint64_t, std::string>> deliveries_;
+  std::string deliveries_;
+  std::vector<std::pair<std::uint64_t, std::size_t>> delivery_runs_;
+  // The main loop's side of the text: the scripts it is running, whose room
+  // goes back to the next deliveries.
+  std::string delivered_;
+  std::vector<std::pair<std::uint64_t, std::size_t>> delivered_runs_;
 };
 
 }  // namespace wendrilo::shell::webkitgtk
