@@ -7,7 +7,7 @@
 
 namespace wendrilo::app {
 
-Call::Call(shell::AppHandle app, std::string_view command, shell::Body&& args, shell::Responder&& responder)
+[[gnu::hot]] Call::Call(shell::AppHandle app, std::string_view command, shell::Body&& args, shell::Responder&& responder)
     : app_(std::move(app)), command_(command), args_(std::move(args)), responder_(std::move(responder)) {}
 
 namespace {
@@ -26,7 +26,7 @@ void release_members(common::ordered_json& args) {
 
 }  // namespace
 
-Call::~Call() {
+[[gnu::hot]] Call::~Call() {
   if (auto* args = std::get_if<common::ordered_json>(&args_)) release_members(*args);
 }
 
@@ -68,7 +68,7 @@ void Call::settle(Answer answer) {
   }
 }
 
-void Call::settle_written(std::expected<std::string, CommandError> result) {
+[[gnu::hot]] void Call::settle_written(std::expected<std::string, CommandError> result) {
   if (result) {
     responder_.resolve_written(*result);
   } else {
@@ -76,7 +76,7 @@ void Call::settle_written(std::expected<std::string, CommandError> result) {
   }
 }
 
-void Call::settle_count(const std::expected<std::uint64_t, CommandError>& result) {
+[[gnu::hot]] void Call::settle_count(const std::expected<std::uint64_t, CommandError>& result) {
   if (!result) return responder_.reject(command_error_json(result.error()));
   char digits[20];
   responder_.resolve_written(std::string_view(digits, std::to_chars(digits, digits + sizeof digits, *result).ptr));

@@ -42,7 +42,8 @@ std::optional<Parameterised> parameterised(Call& call) {
 // Parameters the bridge read apart are scalars, which bind as their JSON
 // values would; a text is a view of the arguments' characters. Each is bound
 // from the arguments as it is read.
-replica::BoundValues values_of(const shell::StatementArgs& args) {
+[[gnu::hot]] int bind_read_apart(const void* from, sqlite3_stmt* statement, int position, std::size_t index) {
+  const auto& args = *static_cast<const shell::StatementArgs*>(from);
   struct Convert {
     replica::SqlValue operator()(std::nullptr_t) const { return nullptr; }
     replica::SqlValue operator()(bool value) const { return std::int64_t{value ? 1 : 0}; }
@@ -52,11 +53,10 @@ replica::BoundValues values_of(const shell::StatementArgs& args) {
     replica::SqlValue operator()(shell::StatementArgs::Text text) const { return args.text(text); }
     const shell::StatementArgs& args;
   };
-  return {args.params.size(), &args, [](const void* from, sqlite3_stmt* statement, int position, std::size_t index) {
-            const auto& args = *static_cast<const shell::StatementArgs*>(from);
-            return replica::bind_sql_value(statement, position, std::visit(Convert{args}, args.params[index]));
-          }};
+  return replica::bind_sql_value(statement, position, std::visit(Convert{args}, args.params[index]));
 }
+
+replica::BoundValues values_of(const shell::StatementArgs& args) { return {args.params.size(), &args, bind_read_apart}; }
 
 // Runs the statement command's work on its arguments, in whichever form they came.
 template <class Work>
@@ -91,14 +91,14 @@ void db_exec(Call& call) {
   replica::checkpoint_when_due(*state);
 }
 
-void db_run(Call& call) {
+[[gnu::hot]] void db_run(Call& call) {
   with_statement(call, [&](ReplicaState& state, std::string_view sql, const auto& params) {
     call.settle_count(command_result(replica::run_statement(state, sql, params)));
     replica::checkpoint_when_due(state);
   });
 }
 
-void db_select(Call& call) {
+[[gnu::hot]] void db_select(Call& call) {
   with_statement(call, [&](ReplicaState& state, std::string_view sql, const auto& params) {
     call.settle_written(command_result(replica::select_rows(state, sql, params)));
   });

@@ -12,7 +12,7 @@ namespace wendrilo::replica {
 
 using common::ordered_json;
 
-SqlValue unsigned_value(std::uint64_t value) {
+[[gnu::hot]] SqlValue unsigned_value(std::uint64_t value) {
   if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
     return static_cast<std::int64_t>(value);
   }
@@ -58,7 +58,7 @@ std::expected<SqlValues, ReplicaError> values_from_params(const Params& params) 
   return values;
 }
 
-int bind_sql_value(sqlite3_stmt* statement, int position, const SqlValue& value) {
+[[gnu::hot]] int bind_sql_value(sqlite3_stmt* statement, int position, const SqlValue& value) {
   struct Bind {
     sqlite3_stmt* statement;
     int position;
@@ -90,7 +90,7 @@ BoundValues bound_values(const SqlValues& values) {
 // the connection is opened without SQLite's own mutex and ReplicaState's lock
 // is held for the whole select. A failed allocation shows as a text or a
 // non-empty BLOB without its pointer.
-Column read_column(sqlite3_stmt* statement, int column) {
+[[gnu::hot]] Column read_column(sqlite3_stmt* statement, int column) {
   sqlite3_value* value = sqlite3_column_value(statement, column);
   Column read{.type = sqlite3_value_type(value)};
   switch (read.type) {
