@@ -44,16 +44,18 @@ std::optional<Parameterised> parameterised(Call& call) {
 // from the arguments as it is read.
 [[gnu::hot]] int bind_read_apart(const void* from, sqlite3_stmt* statement, int position, std::size_t index) {
   const auto& args = *static_cast<const shell::StatementArgs*>(from);
-  struct Convert {
-    replica::SqlValue operator()(std::nullptr_t) const { return nullptr; }
-    replica::SqlValue operator()(bool value) const { return std::int64_t{value ? 1 : 0}; }
-    replica::SqlValue operator()(std::int64_t value) const { return value; }
-    replica::SqlValue operator()(std::uint64_t value) const { return replica::unsigned_value(value); }
-    replica::SqlValue operator()(double value) const { return value; }
-    replica::SqlValue operator()(shell::StatementArgs::Text text) const { return args.text(text); }
+  struct Bind {
+    int operator()(std::nullptr_t) const { return sqlite3_bind_null(statement, position); }
+    int operator()(bool value) const { return sqlite3_bind_int64(statement, position, value ? 1 : 0); }
+    int operator()(std::int64_t value) const { return sqlite3_bind_int64(statement, position, value); }
+    int operator()(std::uint64_t value) const { return replica::bind_unsigned(statement, position, value); }
+    int operator()(double value) const { return sqlite3_bind_double(statement, position, value); }
+    int operator()(shell::StatementArgs::Text text) const { return replica::bind_text(statement, position, args.text(text)); }
     const shell::StatementArgs& args;
+    sqlite3_stmt* statement;
+    int position;
   };
-  return replica::bind_sql_value(statement, position, std::visit(Convert{args}, args.params[index]));
+  return std::visit(Bind{args, statement, position}, args.params[index]);
 }
 
 replica::BoundValues values_of(const shell::StatementArgs& args) { return {args.params.size(), &args, bind_read_apart}; }

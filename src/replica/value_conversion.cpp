@@ -12,10 +12,15 @@ namespace wendrilo::replica {
 
 using common::ordered_json;
 
-[[gnu::hot]] SqlValue unsigned_value(std::uint64_t value) {
-  if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-    return static_cast<std::int64_t>(value);
-  }
+namespace {
+
+// The largest integer SQLite holds as an INTEGER.
+constexpr auto kLargestInteger = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+
+}  // namespace
+
+SqlValue unsigned_value(std::uint64_t value) {
+  if (value <= kLargestInteger) return static_cast<std::int64_t>(value);
   return static_cast<double>(value);
 }
 
@@ -65,10 +70,7 @@ std::expected<SqlValues, ReplicaError> values_from_params(const Params& params) 
     int operator()(std::nullptr_t) const { return sqlite3_bind_null(statement, position); }
     int operator()(std::int64_t v) const { return sqlite3_bind_int64(statement, position, v); }
     int operator()(double v) const { return sqlite3_bind_double(statement, position, v); }
-    int operator()(std::string_view v) const {
-      // A null pointer would bind NULL; the empty string is an empty text.
-      return sqlite3_bind_text64(statement, position, v.empty() ? "" : v.data(), v.size(), SQLITE_STATIC, SQLITE_UTF8);
-    }
+    int operator()(std::string_view v) const { return bind_text(statement, position, v); }
     int operator()(const Blob& v) const {
       // A null pointer would bind NULL; the empty array is a zero-length BLOB.
       if (v.bytes.empty()) return sqlite3_bind_zeroblob(statement, position, 0);
@@ -76,6 +78,17 @@ std::expected<SqlValues, ReplicaError> values_from_params(const Params& params) 
     }
   };
   return std::visit(Bind{statement, position}, value);
+}
+
+[[gnu::hot]] int bind_text(sqlite3_stmt* statement, int position, std::string_view text) {
+  // A null pointer would bind NULL; the empty string is an empty text.
+  return sqlite3_bind_text64(statement, position, text.empty() ? "" : text.data(), text.size(), SQLITE_STATIC,
+                             SQLITE_UTF8);
+}
+
+[[gnu::hot]] int bind_unsigned(sqlite3_stmt* statement, int position, std::uint64_t value) {
+  if (value <= kLargestInteger) return sqlite3_bind_int64(statement, position, static_cast<std::int64_t>(value));
+  return sqlite3_bind_double(statement, position, static_cast<double>(value));
 }
 
 BoundValues bound_values(const SqlValues& values) {
