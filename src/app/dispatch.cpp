@@ -12,9 +12,9 @@ bool dispatch(std::span<const Command> table, const shell::AppHandle& app, shell
       continue;
     }
     // The call is built here, once, and travels to its worker inside the task.
-    common::spawn(command.lane, [task = command.task, call = Call(app, command.name, std::move(call.body),
-                                                                  std::move(call.responder))]() mutable {
-      run_guarded(call, task);
+    common::spawn(command.lane, [task = command.task, built = Call(app, command.name, std::move(call.body),
+                                                                   std::move(call.responder))]() mutable {
+      run_guarded(built, task);
     });
     return true;
   }

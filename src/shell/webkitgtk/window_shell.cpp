@@ -173,57 +173,19 @@ void WindowShell::route(BridgeCall call) {
 // order they were sent. Those that arrive before the main loop gets to them go
 // to the page as one script: a phase of statements answers in one crossing.
 template <class Write>
-void WindowShell::deliver_written(std::uint64_t page, Write write) {
-  {
-    std::lock_guard lock(deliveries_mutex_);
-    const std::size_t before = deliveries_.size();
-    try {
-      deliveries_ += "try{";
-      write(deliveries_);
-      deliveries_ += "}catch(_){}";
-      if (delivery_runs_.empty() || delivery_runs_.back().first != page) delivery_runs_.emplace_back(page, 0);
-    } catch (...) {
-      // Nothing half written is left for the page.
-      deliveries_.resize(before);
-      throw;
-    }
-    delivery_runs_.back().second = deliveries_.size();
-    if (before > 0) return;
-  }
-  on_main_thread([this] { flush_deliveries(); });
+void WindowShell::deliver_written(std::uint64_t page, Write&& write) {
+  if (deliveries_.add(page, std::forward<Write>(write))) on_main_thread([this] { flush_deliveries(); });
 }
 
 void WindowShell::deliver(std::uint64_t page, std::string_view script) {
   deliver_written(page, [script](std::string& out) { out += script; });
 }
 
-// Room kept for the next deliveries past a flush; a rare larger answer gives its room back.
-constexpr std::size_t kKeptDeliveryRoom = std::size_t{1} << 20;
-
 void WindowShell::flush_deliveries() {
-  {
-    std::lock_guard lock(deliveries_mutex_);
-    delivered_.swap(deliveries_);
-    delivered_runs_.swap(delivery_runs_);
-  }
-  // Scripts for an earlier page are dropped; those for this one run as they were written.
-  std::string_view script = delivered_;
-  std::string kept;
-  if (delivered_runs_.size() != 1 || delivered_runs_.front().first != page_) {
-    std::size_t from = 0;
-    for (const auto& [page, end] : delivered_runs_) {
-      if (page == page_) kept.append(delivered_, from, end - from);
-      from = end;
-    }
-    script = kept;
-  }
-  if (!script.empty()) {
+  deliveries_.take(page_, [this](std::string_view script) {
     webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
-  }
-  delivered_.clear();
-  delivered_runs_.clear();
-  if (delivered_.capacity() > kKeptDeliveryRoom) delivered_ = std::string();
+  });
 }
 
 void WindowShell::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {

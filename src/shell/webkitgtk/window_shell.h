@@ -13,6 +13,7 @@
 #include "shell/assets.h"
 #include "shell/bridge.h"
 #include "shell/builder.h"
+#include "shell/script_queue.h"
 
 namespace wendrilo::shell::webkitgtk {
 
@@ -56,7 +57,7 @@ class WindowShell {
   void deliver(std::uint64_t page, std::string_view script);
   // The same for a script that `write` appends to the text it is given.
   template <class Write>
-  void deliver_written(std::uint64_t page, Write write);
+  void deliver_written(std::uint64_t page, Write&& write);
   void flush_deliveries();
 
   App app_;
@@ -66,17 +67,8 @@ class WindowShell {
   WebKitWebView* view_ = nullptr;
   // Counts committed loads; an answer for an earlier page is dropped.
   std::uint64_t page_ = 0;
-  // Scripts waiting for the main loop, back to back in the order they came,
-  // each guarded so that one that throws in the page keeps no other from it;
-  // and for each run of them from one page, the page and where the run ends.
-  // Answers are written straight into this text, and its room is kept.
-  std::mutex deliveries_mutex_;
-  std::string deliveries_;
-  std::vector<std::pair<std::uint64_t, std::size_t>> delivery_runs_;
-  // The main loop's side of the text: the scripts it is running, whose room
-  // goes back to the next deliveries.
-  std::string delivered_;
-  std::vector<std::pair<std::uint64_t, std::size_t>> delivered_runs_;
+  // Answers and channel messages for the page, in the order they were sent.
+  ScriptQueue deliveries_;
 };
 
 }  // namespace wendrilo::shell::webkitgtk
