@@ -81,23 +81,29 @@ class Commands {
   }
   void exec(const char* sql) { call("wendrilo_db_exec", {{"sql", sql}}); }
 
-  // The task's work on this thread, ending with the script that answers the page.
-  std::size_t work(const char* command, app::CommandTask task, shell::Body args) {
+  // The task's work on this thread, on a call built as the dispatcher builds it,
+  // ending with the script that answers the page.
+  std::size_t work(std::string_view command, app::CommandTask task, shell::Body&& args) {
     std::size_t written = 0;
-    shell::Invoke invoke{command, std::move(args),
-                         shell::Responder(
-                             [&written](bool ok, ordered_json value) {
-                               if (!ok) fatal("a command failed: " + value.dump());
-                               written = shell::settle_script(1, ok, value).size();
-                             },
-                             [&written](std::string_view json) { written = shell::resolve_written_script(1, json).size(); })};
-    app::Call call(shell_.handle(), std::move(invoke));
+    app::Call call(shell_.handle(), command, std::move(args),
+                   shell::Responder(
+                       [&written](bool ok, ordered_json value) {
+                         if (!ok) fatal("a command failed: " + value.dump());
+                         written = shell::settle_script(1, ok, value).size();
+                       },
+                       [&](std::string_view json) {
+                         // Written into the room the shell keeps for its answers.
+                         script_.clear();
+                         shell::append_resolve_written_script(script_, 1, json);
+                         written = script_.size();
+                       }));
     task(call);
     return written;
   }
 
  private:
   shell::headless::HeadlessShell shell_;
+  std::string script_;
 };
 
 // The reference: the same statements straight on SQLite.
@@ -293,7 +299,7 @@ int main(int argc, char** argv) {
       }
       auto ours = [&] {
         auto start = Clock::now();
-        for (auto& a : args) commands.work(command.c_str(), kind.task, std::move(a));
+        for (auto& a : args) commands.work(command, kind.task, std::move(a));
         samples.ours.push_back(micros_per(start, kPerRound));
       };
       auto reference = [&] {

@@ -7,7 +7,8 @@
 
 namespace wendrilo::app {
 
-Call::Call(shell::AppHandle app, shell::Invoke&& invoke) : app_(std::move(app)), invoke_(std::move(invoke)) {}
+[[gnu::hot]] Call::Call(shell::AppHandle app, std::string_view command, shell::Body&& args, shell::Responder&& responder)
+    : app_(std::move(app)), command_(command), args_(std::move(args)), responder_(std::move(responder)) {}
 
 namespace {
 
@@ -25,15 +26,15 @@ void release_members(common::ordered_json& args) {
 
 }  // namespace
 
-Call::~Call() {
-  if (auto* args = std::get_if<common::ordered_json>(&invoke_.body)) release_members(*args);
+[[gnu::hot]] Call::~Call() {
+  if (auto* args = std::get_if<common::ordered_json>(&args_)) release_members(*args);
 }
 
 std::optional<const common::ordered_json*> Call::lookup(std::string_view key) {
-  const auto* args = shell::json_args(invoke_.body);
+  const auto* args = shell::json_args(args_);
   if (!args) {
     reject_args(key, fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload",
-                                 invoke_.command, key));
+                                 command_, key));
     return std::nullopt;
   }
   if (!args->is_object()) return nullptr;
@@ -42,39 +43,43 @@ std::optional<const common::ordered_json*> Call::lookup(std::string_view key) {
 }
 
 void Call::reject_args(std::string_view key, std::string_view detail) {
-  invoke_.responder.reject(fmt::format("invalid args `{}` for command `{}`: {}", key, invoke_.command, detail));
+  responder_.reject(fmt::format("invalid args `{}` for command `{}`: {}", key, command_, detail));
+}
+
+void Call::reject_missing(std::string_view key) {
+  reject_args(key, fmt::format("command {} missing required key {}", command_, key));
 }
 
 void Call::reject_state(std::string_view field) {
-  invoke_.responder.reject(fmt::format(
+  responder_.reject(fmt::format(
       "state not managed for field `{}` on command `{}`. You must call `.manage()` before using this command",
-      field, invoke_.command));
+      field, command_));
 }
 
 void Call::reject_failure(std::string_view what) {
-  invoke_.responder.reject(fmt::format("command {} failed: {}", invoke_.command, what));
+  responder_.reject(fmt::format("command {} failed: {}", command_, what));
 }
 
 void Call::settle(Answer answer) {
   if (answer) {
-    invoke_.responder.resolve(std::move(*answer));
+    responder_.resolve(std::move(*answer));
   } else {
-    invoke_.responder.reject(std::move(answer.error()));
+    responder_.reject(std::move(answer.error()));
   }
 }
 
-void Call::settle_written(std::expected<std::string, CommandError> result) {
+[[gnu::hot]] void Call::settle_written(std::expected<std::string, CommandError> result) {
   if (result) {
-    invoke_.responder.resolve_written(*result);
+    responder_.resolve_written(*result);
   } else {
-    invoke_.responder.reject(command_error_json(result.error()));
+    responder_.reject(command_error_json(result.error()));
   }
 }
 
-void Call::settle_count(const std::expected<std::uint64_t, CommandError>& result) {
-  if (!result) return invoke_.responder.reject(command_error_json(result.error()));
+[[gnu::hot]] void Call::settle_count(const std::expected<std::uint64_t, CommandError>& result) {
+  if (!result) return responder_.reject(command_error_json(result.error()));
   char digits[20];
-  invoke_.responder.resolve_written(std::string_view(digits, std::to_chars(digits, digits + sizeof digits, *result).ptr));
+  responder_.resolve_written(std::string_view(digits, std::to_chars(digits, digits + sizeof digits, *result).ptr));
 }
 
 void reject_escaped(Call& call, std::exception_ptr error) noexcept {

@@ -15,15 +15,20 @@ namespace wendrilo::app {
 // One command call on its way through its task: states, arguments, answer.
 // A failed lookup or decode rejects the call with the shell's text and answers
 // empty; the command then returns without doing any work.
+//
+// Built once, where the dispatcher matched the call, from what its task uses:
+// the command's name as the command table holds it (a name that lives as long
+// as the program, so no copy of the page's text travels with the call), the
+// arguments and the answer channel.
 class Call {
  public:
-  Call(shell::AppHandle app, shell::Invoke&& invoke);
+  Call(shell::AppHandle app, std::string_view command, shell::Body&& args, shell::Responder&& responder);
   Call(Call&&) = default;
   Call& operator=(Call&&) = default;
   ~Call();
 
   const shell::AppHandle& app() const { return app_; }
-  std::string_view command() const { return invoke_.command; }
+  std::string_view command() const { return command_; }
 
   // The app-lifetime state of type T, which the command names `field`.
   template <class T>
@@ -45,7 +50,7 @@ class Call {
     auto found = lookup(key);
     if (!found) return std::nullopt;
     if (!*found) {
-      reject_args(key, "command " + invoke_.command + " missing required key " + std::string(key));
+      reject_missing(key);
       return std::nullopt;
     }
     return decode<T>(key, **found);
@@ -64,7 +69,7 @@ class Call {
 
   // The arguments when the bridge read them apart as a statement's; null
   // otherwise (read them by key then).
-  const shell::StatementArgs* statement() const { return std::get_if<shell::StatementArgs>(&invoke_.body); }
+  const shell::StatementArgs* statement() const { return std::get_if<shell::StatementArgs>(&args_); }
 
   void settle(Answer answer);
   // Settles with a value the command wrote as compact JSON text, or its error.
@@ -72,7 +77,7 @@ class Call {
   // Settles with a count as respond_count would, its digits written straight
   // into the answer, or its error.
   void settle_count(const std::expected<std::uint64_t, CommandError>& result);
-  bool settled() const { return invoke_.responder.settled(); }
+  bool settled() const { return responder_.settled(); }
   // Rejects a call whose work failed outside any command error (an exception
   // left the task), with a plain text as the shell's own rejections are.
   void reject_failure(std::string_view what);
@@ -92,10 +97,13 @@ class Call {
   }
 
   void reject_args(std::string_view key, std::string_view detail);
+  void reject_missing(std::string_view key);
   void reject_state(std::string_view field);
 
   shell::AppHandle app_;
-  shell::Invoke invoke_;
+  std::string_view command_;
+  shell::Body args_;
+  shell::Responder responder_;
 };
 
 // Rejects the call, if still unsettled, for an exception that left its work.

@@ -42,21 +42,23 @@ std::optional<Parameterised> parameterised(Call& call) {
 // Parameters the bridge read apart are scalars, which bind as their JSON
 // values would; a text is a view of the arguments' characters. Each is bound
 // from the arguments as it is read.
-replica::BoundValues values_of(const shell::StatementArgs& args) {
-  struct Convert {
-    replica::SqlValue operator()(std::nullptr_t) const { return nullptr; }
-    replica::SqlValue operator()(bool value) const { return std::int64_t{value ? 1 : 0}; }
-    replica::SqlValue operator()(std::int64_t value) const { return value; }
-    replica::SqlValue operator()(std::uint64_t value) const { return replica::unsigned_value(value); }
-    replica::SqlValue operator()(double value) const { return value; }
-    replica::SqlValue operator()(shell::StatementArgs::Text text) const { return args.text(text); }
+[[gnu::hot]] int bind_read_apart(const void* from, sqlite3_stmt* statement, int position, std::size_t index) {
+  const auto& args = *static_cast<const shell::StatementArgs*>(from);
+  struct Bind {
+    int operator()(std::nullptr_t) const { return sqlite3_bind_null(statement, position); }
+    int operator()(bool value) const { return sqlite3_bind_int64(statement, position, value ? 1 : 0); }
+    int operator()(std::int64_t value) const { return sqlite3_bind_int64(statement, position, value); }
+    int operator()(std::uint64_t value) const { return replica::bind_unsigned(statement, position, value); }
+    int operator()(double value) const { return sqlite3_bind_double(statement, position, value); }
+    int operator()(shell::StatementArgs::Text text) const { return replica::bind_text(statement, position, args.text(text)); }
     const shell::StatementArgs& args;
+    sqlite3_stmt* statement;
+    int position;
   };
-  return {args.params.size(), &args, [](const void* from, sqlite3_stmt* statement, int position, std::size_t index) {
-            const auto& args = *static_cast<const shell::StatementArgs*>(from);
-            return replica::bind_sql_value(statement, position, std::visit(Convert{args}, args.params[index]));
-          }};
+  return std::visit(Bind{args, statement, position}, args.params[index]);
 }
+
+replica::BoundValues values_of(const shell::StatementArgs& args) { return {args.params.size(), &args, bind_read_apart}; }
 
 // Runs the statement command's work on its arguments, in whichever form they came.
 template <class Work>
@@ -91,14 +93,14 @@ void db_exec(Call& call) {
   replica::checkpoint_when_due(*state);
 }
 
-void db_run(Call& call) {
+[[gnu::hot]] void db_run(Call& call) {
   with_statement(call, [&](ReplicaState& state, std::string_view sql, const auto& params) {
     call.settle_count(command_result(replica::run_statement(state, sql, params)));
     replica::checkpoint_when_due(state);
   });
 }
 
-void db_select(Call& call) {
+[[gnu::hot]] void db_select(Call& call) {
   with_statement(call, [&](ReplicaState& state, std::string_view sql, const auto& params) {
     call.settle_written(command_result(replica::select_rows(state, sql, params)));
   });

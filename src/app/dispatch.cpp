@@ -11,9 +11,10 @@ bool dispatch(std::span<const Command> table, const shell::AppHandle& app, shell
     if (command.name.size() != name.size() || std::memcmp(command.name.data(), name.data(), name.size()) != 0) {
       continue;
     }
-    common::spawn(command.lane, [task = command.task, app, moved = std::move(call)]() mutable {
-      Call call(std::move(app), std::move(moved));
-      run_guarded(call, task);
+    // The call is built here, once, and travels to its worker inside the task.
+    common::spawn(command.lane, [task = command.task, built = Call(app, command.name, std::move(call.body),
+                                                                   std::move(call.responder))]() mutable {
+      run_guarded(built, task);
     });
     return true;
   }

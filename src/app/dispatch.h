@@ -14,6 +14,7 @@ namespace wendrilo::app {
 using CommandTask = void (*)(Call& call);
 
 struct Command {
+  // Lives as long as the program (a literal): the calls it matches carry it.
   std::string_view name;
   CommandTask task;
   // Where the task runs: database commands on their one ordered lane, blocking

@@ -16,7 +16,7 @@ CommandError command_error(const device::DeviceError& error);
 
 // A module's result with its error turned into the command's.
 template <class T, class E>
-std::expected<T, CommandError> command_result(std::expected<T, E> result) {
+[[gnu::hot]] std::expected<T, CommandError> command_result(std::expected<T, E> result) {
   if (!result) return std::unexpected(command_error(result.error()));
   if constexpr (std::is_void_v<T>) {
     return {};

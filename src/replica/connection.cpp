@@ -39,7 +39,7 @@ int Connection::on_commit(void* data, sqlite3*, const char*, int pages) {
   return SQLITE_OK;
 }
 
-bool Connection::checkpoint_due() const {
+[[gnu::hot]] bool Connection::checkpoint_due() const {
   return log_->pages >= kCheckpointPages && sqlite3_get_autocommit(db_.get()) != 0;
 }
 
@@ -50,7 +50,7 @@ std::expected<void, errors::DatabaseError> Connection::checkpoint() {
   return {};
 }
 
-int Connection::on_progress(void* data) {
+[[gnu::hot]] int Connection::on_progress(void* data) {
   auto* clock = static_cast<Clock*>(data);
   if (!clock->limit) return 0;
   const auto now = std::chrono::steady_clock::now();
@@ -60,7 +60,7 @@ int Connection::on_progress(void* data) {
   return 1;
 }
 
-void Connection::start_clock(std::chrono::seconds limit) {
+[[gnu::hot]] void Connection::start_clock(std::chrono::seconds limit) {
   *clock_ = Clock{std::nullopt, limit, false};
 }
 

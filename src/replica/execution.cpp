@@ -36,7 +36,11 @@ std::expected<CachedStatement*, ReplicaError> checkout(Connection& connection, s
   return cached;
 }
 
-std::expected<void, ReplicaError> bind_all(Connection& connection, sqlite3_stmt* statement,
+// The statement commands' path is marked hot through the program: the linker
+// packs what is so marked together, so a call's own code spans a few pages
+// beside SQLite's, not pages across the program, and pushes less of SQLite's
+// code out of the caches.
+[[gnu::hot]] std::expected<void, ReplicaError> bind_all(Connection& connection, sqlite3_stmt* statement,
                                            const BoundValues& values) {
   auto needed = static_cast<std::size_t>(sqlite3_bind_parameter_count(statement));
   for (std::size_t i = 0; i < values.size && i < needed; ++i) {
@@ -60,7 +64,7 @@ constexpr std::size_t kReservedAnswerBytes = std::size_t{64} << 10;
 // The cached statement's row layout, read again when SQLite has prepared the
 // statement again since (its first step does that for a table that changed
 // shape, columns and all).
-const RowLayout& current_layout(CachedStatement& cached) {
+[[gnu::hot]] const RowLayout& current_layout(CachedStatement& cached) {
   const int prepares = sqlite3_stmt_status(cached.statement.get(), SQLITE_STMTSTATUS_REPREPARE, 0);
   if (!cached.layout || cached.layout_prepares != prepares) {
     cached.layout = row_layout(cached.statement.get());
@@ -71,7 +75,7 @@ const RowLayout& current_layout(CachedStatement& cached) {
 
 // Steps a checked-out statement to its end, writing the rows straight to the
 // answer's text: an array of objects whose members are in the layout's order.
-std::expected<std::string, ReplicaError> step_rows(Connection& connection, CachedStatement& cached,
+[[gnu::hot]] std::expected<std::string, ReplicaError> step_rows(Connection& connection, CachedStatement& cached,
                                                    const BoundValues& values) {
   sqlite3_stmt* statement = cached.statement.get();
   StatementLease lease(statement);
@@ -152,7 +156,7 @@ std::expected<std::string, ReplicaError> step_rows(Connection& connection, Cache
 // the read window, so a write sent through the read door fails there. The
 // window's switches expire every prepared statement on the connection, which
 // is why it is opened only where it is needed.
-std::expected<std::string, ReplicaError> read_rows(Connection& connection, CachedStatement& cached,
+[[gnu::hot]] std::expected<std::string, ReplicaError> read_rows(Connection& connection, CachedStatement& cached,
                                                    const BoundValues& values) {
   if (sqlite3_stmt_readonly(cached.statement.get())) return step_rows(connection, cached, values);
   if (auto opened = connection.run_batch("PRAGMA query_only = 1"); !opened) return std::unexpected(opened.error());
@@ -172,7 +176,7 @@ std::expected<std::string, ReplicaError> read_rows(Connection& connection, Cache
 // included, until the page's ROLLBACK.
 using Hold = Connection::Hold;
 
-std::expected<void, ReplicaError> refuse_held(const Connection& connection, bool writes_nothing) {
+[[gnu::hot]] std::expected<void, ReplicaError> refuse_held(const Connection& connection, bool writes_nothing) {
   switch (connection.hold()) {
     case Hold::none:
       return {};
@@ -253,7 +257,7 @@ std::expected<void, ReplicaError> exec_statement(ReplicaState& state, std::strin
 namespace {
 
 // Binds and runs a cached write; answers the rows it changed.
-std::expected<std::uint64_t, ReplicaError> run_cached(Connection& connection, CachedStatement& cached,
+[[gnu::hot]] std::expected<std::uint64_t, ReplicaError> run_cached(Connection& connection, CachedStatement& cached,
                                                       const BoundValues& values) {
   sqlite3_stmt* statement = cached.statement.get();
   StatementLease lease(statement);
@@ -287,7 +291,7 @@ using Answer = std::invoke_result_t<Work&, Connection&, CachedStatement&>;
 // when another call holds the lock (the gate runs before any wait for it, so a
 // refused text never waits).
 template <class Work>
-std::optional<Answer<Work>> run_if_admitted(ReplicaState& state, Door door, std::string_view sql, Work work) {
+[[gnu::hot]] std::optional<Answer<Work>> run_if_admitted(ReplicaState& state, Door door, std::string_view sql, Work work) {
   return state.try_with_slot([&](std::optional<Connection>& slot) -> std::optional<Answer<Work>> {
     if (!slot) return std::nullopt;
     CachedStatement* cached = slot->cache().find(sql);
@@ -316,7 +320,7 @@ Answer<Work> run_admitted(ReplicaState& state, Door door, std::string_view sql, 
 // when the door admitted the text before, else after its gate (`admit`), which
 // runs before any wait for the lock.
 template <class Work, class Admit>
-Answer<Work> through_door(ReplicaState& state, Door door, std::string_view sql, typename Answer<Work>::value_type empty,
+[[gnu::hot]] Answer<Work> through_door(ReplicaState& state, Door door, std::string_view sql, typename Answer<Work>::value_type empty,
                           Work work, Admit admit) {
   if (auto done = run_if_admitted(state, door, sql, work)) return std::move(*done);
   if (auto admitted = admit(); !admitted) return std::unexpected(admitted.error());
@@ -341,8 +345,8 @@ std::expected<std::uint64_t, ReplicaError> run_statement(ReplicaState& state, st
   return run_admitted(state, kRunDoor, sql, 0, run_with(bound_values(*values)));
 }
 
-std::expected<std::uint64_t, ReplicaError> run_statement(ReplicaState& state, std::string_view sql,
-                                                         const BoundValues& values) {
+[[gnu::hot]] std::expected<std::uint64_t, ReplicaError> run_statement(ReplicaState& state, std::string_view sql,
+                                                                      const BoundValues& values) {
   return through_door(state, kRunDoor, sql, 0, run_with(values),
                       [&] { return admit_statement(RUN_DOOR, RUN_SHAPES, sql); });
 }
@@ -354,12 +358,12 @@ std::expected<std::string, ReplicaError> select_rows(ReplicaState& state, std::s
   return run_admitted(state, kReadDoor, sql, "[]", read_with(bound_values(*values)));
 }
 
-std::expected<std::string, ReplicaError> select_rows(ReplicaState& state, std::string_view sql,
-                                                     const BoundValues& values) {
+[[gnu::hot]] std::expected<std::string, ReplicaError> select_rows(ReplicaState& state, std::string_view sql,
+                                                                  const BoundValues& values) {
   return through_door(state, kReadDoor, sql, "[]", read_with(values), [&] { return admit_read(sql); });
 }
 
-void checkpoint_when_due(ReplicaState& state) {
+[[gnu::hot]] void checkpoint_when_due(ReplicaState& state) {
   if (!state.checkpoint_may_be_due()) return;
   state.with_slot([](std::optional<Connection>& slot) {
     if (!slot || !slot->checkpoint_due()) return;

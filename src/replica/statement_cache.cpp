@@ -4,7 +4,7 @@
 
 namespace wendrilo::replica {
 
-CachedStatement* StatementCache::find(std::string_view sql) {
+[[gnu::hot]] CachedStatement* StatementCache::find(std::string_view sql) {
   for (Entry& entry : entries_) {
     if (entry.sql == sql) {
       entry.used = ++uses_;

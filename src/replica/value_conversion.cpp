@@ -12,10 +12,15 @@ namespace wendrilo::replica {
 
 using common::ordered_json;
 
+namespace {
+
+// The largest integer SQLite holds as an INTEGER.
+constexpr auto kLargestInteger = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+
+}  // namespace
+
 SqlValue unsigned_value(std::uint64_t value) {
-  if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-    return static_cast<std::int64_t>(value);
-  }
+  if (value <= kLargestInteger) return static_cast<std::int64_t>(value);
   return static_cast<double>(value);
 }
 
@@ -58,17 +63,14 @@ std::expected<SqlValues, ReplicaError> values_from_params(const Params& params) 
   return values;
 }
 
-int bind_sql_value(sqlite3_stmt* statement, int position, const SqlValue& value) {
+[[gnu::hot]] int bind_sql_value(sqlite3_stmt* statement, int position, const SqlValue& value) {
   struct Bind {
     sqlite3_stmt* statement;
     int position;
     int operator()(std::nullptr_t) const { return sqlite3_bind_null(statement, position); }
     int operator()(std::int64_t v) const { return sqlite3_bind_int64(statement, position, v); }
     int operator()(double v) const { return sqlite3_bind_double(statement, position, v); }
-    int operator()(std::string_view v) const {
-      // A null pointer would bind NULL; the empty string is an empty text.
-      return sqlite3_bind_text64(statement, position, v.empty() ? "" : v.data(), v.size(), SQLITE_STATIC, SQLITE_UTF8);
-    }
+    int operator()(std::string_view v) const { return bind_text(statement, position, v); }
     int operator()(const Blob& v) const {
       // A null pointer would bind NULL; the empty array is a zero-length BLOB.
       if (v.bytes.empty()) return sqlite3_bind_zeroblob(statement, position, 0);
@@ -76,6 +78,17 @@ int bind_sql_value(sqlite3_stmt* statement, int position, const SqlValue& value)
     }
   };
   return std::visit(Bind{statement, position}, value);
+}
+
+[[gnu::hot]] int bind_text(sqlite3_stmt* statement, int position, std::string_view text) {
+  // A null pointer would bind NULL; the empty string is an empty text.
+  return sqlite3_bind_text64(statement, position, text.empty() ? "" : text.data(), text.size(), SQLITE_STATIC,
+                             SQLITE_UTF8);
+}
+
+[[gnu::hot]] int bind_unsigned(sqlite3_stmt* statement, int position, std::uint64_t value) {
+  if (value <= kLargestInteger) return sqlite3_bind_int64(statement, position, static_cast<std::int64_t>(value));
+  return sqlite3_bind_double(statement, position, static_cast<double>(value));
 }
 
 BoundValues bound_values(const SqlValues& values) {
@@ -90,7 +103,7 @@ BoundValues bound_values(const SqlValues& values) {
 // the connection is opened without SQLite's own mutex and ReplicaState's lock
 // is held for the whole select. A failed allocation shows as a text or a
 // non-empty BLOB without its pointer.
-Column read_column(sqlite3_stmt* statement, int column) {
+[[gnu::hot]] Column read_column(sqlite3_stmt* statement, int column) {
   sqlite3_value* value = sqlite3_column_value(statement, column);
   Column read{.type = sqlite3_value_type(value)};
   switch (read.type) {

@@ -42,6 +42,10 @@ std::expected<SqlValues, ReplicaError> values_from_params(const Params& params);
 // Binds the value at the 1-based position without copying it: the binding must
 // be cleared before the value goes. Answers SQLite's result code.
 int bind_sql_value(sqlite3_stmt* statement, int position, const SqlValue& value);
+// The same for a text, and for a non-negative integer as unsigned_value holds
+// it, for callers whose values are not SqlValues.
+int bind_text(sqlite3_stmt* statement, int position, std::string_view text);
+int bind_unsigned(sqlite3_stmt* statement, int position, std::uint64_t value);
 
 // A statement's values however the caller holds them: how many, and binding
 // the one at an index (from 0) to a position (from 1) as bind_sql_value does,

@@ -27,7 +27,7 @@ std::optional<std::pair<std::string_view, std::string_view>> plugin_target(std::
 
 AppHandle::AppHandle(std::shared_ptr<AppCore> core) : core_(std::move(core)) {}
 
-StateRegistry& AppHandle::states() const { return core_->states; }
+[[gnu::hot]] StateRegistry& AppHandle::states() const { return core_->states; }
 
 const Config& AppHandle::config() const { return core_->config; }
 

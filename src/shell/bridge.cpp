@@ -211,7 +211,7 @@ constexpr std::string_view kSettleEnd = ");";
 constexpr std::size_t kOpeningRoom = kSettleCall.size() + 20 + 9;
 
 // Writes the script up to the value at `out`, within kOpeningRoom; answers the end.
-char* write_opening(char* out, std::uint64_t id, bool ok) {
+[[gnu::hot]] char* write_opening(char* out, std::uint64_t id, bool ok) {
   out = std::copy(kSettleCall.begin(), kSettleCall.end(), out);
   out = std::to_chars(out, out + 20, id).ptr;
   const std::string_view outcome = ok ? ", true, " : ", false, ";
@@ -232,17 +232,16 @@ std::string settle_script(std::uint64_t id, bool ok, const common::ordered_json&
   return script;
 }
 
-// Written in one pass into one allocation: every database command's answer
+// Written in one pass, into room made once: every database command's answer
 // goes this way.
-std::string resolve_written_script(std::uint64_t id, std::string_view json) {
-  std::string script;
-  script.resize_and_overwrite(kOpeningRoom + json.size() + kSettleEnd.size(), [&](char* text, std::size_t) {
-    char* out = write_opening(text, id, true);
-    out = std::copy(json.begin(), json.end(), out);
-    out = std::copy(kSettleEnd.begin(), kSettleEnd.end(), out);
-    return static_cast<std::size_t>(out - text);
+[[gnu::hot]] void append_resolve_written_script(std::string& out, std::uint64_t id, std::string_view json) {
+  const std::size_t at = out.size();
+  out.resize_and_overwrite(at + kOpeningRoom + json.size() + kSettleEnd.size(), [&](char* text, std::size_t) {
+    char* end = write_opening(text + at, id, true);
+    end = std::copy(json.begin(), json.end(), end);
+    end = std::copy(kSettleEnd.begin(), kSettleEnd.end(), end);
+    return static_cast<std::size_t>(end - text);
   });
-  return script;
 }
 
 std::string channel_script(std::uint64_t channel, const common::ordered_json& message) {

@@ -50,8 +50,9 @@ std::string unreadable_call_text(const UnreadableCall& call);
 
 // The script that settles the page's promise for that id.
 std::string settle_script(std::uint64_t id, bool ok, const common::ordered_json& value);
-// The script that resolves it with a value already written as compact JSON.
-std::string resolve_written_script(std::uint64_t id, std::string_view json);
+// Appends the script that resolves it with a value already written as compact
+// JSON to `out`: an answer is written straight into a buffer its channel reuses.
+void append_resolve_written_script(std::string& out, std::uint64_t id, std::string_view json);
 
 // Where the page keeps its callback channels, by id.
 inline constexpr std::string_view kChannels = "__WENDRILO_CHANNELS__";

@@ -6,9 +6,9 @@
 
 namespace wendrilo::shell {
 
-Responder::Responder(Settle settle, SettleWritten written) : settle_(std::move(settle)), written_(std::move(written)) {}
+[[gnu::hot]] Responder::Responder(Settle settle, SettleWritten written) : settle_(std::move(settle)), written_(std::move(written)) {}
 
-Responder::Responder(Responder&& other) noexcept
+[[gnu::hot]] Responder::Responder(Responder&& other) noexcept
     : settle_(std::exchange(other.settle_, nullptr)), written_(std::exchange(other.written_, nullptr)) {}
 
 Responder& Responder::operator=(Responder&& other) noexcept {
@@ -18,7 +18,7 @@ Responder& Responder::operator=(Responder&& other) noexcept {
   return *this;
 }
 
-Responder::~Responder() {
+[[gnu::hot]] Responder::~Responder() {
   if (settle_) common::fatal("a call was dropped without an answer");
 }
 
@@ -34,7 +34,7 @@ void Responder::reject(common::ordered_json value) {
   settle(false, std::move(value));
 }
 
-void Responder::resolve_written(std::string_view json) {
+[[gnu::hot]] void Responder::resolve_written(std::string_view json) {
   if (!settle_) common::fatal("a call was settled twice");
   if (!written_) {
     auto value = common::parse_json<common::ordered_json>(json);

@@ -31,7 +31,7 @@ bool StateRegistry::insert(std::type_index type, std::shared_ptr<void> value) {
   return true;
 }
 
-const StateRegistry::Entry* StateRegistry::find(std::type_index type) const {
+[[gnu::hot]] const StateRegistry::Entry* StateRegistry::find(std::type_index type) const {
   for (const Entry* entry = first_.load(std::memory_order_acquire); entry != nullptr;
        entry = entry->next.load(std::memory_order_acquire)) {
     if (entry->type == type) return entry;

@@ -159,7 +159,9 @@ void WindowShell::route(BridgeCall call) {
   Settle settle = [this, page, id](bool ok, common::ordered_json answer) {
     deliver(page, settle_script(id, ok, answer));
   };
-  SettleWritten written = [this, page, id](std::string_view json) { deliver(page, resolve_written_script(id, json)); };
+  SettleWritten written = [this, page, id](std::string_view json) {
+    deliver_written(page, [&](std::string& out) { append_resolve_written_script(out, id, json); });
+  };
   ChannelSink channels = [this, page](std::uint64_t channel, common::ordered_json message) {
     deliver(page, channel_script(channel, message));
   };
@@ -170,30 +172,20 @@ void WindowShell::route(BridgeCall call) {
 // Answers and channel messages share one queue, so they reach the page in the
 // order they were sent. Those that arrive before the main loop gets to them go
 // to the page as one script: a phase of statements answers in one crossing.
-void WindowShell::deliver(std::uint64_t page, std::string script) {
-  {
-    std::lock_guard lock(deliveries_mutex_);
-    deliveries_.emplace_back(page, std::move(script));
-    if (deliveries_.size() > 1) return;
-  }
-  on_main_thread([this] { flush_deliveries(); });
+template <class Write>
+void WindowShell::deliver_written(std::uint64_t page, Write&& write) {
+  if (deliveries_.add(page, std::forward<Write>(write))) on_main_thread([this] { flush_deliveries(); });
+}
+
+void WindowShell::deliver(std::uint64_t page, std::string_view script) {
+  deliver_written(page, [script](std::string& out) { out += script; });
 }
 
 void WindowShell::flush_deliveries() {
-  std::vector<std::pair<std::uint64_t, std::string>> due;
-  {
-    std::lock_guard lock(deliveries_mutex_);
-    due.swap(deliveries_);
-  }
-  std::string script;
-  for (const auto& [page, text] : due) {
-    // An answer for an earlier page is dropped; one that throws in the page
-    // does not keep the others from it.
-    if (page == page_) script += "try{" + text + "}catch(_){}";
-  }
-  if (script.empty()) return;
-  webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                      nullptr, nullptr, nullptr);
+  deliveries_.take(page_, [this](std::string_view script) {
+    webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+  });
 }
 
 void WindowShell::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {

@@ -13,6 +13,7 @@
 #include "shell/assets.h"
 #include "shell/bridge.h"
 #include "shell/builder.h"
+#include "shell/script_queue.h"
 
 namespace wendrilo::shell::webkitgtk {
 
@@ -53,7 +54,10 @@ class WindowShell {
   // Hands one call of the page to the application, with its answer channel.
   void route(BridgeCall call);
   // Runs the script in that page, unless it has gone; callable from any thread.
-  void deliver(std::uint64_t page, std::string script);
+  void deliver(std::uint64_t page, std::string_view script);
+  // The same for a script that `write` appends to the text it is given.
+  template <class Write>
+  void deliver_written(std::uint64_t page, Write&& write);
   void flush_deliveries();
 
   App app_;
@@ -63,9 +67,8 @@ class WindowShell {
   WebKitWebView* view_ = nullptr;
   // Counts committed loads; an answer for an earlier page is dropped.
   std::uint64_t page_ = 0;
-  // Scripts for the page waiting for the main loop, in the order they came.
-  std::mutex deliveries_mutex_;
-  std::vector<std::pair<std::uint64_t, std::string>> deliveries_;
+  // Answers and channel messages for the page, in the order they were sent.
+  ScriptQueue deliveries_;
 };
 
 }  // namespace wendrilo::shell::webkitgtk

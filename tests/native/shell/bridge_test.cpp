@@ -115,7 +115,13 @@ TEST(Bridge, AnswersSettleTheirIdWithTheJsonValue) {
 // A value a command wrote as text reaches the page as that text; a channel
 // that takes no text (the headless shell's callers) gets it read back, once.
 TEST(Bridge, AnswersWrittenAsTextSettleOnce) {
-  EXPECT_EQ(resolve_written_script(5, R"([{"a":1}])"), R"(window.__WENDRILO_INTERNALS__.settle(5, true, [{"a":1}]);)");
+  // Appended after what the buffer already holds, which stays as it was.
+  std::string scripts = "try{";
+  append_resolve_written_script(scripts, 5, R"([{"a":1}])");
+  EXPECT_EQ(scripts, R"(try{window.__WENDRILO_INTERNALS__.settle(5, true, [{"a":1}]);)");
+  append_resolve_written_script(scripts, 18446744073709551615u, "7");
+  EXPECT_EQ(scripts, R"(try{window.__WENDRILO_INTERNALS__.settle(5, true, [{"a":1}]);)"
+                     R"(window.__WENDRILO_INTERNALS__.settle(18446744073709551615, true, 7);)");
   std::vector<std::string> texts;
   std::vector<ordered_json> values;
   Responder with_text([&](bool, ordered_json value) { values.push_back(std::move(value)); },
