@@ -73,6 +73,10 @@ describe("the open cart", () => {
       withCart((c) => ((c.lines as { unitPrice: { amount: number } }[])[0]!.unitPrice.amount = 2 ** 53)),
     ],
     ["an unknown discount", withCart((c) => (c.invoiceDiscount = { kind: "free" }))],
+    [
+      "a unit of more base units than a line can count",
+      withCart((c) => ((c.lines as { units: { conversionFactor: number }[] }[])[0]!.units[0]!.conversionFactor = 1e300)),
+    ],
   ])("refuses %s", (_, text) => {
     expect(decodeOpenCart(text, "SAR", ids)).toBeNull();
   });

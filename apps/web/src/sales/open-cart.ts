@@ -3,7 +3,7 @@
 import { z } from "zod";
 import type { Cart } from "./cart";
 import type { LineIds } from "./line-ids";
-import { MAX_LINE_QTY } from "./quantity-limit";
+import { MAX_LINE_QTY, MAX_UNIT_FACTOR } from "./quantity-limit";
 import { tableLinkSchema } from "./table-link";
 
 const currency = z.enum(["EGP", "SAR"]);
@@ -16,7 +16,7 @@ const discount = z.discriminatedUnion("kind", [
 const unit = z.object({
   uid: z.string(),
   unitName: z.string(),
-  conversionFactor: z.number().positive(),
+  conversionFactor: z.number().positive().max(MAX_UNIT_FACTOR),
   priceRetail: moneySchema,
   priceWholesale: moneySchema.nullable(),
   priceHalfWholesale: moneySchema.nullable(),

@@ -27,7 +27,8 @@ export interface Fields {
   /** A safe integer at least `minimum`. */
   whole(column: string, minimum?: number): number;
   optionalWhole(column: string, minimum?: number): number | null;
-  finite(column: string): number;
+  /** A finite number no larger than `most`. */
+  finite(column: string, most?: number): number;
   /** 1 is true; anything else false. */
   flag(column: string): boolean;
 }
@@ -65,9 +66,10 @@ export function readRow<T>(kind: RowKind, row: Row, read: (fields: Fields) => T)
       if (value === null || value === undefined) return null;
       return isWhole(value, minimum) ? value : refuse(column, wholeText(minimum), null);
     },
-    finite: (column) => {
+    finite: (column, most = Number.MAX_VALUE) => {
       const value = row[column];
-      return typeof value === "number" && Number.isFinite(value) ? value : refuse(column, "a finite number", 0);
+      if (typeof value === "number" && Number.isFinite(value) && value <= most) return value;
+      return refuse(column, most === Number.MAX_VALUE ? "a finite number" : `a finite number <= ${most}`, 0);
     },
     flag: (column) => row[column] === 1,
   };

@@ -70,6 +70,8 @@ describe("row readers", () => {
     ["a fractional unit price", () => readUnit({ ...unitRow, price_retail: 99.5 }, "SAR"), "unit", "got 99.5"],
     ["a unit price past 2^53", () => readUnit({ ...unitRow, price_cost: 2 ** 53 }, "SAR"), "unit", "price_cost must be a whole number"],
     ["a unit without a name", () => readUnit({ ...unitRow, unit_name: null }, "SAR"), "unit", "unit_name must be text, got null"],
+    // Two scans of such a unit asked for more base units than a number holds.
+    ["a unit of more base units than a line can count", () => readUnit({ ...unitRow, conversion_factor: 8.98846567431158e307 }, "SAR"), "unit", "conversion_factor must be a finite number <= 1000000, got 8.98846567431158e+307"],
     ["a fractional product cost", () => readSellable({ ...productRow, cost_price: 0.5 }, "SAR"), "product", "got 0.5"],
   ])("sets aside %s with its reason", (_, read, kind, reason) => {
     const reading = read();

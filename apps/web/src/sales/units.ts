@@ -1,5 +1,6 @@
 import type { Row } from "../local-db/statement-driver";
 import { money, multiplyMoney, type Currency, type Money } from "../common/money";
+import { MAX_UNIT_FACTOR } from "./quantity-limit";
 import { readRow, type RowReading } from "./row-reading";
 
 export type PriceTier = "retail" | "wholesale" | "half_wholesale";
@@ -19,7 +20,7 @@ export interface ProductUnit {
 
 /**
  * A product_units row. A retail price below zero cannot be sold; a wholesale price that is not above zero
- * already falls back to retail, and a factor of 0 or less reads as 1.
+ * already falls back to retail, and a factor of 0 or less reads as 1 (one past MAX_UNIT_FACTOR sets the row aside).
  */
 export function readUnit(row: Row, currency: Currency): RowReading<ProductUnit> {
   return readRow("unit", row, (f) => {
@@ -27,7 +28,7 @@ export function readUnit(row: Row, currency: Currency): RowReading<ProductUnit> 
       const amount = f.optionalWhole(column);
       return amount === null ? null : money(amount, currency);
     };
-    const factor = f.finite("conversion_factor");
+    const factor = f.finite("conversion_factor", MAX_UNIT_FACTOR);
     return {
       uid: f.text("uid"),
       unitName: f.text("unit_name"),
