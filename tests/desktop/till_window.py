@@ -94,7 +94,21 @@ class TillWindow:
         self.wait("document.readyState === 'complete' && document.getElementById('root').childElementCount > 0")
 
     def close(self):
+        """Ends the program with its driver. Whatever of it outlives the driver is ended too: the next test
+        may need its ports (a hub's) and its files."""
+        try:
+            program = self.program_pid()
+            processes = [program] + descendants(program)
+        except RuntimeError:
+            processes = []  # the program went before its driver
         self.driver.close()
+        for pid in processes:
+            if running(pid):
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass  # ended since it was looked at
+        wait_ended(processes)
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     @property
