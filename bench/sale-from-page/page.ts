@@ -32,7 +32,8 @@ const page = window as unknown as {
 const internals = page.__WENDRILO_INTERNALS__;
 const call = (cmd: string, args?: unknown) => internals.invoke(cmd, args);
 
-// Every message the page posts to the shell is counted: the round trips.
+// Every message the page posts to the shell is counted: the round trips. A long message goes in pieces, each
+// marked with a leading "<" (first), "+" or ">" (last): one message, one round trip.
 const handler = page.webkit.messageHandlers.wendrilo;
 const postMessage = handler.postMessage.bind(handler);
 let posts = 0;
@@ -57,12 +58,16 @@ let lastAnswer = 0;
 const tripKind = (trip: Trip) => (trip.writes ? "writes" : trip.calls === 1 ? "commit" : "reads");
 
 handler.postMessage = (text: string) => {
-  posts += 1;
-  sentBytes += text.length;
+  const piece = /^[<+>]/.test(text);
+  const last = !piece || text.startsWith(">");
+  if (last) posts += 1;
+  sentBytes += piece ? text.length - 1 : text.length;
   const trip = trips.at(-1);
   const sent = performance.now();
   postMessage(text);
-  if (trip && trip.sent === undefined) Object.assign(trip, { sent, posted: performance.now() });
+  if (!trip || trip.posted !== undefined) return;
+  trip.sent ??= sent;
+  if (last) trip.posted = performance.now();
 };
 
 // The database statements sent, in sending order, which is the order they run in.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "shell/message_pieces.h"
 #include "shell/message_reader.h"
 
 namespace wendrilo::shell {
@@ -14,13 +15,30 @@ namespace {
 // Calls travel as JSON text with an id; bytes (ArrayBuffer or a typed array)
 // travel as an array of numbers, the call's other parameters as headers. The
 // calls made in one turn of the page go as one message, an array of calls, so
-// statements sent together cost one crossing. The answer of each comes back
-// through settle(id, ok, value).
+// statements sent together cost one crossing. A long message goes in pieces
+// (message_pieces.h), each below the size WebKit would carry in shared memory
+// of its own: a text of two bytes a character (any beyond Latin-1) in shorter
+// ones. The answer of each call comes back through settle(id, ok, value).
 constexpr std::string_view kBridgeScript = R"js((() => {
   if (window.__WENDRILO_INTERNALS__) return;
   const pending = new Map();
   let nextId = 1;
   let gathered = [];
+  const MOST_CHARACTERS = 67108864;
+  const post = (text) => window.webkit.messageHandlers.wendrilo.postMessage(text);
+  const postInPieces = (text) => {
+    const wide = /[^\x00-\xff]/.test(text);
+    const most = wide ? 1600 : 3500;
+    if (text.length <= most) return post(text);
+    for (let at = 0; at < text.length; ) {
+      let end = Math.min(at + most, text.length);
+      // A surrogate pair stays in one piece: each piece must read as text.
+      const unit = text.charCodeAt(end - 1);
+      if (end < text.length && unit >= 0xd800 && unit <= 0xdbff) end -= 1;
+      post((at === 0 ? "<" : end === text.length ? ">" : "+") + text.slice(at, end));
+      at = end;
+    }
+  };
   const asBytes = (value) => {
     if (value instanceof ArrayBuffer) return Array.from(new Uint8Array(value));
     if (ArrayBuffer.isView(value)) return Array.from(new Uint8Array(value.buffer, value.byteOffset, value.byteLength));
@@ -38,7 +56,8 @@ constexpr std::string_view kBridgeScript = R"js((() => {
     gathered = [];
     try {
       const text = batch.length === 1 ? batch[0].text : "[" + batch.map((call) => call.text).join(",") + "]";
-      window.webkit.messageHandlers.wendrilo.postMessage(text);
+      if (text.length > MOST_CHARACTERS) throw new Error("the calls are too long to send together");
+      postInPieces(text);
     } catch (error) {
       for (const call of batch) {
         const waiting = pending.get(call.id);
@@ -76,6 +95,14 @@ constexpr std::string_view kBridgeScript = R"js((() => {
   Object.defineProperty(window, "__WENDRILO_INTERNALS__", { value: internals });
   Object.defineProperty(window, "__WENDRILO_DESKTOP__", { value: true });
 })();)js";
+
+// The script's pieces are those the shell joins, and the longest message it
+// sends (three UTF-8 bytes at most a character) is one the shell keeps whole.
+static_assert(kBridgeScript.find(R"js(post((at === 0 ? "<" : end === text.length ? ">" : "+") + text.slice(at, end));)js") !=
+                  std::string_view::npos &&
+              kFirstPiece == '<' && kLastPiece == '>' && kMorePieces == '+');
+static_assert(kBridgeScript.find("const MOST_CHARACTERS = 67108864;") != std::string_view::npos &&
+              3 * std::size_t{67108864} <= kMostJoined);
 
 }  // namespace
 

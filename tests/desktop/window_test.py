@@ -203,6 +203,45 @@ class WindowTest(unittest.TestCase):
         answer = self.driver.run_async(CALL, "wendrilo_hardware_id", {})
         self.assertTrue(answer["ok"], answer)
 
+    def test_long_calls_cross_in_pieces_and_answer_whole(self):
+        # Texts past what one message carries cheaply, of two bytes a character: Arabic throughout, and ASCII
+        # with a little Arabic; quotes, backslashes and a surrogate pair wherever a piece may end.
+        answer = self.driver.run_async("""
+            const done = arguments[0];
+            const internals = window.__WENDRILO_INTERNALS__;
+            const handler = window.webkit.messageHandlers.wendrilo;
+            const post = handler.postMessage;
+            const texts = ["مر \\\"😀".repeat(9000), ("x".repeat(40) + "م😀\\\"").repeat(700)];
+            (async () => {
+              await internals.invoke("wendrilo_db_open", { filename: "pieces-test.sqlite3" });
+              const out = [];
+              for (const text of texts) {
+                const sent = [];
+                handler.postMessage = function (piece) { sent.push(piece[0]); return post.call(this, piece); };
+                const value = await internals.invoke("wendrilo_db_select", { sql: "SELECT ? AS v", params: [text] });
+                handler.postMessage = post;
+                out.push({ same: value[0].v === text, pieces: sent.length, marks: sent[0] + sent.at(-1) });
+              }
+              return out;
+            })().then(done, (error) => done(String(error)));
+        """)
+        for result in answer:
+            self.assertEqual(result["marks"], "<>", answer)
+            self.assertGreater(result["pieces"], 2, answer)
+            self.assertTrue(result["same"], answer)
+
+    def test_stray_pieces_posted_to_the_handler_spoil_no_call(self):
+        self.driver.run("""
+            const handler = window.webkit.messageHandlers.wendrilo;
+            handler.postMessage('+{"id":1,');
+            handler.postMessage('<{"id":2,"cmd":');
+        """)
+        answer = self.driver.run_async(CALL, "wendrilo_hardware_id", {})
+        self.assertTrue(answer["ok"], answer)
+        # A long call after them starts afresh with its own first piece.
+        long = self.driver.run_async(CALL, "wendrilo_no_such_command", {"pad": "x" * 20000})
+        self.assertEqual(long, {"ok": False, "value": "Command wendrilo_no_such_command not found"})
+
     def test_policy_blocks_an_inline_script_without_its_hash(self):
         blocked = self.driver.run_async("""
             const done = arguments[0];

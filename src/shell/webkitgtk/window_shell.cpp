@@ -138,13 +138,21 @@ void WindowShell::on_message(WebKitUserContentManager*, WebKitJavascriptResult* 
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!jsc_value_is_string(value)) return common::log_line("bridge: ignored a message that is not text");
   char* text = jsc_value_to_string(value);
-  auto calls = parse_bridge_message(text);
+  const auto outcome = self->pieces_.add(text, [self](std::string_view whole) { self->receive(whole); });
   g_free(text);
-  for (auto& call : calls) {
+  if (outcome == MessagePieces::Outcome::dropped) {
+    common::log_line("bridge: dropped a message longer than " + std::to_string(kMostJoined) + " bytes");
+  } else if (outcome == MessagePieces::Outcome::stray) {
+    common::log_line("bridge: ignored a piece of a message whose first piece never came");
+  }
+}
+
+void WindowShell::receive(std::string_view text) {
+  for (auto& call : parse_bridge_message(text)) {
     if (call) {
-      self->route(std::move(*call));
+      route(std::move(*call));
     } else if (call.error().id) {
-      self->deliver(self->page_, settle_script(*call.error().id, false, unreadable_call_text(call.error())));
+      deliver(page_, settle_script(*call.error().id, false, unreadable_call_text(call.error())));
     } else {
       // Not one of the page's calls: the bridge's own script always writes the
       // id first, so no promise waits for this message.
@@ -182,14 +190,17 @@ void WindowShell::deliver(std::uint64_t page, std::string_view script) {
 }
 
 void WindowShell::flush_deliveries() {
-  deliveries_.take(page_, [this](std::string_view script) {
-    webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+  deliveries_.take(page_, [this](std::string_view piece) {
+    webkit_web_view_evaluate_javascript(view_, piece.data(), static_cast<gssize>(piece.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
   });
 }
 
 void WindowShell::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  if (event == WEBKIT_LOAD_COMMITTED) ++static_cast<WindowShell*>(data)->page_;
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  auto* self = static_cast<WindowShell*>(data);
+  ++self->page_;
+  self->pieces_.clear();
 }
 
 // The window shows the till and nothing else: a navigation of the main frame

@@ -13,6 +13,7 @@
 #include "shell/assets.h"
 #include "shell/bridge.h"
 #include "shell/builder.h"
+#include "shell/message_pieces.h"
 #include "shell/script_queue.h"
 
 namespace wendrilo::shell::webkitgtk {
@@ -51,6 +52,8 @@ class WindowShell {
   static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
   static void on_automation_started(WebKitWebContext* context, WebKitAutomationSession* session, gpointer self);
 
+  // Reads a whole message of the page and routes its calls.
+  void receive(std::string_view text);
   // Hands one call of the page to the application, with its answer channel.
   void route(BridgeCall call);
   // Runs the script in that page, unless it has gone; callable from any thread.
@@ -69,6 +72,8 @@ class WindowShell {
   std::uint64_t page_ = 0;
   // Answers and channel messages for the page, in the order they were sent.
   ScriptQueue deliveries_;
+  // The pieces of a long message of the page, until its last.
+  MessagePieces pieces_;
 };
 
 }  // namespace wendrilo::shell::webkitgtk

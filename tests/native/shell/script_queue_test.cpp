@@ -83,5 +83,55 @@ TEST(ScriptQueue, ATakeThatThrowsLeavesNothingForTheNext) {
   EXPECT_EQ(take(queue, 1), "try{b()}catch(_){}");
 }
 
+// The pieces one take runs, in order.
+std::vector<std::string> pieces(ScriptQueue& queue, std::uint64_t page) {
+  std::vector<std::string> ran;
+  queue.take(page, [&](std::string_view piece) { ran.emplace_back(piece); });
+  return ran;
+}
+
+TEST(CrossingSize, CountsBytesOfASCIIAndTwoAUnitOtherwise) {
+  const struct {
+    std::string text;
+    std::size_t size;
+  } cases[] = {
+      {"", 0},
+      {"abc", 3},
+      {"\xC3\xA9", 2},                 // é: one unit
+      {"a\xD9\x85\xD8\xB1", 6},         // a and two Arabic letters: three units
+      {"a\xF0\x9F\x98\x80", 6},         // a and an emoji, a surrogate pair: three units
+  };
+  for (const auto& c : cases) EXPECT_EQ(crossing_size(c.text), c.size) << c.text;
+}
+
+// Scripts cross in pieces within the budget, whole scripts each and in order;
+// one text not ASCII makes its piece count two bytes a unit; a script past the
+// budget goes alone.
+TEST(ScriptQueue, ScriptsCrossInPiecesWithinTheBudget) {
+  // "try{a()}catch(_){}" is 18 units.
+  const std::string arabic = "\xD9\x85()";  // 3 units, so its guarded script is 18 units too
+  const std::string large(40, 'x');
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::uint64_t, std::string>> added;
+    std::vector<std::string> pieces;
+  } cases[] = {
+      {"two fit, the third waits", {{1, "a()"}, {1, "b()"}, {1, "c()"}},
+       {"try{a()}catch(_){}try{b()}catch(_){}", "try{c()}catch(_){}"}},
+      {"not ASCII counts double", {{1, arabic}, {1, "b()"}},
+       {"try{" + arabic + "}catch(_){}", "try{b()}catch(_){}"}},
+      {"a large script alone", {{1, "a()"}, {1, large}, {1, "b()"}},
+       {"try{a()}catch(_){}", "try{" + large + "}catch(_){}", "try{b()}catch(_){}"}},
+      {"another page's scripts dropped among them", {{2, "x()"}, {1, "a()"}, {2, "y()"}, {1, "b()"}, {1, "c()"}},
+       {"try{a()}catch(_){}try{b()}catch(_){}", "try{c()}catch(_){}"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptQueue queue(40);
+    for (const auto& [page, script] : c.added) queue.add(page, writes(script));
+    EXPECT_EQ(pieces(queue, 1), c.pieces);
+  }
+}
+
 }  // namespace
 }  // namespace wendrilo::shell
