@@ -235,6 +235,7 @@ asio::awaitable<bool> run_flush(HubState& state, const std::string& tenant) {
         common::log_line("LAN hub cannot read its buffer: " + read.error());
         co_return false;
       }
+      if (read->events.empty()) state.drained_tenants.insert(tenant);
       window = std::move(*read);
     }
     std::erase_if(window.events, [&](const RelayEvent& event) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -45,6 +46,10 @@ struct HubState {
   std::string host;  // the host name taken at launch
   std::optional<std::filesystem::path> web_root;
   Guarded<RelayBuffer> buffer;
+  // Under the buffer's lock: tenants a read of the buffer found nothing of,
+  // with nothing buffered for them since. Their requests go to the cloud
+  // without a flush first, and without reading the buffer to learn that.
+  std::set<std::string, std::less<>> drained_tenants;
   std::size_t pull_limit = 500;
   Guarded<TokenStore> tokens;
   Guarded<bool> reachable{true};

@@ -1,7 +1,11 @@
 #include "lan/hub/launch.h"
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
 
 #include <boost/asio/co_spawn.hpp>
@@ -27,7 +31,12 @@ namespace asio = boost::asio;
 using asio::ip::tcp;
 
 constexpr int kBacklog = 128;
-constexpr int kWorkers = 2;
+// Each worker thread runs a runtime of its own and accepts on its own copy of
+// the listener, so a connection lives on the thread that took it: its steps
+// never pass between threads. With one runtime shared by both, every step
+// that became ready woke the other thread, and that cost a third of the CPU
+// a relayed request took.
+constexpr std::size_t kWorkers = 2;
 
 // A task that throws has broken an invariant: the hub never swallows it.
 void fail_fast(std::exception_ptr thrown) {
@@ -56,6 +65,30 @@ std::expected<tcp::acceptor, std::string> bind_listener(asio::io_context& runtim
   return listener;
 }
 
+// A second acceptor on the same listening socket, for another runtime. The
+// kernel's queue of new connections is one; whichever worker is free takes
+// the next.
+std::expected<tcp::acceptor, std::string> copy_listener(asio::io_context& runtime, tcp::acceptor& listener) {
+  const int copy = ::fcntl(listener.native_handle(), F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return std::unexpected(std::string(std::strerror(errno)));
+  boost::system::error_code error;
+  tcp::acceptor acceptor(runtime);
+  if (acceptor.assign(tcp::v4(), copy, error); error) {
+    ::close(copy);
+    return std::unexpected(error.message());
+  }
+  if (acceptor.non_blocking(true, error); error) return std::unexpected(error.message());
+  return acceptor;
+}
+
+// A worker's share of the hub's connection limit: the shares add up to the
+// limit, so the workers together never hold more, and while one is full the
+// other still takes clients.
+ServerLimits share_of(ServerLimits limits, std::size_t worker) {
+  limits.connections = limits.connections / kWorkers + (worker < limits.connections % kWorkers ? 1 : 0);
+  return limits;
+}
+
 }  // namespace
 
 std::string HubStartError::text() const {
@@ -69,20 +102,22 @@ std::string HubStartError::text() const {
   return cause;
 }
 
-RunningHub::RunningHub(std::unique_ptr<asio::io_context> runtime, std::vector<std::thread> threads,
+RunningHub::RunningHub(std::vector<std::unique_ptr<asio::io_context>> runtimes, std::vector<std::thread> threads,
                        std::shared_ptr<HubState> state, std::uint16_t port)
-    : runtime_(std::move(runtime)), threads_(std::move(threads)), state_(std::move(state)), port_(port) {}
+    : runtimes_(std::move(runtimes)), threads_(std::move(threads)), state_(std::move(state)), port_(port) {}
 
 RunningHub::~RunningHub() {
   advertisement_.reset();
-  if (runtime_) runtime_->stop();
+  // All stop before any is torn down: a task ending in one may wake a task of
+  // the other, and a stopped runtime drops that wake-up.
+  for (auto& runtime : runtimes_) runtime->stop();
   for (auto& thread : threads_) {
     if (thread.joinable()) thread.join();
   }
   // Tasks still suspended end here, with the listener and their connections;
   // kept cloud connections go first, while their runtime still exists.
   if (state_ && state_->cloud) state_->cloud->drop_idle();
-  runtime_.reset();
+  runtimes_.clear();
 }
 
 void RunningHub::advertise(std::unique_ptr<Advertisement> advertisement) { advertisement_ = std::move(advertisement); }
@@ -98,13 +133,21 @@ std::expected<std::unique_ptr<RunningHub>, HubStartError> launch_hub(const HubCo
   auto tls = server_tls(*material);
   if (!tls) return std::unexpected(HubStartError{HubStartError::Kind::certificate, tls.error().text(), {}});
 
-  auto runtime = std::make_unique<asio::io_context>(kWorkers);
-  auto listener = bind_listener(*runtime, config.bind, config.port);
-  if (!listener) {
-    return std::unexpected(
-        HubStartError{HubStartError::Kind::listen, listener.error(), fmt::format("{}:{}", config.bind, config.port)});
-  }
+  std::vector<std::unique_ptr<asio::io_context>> runtimes;
+  for (std::size_t i = 0; i < kWorkers; ++i) runtimes.push_back(std::make_unique<asio::io_context>(1));
+  const auto listen_error = [&](std::string cause) {
+    return HubStartError{HubStartError::Kind::listen, std::move(cause), fmt::format("{}:{}", config.bind, config.port)};
+  };
+  std::vector<tcp::acceptor> listeners;
+  auto listener = bind_listener(*runtimes.front(), config.bind, config.port);
+  if (!listener) return std::unexpected(listen_error(listener.error()));
   const std::uint16_t port = listener->local_endpoint().port();
+  for (std::size_t i = 1; i < kWorkers; ++i) {
+    auto copy = copy_listener(*runtimes[i], *listener);
+    if (!copy) return std::unexpected(listen_error(copy.error()));
+    listeners.push_back(std::move(*copy));
+  }
+  listeners.insert(listeners.begin(), std::move(*listener));
 
   auto tokens = token_store_from(reload_proven_tokens(*buffer));
   auto cloud = CloudClient::create(config.cloud_url);
@@ -122,22 +165,25 @@ std::expected<std::unique_ptr<RunningHub>, HubStartError> launch_hub(const HubCo
   state->bind = config.bind;
   state->port = port;
 
-  asio::co_spawn(*runtime, accept_loop(std::move(*listener), *tls, state, config.limits), fail_fast);
-  asio::co_spawn(*runtime, flush_task(state), fail_fast);
+  for (std::size_t i = 0; i < kWorkers; ++i) {
+    asio::co_spawn(*runtimes[i], accept_loop(std::move(listeners[i]), *tls, state, share_of(config.limits, i)),
+                   fail_fast);
+  }
+  asio::co_spawn(*runtimes.front(), flush_task(state), fail_fast);
   std::vector<std::thread> threads;
   try {
-    for (int i = 0; i < kWorkers; ++i) {
+    for (auto& runtime : runtimes) {
       threads.emplace_back([io = runtime.get()] {
         pthread_setname_np(pthread_self(), "wendrilo-hub");
         io->run();
       });
     }
   } catch (const std::system_error& error) {
-    runtime->stop();
+    for (auto& runtime : runtimes) runtime->stop();
     for (auto& thread : threads) thread.join();
     return std::unexpected(HubStartError{HubStartError::Kind::runtime, error.what(), {}});
   }
-  auto hub = std::make_unique<RunningHub>(std::move(runtime), std::move(threads), state, port);
+  auto hub = std::make_unique<RunningHub>(std::move(runtimes), std::move(threads), state, port);
 
   if (config.advertise) {
     auto advertisement = advertise_hub(config.name, port, config.bind);

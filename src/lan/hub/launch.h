@@ -46,11 +46,11 @@ struct HubStartError {
   std::string text() const;
 };
 
-// A hub that serves: its runtime with two "wendrilo-hub" threads, the
-// listener's address and the state its handlers share.
+// A hub that serves: two "wendrilo-hub" threads, each running a runtime of
+// its own, the listener's address and the state its handlers share.
 class RunningHub {
  public:
-  RunningHub(std::unique_ptr<boost::asio::io_context> runtime, std::vector<std::thread> threads,
+  RunningHub(std::vector<std::unique_ptr<boost::asio::io_context>> runtimes, std::vector<std::thread> threads,
              std::shared_ptr<HubState> state, std::uint16_t port);
   ~RunningHub();
   RunningHub(const RunningHub&) = delete;
@@ -63,7 +63,7 @@ class RunningHub {
 
  private:
   friend void stop_hub(std::unique_ptr<RunningHub> hub);
-  std::unique_ptr<boost::asio::io_context> runtime_;
+  std::vector<std::unique_ptr<boost::asio::io_context>> runtimes_;
   std::vector<std::thread> threads_;
   std::shared_ptr<HubState> state_;
   std::uint16_t port_ = 0;
@@ -75,7 +75,7 @@ class RunningHub {
 // files already written stay.
 std::expected<std::unique_ptr<RunningHub>, HubStartError> launch_hub(const HubConfig& config);
 
-// Withdraws the announcement and stops the runtime; the listener is closed
+// Withdraws the announcement and stops the runtimes; the listener is closed
 // when it returns, so the same address can be bound again at once. Requests
 // in flight are cut off.
 void stop_hub(std::unique_ptr<RunningHub> hub);

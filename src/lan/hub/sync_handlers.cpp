@@ -30,12 +30,17 @@ HubAnswer rejected_push(std::string detail) {
   return json_answer(400, common::json{{"message", "sync_events_rejected"}, {"detail", std::move(detail)}});
 }
 
+bool known_drained(HubState& state, const std::string& tenant) {
+  std::lock_guard held(state.buffer.lock);
+  return state.drained_tenants.contains(tenant);
+}
+
 // Whether the request may try the cloud: a proven till's tenant is drained
 // first, and while anything of it stays buffered the new traffic waits
 // behind it.
 asio::awaitable<bool> drained(HubState& state, const RequestCredentials& credentials) {
   auto tenant = tenant_of_request(state, credentials);
-  if (!tenant) co_return true;
+  if (!tenant || known_drained(state, *tenant)) co_return true;
   co_return co_await flush_tenant(state, std::move(*tenant));
 }
 
@@ -49,6 +54,7 @@ HubAnswer push_locally(HubState& state, const HubRequest& request, const Request
   auto push = parse_push_body(*parsed);
   if (!push) return rejected_push(push.error());
   std::lock_guard held(state.buffer.lock);
+  state.drained_tenants.erase(*tenant);
   auto stored = buffer_events(state.buffer.value, *tenant, *device, *push);
   if (!stored) return refusal_answer_with_detail(kBufferFailed, stored.error());
   return json_answer(200, common::json{{"applied", stored->applied},

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "common/json.h"
 #include "launched_hub.h"
@@ -96,6 +98,29 @@ TEST_F(RelayTest, WithoutTheCloudPushesAreBufferedAndSharedWithSecretsHeldBack) 
   // Elsewhere: no cloud, no local answer.
   EXPECT_NE(call("GET", "/api/sync/snapshot", kTillA).body.find("lan_hub_cannot_bootstrap"), std::string::npos);
   EXPECT_NE(call("GET", "/api/catalog/items", kTillA).body.find("lan_hub_offline"), std::string::npos);
+}
+
+// What was buffered while the cloud was away reaches it before the tenant's
+// next request does, also when the hub had seen that tenant drained before.
+TEST_F(RelayTest, BufferedEventsReachTheCloudBeforeTheNextPush) {
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(call("GET", "/api/sync/pull?since=0", kTillA).status_line, "HTTP/1.1 200 OK");
+  cloud_.answer_with([](const CloudSeen&) { return CloudAnswer{0}; });
+  EXPECT_EQ(call("POST", "/api/sync/push", kTillA, R"({"events":[{"eventId":"e1","payload":{}}]})").body,
+            R"({"applied":1,"duplicates":[],"latestVersion":0,"relay":"lan"})");
+  cloud_.answer_with([](const CloudSeen&) { return CloudAnswer{}; });
+  const std::size_t before = cloud_.seen().size();
+  EXPECT_EQ(call("POST", "/api/sync/push", kTillA, R"({"events":[{"eventId":"e2","payload":{}}]})").status_line,
+            "HTTP/1.1 200 OK");
+  std::vector<std::string> pushes;  // since the cloud came back: who sent each push, and which event it held
+  const auto seen_all = cloud_.seen();
+  for (const auto& seen : std::vector<CloudSeen>(seen_all.begin() + static_cast<std::ptrdiff_t>(before), seen_all.end())) {
+    if (seen.target != "/api/sync/push") continue;
+    const std::string sender = seen.header("x-wendrilo-relay") == "hub" ? "hub:" : "till:";
+    for (const std::string id : {"e1", "e2"}) {
+      if (seen.body.find('"' + id + '"') != std::string::npos) pushes.push_back(sender + id);
+    }
+  }
+  EXPECT_EQ(pushes, (std::vector<std::string>{"hub:e1", "till:e2"}));
 }
 
 TEST_F(RelayTest, HostilePushesAreRefusedWhole) {

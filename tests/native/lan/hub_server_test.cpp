@@ -10,6 +10,7 @@
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "launched_hub.h"
 
@@ -184,18 +185,23 @@ TEST_F(LaunchedHubTest, SilentClientsAreDroppedAndConnectionsAreCapped) {
   EXPECT_EQ(read_all(silent), "");
   ::close(silent);
 
-  // Two held connections fill the hub; a third client waits until one ends.
-  hub_.reset();
-  start(ServerLimits{std::chrono::seconds(30), std::chrono::seconds(30), std::chrono::seconds(30), 2});
-  const int first = connect_to(hub_->port());
-  const int second = connect_to(hub_->port());
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  const std::string quick = run("curl -sk -o /dev/null -w '%{http_code}' --max-time 1 " + origin() + "/api/lan/status");
-  EXPECT_EQ(quick, "000");
-  ::close(first);
-  const std::string later = run("curl -sk -o /dev/null -w '%{http_code}' --max-time 5 " + origin() + "/api/lan/status");
-  EXPECT_EQ(later, "200");
-  ::close(second);
+  // As many held connections as the limit fill the hub, however its workers
+  // share them out; the next client waits until one ends.
+  for (const std::size_t limit : {2, 3}) {
+    hub_.reset();
+    start(ServerLimits{std::chrono::seconds(30), std::chrono::seconds(30), std::chrono::seconds(30), limit});
+    std::vector<int> held;
+    for (std::size_t i = 0; i < limit; ++i) held.push_back(connect_to(hub_->port()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string quick =
+        run("curl -sk -o /dev/null -w '%{http_code}' --max-time 1 " + origin() + "/api/lan/status");
+    EXPECT_EQ(quick, "000") << limit;
+    ::close(held.front());
+    const std::string later =
+        run("curl -sk -o /dev/null -w '%{http_code}' --max-time 5 " + origin() + "/api/lan/status");
+    EXPECT_EQ(later, "200") << limit;
+    for (std::size_t i = 1; i < limit; ++i) ::close(held[i]);
+  }
 }
 
 // Stopping while every connection slot is held ends the held connections
