@@ -12,6 +12,9 @@ export interface SellableProduct {
   readonly baseCost: Money;
 }
 
+/** The columns of a products row that `readSellable` reads. */
+export const SELLABLE_COLUMNS = ["uid", "name_ar", "name_en", "category_uid", "cost_price"] as const;
+
 export function readSellable(row: Row, currency: Currency): RowReading<SellableProduct> {
   return readRow("product", row, (f) => ({
     uid: f.text("uid"),

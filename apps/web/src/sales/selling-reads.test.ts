@@ -15,6 +15,7 @@ import {
   loadScannedProduct,
   loadShopSettings,
 } from "./selling-reads";
+import { SELLABLE_COLUMNS } from "./sellable-product";
 import { AT, insert, SHOP, shopDatabase } from "./testing/shop-database";
 
 const ready = await replicaDoorsReady();
@@ -103,7 +104,8 @@ describe.skipIf(!ready)("selling reads", () => {
     ])("%s", async (_, code, productUid, matchedUnitUid, unitUids) => {
       const found = await loadScannedProduct(db, SHOP, code, "SAR");
       if (productUid === null) return expect(found).toBeNull();
-      expect(found?.product).toMatchObject({ uid: productUid, barcode: expect.any(String), name_ar: productUid });
+      expect(found?.product).toMatchObject({ uid: productUid, name_ar: productUid });
+      expect(Object.keys(found!.product).sort()).toEqual([...SELLABLE_COLUMNS].sort());
       expect(Object.keys(found!.product).filter((key) => key.startsWith("unit:") || key === "matched_unit_uid")).toEqual([]);
       expect(found?.matchedUnitUid).toBe(matchedUnitUid);
       expect(found?.units.values.map((u) => u.uid)).toEqual(unitUids);

@@ -9,7 +9,7 @@ import { readRule, type PromotionRule } from "./promotion-rules";
 import { gather, readRow, type ImpairedRow, type Readings } from "./row-reading";
 import { readShopSettings, type ShopSettings } from "./shop-settings";
 import { readUnit, type ProductUnit } from "./units";
-import { selectColumns } from "../local-db/repository/sql";
+import { SELLABLE_COLUMNS } from "./sellable-product";
 
 /**
  * The shop's selling settings, or null when neither the shop nor its cloud account names a country we sell
@@ -69,7 +69,7 @@ export async function loadPromotionRules(db: StatementDriver, tenantId: string):
   return gather(rows.map(readRule));
 }
 
-/** A scanned code's product as the catalogue holds it, the unit the code named (if any), and its live units. */
+/** A scanned code's product with the columns selling reads of it, the unit the code named (if any), and its live units. */
 export interface ScannedProduct {
   readonly product: Row;
   readonly matchedUnitUid: string | null;
@@ -78,6 +78,8 @@ export interface ScannedProduct {
 
 /** The unit columns of the scan's statement are named apart from the product's, which share some names. */
 const UNIT_KEY = "unit:";
+/** Only what selling reads of the product: every byte of the answer crosses the bridge while the cashier waits. */
+const SCANNED_PRODUCT_COLUMNS = SELLABLE_COLUMNS.map((name) => `p."${name}"`).join(", ");
 const unitKey = (name: string) => `${UNIT_KEY}${name}`;
 
 /**
@@ -99,7 +101,7 @@ export async function loadScannedProduct(
        UNION ALL SELECT u."product_uid", u."uid", 1 FROM "product_units" AS u JOIN "products" AS p ON p."uid" = u."product_uid"
          WHERE u."tenant_id" = ? AND u."deleted_at" IS NULL AND u."barcode" = ? AND ${sellable}
        ORDER BY "via" LIMIT 1)
-     SELECT ${selectColumns("products", "p")}, "hit"."unit_uid" AS "matched_unit_uid",
+     SELECT ${SCANNED_PRODUCT_COLUMNS}, "hit"."unit_uid" AS "matched_unit_uid",
        ${UNIT_NAMES.map((name) => `u."${name}" AS "${unitKey(name)}"`).join(", ")}
      FROM "hit" JOIN "products" AS p ON p."uid" = "hit"."product_uid"
      LEFT JOIN "product_units" AS u ON u."product_uid" = p."uid" AND +u."tenant_id" = ? AND u."deleted_at" IS NULL
