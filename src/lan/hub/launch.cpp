@@ -138,16 +138,16 @@ std::expected<std::unique_ptr<RunningHub>, HubStartError> launch_hub(const HubCo
   const auto listen_error = [&](std::string cause) {
     return HubStartError{HubStartError::Kind::listen, std::move(cause), fmt::format("{}:{}", config.bind, config.port)};
   };
-  std::vector<tcp::acceptor> listeners;
   auto listener = bind_listener(*runtimes.front(), config.bind, config.port);
   if (!listener) return std::unexpected(listen_error(listener.error()));
   const std::uint16_t port = listener->local_endpoint().port();
+  std::vector<tcp::acceptor> listeners;
+  listeners.push_back(std::move(*listener));
   for (std::size_t i = 1; i < kWorkers; ++i) {
-    auto copy = copy_listener(*runtimes[i], *listener);
+    auto copy = copy_listener(*runtimes[i], listeners.front());
     if (!copy) return std::unexpected(listen_error(copy.error()));
     listeners.push_back(std::move(*copy));
   }
-  listeners.insert(listeners.begin(), std::move(*listener));
 
   auto tokens = token_store_from(reload_proven_tokens(*buffer));
   auto cloud = CloudClient::create(config.cloud_url);

@@ -10,6 +10,7 @@ import { gather, readRow, type ImpairedRow, type Readings } from "./row-reading"
 import { readShopSettings, type ShopSettings } from "./shop-settings";
 import { readUnit, type ProductUnit } from "./units";
 import { SELLABLE_COLUMNS } from "./sellable-product";
+import { qualifiedColumns } from "../local-db/repository/sql";
 
 /**
  * The shop's selling settings, or null when neither the shop nor its cloud account names a country we sell
@@ -79,7 +80,7 @@ export interface ScannedProduct {
 /** The unit columns of the scan's statement are named apart from the product's, which share some names. */
 const UNIT_KEY = "unit:";
 /** Only what selling reads of the product: every byte of the answer crosses the bridge while the cashier waits. */
-const SCANNED_PRODUCT_COLUMNS = SELLABLE_COLUMNS.map((name) => `p."${name}"`).join(", ");
+const SCANNED_PRODUCT_COLUMNS = qualifiedColumns("p", SELLABLE_COLUMNS);
 const unitKey = (name: string) => `${UNIT_KEY}${name}`;
 
 /**

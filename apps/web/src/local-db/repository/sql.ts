@@ -15,13 +15,16 @@ export function selectColumns(table: string, alias?: string): string {
   if (selection === undefined) {
     const declared = replicaTables.find((t) => t.name === table);
     if (!declared) throw new Error(`no declared table ${table}`);
-    selection = declared.columns
-      .map(({ name }) => (alias ? `${quoteName(alias)}.${quoteName(name)} AS ${quoteName(name)}` : quoteName(name)))
-      .join(", ");
+    const names = declared.columns.map(({ name }) => name);
+    selection = alias ? qualifiedColumns(alias, names) : names.map(quoteName).join(", ");
     selections.set(key, selection);
   }
   return selection;
 }
+
+/** The columns, each qualified by the alias and named by itself (see selectColumns). */
+export const qualifiedColumns = (alias: string, names: readonly string[]): string =>
+  names.map((name) => `${quoteName(alias)}.${quoteName(name)} AS ${quoteName(name)}`).join(", ");
 
 /** "?, ?, ?" for an IN list of count values. */
 export const placeholders = (count: number): string => Array.from({ length: count }, () => "?").join(", ");
