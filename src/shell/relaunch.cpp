@@ -1,6 +1,9 @@
 #include "shell/relaunch.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -26,6 +29,21 @@ std::vector<std::string> own_arguments() {
   return args;
 }
 
+// Marks every descriptor past the standard three to close on exec: Asio opens
+// its sockets without that mark, so the hub's listener would pass to the new
+// program and keep the port from its new hub, with nobody accepting on it.
+void close_all_on_exec() {
+  if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+  // Kernels before 5.11 lack the call: each open descriptor is marked instead.
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    int fd = -1;
+    const std::string name = entry.path().filename().string();
+    std::from_chars(name.data(), name.data() + name.size(), fd);
+    if (fd > 2) ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
+  }
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> own_executable() {
@@ -41,6 +59,7 @@ std::string relaunch(const std::filesystem::path& executable) {
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   std::fflush(nullptr);
+  close_all_on_exec();
   ::execv(executable.c_str(), argv.data());
   return std::string("cannot start the program again: ") + std::strerror(errno);
 }
