@@ -43,8 +43,22 @@ function reasonAgainst(event: Record<string, unknown>): string | null {
   return null;
 }
 
+// The event ids of each log, brought up to date as the log grows (it only ever grows): gathering them afresh on
+// every push made a push cost as much as the whole log, and a long run of pushes slowed to a crawl.
+const seenIds = new WeakMap<readonly SyncRecord[], { count: number; ids: Set<string> }>();
+
+function knownIds(log: readonly SyncRecord[]): Set<string> {
+  let seen = seenIds.get(log);
+  if (!seen) {
+    seen = { count: 0, ids: new Set() };
+    seenIds.set(log, seen);
+  }
+  for (; seen.count < log.length; seen.count += 1) seen.ids.add(log[seen.count]!.eventId);
+  return seen.ids;
+}
+
 export function appendEvents(tenant: Tenant, deviceUid: string, events: unknown[], now = new Date()): PushOutcome {
-  const known = new Set(tenant.log.map((record) => record.eventId));
+  const known = knownIds(tenant.log);
   const outcome: PushOutcome = { applied: 0, duplicates: [], latestVersion: 0, rejected: [] };
   for (const raw of events) {
     const event = isObject(raw) ? raw : {};
