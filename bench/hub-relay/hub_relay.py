@@ -97,9 +97,7 @@ def nginx_processes(master):
 
 def measure(target, token, pids, cloud):
     """Requests a second, the server's and the stand-in's CPU time per request in milliseconds, and the share
-    of one core the stand-in was busy: near 1, the stand-in and not the server sets the pace. The stand-in's
-    cost a push grows with the events its tenant already holds, so its figure compares only between rounds
-    of similar counts."""
+    of one core the stand-in was busy: near 1, the stand-in and not the server sets the pace."""
     counts = multiprocessing.Manager().dict()
     deadline = time.time() + SECONDS
     workers = [multiprocessing.Process(target=client, args=(target, token, deadline, i, counts)) for i in range(CLIENTS)]
