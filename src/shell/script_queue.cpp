@@ -7,15 +7,11 @@ namespace {
 // Room kept for the next scripts past a take; a rare larger answer gives its room back.
 constexpr std::size_t kKeptRoom = std::size_t{1} << 20;
 
-void keep_room(std::string& text) {
-  text.clear();
-  if (text.capacity() > kKeptRoom) text = std::string();
-}
-
-template <class Vector>
-void keep_room(Vector& items) {
+// For the texts and the lists of where scripts end alike.
+template <class Container>
+void keep_room(Container& items) {
   items.clear();
-  if (items.capacity() > kKeptRoom / sizeof(items[0])) items = Vector();
+  if (items.capacity() > kKeptRoom / sizeof(items[0])) items = Container();
 }
 
 // What a text adds to a piece: its UTF-16 units, and whether any of them is
@@ -70,6 +66,12 @@ std::string_view ScriptQueue::take_text(std::uint64_t page) {
 
 const std::vector<std::size_t>& ScriptQueue::piece_ends(std::string_view scripts) {
   piece_ends_.clear();
+  // A text crosses in at most two bytes a byte: most takes are one short
+  // answer, which need not be measured script by script.
+  if (2 * scripts.size() <= piece_budget_) {
+    if (!scripts.empty()) piece_ends_.push_back(scripts.size());
+    return piece_ends_;
+  }
   std::size_t from = 0;
   Units piece;
   for (const std::size_t end : picked_ends_) {
