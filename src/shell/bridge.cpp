@@ -51,10 +51,14 @@ constexpr std::string_view kBridgeScript = R"js((() => {
   };
   // Sends the calls gathered in this turn. Each was written to text when it
   // was made, so a caller that changes its arguments afterwards changes nothing.
+  // They go together or not at all: a COMMIT may travel behind writes whose
+  // answers the page has not seen, and must not arrive without one of them.
   const send = () => {
     const batch = gathered;
     gathered = [];
     try {
+      const unwritable = batch.find((call) => call.text === null);
+      if (unwritable) throw unwritable.error;
       const text = batch.length === 1 ? batch[0].text : "[" + batch.map((call) => call.text).join(",") + "]";
       if (text.length > MOST_CHARACTERS) throw new Error("the calls are too long to send together");
       postInPieces(text);
@@ -73,15 +77,15 @@ constexpr std::string_view kBridgeScript = R"js((() => {
         const message = { id, cmd, headers: headersOf(options) };
         const bytes = asBytes(args);
         if (bytes) message.bytes = bytes; else message.args = args === undefined ? {} : args;
-        let text;
+        let text = null;
+        let error = null;
         try {
           text = JSON.stringify(message);
-        } catch (error) {
-          reject(String(error));
-          return;
+        } catch (thrown) {
+          error = thrown;
         }
         pending.set(id, { resolve, reject });
-        gathered.push({ id, text });
+        gathered.push({ id, text, error });
         if (gathered.length === 1) queueMicrotask(send);
       });
     },

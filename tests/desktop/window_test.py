@@ -177,6 +177,26 @@ class WindowTest(unittest.TestCase):
         self.assertRegex(answer["answers"][0]["value"], r"^WDL-")
         self.assertEqual(answer["answers"][1:], [{"ok": ok, "value": value} for _, _, ok, value in BRIDGE_CASES])
 
+    def test_a_call_that_cannot_be_written_keeps_its_whole_turn_from_going(self):
+        answer = self.driver.run_async("""
+            const done = arguments[0];
+            const internals = window.__WENDRILO_INTERNALS__;
+            const handler = window.webkit.messageHandlers.wendrilo;
+            const post = handler.postMessage;
+            let posted = 0;
+            handler.postMessage = function (text) { posted += 1; return post.call(this, text); };
+            const settled = (promise) => promise.then(() => "answered", (value) => String(value));
+            const turn = [internals.invoke("wendrilo_hardware_id", {}), internals.invoke("wendrilo_hardware_id", { n: 1n })];
+            Promise.all(turn.map(settled)).then((answers) => {
+              handler.postMessage = post;
+              done({ posted, answers });
+            });
+        """)
+        self.assertEqual(answer["posted"], 0, answer)
+        self.assertEqual(len(set(answer["answers"])), 1, answer)
+        self.assertRegex(answer["answers"][0], "BigInt")
+        self.assertTrue(self.driver.run_async(CALL, "wendrilo_hardware_id", {})["ok"])
+
     def test_a_built_command_resolves(self):
         answer = self.driver.run_async(CALL, "wendrilo_hardware_id", {})
         self.assertTrue(answer["ok"], answer)
