@@ -89,7 +89,9 @@ void db_exec(Call& call) {
   if (!state) return;
   auto sql = call.required<std::string_view>("sql");
   if (!sql) return;
-  call.settle(respond_unit(command_result(replica::exec_statement(*state, *sql))));
+  auto whole = call.optional<bool>("whole");
+  if (!whole) return;
+  call.settle(respond_unit(command_result(replica::exec_statement(*state, *sql, whole->value_or(false)))));
   replica::checkpoint_when_due(*state);
 }
 

@@ -201,6 +201,14 @@ auto watching_transaction(Connection& connection, Work&& work) {
   return result;
 }
 
+// A failed statement is noted, for a COMMIT that asks for the whole
+// transaction; refusals before the lock count as much as SQLite's.
+template <class T>
+std::expected<T, ReplicaError> noted(ReplicaState& state, std::expected<T, ReplicaError> result) {
+  if (!result) [[unlikely]] state.note_failure();
+  return result;
+}
+
 // The page's ROLLBACK closes the lost transaction; a BEGIN starts afresh (a
 // page reloaded before its ROLLBACK could send one).
 bool settles_lost_transaction(const std::vector<std::string>& words) {
@@ -240,18 +248,28 @@ std::expected<void, ReplicaError> run_exec(Connection& connection, std::string_v
 
 }  // namespace
 
-std::expected<void, ReplicaError> exec_statement(ReplicaState& state, std::string_view sql) {
-  if (auto admitted = admit_statement(EXEC_DOOR, EXEC_SHAPES, sql); !admitted) return admitted;
-  return state.with_slot([&](std::optional<Connection>& slot) -> std::expected<void, ReplicaError> {
+std::expected<void, ReplicaError> exec_statement(ReplicaState& state, std::string_view sql, bool whole_only) {
+  if (auto admitted = admit_statement(EXEC_DOOR, EXEC_SHAPES, sql); !admitted) return noted(state, admitted);
+  return noted(state, state.with_slot([&](std::optional<Connection>& slot) -> std::expected<void, ReplicaError> {
     if (!slot) return std::unexpected(errors::DatabaseNotOpen{});
     const auto words = leading_keywords(sql, 3);
+    if (whole_only && !ends_transaction(words)) {
+      return std::unexpected(DatabaseError{"only a COMMIT can ask for the whole transaction"});
+    }
     if (settles_lost_transaction(words)) {
       slot->set_hold(Hold::none);
     } else if (auto refused = refuse_held(*slot, ends_transaction(words)); !refused) {
       return refused;
     }
-    return run_exec(*slot, sql, !words.empty() && words[0] == "BEGIN");
-  });
+    if (whole_only && state.failed_since_begin()) {
+      return std::unexpected(DatabaseError{
+          "a statement of the transaction failed, so it is not committed; it waits for the page's ROLLBACK"});
+    }
+    const bool begins = !words.empty() && words[0] == "BEGIN";
+    auto ran = run_exec(*slot, sql, begins);
+    if (ran && begins) state.note_begun();
+    return ran;
+  }));
 }
 
 namespace {
@@ -339,28 +357,32 @@ auto read_with(const BoundValues& values) {
 
 std::expected<std::uint64_t, ReplicaError> run_statement(ReplicaState& state, std::string_view sql,
                                                          const Params& params) {
-  if (auto admitted = admit_statement(RUN_DOOR, RUN_SHAPES, sql); !admitted) return std::unexpected(admitted.error());
-  auto values = values_from_params(params);
-  if (!values) return std::unexpected(values.error());
-  return run_admitted(state, kRunDoor, sql, 0, run_with(bound_values(*values)));
+  return noted(state, [&]() -> std::expected<std::uint64_t, ReplicaError> {
+    if (auto admitted = admit_statement(RUN_DOOR, RUN_SHAPES, sql); !admitted) return std::unexpected(admitted.error());
+    auto values = values_from_params(params);
+    if (!values) return std::unexpected(values.error());
+    return run_admitted(state, kRunDoor, sql, 0, run_with(bound_values(*values)));
+  }());
 }
 
 [[gnu::hot]] std::expected<std::uint64_t, ReplicaError> run_statement(ReplicaState& state, std::string_view sql,
                                                                       const BoundValues& values) {
-  return through_door(state, kRunDoor, sql, 0, run_with(values),
-                      [&] { return admit_statement(RUN_DOOR, RUN_SHAPES, sql); });
+  return noted(state, through_door(state, kRunDoor, sql, 0, run_with(values),
+                                   [&] { return admit_statement(RUN_DOOR, RUN_SHAPES, sql); }));
 }
 
 std::expected<std::string, ReplicaError> select_rows(ReplicaState& state, std::string_view sql, const Params& params) {
-  if (auto admitted = admit_read(sql); !admitted) return std::unexpected(admitted.error());
-  auto values = values_from_params(params);
-  if (!values) return std::unexpected(values.error());
-  return run_admitted(state, kReadDoor, sql, "[]", read_with(bound_values(*values)));
+  return noted(state, [&]() -> std::expected<std::string, ReplicaError> {
+    if (auto admitted = admit_read(sql); !admitted) return std::unexpected(admitted.error());
+    auto values = values_from_params(params);
+    if (!values) return std::unexpected(values.error());
+    return run_admitted(state, kReadDoor, sql, "[]", read_with(bound_values(*values)));
+  }());
 }
 
 [[gnu::hot]] std::expected<std::string, ReplicaError> select_rows(ReplicaState& state, std::string_view sql,
                                                                   const BoundValues& values) {
-  return through_door(state, kReadDoor, sql, "[]", read_with(values), [&] { return admit_read(sql); });
+  return noted(state, through_door(state, kReadDoor, sql, "[]", read_with(values), [&] { return admit_read(sql); }));
 }
 
 [[gnu::hot]] void checkpoint_when_due(ReplicaState& state) {

@@ -15,7 +15,10 @@ namespace wendrilo::replica {
 // parameters before it takes the lock, so a refused call never waits for it.
 
 // One statement without parameters (schema and transaction control), prepared afresh.
-std::expected<void, ReplicaError> exec_statement(ReplicaState& state, std::string_view sql);
+// A COMMIT sent `whole_only` commits only when no statement has failed since
+// the BEGIN; otherwise it is refused, and the transaction stays open for the
+// page's ROLLBACK.
+std::expected<void, ReplicaError> exec_statement(ReplicaState& state, std::string_view sql, bool whole_only = false);
 
 // One parameterised write; answers the rows it changed.
 std::expected<std::uint64_t, ReplicaError> run_statement(ReplicaState& state, std::string_view sql,

@@ -50,6 +50,14 @@ class ReplicaState {
   // back without taking the lock again.
   bool checkpoint_may_be_due() const { return checkpoint_due_.load(std::memory_order_relaxed); }
 
+  // Whether a statement has failed since the last BEGIN: a COMMIT that asks
+  // for the whole transaction is refused then (the page may send it behind
+  // statements whose answers it has not seen). Noted without the lock, as a
+  // refusal before the lock never waits for it.
+  void note_failure() { failed_since_begin_.store(true); }
+  void note_begun() { failed_since_begin_.store(false); }
+  bool failed_since_begin() const { return failed_since_begin_.load(); }
+
  private:
   // Notes, as the work leaves the slot, whether its log is due.
   struct NoteCheckpoint {
@@ -63,6 +71,7 @@ class ReplicaState {
   std::chrono::seconds limit_;
   std::optional<Connection> slot_;
   std::atomic<bool> checkpoint_due_ = false;
+  std::atomic<bool> failed_since_begin_ = false;
 };
 
 }  // namespace wendrilo::replica

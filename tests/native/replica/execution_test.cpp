@@ -288,6 +288,52 @@ TEST_F(Execution, NothingRunsAfterAFailedBeginUntilTheRollback) {
   EXPECT_EQ(run(insert, {"b"}), 1);
 }
 
+// The page may send a COMMIT behind writes whose answers it has not seen:
+// asked for the whole transaction, it commits only if every statement since
+// the BEGIN succeeded, whichever way one failed.
+TEST_F(Execution, ACommitAskingForTheWholeTransactionIsRefusedAfterAnyFailure) {
+  const std::string insert = "INSERT INTO items (name) VALUES (?)";
+  const ordered_json whole_commit = {{"sql", "COMMIT"}, {"whole", true}};
+  const struct {
+    const char* name;
+    const char* code;
+    const char* command;
+    ordered_json args;
+  } failures[] = {
+      {"a constraint", "DATABASE_ERROR", "wendrilo_db_run", {{"sql", insert}, {"params", {"a"}}}},
+      {"the gate", "DATABASE_ERROR", "wendrilo_db_run", {{"sql", "SELECT 1"}, {"params", ordered_json::array()}}},
+      {"a parameter", "UNSUPPORTED_PARAMETER", "wendrilo_db_run", {{"sql", insert}, {"params", {ordered_json::object()}}}},
+      {"a read", "DATABASE_ERROR", "wendrilo_db_select", {{"sql", "SELECT nonsense FROM nowhere"}, {"params", ordered_json::array()}}},
+  };
+  for (const auto& failure : failures) {
+    SCOPED_TRACE(failure.name);
+    exec("BEGIN IMMEDIATE");
+    run(insert, {"a"});
+    fails(failure.code, failure.command, failure.args);
+    run(insert, {"b"});
+    EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_exec", whole_commit),
+              "local database error: a statement of the transaction failed, so it is not committed; it waits for the "
+              "page's ROLLBACK");
+    exec("ROLLBACK");
+    EXPECT_EQ(count(), 0);
+  }
+
+  // A failure before the BEGIN is not the transaction's.
+  run_fails("INSERT INTO nowhere (a) VALUES (?)", {1});
+  exec("BEGIN IMMEDIATE");
+  run(insert, {"a"});
+  ok("wendrilo_db_exec", whole_commit);
+  EXPECT_EQ(count(), 1);
+
+  // Only a COMMIT can ask, and it asks with a boolean.
+  exec("BEGIN IMMEDIATE");
+  EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_exec", {{"sql", "ROLLBACK"}, {"whole", true}}),
+            "local database error: only a COMMIT can ask for the whole transaction");
+  auto settled = call("wendrilo_db_exec", {{"sql", "COMMIT"}, {"whole", "yes"}});
+  EXPECT_FALSE(settled.ok);
+  exec("COMMIT");
+}
+
 TEST_F(Execution, GateAndParametersAreCheckedBeforeTheOpenDatabase) {
   ok("wendrilo_db_close");
   const struct {

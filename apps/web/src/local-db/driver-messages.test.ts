@@ -7,6 +7,7 @@ import { createDesktopCommands } from "../platform/desktop/commands";
 import { createInvokeCommand } from "../platform/desktop/invoke-command";
 import { createNativeInvoker, type InvokeFn } from "../platform/native-invoker";
 import { createDesktopSqliteDriver } from "./driver";
+import { TransactionOverError } from "./transaction";
 
 // A stand-in for the window shell's invoke: the calls of one turn become one
 // message; each answers on its own, as the native side does.
@@ -30,12 +31,18 @@ function gatheringShell() {
   return { invoke, messages };
 }
 
+// A driver on that shell, its opening's messages forgotten.
+async function gatheredDriver() {
+  const shell = gatheringShell();
+  const native = createNativeInvoker({ load: async () => shell.invoke });
+  const driver = await createDesktopSqliteDriver("shop.sqlite3", createDesktopCommands(createInvokeCommand(native)));
+  shell.messages.length = 0;
+  return { shell, driver };
+}
+
 describe("the desktop driver's messages", () => {
   it("sends each phase of a transaction as one message", async () => {
-    const shell = gatheringShell();
-    const native = createNativeInvoker({ load: async () => shell.invoke });
-    const driver = await createDesktopSqliteDriver("shop.sqlite3", createDesktopCommands(createInvokeCommand(native)));
-    shell.messages.length = 0;
+    const { shell, driver } = await gatheredDriver();
 
     await driver.transaction(async (tx) => {
       const [a, b] = await Promise.all([tx.get("SELECT a"), tx.all("SELECT b"), tx.get("SELECT c")]);
@@ -47,5 +54,18 @@ describe("the desktop driver's messages", () => {
       ["INSERT 1", "INSERT 2", "UPDATE 3"],
       ["COMMIT"],
     ]);
+  });
+
+  it("sends a last phase of writes with the COMMIT, and nothing after it", async () => {
+    const { shell, driver } = await gatheredDriver();
+
+    await driver.transaction(async (tx) => {
+      await tx.get("SELECT a");
+      const sent = ["INSERT 1", "INSERT 2"].map((sql) => tx.run(sql));
+      tx.commitBehind?.();
+      await expect(tx.run("INSERT 3")).rejects.toBeInstanceOf(TransactionOverError);
+      await Promise.all(sent);
+    });
+    expect(shell.messages).toEqual([["BEGIN IMMEDIATE", "SELECT a"], ["INSERT 1", "INSERT 2", "COMMIT"]]);
   });
 });

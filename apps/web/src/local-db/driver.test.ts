@@ -190,6 +190,36 @@ describe.skipIf(!ready)("the desktop driver through the real commands", () => {
       expect(await names()).toEqual(["kept", "next"]);
     });
 
+    // The last phase takes the COMMIT along without waiting for the writes' answers: the database commits it
+    // only when every statement since the BEGIN succeeded, whatever the function does with a failure.
+    const lastPhases: { name: string; sold: string[]; catches?: boolean; error?: RegExp; committed: string[] }[] = [
+      { name: "every write succeeds", sold: ["a", "b", "c"], committed: ["kept", "a", "b", "c"] },
+      { name: "a write in the middle fails", sold: ["a", "kept", "c"], error: /UNIQUE constraint failed/, committed: ["kept"] },
+      {
+        name: "the function swallows the failed write",
+        sold: ["a", "kept", "c"],
+        catches: true,
+        error: /a statement of the transaction failed, so it is not committed/,
+        committed: ["kept"],
+      },
+    ];
+    it.each(lastPhases)("a COMMIT sent with the writes commits whole or not at all: $name", async ({ sold, catches, error, committed }) => {
+      await driver.run(insert, ["kept"]);
+      const before = doors.calls.length;
+      const posting = driver.transaction(async (tx) => {
+        const sent = sold.map((name) => tx.run(insert, [name]).catch((e: unknown) => (catches ? undefined : Promise.reject(e))));
+        tx.commitBehind?.();
+        await Promise.all(sent);
+      });
+      if (error) await expect(posting).rejects.toThrow(error);
+      else await posting;
+      const sent = doors.calls.slice(before).map((call) => String(call.args?.sql ?? call.command));
+      expect(sent.slice(0, sold.length + 2)).toEqual(["BEGIN IMMEDIATE", ...sold.map(() => insert), "COMMIT"]);
+      expect(await names()).toEqual(committed);
+      await driver.transaction((tx) => tx.run(insert, ["next"]));
+      expect(await names()).toEqual([...committed, "next"]);
+    });
+
     it("refuses a statement sent through a transaction that has ended", async () => {
       let leaked: StatementDriver | undefined;
       await driver.transaction(async (tx) => {

@@ -2,7 +2,7 @@
 // database, and its desktop implementation over the native database commands.
 import type { DesktopCommands } from "../platform/desktop/commands";
 import type { Row, StatementDriver, SqlValue as SqlParam } from "./statement-driver";
-import { createTransactionRunner } from "./transaction";
+import { beginWithStatements, createTransactionRunner } from "./transaction";
 
 export type { Row, SqlValue as SqlParam } from "./statement-driver";
 
@@ -44,7 +44,10 @@ export class DriverClosedError extends Error {
 }
 
 /** The bridge's database commands, which reject with DesktopError. */
-export type DatabaseCommands = Pick<DesktopCommands, "dbOpen" | "dbExec" | "dbRun" | "dbSelect" | "dbClose" | "dbDestroy">;
+export type DatabaseCommands = Pick<
+  DesktopCommands,
+  "dbOpen" | "dbExec" | "dbCommitWhole" | "dbRun" | "dbSelect" | "dbClose" | "dbDestroy"
+>;
 
 /**
  * The native side holds one connection at a time, so a desktop driver is valid
@@ -137,6 +140,12 @@ export async function createDesktopSqliteDriver(fileName: string, commands: Data
       return destroyed;
     },
   };
-  const runner = createTransactionRunner(driver);
+  const runner = createTransactionRunner(
+    driver,
+    beginWithStatements(driver, async () => {
+      guard();
+      await commands.dbCommitWhole();
+    }),
+  );
   return driver;
 }

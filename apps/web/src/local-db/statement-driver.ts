@@ -16,4 +16,11 @@ export interface StatementDriver {
   get<T extends Row = Row>(sql: string, params?: readonly SqlValue[]): Promise<T | undefined>;
   /** Runs fn between BEGIN IMMEDIATE and COMMIT, rolling back when it throws. */
   transaction<T>(fn: (driver: StatementDriver) => Promise<T>): Promise<T>;
+  /**
+   * Inside a transaction, as its function's last act: sends the COMMIT now, behind the statements already
+   * sent, where the database commits only if every statement since the BEGIN succeeded; nothing may be sent
+   * after it. Where the database cannot tell (and outside a transaction) it does nothing, and the transaction
+   * commits once its function has ended.
+   */
+  commitBehind?(): void;
 }

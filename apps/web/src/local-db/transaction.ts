@@ -5,6 +5,11 @@ export interface OpenTransaction {
   driver: StatementDriver;
   commit(): Promise<void>;
   rollback(): Promise<void>;
+  /**
+   * A COMMIT the database refuses when any statement since the BEGIN failed, so it may go behind statements
+   * whose answers have not come; absent where the database cannot tell.
+   */
+  commitWhole?(): Promise<void>;
 }
 
 /**
@@ -17,12 +22,14 @@ export interface BegunTransaction extends OpenTransaction {
 }
 
 /** BEGIN IMMEDIATE takes the write lock at once, so a transaction never fails later on a lock upgrade. */
-const beginWithStatements = (driver: StatementDriver) => (): BegunTransaction => ({
-  driver,
-  begun: driver.exec("BEGIN IMMEDIATE"),
-  commit: () => driver.exec("COMMIT"),
-  rollback: () => driver.exec("ROLLBACK"),
-});
+export const beginWithStatements =
+  (driver: StatementDriver, commitWhole?: () => Promise<void>) => (): BegunTransaction => ({
+    driver,
+    begun: driver.exec("BEGIN IMMEDIATE"),
+    commit: () => driver.exec("COMMIT"),
+    rollback: () => driver.exec("ROLLBACK"),
+    ...(commitWhole ? { commitWhole } : {}),
+  });
 
 export class TransactionOverError extends Error {
   constructor() {
@@ -39,9 +46,10 @@ export class TransactionOverError extends Error {
  * sent only once each has answered. Whether a failure ends the transaction is
  * the function's to say: one it catches (a row the sync applier skips) does not.
  */
-function trackStatements(driver: StatementDriver, begun: Promise<void>) {
+function trackStatements({ driver, begun, commitWhole }: BegunTransaction) {
   const answers: Promise<unknown>[] = [begun.catch(() => undefined)];
   let over = false;
+  let committed: Promise<void> | null = null;
   const track = <T>(send: () => Promise<T>): Promise<T> => {
     if (over) return Promise.reject(new TransactionOverError());
     const sent = send();
@@ -57,9 +65,16 @@ function trackStatements(driver: StatementDriver, begun: Promise<void>) {
     all: <T extends Row = Row>(sql: string, params?: readonly SqlValue[]) => track(() => driver.all<T>(sql, params)),
     get: <T extends Row = Row>(sql: string, params?: readonly SqlValue[]) => track(() => driver.get<T>(sql, params)),
     transaction: (fn) => driver.transaction(fn),
+    commitBehind() {
+      if (over || !commitWhole) return;
+      committed = track(commitWhole);
+      over = true;
+    },
   };
   return {
     driver: tracked,
+    /** The COMMIT the function sent behind its statements, if it did. */
+    committed: () => committed,
     /** Waits for every statement sent so far, and refuses any sent after. */
     async end(): Promise<void> {
       over = true;
@@ -84,12 +99,12 @@ export function createTransactionRunner(
     const step = async (): Promise<T> => {
       const opened = begin();
       const tx = "begun" in opened ? opened : { ...(await opened), begun: Promise.resolve() };
-      const statements = trackStatements(tx.driver, tx.begun);
+      const statements = trackStatements(tx);
       try {
         const result = await fn(statements.driver);
         await statements.end();
         await tx.begun;
-        await tx.commit();
+        await (statements.committed() ?? tx.commit());
         return result;
       } catch (error) {
         // Sent at once: it runs after the statements already on their way.

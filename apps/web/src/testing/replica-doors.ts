@@ -17,11 +17,17 @@ export interface CommandCall {
   refusal?: unknown;
 }
 
+const INJECTED_FAILURE = `SELECT * FROM "an injected failure"`;
+
 export class ReplicaDoors {
   readonly dataHome = mkdtempSync(join(tmpdir(), "wendrilo-data-"));
   private readonly doors = new Doors({ ...process.env, XDG_DATA_HOME: this.dataHome });
   readonly calls: CommandCall[] = [];
-  /** When it answers a rejection value for a call, the call is rejected with it and never reaches the harness. */
+  /**
+   * When it answers a rejection value for a call, the call is rejected with it and never reaches the harness.
+   * A statement that fails in its stead does, so the database knows of the failure as it knows of its own:
+   * a COMMIT that asks for the whole transaction is refused after it.
+   */
   intercept: ((call: CommandCall) => unknown) | undefined;
 
   readonly commands = createDesktopCommands(
@@ -29,7 +35,10 @@ export class ReplicaDoors {
       const call: CommandCall = { command, args: args as Record<string, unknown> | undefined };
       this.calls.push(call);
       const injected = this.intercept?.(call);
-      if (injected !== undefined) throw injected;
+      if (injected !== undefined) {
+        await this.doors.invoke("wendrilo_db_select", { sql: INJECTED_FAILURE, params: [] }).catch(() => undefined);
+        throw injected;
+      }
       return this.doors.invoke(command, call.args).catch((refusal: unknown) => {
         call.refusal = refusal;
         throw refusal;

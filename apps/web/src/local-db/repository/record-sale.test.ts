@@ -403,7 +403,7 @@ describe.skipIf(!(await replicaDoorsReady()))("recording a sale through the real
     });
   });
 
-  it("sends its statements by phase: BEGIN with the reads, the batches, every write together, COMMIT", async () => {
+  it("sends its statements by phase: BEGIN with the reads, the batches, every write together with the COMMIT", async () => {
     const db = await shop(abc());
     const sale = cashSale([milk(4), saleLine({ productUid: "combo", unitUid: "c1", qty: 1, unitPrice: 900 })], {
       customerUid: "cust",
@@ -415,12 +415,11 @@ describe.skipIf(!(await replicaDoorsReady()))("recording a sale through the real
     expect(words.map((statements) => [...new Set(statements)])).toEqual([
       ["BEGIN", "SELECT"],
       ["WITH"],
-      ["INSERT", "DELETE"],
-      ["COMMIT"],
+      ["INSERT", "DELETE", "COMMIT"],
     ]);
     // Every row and its event go in the one phase of writes, each table's rows in one statement and all the
     // events in one more, with the invoice counter's meta row and the open cart's removal.
-    expect(turns[2]!.map((sql) => /^(?:INSERT (?:OR FAIL )?INTO|DELETE FROM) "(\w+)"/.exec(sql)?.[1])).toEqual([
+    expect(turns[2]!.slice(0, -1).map((sql) => /^(?:INSERT (?:OR FAIL )?INTO|DELETE FROM) "(\w+)"/.exec(sql)?.[1])).toEqual([
       "invoices",
       "invoice_items",
       "stock_movements",
@@ -439,11 +438,11 @@ describe.skipIf(!(await replicaDoorsReady()))("recording a sale through the real
       const { turns } = await replicas.turns(() => repository.recordSale(cashSale([milk(1)])));
       return turns.map((statements) => [...new Set(statements.map((sql) => sql.split(" ")[0]!))]);
     };
-    expect(await firstTurns()).toEqual([["BEGIN", "SELECT"], ["WITH"], ["INSERT", "DELETE"], ["COMMIT"]]);
+    expect(await firstTurns()).toEqual([["BEGIN", "SELECT"], ["WITH"], ["INSERT", "DELETE", "COMMIT"]]);
     // The second sale sees what the first drew: A is empty, so it draws from B.
-    expect(await firstTurns()).toEqual([["BEGIN", "SELECT", "WITH"], ["INSERT", "DELETE"], ["COMMIT"]]);
+    expect(await firstTurns()).toEqual([["BEGIN", "SELECT", "WITH"], ["INSERT", "DELETE", "COMMIT"]]);
     await insertRows(db, SHOP, "device_branches", [{ uid: "bind", branch_uid: "north", bound_device_uid: DEVICE }]);
-    expect(await firstTurns()).toEqual([["BEGIN", "SELECT", "WITH"], ["WITH"], ["INSERT", "DELETE"], ["COMMIT"]]);
+    expect(await firstTurns()).toEqual([["BEGIN", "SELECT", "WITH"], ["WITH"], ["INSERT", "DELETE", "COMMIT"]]);
     const sold = await db.all(`SELECT "batch_uid", "branch_uid" FROM "stock_movements" WHERE "reason" = 'sale' ORDER BY "created_at", "uid"`);
     expect(sold).toEqual([
       { batch_uid: "A", branch_uid: SHOP },
@@ -467,7 +466,7 @@ describe.skipIf(!(await replicaDoorsReady()))("recording a sale through the real
     await repo(probe).recordSale(request);
     const statements = replicas.calls.length - start;
     expect(replicas.calls.at(start)?.args).toEqual({ sql: "BEGIN IMMEDIATE" });
-    expect(replicas.calls.at(-1)?.args).toEqual({ sql: "COMMIT" });
+    expect(replicas.calls.at(-1)?.args).toEqual({ sql: "COMMIT", whole: true });
 
     // A failed posting leaves the file as it was, so one file serves every trial.
     const db = await shop(tables);

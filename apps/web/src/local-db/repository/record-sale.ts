@@ -332,7 +332,7 @@ export async function recordSale(driver: StatementDriver, context: PostingContex
     if (request.invoiceNumber === undefined) writes.meta(LAST_INVOICE_NUMBER_KEY, invoiceNumber);
     // A crash just after the commit must not bring the sold cart back to be posted twice.
     writes.meta(OPEN_CART_KEY, null);
-    await writes.send(tx);
+    await writes.send(tx, { last: true });
 
     return {
       invoiceUid,

@@ -131,10 +131,13 @@ export class WriteList {
   /**
    * Sends every write at once, as one phase: the native side runs them in the order sent, so each event's seq
    * follows the one before. The first failure rejects the phase, and the transaction's ROLLBACK then queues
-   * behind the writes already on their way.
+   * behind the writes already on their way. The transaction's `last` phase takes its COMMIT along, unless a
+   * write must be checked by its answer first.
    */
-  async send(tx: StatementDriver): Promise<void> {
-    const answers = await Promise.all(this.statements.map(({ sql, params }) => tx.run(sql, params)));
+  async send(tx: StatementDriver, { last = false } = {}): Promise<void> {
+    const sent = this.statements.map(({ sql, params }) => tx.run(sql, params));
+    if (last && this.statements.every(({ refusal }) => refusal === undefined)) tx.commitBehind?.();
+    const answers = await Promise.all(sent);
     // A guarded update that changed nothing refuses the whole write; the transaction rolls back what ran after it.
     this.statements.forEach(({ refusal }, index) => {
       if (refusal && answers[index]!.changes !== 1) throw refusal();

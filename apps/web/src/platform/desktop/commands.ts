@@ -26,6 +26,10 @@ export function createDesktopCommands(invokeCommand: InvokeCommand) {
     dbExec: async (sql: string): Promise<void> => {
       await invokeCommand("wendrilo_db_exec", { sql });
     },
+    /** COMMIT, refused when any statement since the BEGIN failed; the transaction then awaits its ROLLBACK. */
+    dbCommitWhole: async (): Promise<void> => {
+      await invokeCommand("wendrilo_db_exec", { sql: "COMMIT", whole: true });
+    },
     dbRun: (sql: string, params: readonly SqlValue[] = []) =>
       invokeCommand<number>("wendrilo_db_run", { sql, params: params.map(toParam) }),
     dbSelect: (sql: string, params: readonly SqlValue[] = []) =>
