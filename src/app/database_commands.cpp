@@ -29,13 +29,16 @@ struct Parameterised {
 };
 
 // The state and arguments of run and select; empty once the call is rejected.
+// A statement refused for its arguments failed as much as one SQLite refused.
 std::optional<Parameterised> parameterised(Call& call) {
   auto* state = call.borrowed_state<ReplicaState>("state");
   if (!state) return std::nullopt;
   auto sql = call.required<std::string_view>("sql");
-  if (!sql) return std::nullopt;
-  auto params = call.required<const Params*>("params");
-  if (!params) return std::nullopt;
+  auto params = sql ? call.required<const Params*>("params") : std::nullopt;
+  if (!params) {
+    state->note_failure();
+    return std::nullopt;
+  }
   return Parameterised{state, *sql, *params};
 }
 
@@ -88,9 +91,8 @@ void db_exec(Call& call) {
   auto* state = call.borrowed_state<ReplicaState>("state");
   if (!state) return;
   auto sql = call.required<std::string_view>("sql");
-  if (!sql) return;
-  auto whole = call.optional<bool>("whole");
-  if (!whole) return;
+  auto whole = sql ? call.optional<bool>("whole") : std::nullopt;
+  if (!whole) return state->note_failure();
   call.settle(respond_unit(command_result(replica::exec_statement(*state, *sql, whole->value_or(false)))));
   replica::checkpoint_when_due(*state);
 }

@@ -304,12 +304,15 @@ TEST_F(Execution, ACommitAskingForTheWholeTransactionIsRefusedAfterAnyFailure) {
       {"the gate", "DATABASE_ERROR", "wendrilo_db_run", {{"sql", "SELECT 1"}, {"params", ordered_json::array()}}},
       {"a parameter", "UNSUPPORTED_PARAMETER", "wendrilo_db_run", {{"sql", insert}, {"params", {ordered_json::object()}}}},
       {"a read", "DATABASE_ERROR", "wendrilo_db_select", {{"sql", "SELECT nonsense FROM nowhere"}, {"params", ordered_json::array()}}},
+      {"its arguments", "", "wendrilo_db_run", {{"sql", insert}, {"params", "a"}}},
   };
   for (const auto& failure : failures) {
     SCOPED_TRACE(failure.name);
     exec("BEGIN IMMEDIATE");
     run(insert, {"a"});
-    fails(failure.code, failure.command, failure.args);
+    // No code: refused by the command layer, before the database.
+    if (*failure.code == '\0') EXPECT_FALSE(call(failure.command, failure.args).ok);
+    else fails(failure.code, failure.command, failure.args);
     run(insert, {"b"});
     EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_exec", whole_commit),
               "local database error: a statement of the transaction failed, so it is not committed; it waits for the "
