@@ -21,6 +21,15 @@ PROGRAM = Path(os.environ["WENDRILO_PROGRAM"]).resolve()
 ARTIFACTS = Path(os.environ.get("WENDRILO_ARTIFACTS", "test-artifacts")).resolve()
 TITLE = "ويندريلو — نظام نقاط البيع"
 
+# The start of a script that watches what the page posts to the shell: it keeps
+# the handler's own postMessage as `post` to put back.
+WATCHING_POSTS = """
+    const done = arguments[0];
+    const internals = window.__WENDRILO_INTERNALS__;
+    const handler = window.webkit.messageHandlers.wendrilo;
+    const post = handler.postMessage;
+"""
+
 # Calls the page makes through the bridge, and how each settles. Add a row per
 # command as the commands land (for example "wendrilo_db_open").
 BRIDGE_CASES = [
@@ -178,11 +187,7 @@ class WindowTest(unittest.TestCase):
         self.assertEqual(answer["answers"][1:], [{"ok": ok, "value": value} for _, _, ok, value in BRIDGE_CASES])
 
     def test_a_call_that_cannot_be_written_keeps_its_whole_turn_from_going(self):
-        answer = self.driver.run_async("""
-            const done = arguments[0];
-            const internals = window.__WENDRILO_INTERNALS__;
-            const handler = window.webkit.messageHandlers.wendrilo;
-            const post = handler.postMessage;
+        answer = self.driver.run_async(WATCHING_POSTS + """
             let posted = 0;
             handler.postMessage = function (text) { posted += 1; return post.call(this, text); };
             const settled = (promise) => promise.then(() => "answered", (value) => String(value));
@@ -226,11 +231,7 @@ class WindowTest(unittest.TestCase):
     def test_long_calls_cross_in_pieces_and_answer_whole(self):
         # Texts past what one message carries cheaply, of two bytes a character: Arabic throughout, and ASCII
         # with a little Arabic; quotes, backslashes and a surrogate pair wherever a piece may end.
-        answer = self.driver.run_async("""
-            const done = arguments[0];
-            const internals = window.__WENDRILO_INTERNALS__;
-            const handler = window.webkit.messageHandlers.wendrilo;
-            const post = handler.postMessage;
+        answer = self.driver.run_async(WATCHING_POSTS + """
             const texts = ["مر \\\"😀".repeat(9000), ("x".repeat(40) + "م😀\\\"").repeat(700)];
             (async () => {
               await internals.invoke("wendrilo_db_open", { filename: "pieces-test.sqlite3" });
