@@ -92,7 +92,10 @@ void db_exec(Call& call) {
   if (!state) return;
   auto sql = call.required<std::string_view>("sql");
   auto whole = sql ? call.optional<bool>("whole") : std::nullopt;
-  if (!whole) return state->note_failure();
+  if (!whole) {
+    state->note_failure();
+    return;
+  }
   call.settle(respond_unit(command_result(replica::exec_statement(*state, *sql, whole->value_or(false)))));
   replica::checkpoint_when_due(*state);
 }

@@ -28,7 +28,7 @@ export const beginWithStatements =
     begun: driver.exec("BEGIN IMMEDIATE"),
     commit: () => driver.exec("COMMIT"),
     rollback: () => driver.exec("ROLLBACK"),
-    ...(commitWhole ? { commitWhole } : {}),
+    commitWhole,
   });
 
 export class TransactionOverError extends Error {
