@@ -12,8 +12,13 @@ import { createInvokeCommand } from "../../apps/web/src/platform/desktop/invoke-
 import type { InvokeFn } from "../../apps/web/src/platform/native-invoker";
 
 const ROUNDS = 15;
-const PER_ROUND = 5;
-const WARM_UP_ROUNDS = 2;
+// The shop file's log is copied back into it about every ten sales (the
+// reference copies it inside the commit that makes it long): a round of ten
+// holds about one copy on either side, where rounds of five put the
+// reference's copies into every other round and its median on either side.
+const PER_ROUND = 10;
+// The posting's code runs slower while the page compiles it: about fifty sales.
+const WARM_UP_ROUNDS = 5;
 const LINES = 10;
 /** Products with units and dated batches in the shop file (bench/replica-data/build-shop.mts). */
 const STOCKED = 1000;

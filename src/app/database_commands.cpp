@@ -97,13 +97,11 @@ void db_exec(Call& call) {
     return;
   }
   call.settle(respond_unit(command_result(replica::exec_statement(*state, *sql, whole->value_or(false)))));
-  replica::checkpoint_when_due(*state);
 }
 
 [[gnu::hot]] void db_run(Call& call) {
   with_statement(call, [&](ReplicaState& state, std::string_view sql, const auto& params) {
     call.settle_count(command_result(replica::run_statement(state, sql, params)));
-    replica::checkpoint_when_due(state);
   });
 }
 

@@ -23,31 +23,19 @@ namespace {
 // within a fraction of a second, rare enough to cost nothing measurable.
 constexpr int kProgressSteps = 1000;
 
-// SQLite's own mark for its automatic checkpoint, which the wal hook replaces.
-constexpr int kCheckpointPages = 1000;
-
 }  // namespace
 
 Connection::Connection(sqlite3* db) : db_(db) {
   sqlite3_progress_handler(db, kProgressSteps, on_progress, clock_.get());
-  // Installing the hook turns off the checkpoint SQLite would run inside the commit.
-  sqlite3_wal_hook(db, on_commit, log_.get());
 }
 
-int Connection::on_commit(void* data, sqlite3*, const char*, int pages) {
-  static_cast<Log*>(data)->pages = pages;
+int Connection::on_commit(void* copier, sqlite3* db, const char*, int pages) {
+  if (pages < LogCopier::kRunawayPages) {
+    static_cast<LogCopier*>(copier)->note_log(pages);
+  } else {
+    LogCopier::copy(db);
+  }
   return SQLITE_OK;
-}
-
-[[gnu::hot]] bool Connection::checkpoint_due() const {
-  return log_->pages >= kCheckpointPages && sqlite3_get_autocommit(db_.get()) != 0;
-}
-
-std::expected<void, errors::DatabaseError> Connection::checkpoint() {
-  log_->pages = 0;
-  int rc = sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-  if (rc != SQLITE_OK && rc != SQLITE_BUSY) return std::unexpected(errors::DatabaseError{sqlite3_errmsg(db_.get())});
-  return {};
 }
 
 [[gnu::hot]] int Connection::on_progress(void* data) {
@@ -81,6 +69,12 @@ std::expected<Connection, ReplicaError> Connection::open(const std::filesystem::
   if (sqlite3_busy_timeout(raw, 5000) != SQLITE_OK) return std::unexpected(connection.error());
   if (auto done = connection.run_batch("PRAGMA foreign_keys=OFF"); !done) return std::unexpected(done.error());
   if (auto done = connection.run_batch("PRAGMA synchronous=NORMAL"); !done) return std::unexpected(done.error());
+  auto copier = LogCopier::start(connection.main_file());
+  if (!copier) return std::unexpected(copier.error());
+  connection.copier_ = std::move(*copier);
+  // Installing the hook turns off the checkpoint SQLite would run inside the
+  // commit that makes the log long, fsyncs and all: the copier does it.
+  sqlite3_wal_hook(raw, on_commit, connection.copier_.get());
   return connection;
 }
 

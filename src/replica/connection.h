@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "replica/log_copier.h"
 #include "replica/replica_error.h"
 #include "replica/statement_cache.h"
 
@@ -37,16 +38,6 @@ class Connection {
   // virtual machine steps in: most commands end before that and never read it.
   void start_clock(std::chrono::seconds limit);
 
-  // The write-ahead log has grown to where it is copied back into the
-  // database file, and no transaction is open. SQLite would do that inside
-  // the commit that crossed the mark, fsyncs and all; the commands do it once
-  // their answer is on its way.
-  bool checkpoint_due() const;
-  // Copies what it can of the log back into the file without waiting for a
-  // lock. Busy (a reader elsewhere holds frames) is not a failure: the next
-  // commit finds the log still long and tries again.
-  std::expected<void, errors::DatabaseError> checkpoint();
-
   // Prepares the text's first statement (null when the text holds none);
   // `rest` is set to the text after it.
   std::expected<Statement, ReplicaError> prepare(std::string_view sql, unsigned flags, std::string_view& rest);
@@ -72,14 +63,9 @@ class Connection {
     std::optional<std::chrono::seconds> limit;
     bool expired = false;
   };
-  // The log's length in pages after the last commit, kept by the wal hook;
-  // on the heap, as the connection moves.
-  struct Log {
-    int pages = 0;
-  };
   explicit Connection(sqlite3* db);
   static int on_progress(void* clock);
-  static int on_commit(void* log, sqlite3* db, const char* schema, int pages);
+  static int on_commit(void* copier, sqlite3* db, const char* schema, int pages);
 
   // Prepares each statement of the text in turn and hands it to `visit`, which
   // answers whether to go on.
@@ -89,10 +75,12 @@ class Connection {
   // Declared first, destroyed last: the cached statements are finalised before
   // the connection closes.
   std::unique_ptr<Clock> clock_ = std::make_unique<Clock>();
-  std::unique_ptr<Log> log_ = std::make_unique<Log>();
   std::unique_ptr<sqlite3, Close> db_;
   StatementCache cache_;
   Hold hold_ = Hold::none;
+  // Closed before the connection is: the last connection to go copies what
+  // is left of the log and removes it.
+  std::unique_ptr<LogCopier> copier_;
 };
 
 }  // namespace wendrilo::replica

@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "common/log.h"
 #include "replica/gate.h"
 #include "replica/keywords.h"
 #include "replica/row_layout.h"
@@ -383,16 +382,6 @@ std::expected<std::string, ReplicaError> select_rows(ReplicaState& state, std::s
 [[gnu::hot]] std::expected<std::string, ReplicaError> select_rows(ReplicaState& state, std::string_view sql,
                                                                   const BoundValues& values) {
   return noted(state, through_door(state, kReadDoor, sql, "[]", read_with(values), [&] { return admit_read(sql); }));
-}
-
-[[gnu::hot]] void checkpoint_when_due(ReplicaState& state) {
-  if (!state.checkpoint_may_be_due()) return;
-  state.with_slot([](std::optional<Connection>& slot) {
-    if (!slot || !slot->checkpoint_due()) return;
-    if (auto done = slot->checkpoint(); !done) {
-      common::log_line("checkpoint of the shop database failed: " + done.error().text);
-    }
-  });
 }
 
 void close_read_window(Connection& connection) {

@@ -36,12 +36,6 @@ std::expected<std::string, ReplicaError> select_rows(ReplicaState& state, std::s
 std::expected<std::string, ReplicaError> select_rows(ReplicaState& state, std::string_view sql,
                                                      const BoundValues& values);
 
-// Copies the write-ahead log back into the database file once a commit has
-// made it long, for a command whose answer has already gone: the page does not
-// wait for the checkpoint's writes and fsyncs. A failure is logged; the log
-// still holds every page, and the next commit tries again.
-void checkpoint_when_due(ReplicaState& state);
-
 // Ends the read window; a failure is dropped, as the window must close on every path.
 void close_read_window(Connection& connection);
 

@@ -22,7 +22,7 @@ class ReplicaState {
   explicit ReplicaState(std::chrono::seconds statement_limit = kStatementLimit) : limit_(statement_limit) {}
   // Moved only into the state registry, before any command can reach it.
   ReplicaState(ReplicaState&& other) noexcept
-      : limit_(other.limit_), slot_(std::move(other.slot_)), checkpoint_due_(other.checkpoint_may_be_due()) {}
+      : limit_(other.limit_), slot_(std::move(other.slot_)) {}
 
   // Runs the work on the slot under the lock, with the statement time limit
   // counted from here; a caller waits for the lock on its own thread.
@@ -30,7 +30,6 @@ class ReplicaState {
   decltype(auto) with_slot(Work&& work) {
     std::lock_guard lock(mutex_);
     if (slot_) slot_->start_clock(limit_);
-    const NoteCheckpoint note{*this};
     return std::forward<Work>(work)(slot_);
   }
 
@@ -41,14 +40,8 @@ class ReplicaState {
     std::unique_lock lock(mutex_, std::try_to_lock);
     if (!lock.owns_lock()) return {};
     if (slot_) slot_->start_clock(limit_);
-    const NoteCheckpoint note{*this};
     return std::forward<Work>(work)(slot_);
   }
-
-  // Whether the slot's log was due for its checkpoint when the last work on
-  // it ended: a command that wrote little learns that it has nothing to copy
-  // back without taking the lock again.
-  bool checkpoint_may_be_due() const { return checkpoint_due_.load(std::memory_order_relaxed); }
 
   // Whether a statement has failed since the last BEGIN: a COMMIT that asks
   // for the whole transaction is refused then (the page may send it behind
@@ -59,18 +52,9 @@ class ReplicaState {
   bool failed_since_begin() const { return failed_since_begin_.load(); }
 
  private:
-  // Notes, as the work leaves the slot, whether its log is due.
-  struct NoteCheckpoint {
-    ReplicaState& state;
-    ~NoteCheckpoint() {
-      state.checkpoint_due_.store(state.slot_ && state.slot_->checkpoint_due(), std::memory_order_relaxed);
-    }
-  };
-
   std::mutex mutex_;
   std::chrono::seconds limit_;
   std::optional<Connection> slot_;
-  std::atomic<bool> checkpoint_due_ = false;
   std::atomic<bool> failed_since_begin_ = false;
 };
 

@@ -1,8 +1,10 @@
 // Running statements through the commands: the one-statement rules, the
 // parameter count, the read window, the order of refusals and the lock.
 #include <chrono>
+#include <filesystem>
 #include <future>
 
+#include "replica/log_copier.h"
 #include "replica/replica_state.h"
 #include "replica_fixture.h"
 #include "shell/bridge.h"
@@ -488,13 +490,15 @@ TEST_F(Execution, CommandsSentAtOnceWaitForTheLockInTheirOwnTasks) {
   EXPECT_TRUE(rows.value == ordered_json::array() || rows.value == ordered_json::parse(R"([{"name":"a"}])"));
 }
 
-// The commands copy the log back into the file after their answers, in place
-// of SQLite's checkpoint inside the commit: without that the log would grow
-// with every sale for as long as the program runs.
+// The log is copied back into the file beside the commands, in place of
+// SQLite's checkpoint inside the commit: without that it would grow with every
+// sale for as long as the program runs. The log file's length is the longest
+// the log has been, whenever the copies ran.
 TEST_F(Execution, CommitsKeepTheLogShortAndLoseNothing) {
   const std::string filler(3000, 'x');
-  // About three times SQLite's 1000-page mark, committed one row at a time either way.
-  constexpr int kRows = 1500;
+  // A row takes a page of its own: uncopied, the log would grow past the
+  // length at which the copier holds the writes off to catch up, and on.
+  constexpr int kRows = LogCopier::kRunawayPages + 2 * LogCopier::kMarkPages;
   struct Way {
     const char* table;
     bool in_transaction;
@@ -508,15 +512,11 @@ TEST_F(Execution, CommitsKeepTheLogShortAndLoseNothing) {
       run(std::string("INSERT INTO ") + way.table + " (name) VALUES (?)", {std::to_string(i) + filler});
       if (way.in_transaction) exec("COMMIT");
     }
-    // The pages the log holds now (checkpointing them in the asking); a row takes a page of its own.
-    shell().handle().state<ReplicaState>()->with_slot([](std::optional<Connection>& slot) {
-      int pages = -1;
-      ASSERT_EQ(sqlite3_wal_checkpoint_v2(slot->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &pages, nullptr),
-                SQLITE_OK);
-      EXPECT_GE(pages, 0);
-      EXPECT_LT(pages, 1100);
-    });
   }
+  const auto log = data_dir() / "shop.sqlite3-wal";
+  constexpr std::uintmax_t kFrame = 24 + 4096;
+  EXPECT_LT(std::filesystem::file_size(log), (LogCopier::kRunawayPages + LogCopier::kMarkPages) * kFrame);
+  // Closed while a copy may be under way, nothing is lost.
   ok("wendrilo_db_close");
   ok("wendrilo_db_open", {{"filename", "shop.sqlite3"}});
   for (const Way& way : kWays) {
