@@ -39,6 +39,9 @@ std::expected<std::shared_ptr<boost::asio::ssl::context>, HubCertError> server_t
   // OpenSSL's default of two tickets a handshake costs every till connection a
   // second ticket that nobody uses.
   if (SSL_CTX_set_num_tickets(ctx, 1) != 1) return std::unexpected(load_error(openssl_error()));
+  // The chain sent is the one stored, as it is. Left to itself, OpenSSL would
+  // try to complete it from its own store in every handshake.
+  SSL_CTX_set_mode(ctx, SSL_MODE_NO_AUTO_CHAIN);
   if (material.chain.empty()) return std::unexpected(load_error("the certificate chain is empty"));
   for (std::size_t at = 0; at < material.chain.size(); ++at) {
     const unsigned char* der = material.chain[at].data();
