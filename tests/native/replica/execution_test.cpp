@@ -497,7 +497,7 @@ TEST_F(Execution, CommandsSentAtOnceWaitForTheLockInTheirOwnTasks) {
 TEST_F(Execution, CommitsKeepTheLogShortAndLoseNothing) {
   const std::string filler(3000, 'x');
   // A row takes a page of its own: uncopied, the log would grow past the
-  // length at which the copier holds the writes off to catch up, and on.
+  // length at which a commit copies it itself, and on.
   constexpr int kRows = LogCopier::kRunawayPages + 2 * LogCopier::kMarkPages;
   struct Way {
     const char* table;
