@@ -30,11 +30,7 @@ Connection::Connection(sqlite3* db) : db_(db) {
 }
 
 int Connection::on_commit(void* copier, sqlite3* db, const char*, int pages) {
-  if (pages < LogCopier::kRunawayPages) {
-    static_cast<LogCopier*>(copier)->note_log(pages);
-  } else {
-    LogCopier::copy(db);
-  }
+  static_cast<LogCopier*>(copier)->note_log(db, pages);
   return SQLITE_OK;
 }
 

@@ -37,8 +37,14 @@ LogCopier::~LogCopier() {
   thread_.join();
 }
 
-void LogCopier::note_log(int pages) {
+void LogCopier::note_log(sqlite3* db, int pages) {
   if (pages < kMarkPages) return;
+  if (pages >= kRunawayPages) {
+    // After the copier's copy under way, if any: a copy that met it would
+    // give up, and the log would grow on.
+    std::lock_guard held(copying_);
+    return copy(db);
+  }
   {
     std::lock_guard lock(mutex_);
     due_ = true;
@@ -55,6 +61,7 @@ void LogCopier::run() {
       if (stopping_) return;
       due_ = false;
     }
+    std::lock_guard held(copying_);
     copy(db_.get());
   }
 }

@@ -32,13 +32,10 @@ class LogCopier {
   // Stops a copy under way (what it copied stays copied) and closes.
   ~LogCopier();
 
-  // The log holds this many pages after a commit: from the mark on, copies it
-  // back. Never waits for a copy.
-  void note_log(int pages);
-
-  // Copies what it can of the connection's log without waiting for a lock;
-  // a failure is logged, and the log still holds every page.
-  static void copy(sqlite3* db);
+  // A commit on `db` has left the log this many pages long: from the mark on,
+  // the copier copies it back; from the runaway length on, the commit copies
+  // it itself. Never waits for the copier.
+  void note_log(sqlite3* db, int pages);
 
  private:
   struct Close {
@@ -46,12 +43,17 @@ class LogCopier {
   };
   explicit LogCopier(sqlite3* db);
   void run();
+  // Copies what it can of the connection's log without waiting for a lock;
+  // a failure is logged, and the log still holds every page.
+  static void copy(sqlite3* db);
 
   std::unique_ptr<sqlite3, Close> db_;
   std::mutex mutex_;
   std::condition_variable wake_;
   bool due_ = false;
   bool stopping_ = false;
+  // Held through each copy: one connection's copy never meets the other's.
+  std::mutex copying_;
   // Last: started once everything it uses is ready.
   std::thread thread_;
 };

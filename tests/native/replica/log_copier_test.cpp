@@ -56,7 +56,7 @@ TEST_F(LogCopierTest, CopiesALongLogOnItsOwnSoTheLogStartsOver) {
   // starts the log over once a copy has reached the log's end.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (log_sequence(log) == before && std::chrono::steady_clock::now() < deadline) {
-    (*copier)->note_log(LogCopier::kMarkPages);
+    (*copier)->note_log(writer_, LogCopier::kMarkPages);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     write("INSERT INTO t VALUES ('after')");
   }
