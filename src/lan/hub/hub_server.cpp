@@ -17,6 +17,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 #include <fmt/format.h>
+#include <openssl/ssl.h>
 
 #include "common/log.h"
 #include "lan/hub/router.h"
@@ -165,6 +166,9 @@ asio::awaitable<void> serve_http(Tls& stream, Server& server) {
     HubAnswer answer = co_await route(*server.state, request);
     const bool keep_alive = message.keep_alive();
     auto response = to_response(std::move(answer), version, keep_alive, request.method == "HEAD");
+    // The session's one ticket goes out with the first answer (TLS 1.3; a
+    // TLS 1.2 handshake has sent its own).
+    if (first) SSL_new_session_ticket(stream.native_handle());
     lowest.expires_after(server.limits.request);
     auto [write_error, written] = co_await http::async_write(stream, response, kNoError);
     if (write_error || !keep_alive) co_return;

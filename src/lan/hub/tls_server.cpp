@@ -36,9 +36,10 @@ std::expected<std::shared_ptr<boost::asio::ssl::context>, HubCertError> server_t
   SSL_CTX_set_verify(ctx, SSL_VERIFY_NONE, nullptr);
   SSL_CTX_set_alpn_select_cb(ctx, select_http11, nullptr);
   // Browsers that open the web bundle resume with a ticket; tills never do.
-  // OpenSSL's default of two tickets a handshake costs every till connection a
-  // second ticket that nobody uses.
-  if (SSL_CTX_set_num_tickets(ctx, 1) != 1) return std::unexpected(load_error(openssl_error()));
+  // So a connection gets one ticket, not OpenSSL's default of two, and not as
+  // the handshake ends: it leaves with the connection's first answer (see
+  // serve_http), in the same write, which spares every connection a send.
+  if (SSL_CTX_set_num_tickets(ctx, 0) != 1) return std::unexpected(load_error(openssl_error()));
   // The chain sent is the one stored, as it is. Left to itself, OpenSSL would
   // try to complete it from its own store in every handshake.
   SSL_CTX_set_mode(ctx, SSL_MODE_NO_AUTO_CHAIN);
