@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <cstdint>
@@ -11,6 +10,8 @@
 #include <string>
 #include <thread>
 #include <variant>
+
+#include "../device/scratch.h"
 
 namespace wendrilo::replica {
 namespace {
@@ -28,21 +29,15 @@ std::uint32_t log_sequence(const std::filesystem::path& log) {
 class LogCopierTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "wendrilo-log-copier-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     ASSERT_EQ(sqlite3_open((dir_ / "shop.sqlite3").c_str(), &writer_), SQLITE_OK);
     // The writer copies nothing itself.
     sqlite3_wal_autocheckpoint(writer_, 0);
     write("PRAGMA journal_mode=WAL; CREATE TABLE t (v TEXT);");
   }
-  void TearDown() override {
-    sqlite3_close(writer_);
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { sqlite3_close(writer_); }
   void write(const std::string& sql) { ASSERT_EQ(sqlite3_exec(writer_, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK); }
 
-  std::filesystem::path dir_;
+  device::testing::ScratchDir dir_;
   sqlite3* writer_ = nullptr;
 };
 
@@ -64,7 +59,7 @@ TEST_F(LogCopierTest, CopiesALongLogOnItsOwnSoTheLogStartsOver) {
 }
 
 TEST_F(LogCopierTest, AFileThatCannotBeOpenedIsAClearError) {
-  auto copier = LogCopier::start(dir_ / "missing" / "shop.sqlite3");
+  auto copier = LogCopier::start(dir_.path() / "missing" / "shop.sqlite3");
   ASSERT_FALSE(copier.has_value());
   const auto* error = std::get_if<errors::DatabaseError>(&copier.error());
   ASSERT_NE(error, nullptr);
