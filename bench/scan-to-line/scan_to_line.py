@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Scan to line: a shop of 50 000 products in the real window; the time from the
 scanner's Enter to the painted cart line, against the repository's barcode lookup
-sent through the page's own database bridge, in the same run, interleaved.
+sent through the page's own database bridge, in the same run, interleaved; and,
+interleaved too, the floor under any page: a copy of a line appended by hand.
 Ends with: RATIO scan_to_line_ms <ours> <reference> <ratio>."""
 
 import os
@@ -85,6 +86,26 @@ setTimeout(() => {
 }, 0);
 """
 
+# The floor under the page: a copy of the cart's last line appended by hand, with no lookup and no React, timed
+# to its paint the same way as a scan; it is taken out again, and its removal painted, before the next scan.
+BARE = """
+const [done] = arguments;
+const body = document.querySelector('table.wn-cart tbody');
+const start = performance.now();
+const row = body.lastElementChild.cloneNode(true);
+body.appendChild(row);
+row.scrollIntoView({ block: 'nearest' });
+requestAnimationFrame(() => {
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => {
+    const painted = performance.now() - start;
+    row.remove();
+    requestAnimationFrame(() => requestAnimationFrame(() => done(painted)));
+  };
+  channel.port2.postMessage(null);
+});
+"""
+
 # The page's clock counts whole milliseconds and one lookup takes a few: it is timed over LOOKUPS in a row.
 LOOKUPS = 10
 LOOKUP = """
@@ -118,7 +139,7 @@ def main():
             till.wait("document.querySelector('nav.wn-nav')")
             till.button("شاشة البيع")
             till.wait("document.activeElement && document.activeElement.id === 'wn-scan-input'")
-            ours, in_dom, two_frames, frames, reference = [], [], [], [], []
+            ours, in_dom, two_frames, frames, reference, bare = [], [], [], [], [], []
             step = PRODUCTS // SCANS
             for n in range(SCANS):
                 code = barcode((n * step + 7) % PRODUCTS + 1)
@@ -131,6 +152,7 @@ def main():
                 if took < 0:
                     raise SystemExit(f"the reference lookup did not find {code}")
                 reference.append(took)
+                bare.append(till.driver.run_async(BARE))
             lines = till.run("return document.querySelectorAll('table.wn-cart tbody tr').length")
             if lines != SCANS:
                 raise SystemExit(f"expected {SCANS} lines, the cart holds {lines}")
@@ -148,6 +170,9 @@ def main():
     half = SCANS // 2
     print(f"  that frame's drawing, animation callbacks to painted: median {statistics.median(drawing):.1f} ms; "
           f"lines 1-{half}: {statistics.median(drawing[:half]):.1f} ms, lines {half + 1}-{SCANS}: {statistics.median(drawing[half:]):.1f} ms")
+    floor = statistics.median(bare)
+    print(f"  a copy of the last line appended by hand, with no lookup and no React: painted after a median {floor:.1f} ms, "
+          f"{floor / b:.2f}x the lookup")
     print(f"RATIO scan_to_line_ms {a:.2f} {b:.2f} {a / b:.2f}")
 
 
