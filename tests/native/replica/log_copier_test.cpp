@@ -59,7 +59,7 @@ TEST_F(LogCopierTest, CopiesALongLogOnItsOwnSoTheLogStartsOver) {
 }
 
 TEST_F(LogCopierTest, AFileThatCannotBeOpenedIsAClearError) {
-  auto copier = LogCopier::start(dir_.path() / "missing" / "shop.sqlite3");
+  auto copier = LogCopier::start(dir_ / "missing" / "shop.sqlite3");
   ASSERT_FALSE(copier.has_value());
   const auto* error = std::get_if<errors::DatabaseError>(&copier.error());
   ASSERT_NE(error, nullptr);
