@@ -4,6 +4,8 @@ TLS connection as tills do, through the hub (wendrilo-doors) and through nginx
 terminating TLS before the same cloud stand-in (TLS 1.3, a P-256 key, 2 workers,
 upstream keep-alive). Same client, same concurrency; runs alternate, after a
 round through both that is not counted, and the stand-in is reset before each.
+Two more rounds each, with every client keeping its connection, split each
+server's CPU a request into relaying and opening and closing the connection.
 Run inside tests/netns/run-in-netns, so that the hub's fixed port and the
 stand-in's are this run's own."""
 
@@ -25,6 +27,7 @@ from hub_lan import Hub, StandIn, wait_until  # noqa: E402
 
 # Rounds swing by a fifth on a shared machine; five make the median steadier.
 ROUNDS = 5
+KEPT_ROUNDS = 2
 SECONDS = 5
 CLIENTS = 8
 DEVICE = "01A" + "A" * 23
@@ -58,18 +61,20 @@ http {{
 """
 
 
-def client(target, token, deadline, worker, counts):
+def client(target, token, deadline, worker, counts, keep):
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_CLIENT)
     context.check_hostname = False
     context.verify_mode = ssl.CERT_NONE
     context.minimum_version = ssl.TLSVersion.TLSv1_3
     headers = {"Authorization": "Bearer " + token, "X-Device-Id": DEVICE, "Content-Type": "application/json"}
     done = sent = 0
+    connection = None
     while time.time() < deadline:
         events = [{"eventId": f"w{worker}-{sent}-{i}", "tableName": "sales", "action": "insert",
                    "rowUid": f"w{worker}-{sent}-{i}", "payload": {"total": i}} for i in range(10)]
         sent += 1
-        connection = http.client.HTTPSConnection(*target, timeout=30, context=context)
+        if connection is None:
+            connection = http.client.HTTPSConnection(*target, timeout=30, context=context)
         try:
             connection.request("POST", "/api/sync/push", body=json.dumps({"events": events}), headers=headers)
             answer = connection.getresponse()
@@ -77,7 +82,11 @@ def client(target, token, deadline, worker, counts):
             if answer.status == 200:
                 done += 1
         finally:
-            connection.close()
+            if not keep:
+                connection.close()
+                connection = None
+    if connection is not None:
+        connection.close()
     counts[worker] = done
 
 
@@ -95,12 +104,13 @@ def nginx_processes(master):
     return [master, *map(int, children)]
 
 
-def measure(target, token, pids, cloud):
+def measure(target, token, pids, cloud, keep=False):
     """Requests a second, the server's and the stand-in's CPU time per request in milliseconds, and the share
     of one core the stand-in was busy: near 1, the stand-in and not the server sets the pace."""
     counts = multiprocessing.Manager().dict()
     deadline = time.time() + SECONDS
-    workers = [multiprocessing.Process(target=client, args=(target, token, deadline, i, counts)) for i in range(CLIENTS)]
+    workers = [multiprocessing.Process(target=client, args=(target, token, deadline, i, counts, keep))
+               for i in range(CLIENTS)]
     before, cloud_before, started = cpu_seconds(pids), cpu_seconds([cloud]), time.time()
     for worker in workers:
         worker.start()
@@ -123,6 +133,21 @@ def main():
     nginx = subprocess.Popen(["nginx", "-c", str(work / "nginx.conf"), "-g", "daemon off;"])
     hub = Hub()
     hub.configure(True, HUB[0])
+
+    def one_round(name, target, keep=False):
+        tenant = stand_in.demo()["tenantUid"]
+        token = stand_in.call("POST", "/__double/tokens", {"sub": "owner", "ten": tenant, "dev": DEVICE,
+                                                            "expiresIn": 3600})["accessToken"]
+        # The token proven: the cloud answered a sync request carrying it through the hub.
+        proof = subprocess.run(["curl", "-sk", "-o", "/dev/null", "-w", "%{http_code}", "-H",
+                                "Authorization: Bearer " + token, "-H", "X-Device-Id: " + DEVICE,
+                                f"https://{HUB[0]}:{HUB[1]}/api/sync/pull?since=0"], capture_output=True)
+        assert proof.stdout == b"200", proof.stdout
+        wait_until(lambda: subprocess.run(["curl", "-sk", "-o", "/dev/null", f"https://{NGINX[0]}:{NGINX[1]}/"])
+                   .returncode == 0, what="nginx")
+        pids = [hub.process.pid] if name == "hub" else nginx_processes(nginx.pid)
+        return measure(target, token, pids, stand_in.process.pid, keep)
+
     try:
         figures = {"hub": [], "nginx": []}
         cpu = {"hub": [], "nginx": []}
@@ -133,18 +158,7 @@ def main():
         pair = (("hub", HUB), ("nginx", NGINX))
         for round_number in range(-1, ROUNDS):
             for name, target in pair if round_number % 2 == 0 else pair[::-1]:
-                tenant = stand_in.demo()["tenantUid"]
-                token = stand_in.call("POST", "/__double/tokens", {"sub": "owner", "ten": tenant, "dev": DEVICE,
-                                                                    "expiresIn": 3600})["accessToken"]
-                # The token proven: the cloud answered a sync request carrying it through the hub.
-                proof = subprocess.run(["curl", "-sk", "-o", "/dev/null", "-w", "%{http_code}", "-H",
-                                        "Authorization: Bearer " + token, "-H", "X-Device-Id: " + DEVICE,
-                                        f"https://{HUB[0]}:{HUB[1]}/api/sync/pull?since=0"], capture_output=True)
-                assert proof.stdout == b"200", proof.stdout
-                wait_until(lambda: subprocess.run(["curl", "-sk", "-o", "/dev/null", f"https://{NGINX[0]}:{NGINX[1]}/"])
-                           .returncode == 0, what="nginx")
-                pids = [hub.process.pid] if name == "hub" else nginx_processes(nginx.pid)
-                rate, per_request, cloud_per_request, cloud_busy = measure(target, token, pids, stand_in.process.pid)
+                rate, per_request, cloud_per_request, cloud_busy = one_round(name, target)
                 if round_number < 0:
                     print(f"{name}: warm-up, {rate:.0f} requests/s", flush=True)
                     continue
@@ -157,6 +171,16 @@ def main():
             print(f"{name}: requests/s {min(figures[name]):.0f} to {max(figures[name]):.0f}, median CPU a request "
                   f"{statistics.median(cpu[name]):.2f} ms, the stand-in's behind it "
                   f"{statistics.median(cloud_cpu[name]):.2f} ms")
+        # The stand-in sets the pace of the rounds on kept connections, so only
+        # their CPU a request is told, not their rates.
+        kept = {"hub": [], "nginx": []}
+        for round_number in range(KEPT_ROUNDS):
+            for name, target in pair if round_number % 2 == 0 else pair[::-1]:
+                kept[name].append(one_round(name, target, keep=True)[1])
+        for name in kept:
+            relaying = statistics.median(kept[name])
+            print(f"{name}: relaying on a kept connection {relaying:.2f} ms CPU a request, opening and closing "
+                  f"the connection {statistics.median(cpu[name]) - relaying:.2f} ms")
         ours, reference = statistics.median(figures["hub"]), statistics.median(figures["nginx"])
         print(f"RATIO hub_relay {ours:.0f} {reference:.0f} {ours / reference:.2f}")
     finally:
