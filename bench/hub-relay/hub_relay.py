@@ -122,6 +122,14 @@ def measure(target, token, pids, cloud, keep=False):
             cloud_spent / (time.time() - started))
 
 
+def alternated(rounds):
+    """Each round through both servers, the hub first in even rounds and nginx first in odd ones."""
+    pair = (("hub", HUB), ("nginx", NGINX))
+    for round_number in rounds:
+        for name, target in pair if round_number % 2 == 0 else pair[::-1]:
+            yield round_number, name, target
+
+
 def main():
     work = Path(tempfile.mkdtemp(prefix="wendrilo-bench-relay-"))
     stand_in = StandIn()
@@ -155,18 +163,16 @@ def main():
         # The stand-in grows faster through a run (its compiler warms up), and
         # the hub always going first met it slower in every round: a first round
         # through both is not counted, and the order flips every round after it.
-        pair = (("hub", HUB), ("nginx", NGINX))
-        for round_number in range(-1, ROUNDS):
-            for name, target in pair if round_number % 2 == 0 else pair[::-1]:
-                rate, per_request, cloud_per_request, cloud_busy = one_round(name, target)
-                if round_number < 0:
-                    print(f"{name}: warm-up, {rate:.0f} requests/s", flush=True)
-                    continue
-                figures[name].append(rate)
-                cpu[name].append(per_request)
-                cloud_cpu[name].append(cloud_per_request)
-                print(f"{name}: {rate:.0f} requests/s, {per_request:.2f} ms CPU a request, stand-in "
-                      f"{cloud_per_request:.2f} ms a request and busy {cloud_busy:.2f} of a core", flush=True)
+        for round_number, name, target in alternated(range(-1, ROUNDS)):
+            rate, per_request, cloud_per_request, cloud_busy = one_round(name, target)
+            if round_number < 0:
+                print(f"{name}: warm-up, {rate:.0f} requests/s", flush=True)
+                continue
+            figures[name].append(rate)
+            cpu[name].append(per_request)
+            cloud_cpu[name].append(cloud_per_request)
+            print(f"{name}: {rate:.0f} requests/s, {per_request:.2f} ms CPU a request, stand-in "
+                  f"{cloud_per_request:.2f} ms a request and busy {cloud_busy:.2f} of a core", flush=True)
         for name in figures:
             print(f"{name}: requests/s {min(figures[name]):.0f} to {max(figures[name]):.0f}, median CPU a request "
                   f"{statistics.median(cpu[name]):.2f} ms, the stand-in's behind it "
@@ -174,9 +180,8 @@ def main():
         # The stand-in sets the pace of the rounds on kept connections, so only
         # their CPU a request is told, not their rates.
         kept = {"hub": [], "nginx": []}
-        for round_number in range(KEPT_ROUNDS):
-            for name, target in pair if round_number % 2 == 0 else pair[::-1]:
-                kept[name].append(one_round(name, target, keep=True)[1])
+        for _, name, target in alternated(range(KEPT_ROUNDS)):
+            kept[name].append(one_round(name, target, keep=True)[1])
         for name in kept:
             relaying = statistics.median(kept[name])
             print(f"{name}: relaying on a kept connection {relaying:.2f} ms CPU a request, opening and closing "
