@@ -104,7 +104,7 @@ def nginx_processes(master):
     return [master, *map(int, children)]
 
 
-def measure(target, token, pids, cloud, keep=False):
+def measure(target, token, pids, cloud, keep):
     """Requests a second, the server's and the stand-in's CPU time per request in milliseconds, and the share
     of one core the stand-in was busy: near 1, the stand-in and not the server sets the pace."""
     counts = multiprocessing.Manager().dict()
