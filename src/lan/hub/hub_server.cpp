@@ -20,6 +20,7 @@
 #include <openssl/ssl.h>
 
 #include "common/log.h"
+#include "lan/hub/idle_lane.h"
 #include "lan/hub/router.h"
 #include "lan/hub/wakeup.h"
 
@@ -201,6 +202,9 @@ asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<Serve
   if (read_error) co_return;
   if (first[0] != kHandshakeRecord) co_return co_await answer_plain(opened, *server);
 
+  // The handshake's costly first step waits until this thread has nothing
+  // else ready, so that requests under way do not queue behind it.
+  co_await when_idle();
   Tls stream(std::move(opened), *server->tls);
   auto [handshake_error, used] =
       co_await stream.async_handshake(asio::ssl::stream_base::server, asio::buffer(first, read), kNoError);
@@ -234,6 +238,9 @@ asio::awaitable<void> accept_loop(tcp::acceptor listener, std::shared_ptr<asio::
     while (server->open.load() >= server->limits.connections) {
       co_await server->freed.wait();
     }
+    // A thread takes a new connection only when it is free, so a busy one
+    // leaves it to the other.
+    co_await when_idle();
     auto [accept_error, socket] = co_await listener.async_accept(kNoError);
     if (accept_error == asio::error::operation_aborted) co_return;
     if (accept_error) {

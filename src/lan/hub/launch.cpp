@@ -17,6 +17,7 @@
 #include "common/log.h"
 #include "lan/hub/flush.h"
 #include "lan/hub/host_name.h"
+#include "lan/hub/idle_lane.h"
 #include "lan/hub/mdns.h"
 #include "lan/hub/prepare_certificate.h"
 #include "lan/hub/status.h"
@@ -175,7 +176,7 @@ std::expected<std::unique_ptr<RunningHub>, HubStartError> launch_hub(const HubCo
     for (auto& runtime : runtimes) {
       threads.emplace_back([io = runtime.get()] {
         pthread_setname_np(pthread_self(), "wendrilo-hub");
-        io->run();
+        run_with_idle_lane(*io);
       });
     }
   } catch (const std::system_error& error) {
