@@ -131,8 +131,14 @@ std::expected<std::unique_ptr<RunningHub>, HubStartError> launch_hub(const HubCo
 
   auto material = prepare_certificate(config.database);
   if (!material) return std::unexpected(HubStartError{HubStartError::Kind::certificate, material.error().text(), {}});
-  auto tls = server_tls(*material);
-  if (!tls) return std::unexpected(HubStartError{HubStartError::Kind::certificate, tls.error().text(), {}});
+  auto tickets = new_ticket_keys();
+  if (!tickets) return std::unexpected(HubStartError{HubStartError::Kind::certificate, tickets.error().text(), {}});
+  std::vector<std::shared_ptr<asio::ssl::context>> tls;
+  for (std::size_t i = 0; i < kWorkers; ++i) {
+    auto context = server_tls(*material, *tickets);
+    if (!context) return std::unexpected(HubStartError{HubStartError::Kind::certificate, context.error().text(), {}});
+    tls.push_back(std::move(*context));
+  }
 
   std::vector<std::unique_ptr<asio::io_context>> runtimes;
   for (std::size_t i = 0; i < kWorkers; ++i) runtimes.push_back(std::make_unique<asio::io_context>(1));
@@ -167,7 +173,7 @@ std::expected<std::unique_ptr<RunningHub>, HubStartError> launch_hub(const HubCo
   state->port = port;
 
   for (std::size_t i = 0; i < kWorkers; ++i) {
-    asio::co_spawn(*runtimes[i], accept_loop(std::move(listeners[i]), *tls, state, share_of(config.limits, i)),
+    asio::co_spawn(*runtimes[i], accept_loop(std::move(listeners[i]), tls[i], state, share_of(config.limits, i)),
                    fail_fast);
   }
   asio::co_spawn(*runtimes.front(), flush_task(state), fail_fast);

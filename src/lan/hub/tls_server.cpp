@@ -1,5 +1,6 @@
 #include "lan/hub/tls_server.h"
 
+#include <openssl/rand.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
@@ -27,11 +28,46 @@ int select_http11(SSL*, const unsigned char** out, unsigned char* out_length, co
 
 HubCertError load_error(std::string cause) { return HubCertError{HubCertError::Kind::load, {}, std::move(cause)}; }
 
+// A context and the OpenSSL library context it was made in, which outlives it.
+// Each of the hub's workers has its own: OpenSSL 3 guards a library context's
+// shared tables with locks, and two threads handshaking in one context spend
+// a tenth of each handshake passing those locks between them.
+struct OwnTls {
+  OwnTls(OSSL_LIB_CTX* made_in, SSL_CTX* made) : library(made_in, OSSL_LIB_CTX_free), context(made) {}
+  std::unique_ptr<OSSL_LIB_CTX, decltype(&OSSL_LIB_CTX_free)> library;
+  boost::asio::ssl::context context;
+};
+
+std::expected<std::shared_ptr<OwnTls>, HubCertError> own_tls() {
+  OSSL_LIB_CTX* library = OSSL_LIB_CTX_new();
+  SSL_CTX* ctx = library ? SSL_CTX_new_ex(library, nullptr, TLS_server_method()) : nullptr;
+  if (!ctx) {
+    OSSL_LIB_CTX_free(library);
+    return std::unexpected(load_error(openssl_error()));
+  }
+  return std::make_shared<OwnTls>(library, ctx);
+}
+
 }  // namespace
 
-std::expected<std::shared_ptr<boost::asio::ssl::context>, HubCertError> server_tls(const CertificateMaterial& material) {
-  auto context = std::make_shared<boost::asio::ssl::context>(boost::asio::ssl::context::tls_server);
-  SSL_CTX* ctx = context->native_handle();
+std::expected<TicketKeys, HubCertError> new_ticket_keys() {
+  TicketKeys keys;
+  if (RAND_bytes(keys.data(), static_cast<int>(keys.size())) != 1) return std::unexpected(load_error(openssl_error()));
+  return keys;
+}
+
+std::expected<std::shared_ptr<boost::asio::ssl::context>, HubCertError> server_tls(const CertificateMaterial& material,
+                                                                                  const TicketKeys& tickets) {
+  if (material.chain.empty()) return std::unexpected(load_error("the certificate chain is empty"));
+  auto own = own_tls();
+  if (!own) return std::unexpected(own.error());
+  OSSL_LIB_CTX* library = (*own)->library.get();
+  SSL_CTX* ctx = (*own)->context.native_handle();
+  std::shared_ptr<boost::asio::ssl::context> context(*own, &(*own)->context);
+  SSL_CTX_set_options(ctx, SSL_OP_NO_COMPRESSION);
+  if (SSL_CTX_set_tlsext_ticket_keys(ctx, const_cast<unsigned char*>(tickets.data()), tickets.size()) != 1) {
+    return std::unexpected(load_error(openssl_error()));
+  }
   if (!common::apply_tls_policy(ctx)) return std::unexpected(load_error("the TLS settings were refused: " + openssl_error()));
   SSL_CTX_set_verify(ctx, SSL_VERIFY_NONE, nullptr);
   SSL_CTX_set_alpn_select_cb(ctx, select_http11, nullptr);
@@ -43,17 +79,19 @@ std::expected<std::shared_ptr<boost::asio::ssl::context>, HubCertError> server_t
   // The chain sent is the one stored, as it is. Left to itself, OpenSSL would
   // try to complete it from its own store in every handshake.
   SSL_CTX_set_mode(ctx, SSL_MODE_NO_AUTO_CHAIN);
-  if (material.chain.empty()) return std::unexpected(load_error("the certificate chain is empty"));
   for (std::size_t at = 0; at < material.chain.size(); ++at) {
     const unsigned char* der = material.chain[at].data();
-    X509* certificate = d2i_X509(nullptr, &der, static_cast<long>(material.chain[at].size()));
-    if (!certificate) return std::unexpected(load_error(openssl_error()));
+    X509* certificate = X509_new_ex(library, nullptr);
+    if (!certificate || !d2i_X509(&certificate, &der, static_cast<long>(material.chain[at].size()))) {
+      X509_free(certificate);
+      return std::unexpected(load_error(openssl_error()));
+    }
     const int used = at == 0 ? SSL_CTX_use_certificate(ctx, certificate) : SSL_CTX_add0_chain_cert(ctx, certificate);
     if (at == 0 || used != 1) X509_free(certificate);
     if (used != 1) return std::unexpected(load_error(openssl_error()));
   }
   const unsigned char* key_der = material.key_pkcs8.data();
-  EVP_PKEY* key = d2i_AutoPrivateKey(nullptr, &key_der, static_cast<long>(material.key_pkcs8.size()));
+  EVP_PKEY* key = d2i_AutoPrivateKey_ex(nullptr, &key_der, static_cast<long>(material.key_pkcs8.size()), library, nullptr);
   if (!key) return std::unexpected(load_error(openssl_error()));
   const int used = SSL_CTX_use_PrivateKey(ctx, key);
   EVP_PKEY_free(key);

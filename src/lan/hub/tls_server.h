@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <expected>
 #include <memory>
 
@@ -10,9 +11,16 @@
 
 namespace wendrilo::lan::hub {
 
-// The hub's TLS server settings: its key and certificate chain, no client
-// certificates, the program's protocol versions, groups and suites, and ALPN
-// "http/1.1" only. A chain or key the library refuses is a load error.
-std::expected<std::shared_ptr<boost::asio::ssl::context>, HubCertError> server_tls(const CertificateMaterial& material);
+// The keys that seal session tickets: one set for all of the hub's contexts,
+// so that a ticket one worker issued resumes on the other.
+using TicketKeys = std::array<unsigned char, 80>;
+std::expected<TicketKeys, HubCertError> new_ticket_keys();
+
+// One worker's TLS server settings, in an OpenSSL library context of their
+// own: the hub's key and certificate chain, no client certificates, the
+// program's protocol versions, groups and suites, ALPN "http/1.1" only, and
+// the given ticket keys. A chain or key the library refuses is a load error.
+std::expected<std::shared_ptr<boost::asio::ssl::context>, HubCertError> server_tls(const CertificateMaterial& material,
+                                                                                  const TicketKeys& tickets);
 
 }  // namespace wendrilo::lan::hub
