@@ -26,12 +26,17 @@ void run_with_idle_lane(asio::io_context& runtime) {
   // Waiting tasks are not work the runtime knows of; it runs until stopped.
   auto until_stopped = asio::make_work_guard(runtime);
   while (!runtime.stopped()) {
-    // poll() runs what is ready, including what the sockets have just made so.
-    if (runtime.poll() > 0) continue;
+    // With nobody waiting, the runtime runs as run() would: it blocks on the
+    // sockets only when nothing is queued.
     if (waiting.empty()) {
       runtime.run_one();
       continue;
     }
+    // poll() runs what is ready and returns once a look at the sockets has
+    // found nothing more: the thread is free. Each look costs a system call,
+    // so there is one such look before each waiting task goes on.
+    runtime.poll();
+    if (runtime.stopped()) break;
     asio::post(runtime, std::move(waiting.front()));
     waiting.pop_front();
   }
