@@ -64,6 +64,7 @@ std::expected<std::shared_ptr<boost::asio::ssl::context>, HubCertError> server_t
   OSSL_LIB_CTX* library = (*own)->library.get();
   SSL_CTX* ctx = (*own)->context.native_handle();
   std::shared_ptr<boost::asio::ssl::context> context(*own, &(*own)->context);
+  // Compressed records would let their lengths give away what they hold.
   SSL_CTX_set_options(ctx, SSL_OP_NO_COMPRESSION);
   if (SSL_CTX_set_tlsext_ticket_keys(ctx, const_cast<unsigned char*>(tickets.data()), tickets.size()) != 1) {
     return std::unexpected(load_error(openssl_error()));
