@@ -12,7 +12,6 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <fmt/format.h>
-#include <openssl/crypto.h>
 
 #include "common/fatal.h"
 #include "common/log.h"
@@ -140,7 +139,6 @@ std::expected<std::unique_ptr<RunningHub>, HubStartError> launch_hub(const HubCo
     if (!context) return std::unexpected(HubStartError{HubStartError::Kind::certificate, context.error().text(), {}});
     tls.push_back(std::move(*context));
   }
-  OPENSSL_cleanse(tickets->data(), tickets->size());
 
   std::vector<std::unique_ptr<asio::io_context>> runtimes;
   for (std::size_t i = 0; i < kWorkers; ++i) runtimes.push_back(std::make_unique<asio::io_context>(1));

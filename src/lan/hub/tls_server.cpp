@@ -1,5 +1,6 @@
 #include "lan/hub/tls_server.h"
 
+#include <openssl/crypto.h>
 #include <openssl/rand.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -50,9 +51,13 @@ std::expected<std::shared_ptr<OwnTls>, HubCertError> own_tls() {
 
 }  // namespace
 
+TicketKeys::~TicketKeys() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
+
 std::expected<TicketKeys, HubCertError> new_ticket_keys() {
   TicketKeys keys;
-  if (RAND_bytes(keys.data(), static_cast<int>(keys.size())) != 1) return std::unexpected(load_error(openssl_error()));
+  if (RAND_bytes(keys.bytes.data(), static_cast<int>(keys.bytes.size())) != 1) {
+    return std::unexpected(load_error(openssl_error()));
+  }
   return keys;
 }
 
@@ -66,7 +71,7 @@ std::expected<std::shared_ptr<boost::asio::ssl::context>, HubCertError> server_t
   std::shared_ptr<boost::asio::ssl::context> context(*own, &(*own)->context);
   // Compressed records would let their lengths give away what they hold.
   SSL_CTX_set_options(ctx, SSL_OP_NO_COMPRESSION);
-  if (SSL_CTX_set_tlsext_ticket_keys(ctx, const_cast<unsigned char*>(tickets.data()), tickets.size()) != 1) {
+  if (SSL_CTX_set_tlsext_ticket_keys(ctx, const_cast<unsigned char*>(tickets.bytes.data()), tickets.bytes.size()) != 1) {
     return std::unexpected(load_error(openssl_error()));
   }
   if (!common::apply_tls_policy(ctx)) return std::unexpected(load_error("the TLS settings were refused: " + openssl_error()));

@@ -12,8 +12,12 @@
 namespace wendrilo::lan::hub {
 
 // The keys that seal session tickets: one set for all of the hub's contexts,
-// so that a ticket one worker issued resumes on the other.
-using TicketKeys = std::array<unsigned char, 80>;
+// so that a ticket one worker issued resumes on the other. Each copy is wiped
+// when it ends; the contexts keep their own.
+struct TicketKeys {
+  std::array<unsigned char, 80> bytes{};
+  ~TicketKeys();
+};
 std::expected<TicketKeys, HubCertError> new_ticket_keys();
 
 // One worker's TLS server settings, in an OpenSSL library context of their

@@ -58,21 +58,25 @@ Connected connect(boost::asio::ssl::context& server_side, SSL_SESSION* resume) {
 
 class HubTlsServer : public ::testing::Test {
  protected:
-  HubTlsServer() { env_.set("COMPUTERNAME", "TILL1"); }
-
-  std::shared_ptr<boost::asio::ssl::context> context(const TicketKeys& keys) {
-    auto material = prepare_certificate(dir_ / "lan-hub.sqlite3", [] {
+  HubTlsServer() {
+    env_.set("COMPUTERNAME", "TILL1");
+    material_ = prepare_certificate(dir_ / "lan-hub.sqlite3", [] {
       return std::expected<std::vector<AdapterAddress>, std::string>(
           std::vector<AdapterAddress>{{"lo", AdapterAddress::Family::ipv4, "127.0.0.1"}});
     });
-    EXPECT_TRUE(material.has_value());
-    auto made = server_tls(*material, keys);
+  }
+
+  std::shared_ptr<boost::asio::ssl::context> context(const TicketKeys& keys) {
+    EXPECT_TRUE(material_.has_value());
+    if (!material_) return nullptr;
+    auto made = server_tls(*material_, keys);
     EXPECT_TRUE(made.has_value());
-    return *made;
+    return made ? *made : nullptr;
   }
 
   ScopedEnv env_;
   ScratchDir dir_;
+  std::expected<CertificateMaterial, HubCertError> material_;
 };
 
 TEST_F(HubTlsServer, ASessionResumesOnEveryContextThatSharesItsTicketKeys) {
@@ -83,6 +87,7 @@ TEST_F(HubTlsServer, ASessionResumesOnEveryContextThatSharesItsTicketKeys) {
   const auto other_keys = new_ticket_keys();
   ASSERT_TRUE(other_keys.has_value());
   auto stranger = context(*other_keys);
+  ASSERT_TRUE(first && second && stranger);
 
   auto opened = connect(*first, nullptr);
   ASSERT_FALSE(opened.resumed);
