@@ -129,14 +129,17 @@ std::expected<std::unique_ptr<RunningHub>, HubStartError> launch_hub(const HubCo
   if (!buffer) return std::unexpected(HubStartError{HubStartError::Kind::relay_buffer, buffer.error(), database});
   prune_relay_buffer(*buffer);
 
+  const auto certificate_error = [](const HubCertError& error) {
+    return std::unexpected(HubStartError{HubStartError::Kind::certificate, error.text(), {}});
+  };
   auto material = prepare_certificate(config.database);
-  if (!material) return std::unexpected(HubStartError{HubStartError::Kind::certificate, material.error().text(), {}});
+  if (!material) return certificate_error(material.error());
   auto tickets = new_ticket_keys();
-  if (!tickets) return std::unexpected(HubStartError{HubStartError::Kind::certificate, tickets.error().text(), {}});
+  if (!tickets) return certificate_error(tickets.error());
   std::vector<std::shared_ptr<asio::ssl::context>> tls;
   for (std::size_t i = 0; i < kWorkers; ++i) {
     auto context = server_tls(*material, *tickets);
-    if (!context) return std::unexpected(HubStartError{HubStartError::Kind::certificate, context.error().text(), {}});
+    if (!context) return certificate_error(context.error());
     tls.push_back(std::move(*context));
   }
 
