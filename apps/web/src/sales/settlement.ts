@@ -3,7 +3,8 @@
 import { money, type Money } from "../common/money";
 import { holderOf, keyOfHolder } from "./stored-value-reference";
 
-export type TenderMethod = "cash" | "card" | "mada" | "wallet" | "instapay" | "deferred" | "online" | "store_credit";
+export const TENDER_METHODS = ["cash", "card", "mada", "wallet", "instapay", "deferred", "online", "store_credit"] as const;
+export type TenderMethod = (typeof TENDER_METHODS)[number];
 
 export interface Tender {
   readonly method: TenderMethod;

@@ -1,6 +1,6 @@
 // The cash that passes through a drawer in a shift, and what the drawer should therefore hold.
 import type { Currency } from "../common/money";
-import { settleTenders, type TenderMethod } from "../sales/settlement";
+import { settleTenders, TENDER_METHODS, type TenderMethod } from "../sales/settlement";
 
 export interface ShiftMovements {
   readonly openingCash: number;
@@ -40,13 +40,11 @@ export const expectedCash = (m: ShiftMovements): number =>
 
 export const netSales = (totals: ShiftTotals): number => totals.salesTotal - totals.returnsTotal;
 
-const TENDER_METHODS: ReadonlySet<string> = new Set<TenderMethod>([
-  "cash", "card", "mada", "wallet", "instapay", "deferred", "online", "store_credit",
-]);
+const KNOWN_TENDERS: ReadonlySet<string> = new Set<string>(TENDER_METHODS);
 
 /** A stored method the till does not know is a card payment for the drawer's sake. */
 export const tenderMethodOf = (method: string): TenderMethod =>
-  TENDER_METHODS.has(method) ? (method as TenderMethod) : "card";
+  KNOWN_TENDERS.has(method) ? (method as TenderMethod) : "card";
 
 export interface PaidInvoice {
   readonly total: number;

@@ -5,6 +5,7 @@ import { formatMinor, formatNumber } from "../../i18n/number-format";
 import type { CustomerDraft } from "../../local-db/repository/customers";
 import type { Row } from "../../local-db/statement-driver";
 import { minorFromText, textOfMinor } from "../sales/payment-model";
+import { PAYMENT_METHODS, enumText } from "../../i18n/enumerations";
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");
 const METHODS = ["cash", "card", "mada", "wallet"] as const;
@@ -107,7 +108,7 @@ export function CustomerDetail({ open, busy, mayManage, mayTakePayments, onSave,
             {t("customers.payment.method")}
             <select name="payment-method" value={payment.method} onChange={(e) => setPayment({ ...payment, method: e.target.value })}>
               {METHODS.map((method) => (
-                <option key={method} value={method}>{t(`payment.methods.${method}`, { defaultValue: method })}</option>
+                <option key={method} value={method}>{enumText(t, PAYMENT_METHODS, method)}</option>
               ))}
             </select>
           </label>

@@ -4,6 +4,7 @@ import type { ExpenseInput, ExpensesMessage } from "../../expenses/expenses-cont
 import { RECURRENCES, type Recurrence } from "../../local-db/repository/expenses";
 import type { Row } from "../../local-db/statement-driver";
 import { minorFromText, textOfMinor } from "../sales/payment-model";
+import { PAYMENT_METHODS, enumText } from "../../i18n/enumerations";
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");
 const METHODS = ["cash", "card", "bank_transfer", "wallet"] as const;
@@ -66,7 +67,7 @@ export function ExpenseEditor({ row, busy, onSubmit, onCancel }: {
           {t("expenses.fields.paymentMethod")}
           <select name="expense-method" value={form.paymentMethod} onChange={(e) => setForm({ ...form, paymentMethod: e.target.value })}>
             {METHODS.map((method) => (
-              <option key={method} value={method}>{t(`payment.methods.${method}`, { defaultValue: t(`expenses.methods.${method}`) })}</option>
+              <option key={method} value={method}>{enumText(t, PAYMENT_METHODS, method)}</option>
             ))}
           </select>
         </label>

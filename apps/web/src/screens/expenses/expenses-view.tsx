@@ -4,6 +4,7 @@ import type { ExpensesController } from "../../expenses/expenses-controller";
 import { formatMinor } from "../../i18n/number-format";
 import type { Row } from "../../local-db/statement-driver";
 import { ExpenseEditor } from "./expense-editor";
+import { EXPENSE_CATEGORIES, PAYMENT_METHODS, enumText } from "../../i18n/enumerations";
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");
 const DAY = /^\d{4}-\d{2}-\d{2}$/;
@@ -50,7 +51,7 @@ export function ExpensesView({ controller, mayManage }: { controller: ExpensesCo
         <dd data-figure="total">{amount(state.totals.total)}</dd>
         {state.totals.byCategory.map(([category, sum]) => (
           <div key={category}>
-            <dt><bdi>{category || t("expenses.noCategory")}</bdi></dt>
+            <dt><bdi>{category ? enumText(t, EXPENSE_CATEGORIES, category) : t("expenses.noCategory")}</bdi></dt>
             <dd>{amount(sum)}</dd>
           </div>
         ))}
@@ -74,7 +75,7 @@ export function ExpensesView({ controller, mayManage }: { controller: ExpensesCo
               <td><bdi>{text(row.title)}</bdi></td>
               <td><bdi>{text(row.category)}</bdi></td>
               <td>{Number.isSafeInteger(row.amount) ? amount(row.amount as number) : "—"}</td>
-              <td>{t(`payment.methods.${text(row.payment_method)}`, { defaultValue: text(row.payment_method) })}</td>
+              <td>{enumText(t, PAYMENT_METHODS, row.payment_method)}</td>
               <td>
                 {mayManage ? (
                   <>

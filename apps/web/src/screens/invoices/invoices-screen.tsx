@@ -14,6 +14,7 @@ import { currentShiftUid } from "../../shifts/shifts-repository";
 import { invoiceLines, recentInvoices, type InvoiceItem, type InvoicePayment, type InvoiceSearch, type InvoiceSummary } from "./invoice-reads";
 import { reprintInvoice, type ReprintOutcome } from "./reprint";
 import { ReturnForm } from "./return-form";
+import { E_INVOICE_STATUSES, INVOICE_STATUSES, PAYMENT_METHODS, enumText } from "../../i18n/enumerations";
 
 // Past invoices, and one invoice's items and payments.
 export default function InvoicesScreen() {
@@ -40,7 +41,7 @@ export default function InvoicesScreen() {
     setSearch({ ...typed });
   };
 
-  const methods = (list: string[]) => list.map((m) => t(`payment.methods.${m}`, { defaultValue: m })).join("، ");
+  const methods = (list: string[]) => list.map((m) => enumText(t, PAYMENT_METHODS, m)).join("، ");
 
   if (open) return <InvoiceDetail invoice={open} onBack={() => setOpen(null)} />;
   return (
@@ -88,7 +89,7 @@ export default function InvoicesScreen() {
                 </td>
                 <td data-figure="total">{amountText(invoice.totalMinor, i18n.language)}</td>
                 <td>{methods(invoice.methods)}</td>
-                <td>{t(`invoices.statuses.${invoice.status}`, { defaultValue: invoice.status })}</td>
+                <td>{enumText(t, INVOICE_STATUSES, invoice.status)}</td>
               </tr>
             ))}
           </tbody>
@@ -159,7 +160,7 @@ function InvoiceDetail({ invoice, onBack }: { invoice: InvoiceSummary; onBack: (
       </button>
       {invoice.eInvoiceStatus ? (
         <p data-figure="e-invoice">
-          {t("invoices.eInvoice")}: {t(`invoices.eInvoiceStatuses.${invoice.eInvoiceStatus}`, { defaultValue: invoice.eInvoiceStatus })}
+          {t("invoices.eInvoice")}: {enumText(t, E_INVOICE_STATUSES, invoice.eInvoiceStatus)}
         </p>
       ) : null}
       {refunded !== null ? (
@@ -211,7 +212,7 @@ function InvoiceDetail({ invoice, onBack }: { invoice: InvoiceSummary; onBack: (
       <ul>
         {(lines?.payments ?? []).map((payment) => (
           <li key={payment.uid}>
-            {t(`payment.methods.${payment.method}`, { defaultValue: payment.method })}: {amountText(payment.amountMinor, i18n.language)}
+            {enumText(t, PAYMENT_METHODS, payment.method)}: {amountText(payment.amountMinor, i18n.language)}
           </li>
         ))}
       </ul>

@@ -10,6 +10,7 @@ import { typedQty } from "../purchases/typed-number";
 import { When } from "../purchases/when";
 import { BatchOverview } from "./batch-overview";
 import { ExpiringStock } from "./expiring-stock";
+import { STOCK_REASONS, enumText } from "../../i18n/enumerations";
 
 const REASONS = ["count", "damaged", "lost", "found", "other"] as const;
 
@@ -108,7 +109,7 @@ function ProductStock({ setup, product, onBack }: { setup: StoreSetup; product: 
           {movements.map((m) => (
             <tr key={String(m.uid)} data-reason={String(m.reason)}>
               <td><When at={String(m.created_at)} /></td>
-              <td>{t(`stock.reasons.${String(m.reason)}`, { defaultValue: String(m.reason) })}</td>
+              <td>{enumText(t, STOCK_REASONS, m.reason)}</td>
               <td><bdi dir="ltr">{Number(m.qty_delta)}</bdi></td>
               <td>{String(m.notes ?? "")}</td>
             </tr>

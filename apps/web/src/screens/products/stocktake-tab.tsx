@@ -10,6 +10,7 @@ import type { StoreSetup } from "../purchases/store-setup";
 import { When } from "../purchases/when";
 import { CountSheet } from "./count-sheet";
 import { StocktakeProducts } from "./stocktake-products";
+import { STOCKTAKE_STATUSES, enumText } from "../../i18n/enumerations";
 
 // Stocktake sessions: the list, starting one over all products, a category or chosen products, and counting one.
 export function StocktakeTab({ setup }: { setup: StoreSetup }) {
@@ -33,7 +34,7 @@ export function StocktakeTab({ setup }: { setup: StoreSetup }) {
             return (
               <tr key={String(session.uid)} data-status={status}>
                 <td><When at={String(session.started_at)} /></td>
-                <td>{t(`stock.stocktake.statuses.${status}`, { defaultValue: status })}</td>
+                <td>{enumText(t, STOCKTAKE_STATUSES, status)}</td>
                 <td>{String(session.notes ?? "")}</td>
                 <td><button type="button" onClick={() => setOpen(String(session.uid))}>{t("stock.stocktake.open")}</button></td>
               </tr>

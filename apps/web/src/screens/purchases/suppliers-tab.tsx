@@ -10,6 +10,7 @@ import { errorText } from "./error-text";
 import type { StoreSetup } from "./store-setup";
 import { typedMinor, typedQty } from "./typed-number";
 import { When } from "./when";
+import { PAYMENT_METHODS, enumText } from "../../i18n/enumerations";
 
 type Detail = Row & { uid: string; name: string; balance: SupplierBalance };
 
@@ -212,7 +213,7 @@ function PaymentForm({ setup, supplier, onPaid }: { setup: StoreSetup; supplier:
       <label>
         {t("purchases.payment.method")}{" "}
         <select value={method} onChange={(e) => setMethod(e.target.value)}>
-          {["cash", "card", "transfer"].map((m) => <option key={m} value={m}>{t(`payment.methods.${m}`, { defaultValue: m })}</option>)}
+          {["cash", "card", "transfer"].map((m) => <option key={m} value={m}>{enumText(t, PAYMENT_METHODS, m)}</option>)}
         </select>
       </label>
       {failure ? <p role="alert">{failure}</p> : null}

@@ -1,6 +1,7 @@
 // Labelled figures and tables of the report tabs, every value written as text, and the formats they share.
 import { useTranslation } from "react-i18next";
 import { formatMinor, formatNumber } from "../../i18n/number-format";
+import { PAYMENT_METHODS, enumText } from "../../i18n/enumerations";
 
 /** Amounts in the shop's currency and counts in the language's number locale. */
 export function useReportFormats(currency: string) {
@@ -11,7 +12,7 @@ export function useReportFormats(currency: string) {
     language,
     amount: (minor: number) => `${formatMinor(minor, language)} ${t(`reports.currency.${currency}`, { defaultValue: currency })}`,
     count: (value: number) => formatNumber(value, language, { maximumFractionDigits: 3 }),
-    method: (name: string) => t(`payment.methods.${name}`, { defaultValue: name }),
+    method: (name: string) => enumText(t, PAYMENT_METHODS, name),
     /** The product's name in the language, the Arabic one when it has no other. */
     name: (named: { nameAr: string; nameEn: string }) => (language === "ar" ? named.nameAr : named.nameEn || named.nameAr),
   };

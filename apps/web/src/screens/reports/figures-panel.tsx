@@ -5,6 +5,7 @@ import { DonationsPanel, EndOfDayPanel, ExpensesByCategory, SalesSummary } from 
 import { DebtPanel, StockPanel } from "./holdings-panels";
 import { MarketPanel } from "./market-panel";
 import { ZakatPanel } from "./zakat-panel";
+import { GUARD_KIND_NAMES, enumText } from "../../i18n/enumerations";
 
 export function FiguresPanel({ loaded, currency }: { loaded: TabFigures; currency: string }) {
   const { t, amount, count, method } = useReportFormats(currency);
@@ -73,7 +74,7 @@ export function FiguresPanel({ loaded, currency }: { loaded: TabFigures; currenc
           columns={[t("reports.staffMember"), t("reports.guardKind"), t("reports.guardCount")]}
           rows={loaded.figures.map((g) => [
             g.name || t("reports.unknownStaff"),
-            t(`reports.guardKinds.${g.kind}`, { defaultValue: g.kind }),
+            enumText(t, GUARD_KIND_NAMES, g.kind),
             count(g.count),
           ])}
         />

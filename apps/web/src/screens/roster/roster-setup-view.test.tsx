@@ -42,4 +42,17 @@ describe("the roster setup, answered by keyboard", () => {
     // No microphone button: this web view offers no speech recognition.
     expect(screen.queryByRole("button", { name: "قل الإجابة" })).toBeNull();
   });
+
+  it("shows how the hours were read before the next question, so a misread is caught", () => {
+    const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, load: async () => ({}), arabic: arabicWhole() });
+    render(
+      <LanguageProvider controller={languages}>
+        <RosterSetup members={MEMBERS} save={vi.fn()} onSaved={vi.fn()} />
+      </LanguageProvider>,
+    );
+    const field = screen.getByLabelText("ما أيام وساعات عمل المتجر؟");
+    fireEvent.change(field, { target: { value: "السبت والأحد 9 الصبح … 11 بالليل" } });
+    fireEvent.submit(field.closest("form")!);
+    expect(screen.getByRole("list", { name: "ما فُهم من إجاباتك" }).textContent).toBe("مفتوح السبت والأحد، من 09:00 إلى 23:00");
+  });
 });

@@ -4,7 +4,7 @@ import { useId, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { StaffMemberRow } from "../../staff/members/staff-members";
 import type { RosterSaveResult } from "../../staff/roster/roster-controller";
-import type { RosterEntry } from "../../staff/roster/roster-document";
+import { timeOf, type RosterEntry } from "../../staff/roster/roster-document";
 import { buildWeek, readNames, readOpeningHours, readShiftChanges, type SetupWeek } from "../../staff/roster/roster-setup";
 import { WeekTable } from "./roster-week";
 import { listenOnce, speechRecognition } from "./speech";
@@ -82,6 +82,7 @@ export function RosterSetup({ members, save, onSaved }: { members: readonly Staf
       }}
     >
       <p>{t("roster.setup.step", { step: step + 1, of: QUESTIONS.length })}</p>
+      <Understood answers={answers} step={step} />
       <label htmlFor={`${id}-answer`}>{t(`roster.setup.questions.${question}`)}</label>
       <input key={question} id={`${id}-answer`} autoFocus value={answers[step]} maxLength={500} placeholder={t(`roster.setup.examples.${question}`)} onChange={(e) => answer(e.target.value)} />
       <div className="wn-actions">
@@ -101,5 +102,28 @@ export function RosterSetup({ members, save, onSaved }: { members: readonly Staf
       </div>
       <p role="status">{status}</p>
     </form>
+  );
+}
+
+/** What the earlier answers were read as, so a misread hour is seen before the week is built. */
+function Understood({ answers, step }: { answers: readonly string[]; step: number }) {
+  const { t, i18n } = useTranslation();
+  const hours = step > 0 ? readOpeningHours(answers[0]!) : null;
+  if (!hours) return null;
+  const changes = step > 1 ? readShiftChanges(answers[1]!, hours) : null;
+  const list = (items: string[]) => new Intl.ListFormat(i18n.language, { type: "conjunction" }).format(items);
+  return (
+    <ul aria-label={t("roster.setup.understood.title")}>
+      <li>
+        {t("roster.setup.understood.hours", {
+          days: list(hours.days.map((day) => t(`roster.days.${day}`))),
+          open: timeOf(hours.open),
+          close: timeOf(hours.close),
+        })}
+      </li>
+      {changes ? (
+        <li>{changes.length === 0 ? t("roster.setup.understood.oneShift") : t("roster.setup.understood.changes", { times: list(changes.map(timeOf)) })}</li>
+      ) : null}
+    </ul>
   );
 }

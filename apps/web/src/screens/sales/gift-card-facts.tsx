@@ -2,12 +2,10 @@ import { useTranslation } from "react-i18next";
 import type { TFunction } from "i18next";
 import type { GiftCard } from "../../sales/gift-card-of";
 import { MoneyText } from "./money-text";
+import { GIFT_CARD_STATUSES, enumText } from "../../i18n/enumerations";
 
-const NAMED_STATUSES = ["active", "blocked", "cancelled"];
-
-/** A card's status in the interface language; one the till has no name for is shown as the card has it. */
-export const giftCardStatusText = (t: TFunction, status: string): string =>
-  NAMED_STATUSES.includes(status) ? t(`payment.giftCard.statuses.${status}`) : status;
+/** A card's status in the interface language. */
+export const giftCardStatusText = (t: TFunction, status: string): string => enumText(t, GIFT_CARD_STATUSES, status);
 
 // What the cashier is shown of a gift card: its last four digits, its status and its balance, never its code.
 export function GiftCardFacts({ card }: { card: GiftCard }) {

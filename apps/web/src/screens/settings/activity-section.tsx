@@ -4,6 +4,7 @@ import { useId, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { ActivityLine, ActivityModel } from "./activity-controller";
 import { useLoad } from "./use-load";
+import { ACTIVITY_ACTIONS, ACTIVITY_TABLES, enumText } from "../../i18n/enumerations";
 
 export function ActivitySection({ model }: { model: ActivityModel }) {
   const { t } = useTranslation();
@@ -43,9 +44,9 @@ export function ActivitySection({ model }: { model: ActivityModel }) {
             ? cloud.map((entry) => (
                 <tr key={entry.uid}>
                   <td dir="ltr">{entry.at}</td>
-                  <td>{t(`settings.activity.tables.${entry.table}`, { defaultValue: entry.table })}</td>
+                  <td>{enumText(t, ACTIVITY_TABLES, entry.table)}</td>
                   <td dir="ltr">{entry.deviceUid}</td>
-                  <td>{t(`settings.activity.actions.${entry.action}`, { defaultValue: entry.action })}</td>
+                  <td>{enumText(t, ACTIVITY_ACTIONS, entry.action)}</td>
                 </tr>
               ))
             : lines.map((line) => (

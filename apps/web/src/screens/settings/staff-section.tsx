@@ -6,6 +6,7 @@ import type { BranchChoice } from "../../app/shop/branches";
 import type { StaffMemberForm, StaffMemberRow, StaffSaveResult } from "../../staff/members/staff-members";
 import { STAFF_ROLES, type StaffRole } from "../../staff/roles";
 import { useLoad } from "./use-load";
+import { STAFF_ROLE_NAMES, enumText } from "../../i18n/enumerations";
 
 export interface StaffSectionModel {
   load(): Promise<{ members: StaffMemberRow[]; branches: BranchChoice[] }>;
@@ -70,7 +71,7 @@ export function StaffSection({ model }: { model: StaffSectionModel }) {
           {members.map((member) => (
             <tr key={member.uid}>
               <td>{member.name}</td>
-              <td>{t(`settings.roles.${member.role}`, { defaultValue: member.role })}</td>
+              <td>{enumText(t, STAFF_ROLE_NAMES, member.role)}</td>
               <td>{member.active ? t("settings.yes") : t("settings.no")}</td>
               <td>{member.branchUids.map(branchName).join("، ")}</td>
               <td>

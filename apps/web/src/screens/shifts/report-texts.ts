@@ -1,6 +1,7 @@
 // The shift report's words in the language of the translator given.
 import type { TFunction } from "i18next";
 import type { ShiftReportTexts } from "../../shifts/shift-report-document";
+import { PAYMENT_METHODS, enumText } from "../../i18n/enumerations";
 
 const REPORT_LABELS = [
   "title", "shift", "cashier", "openedAt", "closedAt", "salesCount", "grossSales", "discounts", "refunds", "tax", "netSales",
@@ -20,6 +21,6 @@ export function shiftReportTexts(t: TFunction): ShiftReportTexts {
     approvedBy: t("shifts.report.approvedBy"),
     approvedAt: t("shifts.report.approvedAt"),
     changedAfterClose: t("shifts.report.changedAfterClose"),
-    method: (method) => t(`payment.methods.${method}`, { defaultValue: method }),
+    method: (method) => enumText(t, PAYMENT_METHODS, method),
   };
 }

@@ -12,6 +12,15 @@ describe("reading the setup answers", () => {
     ["Thu-Sat 10-2", ["sat", "thu", "fri"], 600, 120],
     ["every day 8am-10pm", ["sat", "sun", "mon", "tue", "wed", "thu", "fri"], 480, 1320],
     ["Mon, Wed 9-17", ["mon", "wed"], 540, 1020],
+    ["Sat-Thu 9 to 5", SIX_DAYS, 540, 1020],
+    ["every day 8 to 4", ["sat", "sun", "mon", "tue", "wed", "thu", "fri"], 480, 960],
+    ["Sat-Thu 9 in the morning till 11 at night", SIX_DAYS, 540, 1380],
+    ["Sat-Thu 4 p.m. to 2 at night", SIX_DAYS, 960, 120],
+    ["من السبت إلى الخميس من 9 الصبح … 11 بالليل", SIX_DAYS, 540, 1380],
+    ["السبت - الخميس ٩ صباحاً إلى ١٢ بالليل", SIX_DAYS, 540, 0],
+    ["كل يوم من 10 صباحا حتى 10 مساءً", ["sat", "sun", "mon", "tue", "wed", "thu", "fri"], 600, 1320],
+    ["الجمعة من 4 العصر إلى 11 ليلا", ["fri"], 960, 1380],
+    ["السبت من 9 ص حتى 5", ["sat"], 540, 1020],
   ])("%s", (text, days, open, close) => {
     expect(readOpeningHours(text)).toEqual({ days, open, close });
   });

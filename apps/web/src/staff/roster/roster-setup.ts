@@ -57,19 +57,51 @@ function dayOf(word: string): WeekDay | null {
 
 const tokens = (text: string) => latinDigits(text).split(/([-–—~]|\s+|,|،)/).map((t) => t.trim()).filter((t) => t !== "" && t !== "," && t !== "،");
 
-/** Times of day in the text, as minutes: "9", "9:30", "4pm", "23". */
-function timesIn(text: string): number[] {
-  const found: number[] = [];
-  for (const match of latinDigits(text).matchAll(/(\d{1,2})(?::(\d{2}))?\s*(am|pm|ص|م)?(?![\d])/gi)) {
+// Words after an hour that say which half of the day it is in, as people write them in English and
+// Arabic (Gulf and Egyptian speech included). Longer forms come first so "مساءً" is not read as "م".
+const MORNING = ["in the morning", "morning", "a\\.m\\.?", "am", "صباحاً", "صباحًا", "صباحا", "الصباح", "الصبح", "صباح", "صبحا", "ص"];
+const AFTERNOON = ["in the afternoon", "afternoon", "in the evening", "evening", "p\\.m\\.?", "pm", "مساءً", "مساءا", "مساء", "المساء", "العصر", "عصرا", "الظهر", "ظهرا", "ظهرًا", "م"];
+const NIGHT = ["at night", "night", "بالليل", "الليل", "ليلاً", "ليلًا", "ليلا", "في الليل"];
+const HOUR = new RegExp(
+  `(\\d{1,2})(?::(\\d{2}))?\\s*(?:(${MORNING.join("|")})|(${AFTERNOON.join("|")})|(${NIGHT.join("|")}))?(?![\\p{L}\\d])`,
+  "giu",
+);
+
+interface TimeOfDay {
+  readonly minutes: number;
+  /** Whether a word said the half of the day. */
+  readonly marked: boolean;
+}
+
+/** Times of day in the text: "9", "9:30", "4pm", "23", "9 الصبح", "11 بالليل". */
+function timesIn(text: string): TimeOfDay[] {
+  const found: TimeOfDay[] = [];
+  for (const match of latinDigits(text).matchAll(HOUR)) {
     let hour = Number(match[1]);
     const minute = match[2] === undefined ? 0 : Number(match[2]);
-    const half = match[3]?.toLowerCase();
-    if ((half === "pm" || half === "م") && hour < 12) hour += 12;
-    if ((half === "am" || half === "ص") && hour === 12) hour = 0;
+    const [morning, afternoon, night] = [match[3], match[4], match[5]];
+    if (afternoon !== undefined && hour < 12) hour += 12;
+    if (morning !== undefined && hour === 12) hour = 0;
+    // "12 at night" is midnight and "2 at night" the small hours; "11 at night" is 23:00.
+    if (night !== undefined) hour = hour === 12 ? 0 : hour <= 4 ? hour : hour < 12 ? hour + 12 : hour;
     if (hour > 24 || minute > 59 || (hour === 24 && minute > 0)) continue;
-    found.push(hour * 60 + minute);
+    found.push({ minutes: hour * 60 + minute, marked: morning !== undefined || afternoon !== undefined || night !== undefined });
   }
   return found;
+}
+
+const HALF_DAY = 12 * 60;
+/** The shortest day that reads an unmarked closing hour as the afternoon's: "9 to 5" is 09:00–17:00. */
+const SHORTEST_AFTERNOON_DAY = 6 * 60;
+
+/**
+ * An unmarked closing hour before the opening is the afternoon's when that makes a working day ("9 to 5"),
+ * and past midnight otherwise ("10 to 2" is a late night).
+ */
+function closingOf(open: TimeOfDay, close: TimeOfDay): number {
+  const afternoon = close.minutes + HALF_DAY;
+  const reads = !close.marked && close.minutes < open.minutes && close.minutes < HALF_DAY && afternoon - open.minutes >= SHORTEST_AFTERNOON_DAY;
+  return reads ? afternoon : close.minutes;
 }
 
 /** "Sat–Thu 9–23", "السبت إلى الخميس من 9 إلى 23", "every day 8am-10pm"; null when days or hours are missing. */
@@ -92,7 +124,8 @@ export function readOpeningHours(text: string): OpeningHours | null {
   }
   const times = timesIn(text);
   if (days.length === 0 || times.length < 2) return null;
-  const [open, close] = times as [number, number];
+  const open = times[0]!.minutes;
+  const close = closingOf(times[0]!, times[1]!);
   if (open === close) return null;
   return { days: WEEK_DAYS.filter((d) => days.includes(d)), open, close };
 }
@@ -102,7 +135,7 @@ export function readShiftChanges(text: string, hours: OpeningHours): number[] | 
   if (text.length > 500) return null;
   const words = latinDigits(text).toLowerCase().split(/[\s,،.]+/);
   const named = words.map((w) => COUNT_WORDS[w.replace(/^و/, "")] ?? COUNT_WORDS[w]).find((n) => n !== undefined);
-  let times = timesIn(text);
+  let times = timesIn(text).map((time) => time.minutes);
   let count = named;
   if (count === undefined) {
     if (times.length === 0) return null;
