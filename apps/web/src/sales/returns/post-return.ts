@@ -13,7 +13,7 @@ import { money, netOfInclusive, scaledRound, type Currency } from "../../common/
 import { roundQuantity as roundQty } from "../../common/quantity";
 import type { TaxRule } from "../totals";
 import { ReturnPostError, type ReturnLineCode } from "./return-errors";
-import { lineRefund, payableShares, statusAfter } from "./return-shares";
+import { lineRefund, payableShares, statusAfter, takesReturns } from "./return-shares";
 import { DrawnBatches, type Slice } from "./restock";
 
 export const REFUND_METHODS = ["cash", "card", "credit"] as const;
@@ -120,7 +120,7 @@ export async function postReturn(db: StatementDriver, context: ReturnContext, re
       [tenantId, request.invoiceUid],
     );
     if (!invoice) throw new ReturnPostError("INVOICE_NOT_FOUND");
-    if (invoice.status !== "completed" && invoice.status !== "partially_returned") throw new ReturnPostError("INVOICE_NOT_COMPLETED");
+    if (!takesReturns(invoice.status)) throw new ReturnPostError("INVOICE_NOT_COMPLETED");
     const customerUid = textOrNull(invoice, "customer_uid");
     if (request.refundMethod === "credit" && !customerUid) throw new ReturnPostError("CREDIT_REQUIRES_CUSTOMER");
     const invoiceTotal = num(invoice, "total");

@@ -23,6 +23,9 @@ export function lineRefund(payable: number, sold: number, before: number, now: n
 
 export type InvoiceStatus = "completed" | "partially_returned" | "fully_returned";
 
+/** Only a sale with something left to give back takes a return: not a fully returned or voided one. */
+export const takesReturns = (status: unknown): boolean => status === "completed" || status === "partially_returned";
+
 /** Fully returned when every item is; partly when anything is; else as it was. */
 export function statusAfter(items: readonly { sold: number; returned: number }[], current: string): string {
   if (items.length > 0 && items.every((item) => item.returned >= item.sold)) return "fully_returned";

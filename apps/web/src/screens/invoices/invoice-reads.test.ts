@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { freshShopDatabase, insertRows } from "../../local-db/testing/shop-fixture";
 import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
-import { recentInvoices } from "./invoice-reads";
+import { invoiceDetail, recentInvoices } from "./invoice-reads";
 
 const SHOP = "shop-1";
 
@@ -38,5 +38,26 @@ describe.skipIf(!(await replicaDoorsReady()))("finding invoices through the real
     const db = await freshShopDatabase(replicas);
     await insertRows(db, SHOP, "invoices", [{ uid: "B", invoice_number: "T-0002", currency: "SAR", sold_at: "2024-05-02T10:00:00Z", zatca_status: "reported" }]);
     expect(await recentInvoices(db, SHOP)).toMatchObject([{ uid: "B", eInvoiceStatus: "reported" }]);
+  });
+
+  it("gives one sale as a cashier answers for it: status, who, sums, change and its returns", async () => {
+    const db = await freshShopDatabase(replicas);
+    await insertRows(db, SHOP, "staff_users", [{ uid: "st", name: "كاشير" }]);
+    await insertRows(db, SHOP, "pos_customers", [{ uid: "cu", name: "نورة" }]);
+    await insertRows(db, SHOP, "invoices", [
+      { uid: "A", invoice_number: "T-0001", currency: "SAR", sold_at: "2024-05-01T10:00:00Z", status: "partially_returned", customer_uid: "cu",
+        staff_uid: "st", subtotal: 4000, discount_amount: 130, tax_amount: 580, total: 4450 },
+    ]);
+    await insertRows(db, SHOP, "invoice_payments", [{ uid: "p1", invoice_uid: "A", method: "cash", amount: 5000 }]);
+    await insertRows(db, SHOP, "returns", [
+      { uid: "r1", invoice_uid: "A", return_number: "R-0001", currency: "SAR", total: 1000, refund_method: "cash", created_at: "2024-05-02T09:00:00Z" },
+      { uid: "r2", invoice_uid: "A", return_number: "R-0002", currency: "SAR", total: 500, deleted_at: "2024-05-02T10:00:00Z" },
+    ]);
+    expect(await invoiceDetail(db, SHOP, "A")).toMatchObject({
+      status: "partially_returned", customer: "نورة", cashier: "كاشير", subtotalMinor: 4000, discountMinor: 130, taxMinor: 580,
+      totalMinor: 4450, changeMinor: 550, payments: [{ method: "cash", amountMinor: 5000 }],
+      returns: [{ number: "R-0001", totalMinor: 1000, refundMethod: "cash" }],
+    });
+    expect(await invoiceDetail(db, SHOP, "missing")).toBeNull();
   });
 });

@@ -1,6 +1,8 @@
 // The invoices screen's reads: recent invoices with how each was paid, and one invoice's lines.
 import { containsPattern } from "../../local-db/repository/search";
 import type { Row, StatementDriver } from "../../local-db/statement-driver";
+import type { Currency } from "../../common/money";
+import { changeGiven } from "../../shifts/movements";
 
 export interface InvoiceSummary {
   uid: string;
@@ -71,8 +73,43 @@ export async function recentInvoices(db: StatementDriver, tenantId: string, sear
   return rows.flatMap(summary);
 }
 
-export async function invoiceLines(db: StatementDriver, tenantId: string, invoiceUid: string): Promise<{ items: InvoiceItem[]; payments: InvoicePayment[] }> {
-  const [items, payments] = await Promise.all([
+export interface InvoiceReturn {
+  uid: string;
+  number: string;
+  at: string;
+  totalMinor: number;
+  refundMethod: string;
+}
+
+/** What a cashier needs to answer a customer at the counter about one sale. */
+export interface InvoiceDetail {
+  status: string;
+  soldAt: string;
+  customer: string | null;
+  cashier: string | null;
+  subtotalMinor: number;
+  discountMinor: number;
+  taxMinor: number;
+  totalMinor: number;
+  /** What the cash tendered gave back; null when the amounts cannot say. */
+  changeMinor: number | null;
+  items: InvoiceItem[];
+  payments: InvoicePayment[];
+  returns: InvoiceReturn[];
+}
+
+const currencyOf = (value: unknown): Currency | null => (value === "SAR" || value === "EGP" ? value : null);
+
+export async function invoiceDetail(db: StatementDriver, tenantId: string, invoiceUid: string): Promise<InvoiceDetail | null> {
+  const [head, items, payments, returns] = await Promise.all([
+    db.get(
+      `SELECT i."status", i."sold_at", i."subtotal", i."discount_amount", i."tax_amount", i."total", i."currency", ` +
+        `COALESCE(NULLIF(i."customer_name", ''), c."name") AS "customer", s."name" AS "cashier" ` +
+        `FROM "invoices" AS i LEFT JOIN "pos_customers" AS c ON c."tenant_id" = i."tenant_id" AND c."uid" = i."customer_uid" ` +
+        `LEFT JOIN "staff_users" AS s ON s."tenant_id" = i."tenant_id" AND s."uid" = i."staff_uid" ` +
+        `WHERE i."tenant_id" = ? AND i."uid" = ? AND i."deleted_at" IS NULL`,
+      [tenantId, invoiceUid],
+    ),
     db.all(
       `SELECT "uid", "product_name", "qty", "unit_price", "total" FROM "invoice_items" WHERE "tenant_id" = ? AND "invoice_uid" = ? ` +
         `AND "deleted_at" IS NULL ORDER BY "uid"`,
@@ -82,9 +119,28 @@ export async function invoiceLines(db: StatementDriver, tenantId: string, invoic
       `SELECT "uid", "method", "amount" FROM "invoice_payments" WHERE "tenant_id" = ? AND "invoice_uid" = ? AND "deleted_at" IS NULL ORDER BY "uid"`,
       [tenantId, invoiceUid],
     ),
+    db.all(
+      `SELECT "uid", "return_number", "created_at", "total", "refund_method" FROM "returns" WHERE "tenant_id" = ? AND "invoice_uid" = ? ` +
+        `AND "deleted_at" IS NULL ORDER BY "created_at", "uid"`,
+      [tenantId, invoiceUid],
+    ),
   ]);
+  if (!head) return null;
+  const paid = payments.map((row) => ({ uid: text(row.uid), method: text(row.method), amountMinor: whole(row.amount) }));
+  const total = whole(head.total);
+  const currency = currencyOf(head.currency);
   return {
+    status: text(head.status),
+    soldAt: text(head.sold_at),
+    customer: text(head.customer) || null,
+    cashier: text(head.cashier) || null,
+    subtotalMinor: whole(head.subtotal),
+    discountMinor: whole(head.discount_amount),
+    taxMinor: whole(head.tax_amount),
+    totalMinor: total,
+    changeMinor: currency ? changeGiven([{ total, payments: paid.map((p) => ({ method: p.method, amount: p.amountMinor })) }], currency) : null,
     items: items.map((row) => ({ uid: text(row.uid), name: text(row.product_name), qty: finite(row.qty), unitPriceMinor: whole(row.unit_price), totalMinor: whole(row.total) })),
-    payments: payments.map((row) => ({ uid: text(row.uid), method: text(row.method), amountMinor: whole(row.amount) })),
+    payments: paid,
+    returns: returns.map((row) => ({ uid: text(row.uid), number: text(row.return_number), at: text(row.created_at), totalMinor: whole(row.total), refundMethod: text(row.refund_method) })),
   };
 }

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState, type FormEvent } from "react";
+import { useEffect, useMemo, useState, type FormEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { useShop } from "../../app/shop/shop-context";
 import { useStoreScreen } from "../../app/shop/use-store-screen";
@@ -11,10 +11,12 @@ import { formatMinor, formatNumber } from "../../i18n/number-format";
 import { createReturnDesk, type ReturnableInvoice } from "../../sales/returns/return-desk";
 import { loadShopSettings } from "../../sales/selling-reads";
 import { currentShiftUid } from "../../shifts/shifts-repository";
-import { invoiceLines, recentInvoices, type InvoiceItem, type InvoicePayment, type InvoiceSearch, type InvoiceSummary } from "./invoice-reads";
+import { invoiceDetail, recentInvoices, type InvoiceDetail, type InvoiceSearch, type InvoiceSummary } from "./invoice-reads";
 import { reprintInvoice, type ReprintOutcome } from "./reprint";
 import { ReturnForm } from "./return-form";
-import { E_INVOICE_STATUSES, INVOICE_STATUSES, PAYMENT_METHODS, enumText } from "../../i18n/enumerations";
+import { When } from "../purchases/when";
+import { takesReturns } from "../../sales/returns/return-shares";
+import { E_INVOICE_STATUSES, INVOICE_STATUSES, PAYMENT_METHODS, REFUND_METHOD_NAMES, enumText } from "../../i18n/enumerations";
 
 // Past invoices, and one invoice's items and payments.
 export default function InvoicesScreen() {
@@ -43,7 +45,7 @@ export default function InvoicesScreen() {
 
   const methods = (list: string[]) => list.map((m) => enumText(t, PAYMENT_METHODS, m)).join("، ");
 
-  if (open) return <InvoiceDetail invoice={open} onBack={() => setOpen(null)} />;
+  if (open) return <InvoiceView invoice={open} onBack={() => setOpen(null)} />;
   return (
     <section aria-labelledby="wn-screen-title">
       <h1 id="wn-screen-title">{t("routes.invoices")}</h1>
@@ -99,11 +101,11 @@ export default function InvoicesScreen() {
   );
 }
 
-function InvoiceDetail({ invoice, onBack }: { invoice: InvoiceSummary; onBack: () => void }) {
+function InvoiceView({ invoice, onBack }: { invoice: InvoiceSummary; onBack: () => void }) {
   const { t, i18n } = useTranslation();
   const { handle, tenantId, deviceId, country, context } = useStoreScreen();
   const [failed, setFailed] = useState(false);
-  const [lines, setLines] = useState<{ items: InvoiceItem[]; payments: InvoicePayment[] } | null>(null);
+  const [detail, setDetail] = useState<InvoiceDetail | null>(null);
   const [returning, setReturning] = useState<ReturnableInvoice | null>(null);
   const [refunded, setRefunded] = useState<number | null>(null);
   const { runtime } = useHostRuntime();
@@ -141,14 +143,14 @@ function InvoiceDetail({ invoice, onBack }: { invoice: InvoiceSummary; onBack: (
   };
   useEffect(() => {
     let live = true;
-    invoiceLines(handle.driver, tenantId, invoice.uid).then(
-      (found) => live && setLines(found),
+    invoiceDetail(handle.driver, tenantId, invoice.uid).then(
+      (found) => live && (found ? setDetail(found) : setFailed(true)),
       () => live && setFailed(true),
     );
     return () => {
       live = false;
     };
-  }, [handle, tenantId, invoice.uid]);
+  }, [handle, tenantId, invoice.uid, refunded]);
   return (
     <section aria-labelledby="wn-screen-title">
       <h1 id="wn-screen-title">
@@ -158,6 +160,7 @@ function InvoiceDetail({ invoice, onBack }: { invoice: InvoiceSummary; onBack: (
       <button type="button" className="wn-button" onClick={onBack} autoFocus>
         {t("invoices.back")}
       </button>
+      {detail ? <InvoiceFacts detail={detail} /> : null}
       {invoice.eInvoiceStatus ? (
         <p data-figure="e-invoice">
           {t("invoices.eInvoice")}: {enumText(t, E_INVOICE_STATUSES, invoice.eInvoiceStatus)}
@@ -186,15 +189,15 @@ function InvoiceDetail({ invoice, onBack }: { invoice: InvoiceSummary; onBack: (
           }}
           onCancel={() => setReturning(null)}
         />
-      ) : (
+      ) : detail && takesReturns(detail.status) ? (
         <button type="button" className="wn-button" data-action="start-return" onClick={() => void startReturn()}>
           {t("invoices.return")}
         </button>
-      )}
+      ) : null}
       <h2>{t("invoices.items")}</h2>
       <table className="wn-table">
         <tbody>
-          {(lines?.items ?? []).map((item) => (
+          {(detail?.items ?? []).map((item) => (
             <tr key={item.uid}>
               <td>
                 <bdi>{item.name}</bdi>
@@ -210,13 +213,52 @@ function InvoiceDetail({ invoice, onBack }: { invoice: InvoiceSummary; onBack: (
       </table>
       <h2>{t("invoices.payments")}</h2>
       <ul>
-        {(lines?.payments ?? []).map((payment) => (
+        {(detail?.payments ?? []).map((payment) => (
           <li key={payment.uid}>
             {enumText(t, PAYMENT_METHODS, payment.method)}: {amountText(payment.amountMinor, i18n.language)}
           </li>
         ))}
       </ul>
+      {detail && detail.returns.length > 0 ? (
+        <>
+          <h2>{t("invoices.returns")}</h2>
+          <ul data-list="returns">
+            {detail.returns.map((r) => (
+              <li key={r.uid}>
+                <bdi dir="ltr">{r.number}</bdi> — <When at={r.at} /> — {enumText(t, REFUND_METHOD_NAMES, r.refundMethod)}: {amountText(r.totalMinor, i18n.language)}
+              </li>
+            ))}
+          </ul>
+        </>
+      ) : null}
     </section>
+  );
+}
+
+/** Status, when, who, and the sums of the sale as it was paid. */
+function InvoiceFacts({ detail }: { detail: InvoiceDetail }) {
+  const { t, i18n } = useTranslation();
+  const amount = (minor: number) => amountText(minor, i18n.language);
+  const facts: Array<[string, string, ReactNode]> = [
+    ["status", t("invoices.status"), enumText(t, INVOICE_STATUSES, detail.status)],
+    ["sold-at", t("invoices.soldAt"), <When at={detail.soldAt} />],
+    ["customer", t("invoices.customer"), detail.customer ? <bdi>{detail.customer}</bdi> : t("invoices.walkIn")],
+    ["cashier", t("invoices.cashier"), detail.cashier ? <bdi>{detail.cashier}</bdi> : "—"],
+    ["subtotal", t("invoices.subtotal"), amount(detail.subtotalMinor)],
+    ...(detail.discountMinor !== 0 ? [["discount", t("invoices.discount"), amount(detail.discountMinor)] as [string, string, ReactNode]] : []),
+    ["tax", t("invoices.tax"), amount(detail.taxMinor)],
+    ["total", t("invoices.total"), amount(detail.totalMinor)],
+    ...(detail.changeMinor ? [["change", t("invoices.change"), amount(detail.changeMinor)] as [string, string, ReactNode]] : []),
+  ];
+  return (
+    <dl className="wn-figures">
+      {facts.map(([name, label, value]) => (
+        <div key={name}>
+          <dt>{label}</dt>
+          <dd data-figure={name}>{value}</dd>
+        </div>
+      ))}
+    </dl>
   );
 }
 
