@@ -1,1 +1,1 @@
-export {};
+export { ListMore, type ListMoreProps } from "./list-more";

@@ -32,7 +32,10 @@ export type CustomersMessage =
 export interface CustomersState {
   readonly status: "loading" | "ready" | "failed";
   readonly query: string;
+  /** The first `shown` customers the search finds, and how many it finds in all. */
   readonly customers: readonly CustomerItem[];
+  readonly shown: number;
+  readonly total: number;
   /** The customer open on the screen (null row for a new one), with their invoices. */
   readonly open: { readonly item: CustomerItem | null; readonly invoices: readonly Row[] } | null;
   readonly busy: boolean;
@@ -48,7 +51,9 @@ export interface CustomersDeps {
   readonly onLocalChange?: () => void;
 }
 
-const INITIAL: CustomersState = { status: "loading", query: "", customers: [], open: null, busy: false, message: null };
+/** How many more customers each page shows. */
+export const PAGE = 100;
+const INITIAL: CustomersState = { status: "loading", query: "", customers: [], shown: PAGE, total: 0, open: null, busy: false, message: null };
 const uidOf = (row: Row) => (typeof row.uid === "string" ? row.uid : "");
 
 export function createCustomersController(deps: CustomersDeps) {
@@ -64,10 +69,11 @@ export function createCustomersController(deps: CustomersDeps) {
   async function refresh(): Promise<void> {
     const mine = ++seq;
     try {
-      const customers = await itemsOf(await listCustomers(db, context.tenantId, state.get().query));
+      const found = await listCustomers(db, context.tenantId, state.get().query, state.get().shown);
+      const customers = await itemsOf(found.rows);
       const openUid = state.get().open?.item ? uidOf(state.get().open!.item!.row) : null;
       if (mine !== seq) return;
-      state.set({ status: "ready", customers });
+      state.set({ status: "ready", customers, total: found.total });
       if (openUid) await open(openUid);
     } catch (error) {
       logWarning("the customers could not be read", error);
@@ -105,7 +111,12 @@ export function createCustomersController(deps: CustomersDeps) {
     dispose: state.dispose,
     refresh,
     search(query: string) {
-      state.set({ query });
+      state.set({ query, shown: PAGE });
+      return refresh();
+    },
+    /** The next page of the search's customers below those shown. */
+    showMore() {
+      state.set({ shown: state.get().shown + PAGE });
       return refresh();
     },
     open,

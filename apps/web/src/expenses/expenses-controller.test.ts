@@ -1,9 +1,10 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { recordExpense } from "../local-db/repository/expenses";
-import { freshShopDatabase } from "../local-db/testing/shop-fixture";
+import { freshShopDatabase, insertRows } from "../local-db/testing/shop-fixture";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
+import type { Row } from "../local-db/statement-driver";
 import { expenseTotals } from "./expense-totals";
-import { createExpensesController, type ExpenseInput } from "./expenses-controller";
+import { PAGE, createExpensesController, type ExpenseInput } from "./expenses-controller";
 
 const SHOP = "shop-1";
 const input = (more: Partial<ExpenseInput> = {}): ExpenseInput => ({
@@ -18,19 +19,15 @@ const input = (more: Partial<ExpenseInput> = {}): ExpenseInput => ({
   ...more,
 });
 
-describe("expense totals", () => {
-  it("sum per category, largest first, leaving out amounts that are no whole number", () => {
-    expect(
-      expenseTotals([
-        { amount: 500, category: "bills" },
-        { amount: 9000, category: "rent" },
-        { amount: 250, category: "bills" },
-        { amount: 100, category: null },
-        { amount: 1.5, category: "bills" },
-        { amount: "12", category: "bills" },
-      ]),
-    ).toEqual({ total: 9850, byCategory: [["rent", 9000], ["bills", 750], ["", 100]], impaired: 2 });
-  });
+describe("expense totals from the period's sums per category", () => {
+  it.each<[string, Row[], { total: number; count: number; byCategory: [string, number][]; impaired: number }]>([
+    ["largest first, the uncategorised as empty", [{ category: "bills", count: 2, sum: 750, impaired: 0 }, { category: "rent", count: 1, sum: 9000, impaired: 0 }, { category: "", count: 1, sum: 100, impaired: 0 }],
+      { total: 9850, count: 4, byCategory: [["rent", 9000], ["bills", 750], ["", 100]], impaired: 0 }],
+    ["amounts that are no whole number left out and counted", [{ category: "bills", count: 3, sum: 750, impaired: 1 }], { total: 750, count: 3, byCategory: [["bills", 750]], impaired: 1 }],
+    ["a sum past what a number holds exactly marks its category impaired", [{ category: "rent", count: 2, sum: 2 ** 60, impaired: 0 }, { category: "bills", count: 1, sum: 5, impaired: 0 }],
+      { total: 5, count: 3, byCategory: [["bills", 5]], impaired: 2 }],
+    ["a damaged sum row", [{ category: null, count: "x", sum: -4, impaired: null }], { total: 0, count: 0, byCategory: [], impaired: 0 }],
+  ])("%s", (_, sums, expected) => expect(expenseTotals(sums)).toEqual(expected));
 });
 
 describe.skipIf(!(await replicaDoorsReady()))("the expenses controller through the real doors", () => {
@@ -84,5 +81,18 @@ describe.skipIf(!(await replicaDoorsReady()))("the expenses controller through t
     expect(await controller.remove(String(rent!.uid))).toEqual({ kind: "deleted" });
     expect(controller.getState().totals.total).toBe(500);
     expect(await controller.remove(String(rent!.uid))).toEqual({ kind: "refused", reason: "NOT_FOUND" });
+  });
+
+  it("totals the whole period whatever the list shows, and pages through every expense", async () => {
+    const { db, controller } = await setup(null);
+    const many = Array.from({ length: PAGE + 5 }, (_, i) => ({ uid: `e-${String(i).padStart(3, "0")}`, title: `E${i}`, amount: 100, category: i % 2 ? "bills" : "rent", expense_date: "2024-05-02" }));
+    await insertRows(db, SHOP, "expenses", many);
+    await controller.refresh();
+    expect(controller.getState().rows).toHaveLength(PAGE);
+    expect(controller.getState().totals).toMatchObject({ total: 100 * (PAGE + 5), count: PAGE + 5 });
+    await controller.showMore();
+    expect(controller.getState().rows).toHaveLength(PAGE + 5);
+    await controller.setPeriod({ from: "2024-05-01", to: "2024-05-31", category: "bills" });
+    expect(controller.getState()).toMatchObject({ shown: PAGE, totals: { count: (PAGE + 5 - 1) / 2 } });
   });
 });

@@ -4,11 +4,11 @@
 import { localDate } from "../common/local-date";
 import { logWarning } from "../common/log";
 import { observableState, runWrite, type WriteSteps } from "../common/observable-state";
-import { ExpenseRequestError, listExpenses, updateExpense, type ExpensePeriod, type ExpenseRequest, type Recurrence } from "../local-db/repository/expenses";
+import { ExpenseRequestError, expensePeriodSums, listExpenses, updateExpense, type ExpensePeriod, type ExpenseRequest, type Recurrence } from "../local-db/repository/expenses";
 import { softDeleteRow, type StoreWriteContext } from "../local-db/repository/store-writes";
 import type { Row, StatementDriver } from "../local-db/statement-driver";
 import type { Currency } from "../common/money";
-import { expenseTotals, type ExpenseTotals } from "./expense-totals";
+import { NO_EXPENSES, expenseTotals, type ExpenseTotals } from "./expense-totals";
 
 export interface ExpenseInput {
   readonly title: string;
@@ -30,7 +30,9 @@ export type ExpensesMessage =
 export interface ExpensesState {
   readonly status: "loading" | "ready" | "failed";
   readonly period: ExpensePeriod;
+  /** The newest expenses of the period, a page at a time; `totals.count` says how many there are. */
   readonly rows: readonly Row[];
+  readonly shown: number;
   readonly totals: ExpenseTotals;
   readonly busy: boolean;
   readonly message: ExpensesMessage | null;
@@ -51,6 +53,9 @@ export function thisMonth(now: Date): ExpensePeriod {
   return { from: `${today.slice(0, 8)}01`, to: today, category: null };
 }
 
+/** How many more expenses each page shows. */
+export const PAGE = 100;
+
 export function createExpensesController(deps: ExpensesDeps) {
   const { db, context } = deps;
   const now = () => (context.now ?? (() => new Date()))();
@@ -58,15 +63,17 @@ export function createExpensesController(deps: ExpensesDeps) {
     status: "loading",
     period: thisMonth(now()),
     rows: [],
-    totals: expenseTotals([]),
+    shown: PAGE,
+    totals: NO_EXPENSES,
     busy: false,
     message: null,
   });
 
   async function refresh(): Promise<void> {
     try {
-      const rows = await listExpenses(db, context.tenantId, state.get().period);
-      state.set({ status: "ready", rows, totals: expenseTotals(rows) });
+      const { period, shown } = state.get();
+      const [rows, sums] = await Promise.all([listExpenses(db, context.tenantId, period, shown), expensePeriodSums(db, context.tenantId, period)]);
+      state.set({ status: "ready", rows, totals: expenseTotals(sums) });
     } catch (error) {
       logWarning("the expenses could not be read", error);
       state.set({ status: "failed" });
@@ -99,7 +106,12 @@ export function createExpensesController(deps: ExpensesDeps) {
     dispose: state.dispose,
     refresh,
     setPeriod(period: ExpensePeriod) {
-      state.set({ period });
+      state.set({ period, shown: PAGE });
+      return refresh();
+    },
+    /** The next page of the period's expenses below those shown. */
+    showMore() {
+      state.set({ shown: state.get().shown + PAGE });
       return refresh();
     },
     record: (input: ExpenseInput) =>

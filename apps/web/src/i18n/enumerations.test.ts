@@ -24,9 +24,9 @@ describe("every enumerated value a screen shows has a text in each product langu
   });
 });
 
-describe("a stored value as a person reads it", () => {
+describe("a stored value as a person reads it", async () => {
   const t = createInstance();
-  void t.init({ lng: "en", resources: { en: { translation: bundleOf("en") } }, initImmediate: false });
+  await t.init({ lng: "en", resources: { en: { translation: bundleOf("en") } } });
 
   it.each([
     ["a known value", STOCK_REASONS, "transfer_out", "Sent to another branch"],

@@ -122,7 +122,7 @@ describe.skipIf(!(await replicaDoorsReady()))("customers through the real doors"
     await db.run(`UPDATE "pos_customers" SET "balance" = 4242`);
     const edited = await saveCustomer(db, { ...context, staffUid: "st-2" }, customer({ uid: saved.uid, creditLimit: 0, isActive: false }));
     expect(edited).toEqual({ ok: true, uid: saved.uid });
-    expect(await listCustomers(db, SHOP, "0550")).toMatchObject([
+    expect((await listCustomers(db, SHOP, "0550")).rows).toMatchObject([
       { uid: saved.uid, name: "سالم", balance: 4242, credit_limit: 0, is_active: 0, updated_by_staff_uid: "st-2", notes: null },
     ]);
     await expectNewestEventsCarryRows(db, ["pos_customers"]);
@@ -143,7 +143,16 @@ describe.skipIf(!(await replicaDoorsReady()))("customers through the real doors"
   it("finds customers by a name holding a LIKE wildcard literally", async () => {
     const db = await shop();
     await insertRows(db, SHOP, "pos_customers", [{ uid: "a", name: "100% cotton", phone: "1" }, { uid: "b", name: "1000", phone: "2" }]);
-    expect((await listCustomers(db, SHOP, "100%")).map((row) => row.uid)).toEqual(["a"]);
+    expect((await listCustomers(db, SHOP, "100%")).rows.map((row) => row.uid)).toEqual(["a"]);
+  });
+
+  it("reads a page of customers and says how many the whole search finds", async () => {
+    const db = await shop();
+    await insertRows(db, SHOP, "pos_customers", Array.from({ length: 7 }, (_, i) => ({ uid: `c${i}`, name: `Nour ${i}`, phone: `05${i}` })));
+    await insertRows(db, SHOP, "pos_customers", [{ uid: "gone", name: "Nour gone", phone: "09", deleted_at: "2024-01-01T00:00:00Z" }]);
+    expect(await listCustomers(db, SHOP, "Nour", 3)).toMatchObject({ rows: [{ uid: "c0" }, { uid: "c1" }, { uid: "c2" }], total: 7 });
+    expect((await listCustomers(db, SHOP, "nobody", 3))).toEqual({ rows: [], total: 0 });
+    expect((await listCustomers(db, SHOP, "", 100)).rows[0]).not.toHaveProperty("list_total");
   });
 
   it("leaves no row and no event when any statement of a payment fails", async () => {

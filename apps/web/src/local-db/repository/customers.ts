@@ -6,6 +6,7 @@ import type { Row, SqlValue, StatementDriver } from "../statement-driver";
 import { resolveDeviceBranch } from "./branch";
 import { containsPattern } from "./search";
 import { selectColumns, valuesList } from "./sql";
+import { COUNT_ALL, counted, type Counted } from "./counted";
 import { beginStoreWrite, liveRow, queueInsert, upsertRow, type StoreWriteContext } from "./store-writes";
 
 export interface CustomerFigures {
@@ -59,14 +60,16 @@ export async function customerFigures(
   return figures;
 }
 
-/** Live customers whose name or phone holds the text (all of them for no text), active or not, by name. */
-export async function listCustomers(driver: StatementDriver, tenantId: string, text: string, limit = 100): Promise<Row[]> {
+/** Live customers whose name or phone holds the text (all of them for no text), active or not, by name: the first `limit`. */
+export async function listCustomers(driver: StatementDriver, tenantId: string, text: string, limit = 100): Promise<Counted> {
   const needle = text.trim();
   const pattern = containsPattern(needle);
-  return driver.all(
-    `SELECT ${selectColumns("pos_customers")} FROM "pos_customers" WHERE "tenant_id" = ? AND "deleted_at" IS NULL ` +
-      `AND (? = '' OR "name" LIKE ? ESCAPE '\\' OR "phone" LIKE ? ESCAPE '\\') ORDER BY "name", "phone", "uid" LIMIT ?`,
-    [tenantId, needle, pattern, pattern, limit],
+  return counted(
+    await driver.all(
+      `SELECT ${selectColumns("pos_customers")}, ${COUNT_ALL} FROM "pos_customers" WHERE "tenant_id" = ? AND "deleted_at" IS NULL ` +
+        `AND (? = '' OR "name" LIKE ? ESCAPE '\\' OR "phone" LIKE ? ESCAPE '\\') ORDER BY "name", "phone", "uid" LIMIT ?`,
+      [tenantId, needle, pattern, pattern, limit],
+    ),
   );
 }
 

@@ -121,12 +121,26 @@ export interface ExpensePeriod {
   readonly category: string | null;
 }
 
-/** The shop's live expenses of the period, newest day first. */
-export async function listExpenses(driver: StatementDriver, tenantId: string, period: ExpensePeriod, limit = 500): Promise<Row[]> {
+const IN_PERIOD = `"tenant_id" = ? AND "deleted_at" IS NULL AND "expense_date" >= ? AND "expense_date" <= ? AND (? IS NULL OR "category" = ?)`;
+const periodParams = (tenantId: string, period: ExpensePeriod): SqlValue[] => [tenantId, period.from, period.to, period.category, period.category];
+
+/** The shop's live expenses of the period, newest day first: the first `limit` of them. */
+export async function listExpenses(driver: StatementDriver, tenantId: string, period: ExpensePeriod, limit = 100): Promise<Row[]> {
   return driver.all(
-    `SELECT ${selectColumns("expenses")} FROM "expenses" WHERE "tenant_id" = ? AND "deleted_at" IS NULL ` +
-      `AND "expense_date" >= ? AND "expense_date" <= ? AND (? IS NULL OR "category" = ?) ` +
-      `ORDER BY "expense_date" DESC, "created_at" DESC, "uid" DESC LIMIT ?`,
-    [tenantId, period.from, period.to, period.category, period.category, limit],
+    `SELECT ${selectColumns("expenses")} FROM "expenses" WHERE ${IN_PERIOD} ORDER BY "expense_date" DESC, "created_at" DESC, "uid" DESC LIMIT ?`,
+    [...periodParams(tenantId, period), limit],
+  );
+}
+
+/**
+ * The whole period by category: how many expenses, the sum of the whole amounts and how many amounts are
+ * not whole (those are left out of the sum). Totals never depend on how many rows a screen shows.
+ */
+export async function expensePeriodSums(driver: StatementDriver, tenantId: string, period: ExpensePeriod): Promise<Row[]> {
+  return driver.all(
+    `SELECT COALESCE("category", '') AS "category", COUNT(*) AS "count", ` +
+      `TOTAL(CASE WHEN typeof("amount") = 'integer' THEN "amount" END) AS "sum", SUM(typeof("amount") <> 'integer') AS "impaired" ` +
+      `FROM "expenses" WHERE ${IN_PERIOD} GROUP BY 1`,
+    periodParams(tenantId, period),
   );
 }

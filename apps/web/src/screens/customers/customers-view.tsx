@@ -4,6 +4,8 @@ import type { CustomerItem, CustomersController } from "../../customers/customer
 import { formatMinor } from "../../i18n/number-format";
 import { customersMessageText, isTrouble } from "./customers-message";
 import { CustomerDetail } from "./customer-detail";
+import { ListMore } from "@wendrilo/ui";
+import { listMoreTexts } from "../../app/list-more-texts";
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");
 
@@ -81,6 +83,9 @@ export function CustomersView({ controller, mayManage, mayTakePayments }: Custom
                 ))}
               </tbody>
             </table>
+          ) : null}
+          {state.customers.length > 0 ? (
+            <ListMore {...listMoreTexts(t, i18n.language, state.customers.length, state.total)} busy={state.busy} onMore={() => void controller.showMore()} />
           ) : null}
         </>
       )}

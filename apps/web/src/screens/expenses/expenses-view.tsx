@@ -5,6 +5,8 @@ import { formatMinor } from "../../i18n/number-format";
 import type { Row } from "../../local-db/statement-driver";
 import { ExpenseEditor } from "./expense-editor";
 import { EXPENSE_CATEGORIES, PAYMENT_METHODS, enumText } from "../../i18n/enumerations";
+import { ListMore } from "@wendrilo/ui";
+import { listMoreTexts } from "../../app/list-more-texts";
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");
 const DAY = /^\d{4}-\d{2}-\d{2}$/;
@@ -73,7 +75,7 @@ export function ExpensesView({ controller, mayManage }: { controller: ExpensesCo
             <tr key={text(row.uid)}>
               <td><bdi dir="ltr">{text(row.expense_date)}</bdi></td>
               <td><bdi>{text(row.title)}</bdi></td>
-              <td><bdi>{text(row.category)}</bdi></td>
+              <td><bdi>{text(row.category) ? enumText(t, EXPENSE_CATEGORIES, row.category) : ""}</bdi></td>
               <td>{Number.isSafeInteger(row.amount) ? amount(row.amount as number) : "—"}</td>
               <td>{enumText(t, PAYMENT_METHODS, row.payment_method)}</td>
               <td>
@@ -90,6 +92,7 @@ export function ExpensesView({ controller, mayManage }: { controller: ExpensesCo
           ))}
         </tbody>
       </table>
+      <ListMore {...listMoreTexts(t, i18n.language, state.rows.length, state.totals.count)} busy={state.busy} onMore={() => void controller.showMore()} />
       {mayManage ? (
         <ExpenseEditor
           key={editing ? text(editing.uid) : "new"}
