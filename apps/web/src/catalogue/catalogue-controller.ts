@@ -5,6 +5,7 @@ import { observableState, runWrite, type WriteSteps } from "../common/observable
 import { saveCategory, type CategoryDraft, type CategoryRefusal } from "../local-db/repository/category-writes";
 import { deleteProduct, listRecipeLines, saveProduct, type ProductDraft, type ProductRefusal } from "../local-db/repository/product-writes";
 import type { ShopRepository } from "../local-db/repository/shop-repository";
+import { searchProducts, searchProductsCounted } from "../local-db/repository/search";
 import type { StoreWriteContext } from "../local-db/repository/store-writes";
 import type { Row, StatementDriver } from "../local-db/statement-driver";
 import { categoryTree, type TreeCategory } from "./category-tree";
@@ -30,7 +31,10 @@ export type CatalogueMessage =
 export interface CatalogueState {
   readonly status: "loading" | "ready" | "failed";
   readonly query: string;
+  /** The first `shown` products the search finds, and how many it finds in all. */
   readonly products: readonly ProductListItem[];
+  readonly shown: number;
+  readonly total: number;
   readonly categories: readonly TreeCategory[];
   /** The product open in the editor; a detail without product is a new one. */
   readonly editing: ProductDetail | null;
@@ -40,13 +44,21 @@ export interface CatalogueState {
 
 export interface CatalogueDeps {
   readonly db: StatementDriver;
-  readonly repo: Pick<ShopRepository, "searchProducts" | "getStockOnHandMany" | "listCategories" | "getProduct" | "listProductUnits">;
+  readonly repo: Pick<ShopRepository, "getStockOnHandMany" | "listCategories" | "getProduct" | "listProductUnits">;
   readonly context: StoreWriteContext;
   /** Tells sync that a change waits in the outbox. */
   readonly onLocalChange?: () => void;
 }
 
-const INITIAL: CatalogueState = { status: "loading", query: "", products: [], categories: [], editing: null, busy: false, message: null };
+/** How many more products each page shows. */
+export const PAGE = 200;
+const INITIAL: CatalogueState = { status: "loading", query: "", products: [], shown: PAGE, total: 0, categories: [], editing: null, busy: false, message: null };
+
+/** A product a recipe line may draw from, as the picker offers it. */
+export interface ComponentChoice {
+  readonly uid: string;
+  readonly name: string;
+}
 
 export function createCatalogueController(deps: CatalogueDeps) {
   const { db, repo, context } = deps;
@@ -56,10 +68,11 @@ export function createCatalogueController(deps: CatalogueDeps) {
   async function refresh(): Promise<void> {
     const seq = ++searchSeq;
     try {
-      const [hits, categories] = await Promise.all([
-        repo.searchProducts(state.get().query, { includeInactive: true, limit: 200 }),
+      const [found, categories] = await Promise.all([
+        searchProductsCounted(db, context.tenantId, state.get().query, { includeInactive: true, limit: state.get().shown }),
         repo.listCategories({ includeInactive: true }),
       ]);
+      const hits = found.matches;
       let stock = new Map<string, number>();
       try {
         stock = await repo.getStockOnHandMany(hits.map((hit) => hit.product.uid));
@@ -68,7 +81,7 @@ export function createCatalogueController(deps: CatalogueDeps) {
       }
       if (seq !== searchSeq) return;
       const products = hits.map((hit) => ({ row: hit.product as Row, stock: stock.get(hit.product.uid) ?? null }));
-      state.set({ status: "ready", products, categories: categoryTree(categories) });
+      state.set({ status: "ready", products, total: found.total, categories: categoryTree(categories) });
     } catch (error) {
       logWarning("the products could not be read", error);
       if (seq === searchSeq) state.set({ status: "failed" });
@@ -90,8 +103,21 @@ export function createCatalogueController(deps: CatalogueDeps) {
     dispose: state.dispose,
     refresh,
     search(query: string) {
-      state.set({ query });
+      state.set({ query, shown: PAGE });
       return refresh();
+    },
+    /** The next page of the search's products below those shown. */
+    showMore() {
+      state.set({ shown: state.get().shown + PAGE });
+      return refresh();
+    },
+    /** Products a recipe line of `forUid` may use, found in the whole catalogue: live, not composite, not itself. */
+    async findComponents(text: string, forUid: string | null): Promise<ComponentChoice[]> {
+      if (text.trim() === "") return [];
+      const hits = await searchProducts(db, context.tenantId, text.trim(), { limit: 20 });
+      return hits
+        .filter(({ product }) => product.kind !== "composite" && product.uid !== forUid)
+        .map(({ product }) => ({ uid: product.uid, name: product.name_ar }));
     },
     startNew: () => state.set({ editing: { product: null, units: [], recipe: [] }, message: null }),
     close: () => state.set({ editing: null }),

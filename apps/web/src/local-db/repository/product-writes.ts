@@ -357,10 +357,12 @@ export async function deleteProduct(driver: StatementDriver, context: StoreWrite
 }
 
 /** The product's live recipe lines in their order. */
+/** A composite's live recipe lines, each with its component's Arabic name ("component_name"). */
 export function listRecipeLines(driver: StatementDriver, tenantId: string, productUid: string): Promise<Row[]> {
   return driver.all(
-    `SELECT ${selectColumns("product_recipe_items")} FROM "product_recipe_items" WHERE "tenant_id" = ? AND "product_uid" = ? ` +
-      `AND "deleted_at" IS NULL ORDER BY "sort_order", "uid"`,
+    `SELECT ${selectColumns("product_recipe_items", "r")}, c."name_ar" AS "component_name" FROM "product_recipe_items" AS r ` +
+      `LEFT JOIN "products" AS c ON c."tenant_id" = r."tenant_id" AND c."uid" = r."component_product_uid" ` +
+      `WHERE r."tenant_id" = ? AND r."product_uid" = ? AND r."deleted_at" IS NULL ORDER BY r."sort_order", r."uid"`,
     [tenantId, productUid],
   );
 }

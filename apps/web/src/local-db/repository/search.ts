@@ -1,7 +1,8 @@
 // Finding products from what the cashier typed or scanned.
-import type { SqlValue, StatementDriver } from "../statement-driver";
+import type { Row, SqlValue, StatementDriver } from "../statement-driver";
 import type { ProductRow } from "./rows";
 import { selectColumns } from "./sql";
+import { COUNT_ALL, counted } from "./counted";
 
 export interface ProductMatch {
   product: ProductRow;
@@ -14,31 +15,46 @@ export interface SearchOptions {
   includeInactive?: boolean;
 }
 
+export interface CountedMatches {
+  readonly matches: ProductMatch[];
+  /** How many products the text finds in all, however many `limit` let through. */
+  readonly total: number;
+}
+
 /** Six or more ASCII digits: what a scanner sends. Shorter numbers are typed SKUs and PLUs. */
 export const BARCODE_LIKE = /^[0-9]{6,}$/;
 
 /** A LIKE pattern matching the text anywhere, its wildcards taken literally (with ESCAPE '\'). */
 export const containsPattern = (text: string): string => `%${text.replace(/[\\%_]/g, (c) => `\\${c}`)}%`;
 
-export async function searchProducts(
+export async function searchProducts(driver: StatementDriver, tenantId: string, rawText: string, options: SearchOptions = {}): Promise<ProductMatch[]> {
+  return (await searchProductsCounted(driver, tenantId, rawText, options)).matches;
+}
+
+/** The search's first matches, and how many products it finds in all (the catalogue pages through them). */
+export async function searchProductsCounted(
   driver: StatementDriver,
   tenantId: string,
   rawText: string,
   { limit = 50, includeInactive = false }: SearchOptions = {},
-): Promise<ProductMatch[]> {
+): Promise<CountedMatches> {
   const text = rawText.trim();
   const qualifying = {
     sql: `p."tenant_id" = ? AND p."deleted_at" IS NULL AND (? = 1 OR p."is_active" = 1)`,
     params: [tenantId, includeInactive ? 1 : 0] as SqlValue[],
   };
-  const products = (where: string, params: SqlValue[], order = `p."name_ar"`) =>
-    driver.all<ProductRow>(
-      `SELECT ${selectColumns("products", "p")} FROM "products" AS p WHERE ${qualifying.sql} AND (${where}) ` +
-        `ORDER BY ${order} LIMIT ?`,
-      [...qualifying.params, ...params, limit],
+  const products = async (where: string, params: SqlValue[], order = `p."name_ar"`) =>
+    counted(
+      await driver.all(
+        `SELECT ${selectColumns("products", "p")}, ${COUNT_ALL} FROM "products" AS p WHERE ${qualifying.sql} AND (${where}) ` +
+          `ORDER BY ${order} LIMIT ?`,
+        [...qualifying.params, ...params, limit],
+      ),
     );
-  const hits = (rows: ProductRow[], unit: { productUid: string; unitUid: string } | null = null): ProductMatch[] =>
-    rows.map((product) => ({ product, matchedUnitUid: product.uid === unit?.productUid ? unit.unitUid : null }));
+  const hits = ({ rows, total }: { rows: Row[]; total: number }, unit: { productUid: string; unitUid: string } | null = null): CountedMatches => ({
+    matches: (rows as ProductRow[]).map((product) => ({ product, matchedUnitUid: product.uid === unit?.productUid ? unit.unitUid : null })),
+    total,
+  });
 
   if (text === "") return hits(await products("1 = 1", []));
 
@@ -70,9 +86,9 @@ export async function searchProducts(
       ),
       unitOwning(),
     ]);
-    if (byBarcode.length > 0) return hits(byBarcode);
+    if (byBarcode.rows.length > 0) return hits(byBarcode);
     if (byUnit.length > 0) {
-      return byUnit.map(({ matched_unit_uid, ...product }) => ({ product, matchedUnitUid: matched_unit_uid }));
+      return { matches: byUnit.map(({ matched_unit_uid, ...product }) => ({ product, matchedUnitUid: matched_unit_uid })), total: byUnit.length };
     }
     unit = owner;
     barcodeOwned = unit !== undefined;

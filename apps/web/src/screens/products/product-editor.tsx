@@ -1,17 +1,18 @@
 import { useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import type { TreeCategory } from "../../catalogue/category-tree";
-import type { CatalogueMessage, ProductDetail, ProductListItem } from "../../catalogue/catalogue-controller";
+import type { CatalogueMessage, ComponentChoice, ProductDetail } from "../../catalogue/catalogue-controller";
 import type { ProductDraft } from "../../local-db/repository/product-writes";
 import { fieldLabel } from "./catalogue-message";
 import { draftOf, emptyUnit, formOf, type ProductForm, type UnitForm } from "./product-form";
 import { UnitsTable } from "./units-table";
+import { ComponentPicker } from "./component-picker";
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");
 
 interface EditorProps {
   detail: ProductDetail;
-  products: readonly ProductListItem[];
+  findComponents: (text: string, forUid: string | null) => Promise<ComponentChoice[]>;
   categories: readonly TreeCategory[];
   busy: boolean;
   mayManage: boolean;
@@ -21,7 +22,7 @@ interface EditorProps {
 }
 
 // One product's fields, units and recipe; without the right to manage the catalogue it is read only.
-export function ProductEditor({ detail, products, categories, busy, mayManage, onSave, onDelete, onClose }: EditorProps) {
+export function ProductEditor({ detail, findComponents, categories, busy, mayManage, onSave, onDelete, onClose }: EditorProps) {
   const { t } = useTranslation();
   const [form, setForm] = useState<ProductForm>(() => formOf(detail));
   const [badField, setBadField] = useState<string | null>(null);
@@ -50,7 +51,10 @@ export function ProductEditor({ detail, products, categories, busy, mayManage, o
       />
     </label>
   );
-  const components = products.filter((item) => item.row.kind !== "composite" && text(item.row.uid) !== form.uid);
+  // Names of the components on the recipe, so a line shows what it draws from.
+  const [names, setNames] = useState<ReadonlyMap<string, string>>(
+    () => new Map(detail.recipe.map((line) => [text(line.component_product_uid), text(line.component_name)])),
+  );
 
   return (
     <form className="wn-form" aria-labelledby="wn-product-title" onSubmit={submit} onKeyDown={(e) => e.key === "Escape" && onClose()}>
@@ -97,17 +101,15 @@ export function ProductEditor({ detail, products, categories, busy, mayManage, o
           <legend>{t("catalogue.recipe.title")}</legend>
           {form.recipe.map((line, index) => (
             <div className="wn-inline" key={index}>
-              <select
-                aria-label={t("catalogue.recipe.component")}
-                value={line.componentUid}
+              <ComponentPicker
+                chosen={line.componentUid ? { uid: line.componentUid, name: names.get(line.componentUid) ?? "" } : null}
                 disabled={locked}
-                onChange={(e) => edit({ recipe: form.recipe.map((l, i) => (i === index ? { ...l, componentUid: e.target.value } : l)) })}
-              >
-                <option value="">—</option>
-                {components.map(({ row }) => (
-                  <option key={text(row.uid)} value={text(row.uid)}>{text(row.name_ar)}</option>
-                ))}
-              </select>
+                find={(typed) => findComponents(typed, form.uid || null)}
+                onPick={(choice) => {
+                  setNames(new Map(names).set(choice.uid, choice.name));
+                  edit({ recipe: form.recipe.map((l, i) => (i === index ? { ...l, componentUid: choice.uid } : l)) });
+                }}
+              />
               <input
                 aria-label={t("catalogue.recipe.qty")}
                 dir="ltr"

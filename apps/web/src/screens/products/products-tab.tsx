@@ -4,6 +4,8 @@ import type { CatalogueController } from "../../catalogue/catalogue-controller";
 import { formatNumber } from "../../i18n/number-format";
 import { catalogueMessageText, isTrouble } from "./catalogue-message";
 import { ProductEditor } from "./product-editor";
+import { ListMore } from "@wendrilo/ui";
+import { listMoreTexts } from "../../app/list-more-texts";
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");
 
@@ -34,7 +36,7 @@ export function ProductsTab({ controller, mayManage }: { controller: CatalogueCo
         <ProductEditor
           key={text(state.editing.product?.uid) || "new"}
           detail={state.editing}
-          products={state.products}
+          findComponents={controller.findComponents}
           categories={state.categories}
           busy={state.busy}
           mayManage={mayManage}
@@ -90,6 +92,9 @@ export function ProductsTab({ controller, mayManage }: { controller: CatalogueCo
             ))}
           </tbody>
         </table>
+      ) : null}
+      {state.products.length > 0 ? (
+        <ListMore {...listMoreTexts(t, i18n.language, state.products.length, state.total)} busy={state.busy} onMore={() => void controller.showMore()} />
       ) : null}
     </>
   );
