@@ -4,12 +4,13 @@
 import type { Money } from "../../common/money";
 import type { Row, SqlValue, StatementDriver } from "../statement-driver";
 import { resolveDeviceBranch } from "./branch";
+import { countedInvoice } from "./counted-invoices";
 import { containsPattern } from "./search";
 import { selectColumns, valuesList } from "./sql";
 import { beginStoreWrite, liveRow, queueInsert, upsertRow, type StoreWriteContext } from "./store-writes";
 
 export interface CustomerFigures {
-  /** Deferred tenders of their invoices, less credit refunds of those invoices, less their payments. */
+  /** Deferred tenders of their counted invoices, less credit refunds of those invoices, less their payments. */
   readonly owed: number;
   /** The sum of their stored-value ledger. */
   readonly storeCredit: number;
@@ -36,7 +37,7 @@ export async function customerFigures(
       `"inv" AS (SELECT i."uid", i."customer_uid", ` +
       `(SELECT SUM(p."amount") FROM "invoice_payments" AS p WHERE p."tenant_id" = i."tenant_id" AND p."invoice_uid" = i."uid" ` +
       `AND p."deleted_at" IS NULL AND p."method" = 'deferred') AS "deferred" ` +
-      `FROM "invoices" AS i WHERE i."tenant_id" = ? AND i."deleted_at" IS NULL AND i."customer_uid" IN (SELECT "uid" FROM "c")) ` +
+      `FROM "invoices" AS i WHERE i."tenant_id" = ? AND ${countedInvoice("i")} AND i."customer_uid" IN (SELECT "uid" FROM "c")) ` +
       `SELECT "c"."uid", ` +
       `(SELECT COALESCE(SUM("deferred"), 0) FROM "inv" WHERE "inv"."customer_uid" = "c"."uid") AS "deferred", ` +
       `(SELECT COALESCE(SUM(r."total"), 0) FROM "returns" AS r JOIN "inv" ON "inv"."uid" = r."invoice_uid" ` +
