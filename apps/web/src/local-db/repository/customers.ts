@@ -95,7 +95,7 @@ export interface CustomerDraft {
   readonly isActive: boolean;
 }
 
-export type CustomerRefusal = "PHONE_REQUIRED" | "INVALID" | "NOT_FOUND" | "AMOUNT_INVALID";
+export type CustomerRefusal = "PHONE_REQUIRED" | "INVALID" | "NOT_FOUND" | "AMOUNT_INVALID" | "ABOVE_OWED";
 export type CustomerWriteResult = { readonly ok: true; readonly uid: string } | { readonly ok: false; readonly refusal: CustomerRefusal };
 
 const MAX_TEXT = 500;
@@ -129,7 +129,7 @@ export interface CustomerPayment {
   readonly notes?: string | null;
 }
 
-/** A payment on account: a receipt voucher, numbered "RCV-" and the last 8 characters of its uid. */
+/** A payment on account, at most what the customer owes: a receipt voucher, numbered "RCV-" and the last 8 characters of its uid. */
 export async function recordCustomerPayment(
   driver: StatementDriver,
   context: StoreWriteContext,
@@ -144,6 +144,9 @@ export async function recordCustomerPayment(
   return driver.transaction(async (tx) => {
     const customer = await liveRow(tx, "pos_customers", tenantId, payment.customerUid);
     if (customer === null) return { ok: false, refusal: "NOT_FOUND" } as const;
+    // A payment on account settles a debt: more than is owed would leave the shop owing money it never recorded.
+    const owed = (await customerFigures(tx, tenantId, [payment.customerUid])).get(payment.customerUid)?.owed ?? 0;
+    if (payment.amount.amount > owed) return { ok: false, refusal: "ABOVE_OWED" } as const;
     const uid = write.newId();
     const voucherNumber = `RCV-${uid.slice(-8)}`;
     queueInsert(write, "vouchers", {
