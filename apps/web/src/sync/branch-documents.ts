@@ -1,6 +1,7 @@
 // Settings kept as one document with a part per branch (the roster's weeks). Two
 // managers who change their own branches' parts on two tills both keep their work:
 // the copies are joined branch by branch, and for one branch the later save wins.
+import { parseJsonObject } from "../common/json-object";
 import { isPlainObject } from "./events";
 
 /** The store_settings keys whose value is a document of branch parts. */
@@ -16,14 +17,8 @@ interface BranchDocument {
 }
 
 function readDocument(value: unknown): BranchDocument | null {
-  if (typeof value !== "string") return null;
-  let parsed: unknown;
-  try {
-    parsed = JSON.parse(value);
-  } catch {
-    return null;
-  }
-  if (!isPlainObject(parsed) || !isPlainObject(parsed.branches)) return null;
+  const parsed = parseJsonObject(value);
+  if (!parsed || !isPlainObject(parsed.branches)) return null;
   return { ...parsed, branches: parsed.branches, saved: isPlainObject(parsed.saved) ? parsed.saved : {} };
 }
 
