@@ -244,7 +244,6 @@ export function createEventApplier(options: EventApplierOptions): EventApplier {
       }
     }
 
-
     // A row first seen through an update carries no creation time of its own.
     const updatedAt = incoming.updated_at;
     const createdAt = incoming.created_at ?? (columns.has("created_at") && typeof updatedAt === "string" && updatedAt !== "" ? updatedAt : null);

@@ -88,8 +88,6 @@ function joinedParts(table: string, winner: Row, loser: Row): Record<string, Sql
 export interface KeySettlement {
   /** What the pulled row's values become: the keys it gave up, the parts it took. */
   pulled: Record<string, SqlValue>;
-  /** Local rows changed. */
-  changed: string[];
   clashes: KeyClash[];
 }
 
@@ -106,7 +104,7 @@ export async function settleLiveKeys(
 ): Promise<KeySettlement> {
   const { table, holders, now } = request;
   const pulledUid = String(request.pulled.uid);
-  const settlement: KeySettlement = { pulled: {}, changed: [], clashes: [] };
+  const settlement: KeySettlement = { pulled: {}, clashes: [] };
   const pulled = () => ({ ...request.pulled, ...settlement.pulled });
   const record = async (column: string, kept: string, yieldedUid: string) => {
     const clash: KeyClash = { id: newUlid(), table, column, value: String(request.pulled[column]), keptUid: kept, yieldedUid, at: now };
@@ -115,9 +113,7 @@ export async function settleLiveKeys(
     settlement.clashes.push(clash);
   };
   const changeLocal = async (row: Row, values: Record<string, SqlValue>) => {
-    if (Object.keys(values).length === 0) return;
-    await writeLocalChange(tx, table, String(row.uid), values, now);
-    settlement.changed.push(String(row.uid));
+    if (Object.keys(values).length > 0) await writeLocalChange(tx, table, String(row.uid), values, now);
   };
 
   for (const column of new Set(holders.map((h) => h.column))) {
