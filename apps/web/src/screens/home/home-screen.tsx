@@ -2,12 +2,12 @@ import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { navigate } from "../../app/routes/navigate";
 import { useShop } from "../../app/shop/shop-context";
-import { readShopFacts } from "../../cloud/shop-facts";
-import { browserStores } from "../../cloud/storage";
-import { loadShopSettings } from "../../sales/selling-reads";
 import { reachableByArea } from "../../app/shell/navigation";
 import { useStaffRights } from "../../app/use-staff-rights";
+import { readShopFacts } from "../../cloud/shop-facts";
+import { browserStores } from "../../cloud/storage";
 import { formatMinor, formatNumber } from "../../i18n/number-format";
+import { loadShopSettings } from "../../sales/selling-reads";
 import { todaySummary, type TodaySummary } from "./today-summary";
 
 export default function HomeScreen() {
