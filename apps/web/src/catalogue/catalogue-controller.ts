@@ -143,7 +143,8 @@ export function createCatalogueController(deps: CatalogueDeps) {
       }),
     remove: (uid: string) =>
       act(async () => {
-        if (!(await deleteProduct(db, context, uid))) return { kind: "refused", refusal: { code: "NOT_FOUND" } };
+        const result = await deleteProduct(db, context, uid);
+        if (!result.ok) return { kind: "refused", refusal: result.refusal };
         state.set({ editing: null });
         return { kind: "deleted" };
       }),

@@ -18,6 +18,15 @@ describe.skipIf(!(await replicaDoorsReady()))("the customers controller through 
     await insertRows(db, SHOP, "vouchers", [
       { uid: "v0", voucher_number: "RCV-0", type: "receipt", amount: 100, currency: "SAR", category: "customer_payment", party_type: "customer", party_uid: "c1" },
     ]);
+    // c1 bought 11.00 on account and paid 1.00; c2 bought 8.00 on account.
+    await insertRows(db, SHOP, "invoices", [
+      { uid: "i1", invoice_number: "N1", total: 1100, currency: "SAR", customer_uid: "c1", sold_at: "2024-05-01T09:00:00.000Z" },
+      { uid: "i2", invoice_number: "N2", total: 800, currency: "SAR", customer_uid: "c2", sold_at: "2024-05-01T09:00:00.000Z" },
+    ]);
+    await insertRows(db, SHOP, "invoice_payments", [
+      { uid: "p1", invoice_uid: "i1", method: "deferred", amount: 1100 },
+      { uid: "p2", invoice_uid: "i2", method: "deferred", amount: 800 },
+    ]);
     let changes = 0;
     const controller = createCustomersController({
       db,
@@ -32,22 +41,25 @@ describe.skipIf(!(await replicaDoorsReady()))("the customers controller through 
 
   it("lists customers with their figures, and a cash payment needs the open shift", async () => {
     const { db, controller, changes } = await setup(null);
-    expect(controller.getState().customers.map((c) => [c.row.uid, c.figures?.owed])).toEqual([["c1", -100], ["c2", 0]]);
+    expect(controller.getState().customers.map((c) => [c.row.uid, c.figures?.owed])).toEqual([["c1", 1000], ["c2", 800]]);
     expect(await controller.takePayment("c2", 500, "cash")).toEqual({ kind: "refused", refusal: "NO_OPEN_SHIFT" });
     expect(await db.all(`SELECT "uid" FROM "vouchers" WHERE "party_uid" = 'c2'`)).toEqual([]);
+    // A payment on account settles what is owed, never more.
+    expect(await controller.takePayment("c2", 801, "card")).toEqual({ kind: "refused", refusal: "ABOVE_OWED" });
     const paid = await controller.takePayment("c2", 500, "card");
     expect(paid).toMatchObject({ kind: "paid", voucherNumber: expect.stringMatching(/^RCV-[0-9A-Z]{8}$/) });
-    expect(controller.getState().customers.find((c) => c.row.uid === "c2")?.figures?.owed).toBe(-500);
+    expect(controller.getState().customers.find((c) => c.row.uid === "c2")?.figures?.owed).toBe(300);
+    expect(await controller.takePayment("c2", 301, "card")).toEqual({ kind: "refused", refusal: "ABOVE_OWED" });
     expect(changes()).toBe(1);
   });
 
   it("puts a cash payment into this till's open shift and shows the open customer's figures afresh", async () => {
     const { db, controller } = await setup("shift-9");
     await controller.open("c1");
-    expect(controller.getState().open?.item?.figures?.owed).toBe(-100);
+    expect(controller.getState().open?.item?.figures?.owed).toBe(1000);
     await controller.takePayment("c1", 250, "cash");
     expect(await db.get(`SELECT "shift_uid", "payment_method" FROM "vouchers" WHERE "uid" <> 'v0'`)).toEqual({ shift_uid: "shift-9", payment_method: "cash" });
-    expect(controller.getState().open?.item?.figures?.owed).toBe(-350);
+    expect(controller.getState().open?.item?.figures?.owed).toBe(750);
   });
 
   it("searches by phone and saves a new customer", async () => {

@@ -22,6 +22,9 @@ export interface ExpenseInput {
   readonly recurrence: Recurrence | null;
 }
 
+/** A new expense paid in cash is taken from this till's drawer unless the cashier says otherwise; other methods never are. */
+export const fromDrawerByDefault = (paymentMethod: string): boolean => paymentMethod === "cash";
+
 export type ExpensesMessage =
   | { readonly kind: "recorded" | "updated" | "deleted" }
   | { readonly kind: "refused"; readonly reason: "NO_OPEN_SHIFT" | "INVALID" | "NOT_FOUND" }

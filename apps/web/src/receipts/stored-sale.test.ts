@@ -1,6 +1,8 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { freshShopDatabase, insertRows } from "../local-db/testing/shop-fixture";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
+import type { TaxRule } from "../sales/totals";
+import { qrText } from "../zatca/tlv";
 import { readStoredSale } from "./stored-sale";
 
 const SHOP = "shop-1";
@@ -33,6 +35,20 @@ describe.skipIf(!(await replicaDoorsReady()))("a recorded sale read back for its
     expect(stored.record.changeDue.amount).toBe(550);
     expect(stored.record.totals.grandTotal.amount).toBe(450);
     expect(await readStoredSale(await sale({ deleted_at: "2024-05-02T00:00:00.000Z" }), SHOP, "inv-1", "SAR", TAX)).toBeNull();
+  });
+
+  // The shop has since moved from 15 % to 10 %: the receipt prints what the sale was taxed by.
+  const qr = (total: string, vat: string) => qrText([{ tag: 1, value: "متجر" }, { tag: 4, value: total }, { tag: 5, value: vat }]);
+  it.each<[string, Record<string, unknown>, TaxRule, { tax: TaxRule; amount: number }]>([
+    ["an exclusive sale's tax on the invoice", { tax_amount: 1500, total: 11500 }, { ratePercent: 10, inclusive: false }, { tax: { ratePercent: 15, inclusive: false }, amount: 1500 }],
+    ["an inclusive sale's VAT in its QR", { zatca_qr: qr("115.00", "15.00"), total: 11500 }, { ratePercent: 10, inclusive: true }, { tax: { ratePercent: 15, inclusive: true }, amount: 1500 }],
+    ["a rate that is no whole or half percent", { tax_amount: 1234, total: 11234 }, { ratePercent: 10, inclusive: false }, { tax: { ratePercent: 12.34, inclusive: false }, amount: 1234 }],
+    ["an inclusive sale without a QR, at today's rate", { total: 11500 }, { ratePercent: 10, inclusive: true }, { tax: { ratePercent: 10, inclusive: true }, amount: 1045 }],
+    ["a QR that cannot be read, at today's rate", { zatca_qr: "%%%not base64", total: 11500 }, { ratePercent: 10, inclusive: true }, { tax: { ratePercent: 10, inclusive: true }, amount: 1045 }],
+    ["a QR of another total, at today's rate", { zatca_qr: qr("999.00", "15.00"), total: 11500 }, { ratePercent: 10, inclusive: true }, { tax: { ratePercent: 10, inclusive: true }, amount: 1045 }],
+  ])("prints %s", async (_, invoice, today, expected) => {
+    const stored = (await readStoredSale(await sale({ subtotal: 10000, ...invoice }, { total: 10000 }), SHOP, "inv-1", "SAR", today))!;
+    expect({ tax: stored.tax, amount: stored.record.totals.taxAmount.amount }).toEqual(expected);
   });
 
   it.each<[string, Record<string, unknown>, Record<string, unknown>]>([

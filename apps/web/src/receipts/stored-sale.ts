@@ -1,5 +1,6 @@
 // A recorded sale as the sales screen held it when it was posted, read back from the shop database so that
-// its receipt can be printed again byte for byte: its lines, tenders, figures, cashier and branch.
+// its receipt can be printed again byte for byte: its lines, tenders, figures, the tax it was recorded
+// with, cashier and branch.
 import { money, type Currency } from "../common/money";
 import type { SaleResult } from "../local-db/repository/sale-request";
 import type { Row, StatementDriver } from "../local-db/statement-driver";
@@ -8,9 +9,12 @@ import type { SaleRecord } from "../sales/posting/post-sale";
 import { settleTenders, type Tender, type TenderMethod } from "../sales/settlement";
 import type { TaxRule } from "../sales/totals";
 import { computeTotals } from "../sales/totals";
+import { recordedTax } from "./recorded-tax";
 
 export interface StoredSale {
   readonly record: SaleRecord;
+  /** The rule the sale was taxed by, which the receipt prints whatever the shop's rate is now. */
+  readonly tax: TaxRule;
   readonly cashierName: string | null;
   readonly branchUid: string;
   readonly zatcaQr: string | null;
@@ -41,7 +45,7 @@ const text = (row: Row, column: string): string | null => (typeof row[column] ==
 export async function readStoredSale(db: StatementDriver, tenantId: string, invoiceUid: string, currency: Currency, tax: TaxRule): Promise<StoredSale | null> {
   const [invoice, items, payments] = await Promise.all([
     db.get(
-      `SELECT i."uid", i."invoice_number", i."subtotal", i."discount_amount", i."total", i."customer_name", i."sold_at", ` +
+      `SELECT i."uid", i."invoice_number", i."subtotal", i."discount_amount", i."tax_amount", i."total", i."customer_name", i."sold_at", ` +
         `i."donation_minor", COALESCE(i."branch_uid", i."tenant_id") AS "branch_uid", i."zatca_qr", s."name" AS "staff_name" FROM "invoices" AS i ` +
         `LEFT JOIN "staff_users" AS s ON s."tenant_id" = i."tenant_id" AND s."uid" = i."staff_uid" ` +
         `WHERE i."tenant_id" = ? AND i."uid" = ? AND i."deleted_at" IS NULL`,
@@ -74,19 +78,22 @@ export async function readStoredSale(db: StatementDriver, tenantId: string, invo
     lineDiscount: { kind: "fixed", amount: money(minor(item, "discount"), currency) },
   })) as unknown as CartLine[];
   const discount = minor(invoice, "discount_amount");
-  const { totals } = computeTotals({
+  const total = minor(invoice, "total");
+  const zatcaQr = text(invoice, "zatca_qr");
+  const recorded = recordedTax({ total, taxAmount: minor(invoice, "tax_amount"), zatcaQr }, tax, currency);
+  const computed = computeTotals({
     currency,
     lines,
     invoiceDiscount: discount > 0 ? { kind: "fixed", amount: money(discount, currency) } : { kind: "none" },
-    tax,
-  });
+    tax: recorded.rule,
+  }).totals;
+  const totals = { ...computed, taxAmount: money(recorded.amount, currency) };
   const tenders: Tender[] = payments.map((p) => ({
     method: (text(p, "method") ?? "") as TenderMethod,
     amount: money(minor(p, "amount"), currency),
     ...(text(p, "ref_number") === null ? {} : { refNumber: text(p, "ref_number")! }),
   }));
   const donation = invoice.donation_minor === null ? null : money(minor(invoice, "donation_minor"), currency);
-  const total = minor(invoice, "total");
   const record = {
     receipt: {
       invoiceNumber: number,
@@ -107,5 +114,5 @@ export async function readStoredSale(db: StatementDriver, tenantId: string, invo
     zatca: null,
     zatcaFiling: null,
   } satisfies SaleRecord;
-  return { record, cashierName: text(invoice, "staff_name"), branchUid: text(invoice, "branch_uid") ?? tenantId, zatcaQr: text(invoice, "zatca_qr") };
+  return { record, tax: recorded.rule, cashierName: text(invoice, "staff_name"), branchUid: text(invoice, "branch_uid") ?? tenantId, zatcaQr };
 }

@@ -74,7 +74,9 @@ describe.skipIf(!(await replicaDoorsReady()))("report figures through the real d
 
   it("lowers net sales, output VAT, revenue and cost by a return", async () => {
     const db = await shop(replicas, [{ uid: "a", total: 23000, profit: 6000 }]);
-    await insertRows(db, TENANT, "invoice_items", [{ uid: "it", invoice_uid: "a", qty: 2, unit_price: 11500, cost_price: 7000, total: 23000 }]);
+    await insertRows(db, TENANT, "invoice_items", [
+      { uid: "it", invoice_uid: "a", product_uid: "A", product_name: "Juice", qty: 2, unit_price: 11500, cost_price: 7000, total: 23000, profit: 9000 },
+    ]);
     await insertRows(db, TENANT, "returns", [{ uid: "r", invoice_uid: "a", return_number: "R1", total: 11500, currency: "SAR", created_at: SOLD, branch_uid: TENANT }]);
     await insertRows(db, TENANT, "return_items", [{ uid: "ri", return_uid: "r", invoice_item_uid: "it", qty: 1, amount: 11500 }]);
     await insertRows(db, TENANT, "expenses", [{ uid: "e", title: "Water", amount: 500, currency: "SAR", category: "supplies", expense_date: "2024-05-01", branch_uid: TENANT }]);
@@ -87,6 +89,10 @@ describe.skipIf(!(await replicaDoorsReady()))("report figures through the real d
     expect(await reports.load("profitLoss", DAY, null)).toEqual({
       kind: "profitLoss",
       figures: { revenue: 10000, cost: 10000, grossProfit: 0, expenses: [{ category: "supplies", amount: 500 }], expensesTotal: 500, netProfit: -500 },
+    });
+    // The products tab takes the returned juice off too: one sold, 100.00 without tax, its profit of 45.00 less the tax inside.
+    expect(await reports.load("products", DAY, null)).toMatchObject({
+      figures: { products: [{ productUid: "A", name: "Juice", qty: 1, revenue: 10000, profit: 3000 }] },
     });
   });
 

@@ -2,7 +2,7 @@
 // through the real sync engine.
 import type { Harness } from "@wendrilo/cloud-double/testing";
 import { beforeEach, describe, expect, it } from "vitest";
-import { readStoreSettings } from "../receipts/store-settings";
+import { readStoreSettings, writeStoreSettings } from "../receipts/store-settings";
 import { replicaDoorsReady } from "../testing/replica-doors";
 import { syncTillsForFile, type SyncTill } from "../testing/sync-till";
 import { archiveBranch, bindDevice, saveBranch } from "./branches/branches";
@@ -47,6 +47,47 @@ describe.skipIf(!ready)("settings reach the cloud and the other tills", { timeou
       { day: "sat", staffUid: second!.uid, start: "16:00", end: "23:00" },
     ]);
     expect(onB.branches[h.demo.branchUid]).toHaveLength(12);
+  });
+
+  it("two tills that first save the same settings apart end with one row of each, keeping both branches' weeks", async () => {
+    const a = await till();
+    const b = await till();
+    const shop = h.demo.tenantUid;
+    const members = await listStaffMembers(a.db, shop);
+    const week = (staff: string, start: string) => [{ day: "sat" as const, staffUid: staff, start, end: "17:00" }];
+    const roster = (t: typeof a) =>
+      createRosterController({ ...t.scope, mainBranch: { uid: shop, nameAr: "", nameEn: null, code: "" }, afterWrite: () => {} });
+    // Each manager sets their own branch's week and a shop setting, neither till having seen the other's.
+    expect(await roster(a).saveWeek(shop, week(members[0]!.uid, "09:00"))).toEqual({ ok: true });
+    expect(await roster(b).saveWeek(h.demo.branchUid, week(members[1]!.uid, "10:00"))).toEqual({ ok: true });
+    await writeStoreSettings(a.db, [["receipt.paper", "58"]], { ...a.scope, now: a.scope.now() });
+    await writeStoreSettings(b.db, [["receipt.paper", "80"]], { ...b.scope, now: b.scope.now() });
+    for (let round = 0; round < 2; round++) {
+      for (const t of [a, b]) await push(t);
+      for (const t of [a, b]) await pull(t);
+    }
+
+    const settled = async (t: typeof a) => ({
+      live: await t.db.all('SELECT "uid", "key", "value" FROM "store_settings" WHERE "deleted_at" IS NULL AND "key" IN (?, ?) ORDER BY "key"', ["receipt.paper", ROSTER_KEY]),
+      retired: await t.db.all('SELECT "uid" FROM "store_settings" WHERE "deleted_at" IS NOT NULL ORDER BY "uid"'),
+    });
+    const onA = await settled(a);
+    expect(onA.live).toHaveLength(2);
+    expect(onA.retired).toHaveLength(2);
+    expect(await settled(b)).toEqual(onA);
+    expect(onA.live.find((r) => r.key === "receipt.paper")!.value).toBe("80");
+    const kept = readRoster(onA.live.find((r) => r.key === ROSTER_KEY)!.value as string)!;
+    expect(kept.branches).toEqual({ [shop]: week(members[0]!.uid, "09:00"), [h.demo.branchUid]: week(members[1]!.uid, "10:00") });
+
+    // Once both hold the one row, edits of different branches' weeks still keep each other.
+    expect(await roster(a).saveWeek(shop, week(members[0]!.uid, "08:00"))).toEqual({ ok: true });
+    expect(await roster(b).saveWeek(h.demo.branchUid, week(members[1]!.uid, "11:00"))).toEqual({ ok: true });
+    for (const t of [a, b]) await push(t);
+    for (const t of [a, b]) await pull(t);
+    for (const t of [a, b]) {
+      const now = readRoster((await readStoreSettings(t.db, shop)).get(ROSTER_KEY))!;
+      expect(now.branches).toEqual({ [shop]: week(members[0]!.uid, "08:00"), [h.demo.branchUid]: week(members[1]!.uid, "11:00") });
+    }
   });
 
   it("a staff member added on the till reaches the stand-in, which signs them in once they have a PIN", async () => {

@@ -140,6 +140,12 @@ describe.skipIf(!ready)("staff, branches and payroll writes", () => {
         ["expenses", "insert"],
         ["staff_pay_events", "insert"],
       ]);
+      // The salary still owed is 2500.00: a cent more is refused, the rest settles the month.
+      const salary = { staffUid: "s-1", kind: "salary" as const, cash: false, expenseTitle: "Salary: Omar" };
+      expect(await recordPayment(payroll, { ...salary, amountMinor: 250_001 })).toEqual({ ok: false, reason: "aboveOwed" });
+      expect(await recordPayment(payroll, { ...salary, amountMinor: 250_000 })).toEqual({ ok: true });
+      expect((await owedNow(db, SHOP, "s-1", "2026-03-10"))?.amount).toBe(0);
+      expect(await recordPayment(payroll, { ...salary, amountMinor: 1 })).toEqual({ ok: false, reason: "aboveOwed" });
     });
 
     it("leaves out pay rows it cannot read: a text amount, an unknown kind or cycle, a day that is no day", async () => {

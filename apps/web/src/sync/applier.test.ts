@@ -163,6 +163,44 @@ describe.skipIf(!ready)("applying pulled events", () => {
       expect(await listClashes(db)).toEqual([]);
     });
 
+    it.each([
+      { table: "products", column: "barcode", row: { name_ar: "شاي" }, gives: { barcode: null } },
+      { table: "coupons", column: "code", row: { value: 500 }, gives: { code: "K1-LLED" } },
+      { table: "store_settings", column: "key", row: { value: "1" }, gives: { deleted_at: NOW } },
+    ])("$table $column: a pulled row created before the local one is stored giving up the key", async ({ table, column, row: fields, gives }) => {
+      await insertRows(db, SHOP, table, [{ uid: LOCAL, [column]: "K1", ...fields, created_at: T2, updated_at: T2 }]);
+      // Edited since, on its own till: the order of the two rows does not move with edits.
+      const result = await applyAt([ev(table, "PULLED", { [column]: "K1", ...fields, created_at: T1, updated_at: NOW })]);
+      expect(result).toMatchObject({ applied: 1, failed: 0 });
+      expect(await row(table, LOCAL)).toMatchObject({ [column]: "K1", deleted_at: null, updated_at: T2 });
+      expect(await row(table, "PULLED")).toMatchObject({ ...gives, updated_at: NOW });
+      const outbox = await db.all('SELECT "action", "row_uid", "payload" FROM "outbox"');
+      expect(outbox.map((e) => ({ ...e, payload: JSON.parse(e.payload as string) }))).toEqual([
+        { action: "update", row_uid: "PULLED", payload: { uid: "PULLED", ...gives, updated_at: NOW } },
+      ]);
+      expect(await listClashes(db)).toMatchObject([{ table, column, value: "K1", keptUid: LOCAL, yieldedUid: "PULLED" }]);
+    });
+
+    it("joins the roster's branch weeks of both copies into the row that keeps the key", async () => {
+      const week = (staff: string) => [{ day: "sat", staffUid: staff, start: "09:00", end: "17:00" }];
+      const roster = (branches: Record<string, unknown>, saved: Record<string, string>) => JSON.stringify({ version: 1, branches, saved });
+      await insertRows(db, SHOP, "store_settings", [
+        { uid: LOCAL, key: "staff.roster", value: roster({ north: week("S1"), both: week("S1") }, { north: T1, both: T2 }), created_at: T1, updated_at: T1 },
+      ]);
+      const pulled = roster({ south: week("S2"), both: week("S2") }, { south: T1, both: T1 });
+      expect(await applyAt([ev("store_settings", "PULLED", { key: "staff.roster", value: pulled, created_at: T2, updated_at: T2 })])).toMatchObject({ failed: 0 });
+      const kept = await row("store_settings", "PULLED");
+      expect(JSON.parse(kept!.value as string)).toEqual({
+        version: 1,
+        branches: { south: week("S2"), both: week("S1"), north: week("S1") },
+        saved: { south: T1, both: T2, north: T1 },
+      });
+      expect(await row("store_settings", LOCAL)).toMatchObject({ deleted_at: NOW });
+      const events = await db.all('SELECT "row_uid", "payload" FROM "outbox" ORDER BY "seq"');
+      expect(events.map((e) => e.row_uid).sort()).toEqual([LOCAL, "PULLED"]);
+      expect(JSON.parse(events.find((e) => e.row_uid === "PULLED")!.payload as string)).toMatchObject({ value: kept!.value });
+    });
+
     it("takes no key for a pulled row that is deleted, nor for one that cannot be stored", async () => {
       await insertRows(db, SHOP, "products", [{ uid: LOCAL, name_ar: "شاي", barcode: "628", ...base }]);
       const result = await applyAt([

@@ -5,7 +5,7 @@
 import { SECRET_COLUMNS, SYNCED_TABLES } from "../local-db/replica-ddl.generated";
 import { quoteName } from "../local-db/sql-name";
 import type { StatementDriver, SqlValue } from "../local-db/statement-driver";
-import { LIVE_KEYS, yieldLiveKeys } from "./clashes";
+import { LIVE_KEYS, settleLiveKeys } from "./clashes";
 import { columnValue } from "./column-values";
 import type { Payload, SyncAction } from "./events";
 import { BRANCH_SCOPED_TABLES, DEFAULT_MERGE_POLICY, insertOnly, type MergePolicy } from "./merge-policy";
@@ -221,10 +221,12 @@ export function createEventApplier(options: EventApplierOptions): EventApplier {
       branchFilled = true;
     }
 
-    const mergers = policy.columnMergers[table];
+    const tableMergers = policy.columnMergers[table];
     // Read at most once, and only where a rule needs it.
     let heldCopy: Promise<Record<string, unknown> | undefined> | undefined;
     const held = () => (heldCopy ??= page.reads.held(table, event.rowUid));
+    const mergedRow = policy.mergedRows?.[table];
+    const mergers = tableMergers && (!mergedRow || mergedRow((await held()) ?? {})) ? tableMergers : undefined;
     if (event.version === 0 && !appendOnly && !mergers) {
       const copy = await held();
       if (copy && isStaleCopy(pick(copy, incoming), incoming)) return "skipped";
@@ -241,9 +243,6 @@ export function createEventApplier(options: EventApplierOptions): EventApplier {
         Object.assign(incoming, merged);
       }
     }
-
-    const fixed = insertOnly(policy, table);
-    const updates = Object.keys(incoming).filter((c) => !fixed.has(c) && !(branchFilled && c === "branch_uid"));
 
     // A row first seen through an update carries no creation time of its own.
     const updatedAt = incoming.updated_at;
@@ -262,14 +261,19 @@ export function createEventApplier(options: EventApplierOptions): EventApplier {
         const holders = await page.reads.holders(table, event.rowUid, keys);
         if (holders.length > 0) {
           page.reads.yielded(table, holders.map((holder) => String(holder.row.uid)));
-          await yieldLiveKeys(page.writes.direct, { table, rowUid: event.rowUid, values: incoming, holders, now: now() });
+          const pulled = { ...copy, ...incoming, uid: event.rowUid, created_at: incoming.created_at ?? copy?.created_at ?? createdAt };
+          const settled = await settleLiveKeys(page.writes.direct, { table, pulled, holders, now: now() });
+          Object.assign(incoming, settled.pulled);
         }
       }
     }
+    const fixed = insertOnly(policy, table);
+    const updates = Object.keys(incoming).filter((c) => !fixed.has(c) && !(branchFilled && c === "branch_uid"));
     // Read before this row counts as written, so it comes from the page's reads. It says whether an UPDATE finds the row.
     const update = event.action === "update" && !appendOnly;
     const before = update ? await held() : heldCopy ? await heldCopy : undefined;
-    page.reads.wrote(table, event.rowUid, before ? [...keys, ...keyValues(table, columns, before)] : keys);
+    const written = [...keys, ...keyValues(table, columns, incoming)];
+    page.reads.wrote(table, event.rowUid, before ? [...written, ...keyValues(table, columns, before)] : written);
 
     if (update && updates.length > 0 && before) {
       const set = updates.map((c) => `${quoteName(c)} = ?`).join(", ");

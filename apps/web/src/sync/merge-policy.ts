@@ -1,6 +1,7 @@
 // Which columns a pulled event may change, which tables only grow, and which
 // columns are merged from both copies instead of overwritten.
 import { branchScopedTables } from "../local-db/schema/tables";
+import { isBranchDocumentKey, mergeBranchDocuments } from "./branch-documents";
 import { laterUpdatedAt, mergeTableOrderItems, tableOrderAmount } from "./table-order-merge";
 
 export type RowValues = Readonly<Record<string, unknown>>;
@@ -23,6 +24,8 @@ export interface MergePolicy {
   /** Inserted once, never updated, never deleted by an event. */
   appendOnlyTables: ReadonlySet<string>;
   columnMergers: Readonly<Record<string, Readonly<Record<string, ColumnMerger>>>>;
+  /** Which held rows of a table with mergers are merged; the others follow the newer-wins rule. All of them when absent. */
+  mergedRows?: Readonly<Record<string, (held: RowValues) => boolean>>;
 }
 
 // The order's money is the sum of its lines, so it follows the merged lines.
@@ -40,6 +43,15 @@ const tableOrderMergers: Record<string, ColumnMerger> = {
   total: orderMoney,
 };
 
+// A document of branch parts is joined branch by branch, whichever copy is newer.
+const branchDocumentMergers: Record<string, ColumnMerger> = {
+  value: ({ held, incoming, incomingIsNewer }) =>
+    "value" in incoming
+      ? incomingIsNewer ? mergeBranchDocuments(incoming.value, held.value) : mergeBranchDocuments(held.value, incoming.value)
+      : undefined,
+  updated_at: ({ held, incoming }) => ("updated_at" in incoming ? laterUpdatedAt(held.updated_at, incoming.updated_at) : undefined),
+};
+
 export const DEFAULT_MERGE_POLICY: MergePolicy = {
   insertOnlyEverywhere: ["uid", "tenant_id", "created_at"],
   insertOnlyColumns: {
@@ -49,7 +61,8 @@ export const DEFAULT_MERGE_POLICY: MergePolicy = {
     invoice_payments: ["invoice_uid"],
   },
   appendOnlyTables: new Set(["stock_movements", "staff_login_attempts"]),
-  columnMergers: { table_orders: tableOrderMergers },
+  columnMergers: { table_orders: tableOrderMergers, store_settings: branchDocumentMergers },
+  mergedRows: { store_settings: (held) => isBranchDocumentKey(held.key) },
 };
 
 /** Tables whose rows belong to a branch; a pulled row without one belongs to the shop's main branch. */

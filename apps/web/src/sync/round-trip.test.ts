@@ -175,13 +175,15 @@ describe.skipIf(!ready)("a change made on one till", { timeout: 30_000 }, () => 
     for (const t of [a, b]) await push(t);
     for (const t of [a, b]) expect(await pull(t)).toMatchObject({ applied: 1, failed: 0 });
 
+    // Created at the same moment: the greater uid keeps the barcode on both tills, and only the other gives it up.
     const products = (db: StatementDriver) => db.all('SELECT "uid", "name_ar", "barcode" FROM "products" ORDER BY "uid"');
     expect(await products(a.db)).toEqual([
       { uid: "PA", name_ar: "شاي أحمر", barcode: null },
-      { uid: "PB", name_ar: "شاي أخضر", barcode: null },
+      { uid: "PB", name_ar: "شاي أخضر", barcode: "6281000000017" },
     ]);
     expect(await products(b.db)).toEqual(await products(a.db));
-    expect(await listClashes(a.db)).toMatchObject([{ table: "products", column: "barcode", value: "6281000000017", keptUid: "PB", yieldedUid: "PA" }]);
-    expect(await listClashes(b.db)).toMatchObject([{ table: "products", column: "barcode", value: "6281000000017", keptUid: "PA", yieldedUid: "PB" }]);
+    for (const t of [a, b]) {
+      expect(await listClashes(t.db)).toMatchObject([{ table: "products", column: "barcode", value: "6281000000017", keptUid: "PB", yieldedUid: "PA" }]);
+    }
   });
 });

@@ -1,5 +1,8 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { periodOfDays } from "../../reports/period";
+import { createReportsController } from "../../reports/reports-controller";
 import { findCustomers } from "../../screens/sales/customer-search";
+import { staffRights } from "../../staff/rights";
 import { postReturn } from "../../sales/returns/post-return";
 import { settleTenders } from "../../sales/settlement";
 import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
@@ -80,6 +83,29 @@ describe.skipIf(!(await replicaDoorsReady()))("customers through the real doors"
       });
     expect(settle(6000).errors).toEqual(["CREDIT_LIMIT_EXCEEDED"]);
     expect(settle(5000).ok).toBe(true);
+  });
+
+  it("counts a deferred invoice the cloud voided nowhere: the customers screen, the till's credit check, the debt report and zakat", async () => {
+    const db = await shop();
+    await insertRows(db, SHOP, "pos_customers", [{ uid: "c", phone: "0551", credit_limit: 10_000 }]);
+    const sold = { currency: "SAR", customer_uid: "c", sold_at: "2024-05-01T09:00:00.000Z" };
+    await insertRows(db, SHOP, "invoices", [
+      { uid: "kept", invoice_number: "N1", total: 3000, ...sold },
+      { uid: "void", invoice_number: "N2", total: 8000, status: "voided", ...sold },
+    ]);
+    await insertRows(db, SHOP, "invoice_payments", [
+      { uid: "p1", invoice_uid: "kept", method: "deferred", amount: 3000 },
+      { uid: "p2", invoice_uid: "void", method: "deferred", amount: 8000 },
+    ]);
+    expect(await owed(db, "c")).toBe(3000);
+    expect(await findCustomers(db, SHOP, "0551")).toMatchObject([{ uid: "c", balance: 3000 }]);
+    const reports = createReportsController({
+      db, tenantId: SHOP, tax: { ratePercent: 15, inclusive: true }, currency: "SAR", rights: staffRights(null),
+      viewer: { staffUid: null, deviceId: "till-1", now: () => new Date(2024, 4, 2), newUid: () => "v" },
+    });
+    const day = periodOfDays("2024-05-02", "2024-05-02")!;
+    expect(await reports.load("debt", day, null)).toMatchObject({ figures: { customers: [{ uid: "c", amount: 3000 }], customersTotal: 3000 } });
+    expect(await reports.load("zakat", day, null)).toMatchObject({ figures: { customerDebts: 3000 } });
   });
 
   it("counts store credit and points from their ledgers, and payments only of this customer", async () => {

@@ -4,13 +4,14 @@
 import type { Money } from "../../common/money";
 import type { Row, SqlValue, StatementDriver } from "../statement-driver";
 import { resolveDeviceBranch } from "./branch";
+import { countedInvoice } from "./counted-invoices";
 import { containsPattern } from "./search";
 import { selectColumns, valuesList } from "./sql";
 import { COUNT_ALL, counted, type Counted } from "./counted";
 import { beginStoreWrite, liveRow, queueInsert, upsertRow, type StoreWriteContext } from "./store-writes";
 
 export interface CustomerFigures {
-  /** Deferred tenders of their invoices, less credit refunds of those invoices, less their payments. */
+  /** Deferred tenders of their counted invoices, less credit refunds of those invoices, less their payments. */
   readonly owed: number;
   /** The sum of their stored-value ledger. */
   readonly storeCredit: number;
@@ -37,7 +38,7 @@ export async function customerFigures(
       `"inv" AS (SELECT i."uid", i."customer_uid", ` +
       `(SELECT SUM(p."amount") FROM "invoice_payments" AS p WHERE p."tenant_id" = i."tenant_id" AND p."invoice_uid" = i."uid" ` +
       `AND p."deleted_at" IS NULL AND p."method" = 'deferred') AS "deferred" ` +
-      `FROM "invoices" AS i WHERE i."tenant_id" = ? AND i."deleted_at" IS NULL AND i."customer_uid" IN (SELECT "uid" FROM "c")) ` +
+      `FROM "invoices" AS i WHERE i."tenant_id" = ? AND ${countedInvoice("i")} AND i."customer_uid" IN (SELECT "uid" FROM "c")) ` +
       `SELECT "c"."uid", ` +
       `(SELECT COALESCE(SUM("deferred"), 0) FROM "inv" WHERE "inv"."customer_uid" = "c"."uid") AS "deferred", ` +
       `(SELECT COALESCE(SUM(r."total"), 0) FROM "returns" AS r JOIN "inv" ON "inv"."uid" = r."invoice_uid" ` +
@@ -97,7 +98,7 @@ export interface CustomerDraft {
   readonly isActive: boolean;
 }
 
-export type CustomerRefusal = "PHONE_REQUIRED" | "INVALID" | "NOT_FOUND" | "AMOUNT_INVALID";
+export type CustomerRefusal = "PHONE_REQUIRED" | "INVALID" | "NOT_FOUND" | "AMOUNT_INVALID" | "ABOVE_OWED";
 export type CustomerWriteResult = { readonly ok: true; readonly uid: string } | { readonly ok: false; readonly refusal: CustomerRefusal };
 
 const MAX_TEXT = 500;
@@ -131,7 +132,7 @@ export interface CustomerPayment {
   readonly notes?: string | null;
 }
 
-/** A payment on account: a receipt voucher, numbered "RCV-" and the last 8 characters of its uid. */
+/** A payment on account, at most what the customer owes: a receipt voucher, numbered "RCV-" and the last 8 characters of its uid. */
 export async function recordCustomerPayment(
   driver: StatementDriver,
   context: StoreWriteContext,
@@ -146,6 +147,9 @@ export async function recordCustomerPayment(
   return driver.transaction(async (tx) => {
     const customer = await liveRow(tx, "pos_customers", tenantId, payment.customerUid);
     if (customer === null) return { ok: false, refusal: "NOT_FOUND" } as const;
+    // A payment on account settles a debt: more than is owed would leave the shop owing money it never recorded.
+    const owed = (await customerFigures(tx, tenantId, [payment.customerUid])).get(payment.customerUid)?.owed ?? 0;
+    if (payment.amount.amount > owed) return { ok: false, refusal: "ABOVE_OWED" } as const;
     const uid = write.newId();
     const voucherNumber = `RCV-${uid.slice(-8)}`;
     queueInsert(write, "vouchers", {

@@ -3,7 +3,7 @@ import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
 import { freshShopDatabase, insertRows } from "../testing/shop-fixture";
 import { expectAtomicWrite, expectNewestEventsCarryRows, tableSnapshot } from "../testing/store-fixture";
 import type { StatementDriver } from "../statement-driver";
-import { deleteProduct, saveProduct, type ProductDraft, type UnitDraft } from "./product-writes";
+import { deleteProduct, restoreProduct, saveProduct, type ProductDraft, type UnitDraft } from "./product-writes";
 
 const TABLES = ["products", "product_units", "product_recipe_items", "stock_movements"];
 const context = { tenantId: "shop-1", deviceId: "till-1", staffUid: "st-1", now: () => new Date("2024-05-01T10:00:00.000Z") };
@@ -90,7 +90,7 @@ describe.skipIf(!(await replicaDoorsReady()))("saving products through the real 
       refusal: { code: "CODE_TAKEN", value, holder: { productUid: first.uid, nameAr: "حليب" } },
     });
     expect(await tableSnapshot(db, TABLES)).toEqual(before);
-    expect(await deleteProduct(db, context, first.uid)).toBe(true);
+    expect(await deleteProduct(db, context, first.uid)).toEqual({ ok: true, uid: first.uid });
     expect((await saveProduct(db, context, second)).ok).toBe(true);
   });
 
@@ -148,13 +148,76 @@ describe.skipIf(!(await replicaDoorsReady()))("saving products through the real 
         refusal: { code: "INVALID" },
       });
     }
-    expect(await deleteProduct(db, context, saved.uid)).toBe(true);
+    expect(await deleteProduct(db, context, saved.uid)).toEqual({ ok: true, uid: saved.uid });
     for (const table of ["products", "product_units", "product_recipe_items"]) {
       const rows = await db.all(`SELECT "deleted_at", "deleted_by_staff_uid" FROM "${table}" WHERE "uid" <> 'sugar' AND "uid" <> 'combo-x'`);
       expect(rows, table).toEqual([{ deleted_at: "2024-05-01T10:00:00.000Z", deleted_by_staff_uid: "st-1" }]);
     }
     await expectNewestEventsCarryRows(db, TABLES);
-    expect(await deleteProduct(db, context, saved.uid)).toBe(false);
+    expect(await deleteProduct(db, context, saved.uid)).toEqual({ ok: false, refusal: { code: "NOT_FOUND" } });
+  });
+
+  it("refuses to delete a product a live composite's recipe draws on, naming the composites, until they leave it", async () => {
+    const db = await fresh();
+    await insertRows(db, "shop-1", "products", [{ uid: "sugar", name_ar: "سكر" }]);
+    const composite = (nameAr: string) => saveProduct(db, context, draft({ nameAr, kind: "composite", recipe: [{ componentUid: "sugar", qtyPerUnit: 1 }], units: [unit({ isBase: true })] }));
+    const tea = await composite("شاي بالسكر");
+    const coffee = await composite("قهوة بالسكر");
+    if (!tea.ok || !coffee.ok) throw new Error("refused");
+    const before = await tableSnapshot(db, TABLES);
+    expect(await deleteProduct(db, context, "sugar")).toEqual({
+      ok: false,
+      refusal: { code: "IN_RECIPES", composites: [{ productUid: tea.uid, nameAr: "شاي بالسكر" }, { productUid: coffee.uid, nameAr: "قهوة بالسكر" }] },
+    });
+    expect(await tableSnapshot(db, TABLES)).toEqual(before);
+    // A deleted composite no longer holds it, nor one whose recipe let it go.
+    expect((await deleteProduct(db, context, tea.uid)).ok).toBe(true);
+    await insertRows(db, "shop-1", "products", [{ uid: "milk", name_ar: "حليب" }]);
+    const units = await db.all<{ uid: string }>(`SELECT "uid" FROM "product_units" WHERE "product_uid" = ? AND "deleted_at" IS NULL`, [coffee.uid]);
+    const recipe = [{ componentUid: "milk", qtyPerUnit: 1 }];
+    expect((await saveProduct(db, context, draft({ uid: coffee.uid, nameAr: "قهوة", kind: "composite", recipe, units: [unit({ uid: units[0]!.uid, isBase: true })] }))).ok).toBe(true);
+    expect(await deleteProduct(db, context, "sugar")).toEqual({ ok: true, uid: "sugar" });
+  });
+
+  describe("restoring a deleted product", () => {
+    const later = { ...context, staffUid: "st-2", now: () => new Date("2024-05-03T10:00:00.000Z") };
+    async function deletedComposite(db: StatementDriver) {
+      await insertRows(db, "shop-1", "products", [{ uid: "sugar", name_ar: "سكر" }]);
+      const saved = await saveProduct(db, context, draft({ kind: "composite", sku: "MILK-S", recipe: [{ componentUid: "sugar", qtyPerUnit: 0.5 }] }));
+      if (!saved.ok) throw new Error("refused");
+      // A unit let go before the product was deleted stays out when it comes back.
+      await insertRows(db, "shop-1", "product_units", [{ uid: "old-u", product_uid: saved.uid, unit_name: "old", deleted_at: "2024-04-01T00:00:00.000Z" }]);
+      expect((await deleteProduct(db, { ...context, now: () => new Date("2024-05-02T10:00:00.000Z") }, saved.uid)).ok).toBe(true);
+      return saved.uid;
+    }
+
+    it("brings back its units and recipe lines deleted with it, so that it scans and prices again", async () => {
+      const db = await fresh();
+      const uid = await deletedComposite(db);
+      expect(await restoreProduct(db, later, uid)).toEqual({ ok: true, uid });
+      expect(await db.get(`SELECT * FROM "products" WHERE "uid" = ?`, [uid])).toMatchObject({ deleted_at: null, deleted_by_staff_uid: null, updated_by_staff_uid: "st-2" });
+      expect((await live(db, "product_units")).map((u) => u.barcode).sort()).toEqual(["6281000000011", "6281000000028"]);
+      expect(await live(db, "product_recipe_items")).toMatchObject([{ product_uid: uid, component_product_uid: "sugar", qty_per_unit: 0.5 }]);
+      await expectNewestEventsCarryRows(db, TABLES);
+      expect(await restoreProduct(db, later, uid)).toEqual({ ok: false, refusal: { code: "NOT_FOUND" } });
+    });
+
+    it.each<[string, Record<string, unknown>, string, string | null]>([
+      ["its unit's barcode now another product's barcode", { barcode: "6281000000028" }, "6281000000028", null],
+      ["its SKU now another product's PLU", { plu: "MILK-S" }, "MILK-S", null],
+      ["its unit's barcode now another product's unit's barcode", {}, "6281000000011", "علبة"],
+    ])("is refused with %s, naming the holder", async (_, holder, value, unitName) => {
+      const db = await fresh();
+      const uid = await deletedComposite(db);
+      await insertRows(db, "shop-1", "products", [{ uid: "holder", name_ar: "لبن", ...holder }]);
+      if (unitName) await insertRows(db, "shop-1", "product_units", [{ uid: "holder-u", product_uid: "holder", unit_name: unitName, barcode: value }]);
+      const before = await tableSnapshot(db, TABLES);
+      expect(await restoreProduct(db, later, uid)).toEqual({
+        ok: false,
+        refusal: { code: "CODE_TAKEN", value, holder: { productUid: "holder", nameAr: "لبن", unitName } },
+      });
+      expect(await tableSnapshot(db, TABLES)).toEqual(before);
+    });
   });
 
   it.each<[string, Partial<ProductDraft>, string]>([

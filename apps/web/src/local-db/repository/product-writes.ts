@@ -1,10 +1,20 @@
-// Saving and soft-deleting a product with its units and recipe, each in one transaction with an event
-// per row. A code that would make a scan ambiguous is refused, naming its holder, before anything is written.
+// Saving, soft-deleting and restoring a product with its units and recipe, each in one transaction with an
+// event per row. A code that would make a scan ambiguous is refused, naming its holder, before anything is written.
 import type { Row, SqlValue, StatementDriver } from "../statement-driver";
 import { resolveDeviceBranch } from "./branch";
 import { quoteName } from "../sql-name";
 import { placeholders, selectColumns } from "./sql";
-import { beginStoreWrite, liveRow, queueInsert, queueNew, queueSoftDelete, queueUpdate, type StoreWrite, type StoreWriteContext } from "./store-writes";
+import {
+  beginStoreWrite,
+  liveRow,
+  queueInsert,
+  queueNew,
+  queueSoftDelete,
+  queueUpdate,
+  staffStamp,
+  type StoreWrite,
+  type StoreWriteContext,
+} from "./store-writes";
 
 export interface UnitDraft {
   /** An existing unit of the product; none for a new one. */
@@ -51,8 +61,14 @@ export interface CodeHolder {
   readonly unitName: string | null;
 }
 
+export interface CompositeUser {
+  readonly productUid: string;
+  readonly nameAr: string | null;
+}
+
 export type ProductRefusal =
   | { readonly code: "CODE_TAKEN"; readonly value: string; readonly holder: CodeHolder }
+  | { readonly code: "IN_RECIPES"; readonly composites: readonly CompositeUser[] }
   | { readonly code: "DUPLICATE_UNIT_BARCODE"; readonly value: string }
   | { readonly code: "INVALID"; readonly field: string }
   | { readonly code: "NOT_FOUND" };
@@ -340,19 +356,81 @@ async function writeRecipe(
   });
 }
 
-/** Soft-deletes the product with its live units and recipe lines; false when no live product has the uid. */
-export async function deleteProduct(driver: StatementDriver, context: StoreWriteContext, uid: string): Promise<boolean> {
+/** The live composite products whose live recipe lines draw on the product, by name. */
+async function compositesUsing(tx: StatementDriver, tenantId: string, componentUid: string): Promise<CompositeUser[]> {
+  const rows = await tx.all<{ uid: string; name_ar: unknown }>(
+    `SELECT DISTINCT p."uid", p."name_ar" FROM "product_recipe_items" AS r JOIN "products" AS p ON p."tenant_id" = r."tenant_id" ` +
+      `AND p."uid" = r."product_uid" AND p."deleted_at" IS NULL WHERE r."tenant_id" = ? AND r."component_product_uid" = ? ` +
+      `AND r."deleted_at" IS NULL ORDER BY p."name_ar", p."uid"`,
+    [tenantId, componentUid],
+  );
+  return rows.map((row) => ({ productUid: String(row.uid), nameAr: typeof row.name_ar === "string" ? row.name_ar : null }));
+}
+
+/**
+ * Soft-deletes the product with its live units and recipe lines. Refused while a live composite's recipe
+ * draws on it (the composite would go on taking stock from a product no one can see), naming them.
+ */
+export async function deleteProduct(driver: StatementDriver, context: StoreWriteContext, uid: string): Promise<ProductWriteResult> {
   const { tenantId, staffUid } = context;
   const write = beginStoreWrite(context);
-  return driver.transaction(async (tx) => {
+  return driver.transaction(async (tx): Promise<ProductWriteResult> => {
     const product = await liveRow(tx, "products", tenantId, uid);
-    if (product === null) return false;
+    if (product === null) return { ok: false, refusal: { code: "NOT_FOUND" } };
+    const composites = await compositesUsing(tx, tenantId, uid);
+    if (composites.length > 0) return { ok: false, refusal: { code: "IN_RECIPES", composites } };
     queueSoftDelete(write, "products", tenantId, product, staffUid);
     for (const table of ["product_units", "product_recipe_items"]) {
       for (const row of await liveChildren(tx, table, tenantId, uid)) queueSoftDelete(write, table, tenantId, row, staffUid);
     }
     await write.writes.send(tx);
-    return true;
+    return { ok: true, uid };
+  });
+}
+
+/**
+ * Brings a deleted product back with the units and recipe lines deleted with it, so that it scans and
+ * prices as before. Refused naming the holder when any of its codes (barcode, SKU, PLU, a unit's barcode)
+ * is held by a live product or unit, in whichever column; a recipe line whose component is gone stays out.
+ */
+export async function restoreProduct(driver: StatementDriver, context: StoreWriteContext, uid: string): Promise<ProductWriteResult> {
+  const { tenantId, staffUid } = context;
+  const write = beginStoreWrite(context);
+  return driver.transaction(async (tx): Promise<ProductWriteResult> => {
+    const product = await tx.get(
+      `SELECT ${selectColumns("products")} FROM "products" WHERE "tenant_id" = ? AND "uid" = ? AND "deleted_at" IS NOT NULL`,
+      [tenantId, uid],
+    );
+    if (!product) return { ok: false, refusal: { code: "NOT_FOUND" } };
+    const withIt = (table: string) =>
+      tx.all(`SELECT ${selectColumns(table)} FROM ${quoteName(table)} WHERE "tenant_id" = ? AND "product_uid" = ? AND "deleted_at" = ? ORDER BY "uid"`, [
+        tenantId,
+        uid,
+        product.deleted_at as SqlValue,
+      ]);
+    const [units, recipe] = await Promise.all([withIt("product_units"), withIt("product_recipe_items")]);
+    const codes = [product.barcode, product.sku, product.plu, ...units.map((unit) => unit.barcode)].filter(
+      (code): code is string => typeof code === "string" && code !== "",
+    );
+    const taken = await findCodeHolder(tx, tenantId, uid, codes);
+    if (taken) return { ok: false, refusal: { code: "CODE_TAKEN", ...taken } };
+    const liveComponents = new Set(
+      recipe.length === 0
+        ? []
+        : (
+            await tx.all<{ uid: string }>(
+              `SELECT "uid" FROM "products" WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "uid" IN (${placeholders(recipe.length)})`,
+              [tenantId, ...recipe.map((line) => line.component_product_uid as SqlValue)],
+            )
+          ).map((row) => row.uid),
+    );
+    const back = (table: string, row: Row) =>
+      queueUpdate(write, table, tenantId, row, { deleted_at: null, ...staffStamp(table, "deleted_by_staff_uid", null) }, staffUid);
+    back("products", product);
+    for (const unit of units) back("product_units", unit);
+    for (const line of recipe) if (liveComponents.has(String(line.component_product_uid))) back("product_recipe_items", line);
+    await write.writes.send(tx);
+    return { ok: true, uid };
   });
 }
 

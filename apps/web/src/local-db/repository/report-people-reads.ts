@@ -1,6 +1,8 @@
 // The reports' reads per product and per staff member over a period, summed in the database so that a year
 // of sales is not carried into the page row by row.
 import type { Row, StatementDriver } from "../statement-driver";
+import { quoteName } from "../sql-name";
+import { countedInvoice } from "./counted-invoices";
 import { ReportReadError, whole, type ReportScope } from "./report-reads";
 
 export interface ProductSales {
@@ -30,22 +32,34 @@ function quantity(row: Row, what: string): number {
 }
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");
-const LIVE_INVOICE = `i."tenant_id" = ? AND i."deleted_at" IS NULL AND i."status" IS NOT 'voided' AND i."sold_at" >= ? AND i."sold_at" < ?`;
+const LIVE_INVOICE = `i."tenant_id" = ? AND ${countedInvoice("i")} AND i."sold_at" >= ? AND i."sold_at" < ?`;
 
 function scoped(alias: string, scope: ReportScope) {
   return scope.branchUid === null ? { sql: "", args: [] as string[] } : { sql: ` AND ${alias}."branch_uid" = ?`, args: [scope.branchUid] };
 }
 
-/** Quantity, total and profit per product (a line without product by its name), most sold first. */
+/**
+ * Quantity, total and profit per product (a line without product by its name), most sold first. Returns made
+ * in the period are taken off, as the profit and loss takes them: the returned share of the line sold.
+ */
 export async function productSales(db: StatementDriver, scope: ReportScope): Promise<ProductSales[]> {
   const branch = scoped("i", scope);
+  const returned = scoped("r", scope);
+  const share = (column: string) => `CAST(ROUND(it.${quoteName(column)} * ri."qty" / it."qty") AS INTEGER)`;
   const rows = await db.all(
-    `SELECT COALESCE(it."product_uid", '') AS "product_uid", MAX(it."product_name") AS "name", SUM(it."qty") AS "qty", ` +
-      `SUM(it."total") AS "total", SUM(it."profit") AS "profit", (i."tax_amount" = 0) AS "tax_inside" ` +
+    `WITH "lines" AS (SELECT it."product_uid", it."product_name", it."qty", it."total", it."profit", (i."tax_amount" = 0) AS "tax_inside" ` +
       `FROM "invoice_items" it JOIN "invoices" i ON i."uid" = it."invoice_uid" AND i."tenant_id" = it."tenant_id" ` +
       `WHERE ${LIVE_INVOICE}${branch.sql} AND it."deleted_at" IS NULL ` +
-      `GROUP BY 1, CASE WHEN it."product_uid" IS NULL THEN it."product_name" END, 6 ORDER BY 3 DESC, 4 DESC, 1`,
-    [scope.tenantId, scope.from, scope.to, ...branch.args],
+      `UNION ALL SELECT it."product_uid", it."product_name", -ri."qty", -${share("total")}, -${share("profit")}, (i."tax_amount" = 0) ` +
+      `FROM "return_items" ri JOIN "returns" r ON r."uid" = ri."return_uid" AND r."tenant_id" = ri."tenant_id" ` +
+      `JOIN "invoice_items" it ON it."uid" = ri."invoice_item_uid" AND it."tenant_id" = ri."tenant_id" ` +
+      `JOIN "invoices" i ON i."uid" = r."invoice_uid" AND i."tenant_id" = r."tenant_id" AND ${countedInvoice("i")} ` +
+      `WHERE r."tenant_id" = ? AND r."deleted_at" IS NULL AND ri."deleted_at" IS NULL AND it."qty" > 0 ` +
+      `AND r."created_at" >= ? AND r."created_at" < ?${returned.sql}) ` +
+      `SELECT COALESCE("product_uid", '') AS "product_uid", MAX("product_name") AS "name", SUM("qty") AS "qty", ` +
+      `SUM("total") AS "total", SUM("profit") AS "profit", "tax_inside" FROM "lines" ` +
+      `GROUP BY 1, CASE WHEN "product_uid" IS NULL THEN "product_name" END, 6 ORDER BY 3 DESC, 4 DESC, 1`,
+    [scope.tenantId, scope.from, scope.to, ...branch.args, scope.tenantId, scope.from, scope.to, ...returned.args],
   );
   return rows.map((row) => {
     const what = `sales of product ${text(row.product_uid) || text(row.name)}`;
@@ -71,7 +85,7 @@ export async function staffSales(db: StatementDriver, scope: ReportScope): Promi
       `AND it."tenant_id" = i."tenant_id" AND it."deleted_at" IS NULL)), 0) AS "discounts" ` +
       `FROM "invoices" i WHERE ${LIVE_INVOICE}${sold.sql} GROUP BY 1), ` +
       `"refunded" AS (SELECT r."staff_uid" AS "staff", SUM(r."total") AS "returns" FROM "returns" r JOIN "invoices" i ` +
-      `ON i."uid" = r."invoice_uid" AND i."tenant_id" = r."tenant_id" AND i."deleted_at" IS NULL AND i."status" IS NOT 'voided' ` +
+      `ON i."uid" = r."invoice_uid" AND i."tenant_id" = r."tenant_id" AND ${countedInvoice("i")} ` +
       `WHERE r."tenant_id" = ? AND r."deleted_at" IS NULL AND r."created_at" >= ? AND r."created_at" < ?${returned.sql} GROUP BY 1), ` +
       `"guarded" AS (SELECT e."staff_uid" AS "staff", COUNT(*) AS "moments" FROM "till_events" e ` +
       `WHERE e."tenant_id" = ? AND e."occurred_at" >= ? AND e."occurred_at" < ?${watched.sql} GROUP BY 1), ` +

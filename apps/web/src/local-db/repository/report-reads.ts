@@ -1,6 +1,7 @@
 // The reports' reads of a period's sales, returns and expenses, checked here so that a stored value that is
 // not a whole amount or a known currency stops the report with a clear message instead of a wrong figure.
 import type { Row, SqlValue, StatementDriver } from "../statement-driver";
+import { countedInvoice } from "./counted-invoices";
 
 export interface ReportScope {
   readonly tenantId: string;
@@ -66,8 +67,7 @@ function currencyOf(row: Row, what: string): ReportCurrency {
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");
 
-// Invoices voided by the cloud or soft-deleted count nowhere, nor do their payments and returns.
-const LIVE_INVOICE = `i."tenant_id" = ? AND i."deleted_at" IS NULL AND i."status" IS NOT 'voided'`;
+const LIVE_INVOICE = `i."tenant_id" = ? AND ${countedInvoice("i")}`;
 
 function branchFilter(alias: string, scope: ReportScope): { sql: string; args: SqlValue[] } {
   return scope.branchUid === null ? { sql: "", args: [] } : { sql: ` AND ${alias}."branch_uid" = ?`, args: [scope.branchUid] };

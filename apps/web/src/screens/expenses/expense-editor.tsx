@@ -1,6 +1,6 @@
 import { useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
-import type { ExpenseInput, ExpensesMessage } from "../../expenses/expenses-controller";
+import { fromDrawerByDefault, type ExpenseInput, type ExpensesMessage } from "../../expenses/expenses-controller";
 import { RECURRENCES, type Recurrence } from "../../local-db/repository/expenses";
 import type { Row } from "../../local-db/statement-driver";
 import { minorFromText, textOfMinor } from "../sales/payment-model";
@@ -9,7 +9,7 @@ import { PAYMENT_METHODS, enumText } from "../../i18n/enumerations";
 const text = (value: unknown) => (typeof value === "string" ? value : "");
 const METHODS = ["cash", "card", "bank_transfer", "wallet"] as const;
 
-// One expense's fields; a new one may be paid in cash out of this till's drawer.
+// One expense's fields; a new one paid in cash comes out of this till's drawer unless unticked.
 export function ExpenseEditor({ row, busy, onSubmit, onCancel }: {
   row: Row | null;
   busy: boolean;
@@ -17,12 +17,13 @@ export function ExpenseEditor({ row, busy, onSubmit, onCancel }: {
   onCancel: () => void;
 }) {
   const { t } = useTranslation();
+  const method = text(row?.payment_method) || "cash";
   const [form, setForm] = useState({
     title: text(row?.title),
     amount: Number.isSafeInteger(row?.amount) ? textOfMinor(row!.amount as number) : "",
     category: text(row?.category),
-    paymentMethod: text(row?.payment_method) || "cash",
-    fromDrawer: false,
+    paymentMethod: method,
+    fromDrawer: row === null && fromDrawerByDefault(method),
     date: text(row?.expense_date),
     notes: text(row?.notes),
     recurrence: (RECURRENCES as readonly string[]).includes(text(row?.recurrence_interval)) ? (text(row?.recurrence_interval) as Recurrence) : null,
@@ -56,20 +57,22 @@ export function ExpenseEditor({ row, busy, onSubmit, onCancel }: {
       {input("amount")}
       {input("category")}
       {input("date", "date")}
-      {!row ? (
+      <label className="wn-field">
+        {t("expenses.fields.paymentMethod")}
+        <select
+          name="expense-method"
+          value={form.paymentMethod}
+          onChange={(e) => setForm({ ...form, paymentMethod: e.target.value, fromDrawer: !row && fromDrawerByDefault(e.target.value) })}
+        >
+          {METHODS.map((method) => (
+            <option key={method} value={method}>{enumText(t, PAYMENT_METHODS, method)}</option>
+          ))}
+        </select>
+      </label>
+      {!row && form.paymentMethod === "cash" ? (
         <label className="wn-check">
           <input type="checkbox" name="expense-from-drawer" checked={form.fromDrawer} onChange={(e) => setForm({ ...form, fromDrawer: e.target.checked })} />
           {t("expenses.fromDrawer")}
-        </label>
-      ) : null}
-      {!form.fromDrawer ? (
-        <label className="wn-field">
-          {t("expenses.fields.paymentMethod")}
-          <select name="expense-method" value={form.paymentMethod} onChange={(e) => setForm({ ...form, paymentMethod: e.target.value })}>
-            {METHODS.map((method) => (
-              <option key={method} value={method}>{enumText(t, PAYMENT_METHODS, method)}</option>
-            ))}
-          </select>
         </label>
       ) : null}
       <label className="wn-field">

@@ -4,7 +4,10 @@ import { navigate } from "../../app/routes/navigate";
 import { useShop } from "../../app/shop/shop-context";
 import { reachableByArea } from "../../app/shell/navigation";
 import { useStaffRights } from "../../app/use-staff-rights";
+import { readShopFacts } from "../../cloud/shop-facts";
+import { browserStores } from "../../cloud/storage";
 import { formatMinor, formatNumber } from "../../i18n/number-format";
+import { loadShopSettings } from "../../sales/selling-reads";
 import { todaySummary, type TodaySummary } from "./today-summary";
 
 export default function HomeScreen() {
@@ -14,7 +17,10 @@ export default function HomeScreen() {
   const [summary, setSummary] = useState<TodaySummary | null>(null);
   useEffect(() => {
     let live = true;
-    todaySummary(handle.driver, tenantId).then((next) => live && setSummary(next), () => undefined);
+    const country = readShopFacts(browserStores().local, tenantId)?.country ?? null;
+    loadShopSettings(handle.driver, tenantId, country)
+      .then((settings) => (settings ? todaySummary(handle.driver, tenantId, settings.tax) : null))
+      .then((next) => live && setSummary(next), () => undefined);
     return () => {
       live = false;
     };

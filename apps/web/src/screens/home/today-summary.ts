@@ -1,4 +1,10 @@
+// Home's figures of the shop's day, counted as the reports count them: voided sales nowhere, returns
+// taken off on the day they were made, profit without tax.
+import { periodSales } from "../../local-db/repository/report-reads";
 import type { StatementDriver } from "../../local-db/statement-driver";
+import { periodOf } from "../../reports/period";
+import { overviewFigures, profitLossFigures } from "../../reports/sales-figures";
+import type { TaxRule } from "../../sales/totals";
 
 export interface TodaySummary {
   salesMinor: number;
@@ -6,15 +12,8 @@ export interface TodaySummary {
   profitMinor: number;
 }
 
-const whole = (value: unknown) => (typeof value === "number" && Number.isFinite(value) ? Math.trunc(value) : 0);
-
-// Completed sales since local midnight.
-export async function todaySummary(driver: StatementDriver, tenantId: string, now = new Date()): Promise<TodaySummary> {
-  const midnight = new Date(now.getFullYear(), now.getMonth(), now.getDate()).toISOString();
-  const row = await driver.get(
-    `SELECT COALESCE(SUM("total"), 0) AS "sales", COUNT(*) AS "count", COALESCE(SUM("profit"), 0) AS "profit" FROM "invoices" ` +
-      `WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "status" = 'completed' AND "sold_at" >= ?`,
-    [tenantId, midnight],
-  );
-  return { salesMinor: whole(row?.sales), invoiceCount: whole(row?.count), profitMinor: whole(row?.profit) };
+export async function todaySummary(driver: StatementDriver, tenantId: string, tax: TaxRule, now = new Date()): Promise<TodaySummary> {
+  const sales = await periodSales(driver, { tenantId, branchUid: null, ...periodOf("today", now) });
+  const overview = overviewFigures(sales);
+  return { salesMinor: overview.netSales, invoiceCount: overview.invoiceCount, profitMinor: profitLossFigures(sales, [], tax).grossProfit };
 }

@@ -14,6 +14,9 @@ export function catalogueMessageText(t: TFunction, message: CatalogueMessage): s
           ? t("catalogue.refused.codeTakenByUnit", { value, name: holder.nameAr ?? holder.productUid, unit: holder.unitName })
           : t("catalogue.refused.codeTaken", { value, name: holder.nameAr ?? holder.productUid });
       }
+      if (refusal.code === "IN_RECIPES") {
+        return t("catalogue.refused.inRecipes", { names: refusal.composites.map((c) => `“${c.nameAr ?? c.productUid}”`) });
+      }
       if (refusal.code === "DUPLICATE_UNIT_BARCODE") return t("catalogue.refused.duplicateUnitBarcode", { value: refusal.value });
       if (refusal.code === "INVALID") return `${fieldLabel(t, refusal.field)}: ${t("catalogue.refused.invalid")}`;
       return t("catalogue.refused.notFound");

@@ -1,5 +1,6 @@
 // Settings → activity: who changed what, and bringing back soft-deleted records. Offline, the
 // rows' own staff and time columns tell it; a restore is an update event that clears deleted_at.
+import { restoreProduct } from "../../local-db/repository/product-writes";
 import { WriteList } from "../../local-db/repository/write-list";
 import { selectColumns } from "../../local-db/repository/sql";
 import type { StatementDriver } from "../../local-db/statement-driver";
@@ -89,6 +90,7 @@ export async function restoreRecord(
   const spec: Restorable = RESTORABLE[table];
   if (!rights[spec.right]) return { ok: false, reason: "notPermitted" };
   const { db, tenantId } = scope;
+  if (table === "products") return restoreOfProduct(scope, uid);
   const row = await db.get(`SELECT ${selectColumns(table)} FROM "${table}" WHERE "tenant_id" = ? AND "uid" = ? AND "deleted_at" IS NOT NULL`, [tenantId, uid]);
   if (!row) return { ok: false, reason: "notFound" };
   for (const column of spec.codes) {
@@ -105,6 +107,20 @@ export async function restoreRecord(
   changeRow(writes, table, tenantId, row, { deleted_at: null, deleted_by_staff_uid: null, updated_at: at, updated_by_staff_uid: scope.actorUid });
   await db.transaction((tx) => writes.send(tx));
   return { ok: true };
+}
+
+/** A product comes back with the units and recipe lines deleted with it, its codes checked in every column. */
+async function restoreOfProduct(
+  scope: { db: StatementDriver; tenantId: string; actorUid: string | null; now: () => string; newUid: () => string },
+  uid: string,
+): Promise<RestoreResult> {
+  const context = { tenantId: scope.tenantId, deviceId: "", staffUid: scope.actorUid, now: () => new Date(scope.now()), newId: scope.newUid };
+  const result = await restoreProduct(scope.db, context, uid);
+  if (result.ok) return { ok: true };
+  if (result.refusal.code !== "CODE_TAKEN") return { ok: false, reason: "notFound" };
+  const { holder, value } = result.refusal;
+  const name = holder.nameAr ?? holder.productUid;
+  return { ok: false, reason: "codeHeld", code: value, holder: holder.unitName ? `${name} (${holder.unitName})` : name };
 }
 
 export interface CloudActivityLine {

@@ -22,7 +22,7 @@ export interface StaffPay {
   readonly events: readonly PayEvent[];
 }
 
-export type PayRefusal = "amount" | "date" | "cycle" | "noTerms" | "noShift" | "kind";
+export type PayRefusal = "amount" | "date" | "cycle" | "noTerms" | "noShift" | "kind" | "aboveOwed";
 export type PayResult = { readonly ok: true } | { readonly ok: false; readonly reason: PayRefusal };
 
 const DAY = /^\d{4}-\d{2}-\d{2}$/;
@@ -94,7 +94,7 @@ export interface Payment {
   readonly note?: string;
 }
 
-/** An advance or a salary payment for the current cycle; in cash it needs this till's open shift. */
+/** An advance or a salary payment (at most what is owed) for the current cycle; in cash it needs this till's open shift. */
 export async function recordPayment(scope: PayrollScope, payment: Payment): Promise<PayResult> {
   const { db, tenantId } = scope;
   if (!PAY_EVENT_KINDS.includes(payment.kind)) return { ok: false, reason: "kind" };
@@ -102,8 +102,13 @@ export async function recordPayment(scope: PayrollScope, payment: Payment): Prom
   const nowText = scope.now();
   const now = new Date(nowText);
   const today = localDate(now);
-  const terms = termsInForce((await readStaffPay(db, tenantId, payment.staffUid)).terms, today);
+  const pay = await readStaffPay(db, tenantId, payment.staffUid);
+  const terms = termsInForce(pay.terms, today);
   if (terms === null) return { ok: false, reason: "noTerms" };
+  // A salary payment settles what the period still owes; an advance may run ahead of it.
+  if (payment.kind === "salary" && payment.amountMinor > Math.max(0, stillOwed(pay.terms, pay.events, today)?.amount ?? 0)) {
+    return { ok: false, reason: "aboveOwed" };
+  }
   const shift = payment.cash ? await currentShiftOf(db, tenantId, scope.deviceId) : null;
   if (payment.cash && shift === null) return { ok: false, reason: "noShift" };
   await db.transaction(async (tx) => {

@@ -32,8 +32,13 @@ export function createRosterController(scope: WriteScope & { mainBranch: BranchC
       const staff = new Set((await listStaffMembers(db, tenantId)).map((m) => m.uid));
       if (!entries.every((e) => staff.has(e.staffUid))) return { ok: false, reason: "staff" };
       const current = (await stored()) ?? EMPTY_ROSTER;
-      const next: RosterDocument = { version: 1, branches: { ...current.branches, [branchUid]: [...entries] } };
-      await writeStoreSettings(db, [[ROSTER_KEY, writeRoster(next)]], { tenantId, now: scope.now(), newUid: scope.newUid });
+      const now = scope.now();
+      const next: RosterDocument = {
+        version: 1,
+        branches: { ...current.branches, [branchUid]: [...entries] },
+        saved: { ...current.saved, [branchUid]: now },
+      };
+      await writeStoreSettings(db, [[ROSTER_KEY, writeRoster(next)]], { tenantId, now, newUid: scope.newUid });
       scope.afterWrite();
       return { ok: true };
     },

@@ -1,5 +1,5 @@
 // The shop's roster: who works when in each branch, kept as one JSON document in store_settings
-// under "staff.roster" so that it syncs like any setting.
+// under "staff.roster" so that it syncs like any setting; sync joins two tills' copies branch by branch.
 import { z } from "zod";
 
 export const ROSTER_KEY = "staff.roster";
@@ -21,6 +21,8 @@ const entry = z.object({
 const document = z.object({
   version: z.literal(1),
   branches: z.record(z.string().min(1).max(64), z.array(entry).max(MAX_ENTRIES)),
+  // When each branch's week was saved: two tills that save different branches' weeks keep both.
+  saved: z.record(z.string().min(1).max(64), z.string().max(40)).optional(),
 });
 
 export type RosterEntry = z.infer<typeof entry>;
@@ -54,5 +56,5 @@ export function writeRoster(roster: RosterDocument): string {
   const order = (e: RosterEntry) => WEEK_DAYS.indexOf(e.day) * 10_000 + minutesOf(e.start);
   const branches: Record<string, RosterEntry[]> = {};
   for (const [branch, list] of Object.entries(roster.branches)) branches[branch] = [...list].sort((a, b) => order(a) - order(b));
-  return JSON.stringify({ version: 1, branches });
+  return JSON.stringify({ version: 1, branches, ...(roster.saved ? { saved: roster.saved } : {}) });
 }

@@ -3,6 +3,7 @@
 export type TransferRefusal =
   | "no_lines"
   | "invalid_qty"
+  | "exceeds_stock"
   | "unknown_product"
   | "unknown_unit"
   | "same_branch"

@@ -84,6 +84,10 @@ describe.skipIf(!(await replicaDoorsReady()))("transfers between branches throug
     ["another product's unit", send([{ productUid: "p1", unitUid: "p2-box", qty: 1 }]), "unknown_unit"],
     ["its own branch", { ...send([{ productUid: "p1", qty: 1 }]), toBranchUid: SHOP }, "same_branch"],
     ["a branch that is not live", { ...send([{ productUid: "p1", qty: 1 }]), toBranchUid: "branch-gone" }, "unknown_branch"],
+    // 20 pieces on hand.
+    ["more than is on hand", send([{ productUid: "p1", qty: 20.001 }]), "exceeds_stock"],
+    ["two lines of one product more than on hand together", send([{ productUid: "p1", unitUid: "p1-box", qty: 1 }, { productUid: "p1", qty: 9 }]), "exceeds_stock"],
+    ["a product with nothing on hand", send([{ productUid: "p2", qty: 1 }]), "exceeds_stock"],
   ])("refuses sending %s and writes nothing", async (_, request, code) => {
     const db = await twoBranches();
     await seedProduct(db, { uid: "p2" });

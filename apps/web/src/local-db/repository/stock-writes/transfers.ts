@@ -6,6 +6,7 @@ import { roundQuantity } from "../../../common/quantity";
 import type { StatementDriver } from "../../statement-driver";
 import { batchBalancesMany } from "../batches";
 import { resolveDeviceBranch } from "../branch";
+import { ledgerStockMany } from "../stock";
 import { drawFirstExpiring, shelfOf } from "../fefo";
 import { WriteList } from "../write-list";
 import { movementRow } from "./movement-row";
@@ -45,7 +46,7 @@ async function readLine(tx: StatementDriver, tenantId: string, line: TransferLin
   return { product, unitUid: line.unitUid, factor };
 }
 
-/** Sends the lines to another live branch: the transfer "TRF-" and its uid's last 8 characters. */
+/** Sends the lines, at most what is on hand, to another live branch: the transfer "TRF-" and its uid's last 8 characters. */
 export async function dispatchTransfer(
   driver: StatementDriver,
   context: WriteContext,
@@ -63,6 +64,11 @@ export async function dispatchTransfer(
     if (!(await tx.get(LIVE_BRANCH, [tenantId, request.toBranchUid]))) throw new TransferRefusedError("unknown_branch");
     const read = [];
     for (const line of lines) read.push({ line, ...(await readLine(tx, tenantId, line)) });
+    // Goods leave only when the shelf holds them: more than is on hand would send stock that is not there.
+    const onHand = await ledgerStockMany(tx, tenantId, branch, [...new Set(read.map((r) => r.product.uid))]);
+    const wanted = new Map<string, number>();
+    for (const { line, product, factor } of read) wanted.set(product.uid, roundQuantity((wanted.get(product.uid) ?? 0) + line.qty * factor));
+    if ([...wanted].some(([uid, qty]) => qty > (onHand.get(uid) ?? 0))) throw new TransferRefusedError("exceeds_stock");
     const balances = await batchBalancesMany(tx, tenantId, branch, read.map((r) => r.product.uid));
     const shelves = new Map([...balances].map(([product, batches]) => [product, shelfOf(batches)]));
     const transferUid = newId();
