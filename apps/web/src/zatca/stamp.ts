@@ -48,7 +48,7 @@ export async function stampSaleOnDevice(args: {
   }
   if (unit !== request.egsUnitUid) throw new StampingError(`signer belongs to EGS unit ${unit}, not ${request.egsUnitUid}; a chain and its stamp key cannot be mixed`);
 
-  // The document is built and hashed once at a stand-in place first: one that cannot be built, or that a
+  // The document is built and hashed once at a provisional place first: one that cannot be built, or that a
   // parser would refuse, takes no counter value.
   const uuid = await invoiceUuid(tenantId, request.invoiceUid);
   await invoiceHash(renderInvoice(buildInvoiceModel(request, record.supplier, { uuid, icv: 1, previousHash: "" }), emptyExtensions, ""));

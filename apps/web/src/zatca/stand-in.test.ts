@@ -27,7 +27,7 @@ describe.skipIf(!(await replicaDoorsReady()))("e-invoicing against the cloud sta
     await replicas.close();
   });
 
-  /** A client of the stand-in's demo shop, whose till unit is active. */
+  /** The stand-in's demo shop with an active unit, its database on this till and its e-invoicing section. */
   async function activeShop() {
     const token = await h.tokenFor(DEVICE);
     const client = createApiClient({ baseUrl: h.cloud.origin, getTokens: () => ({ accessToken: token, refreshToken: "r", expiresIn: 900 }) });
@@ -36,12 +36,7 @@ describe.skipIf(!(await replicaDoorsReady()))("e-invoicing against the cloud sta
     await client.zatca.complianceCsid(unit.uid, { otp: "123456" });
     await client.zatca.complianceChecks(unit.uid, {});
     await client.zatca.productionCsid(unit.uid, {});
-    return { client, unit, tenantId: h.demo.tenantUid };
-  }
-
-  it("adopts the unit's key, files the sales through the cloud and signs the return's credit note on the till", async () => {
-    const { client, unit, tenantId } = await activeShop();
-
+    const tenantId = h.demo.tenantUid;
     const db = await zatcaShop(replicas);
     await insertRows(db, tenantId, "store_settings", [{ uid: "vat", key: "store.tax_number", value: "300000000000003" }]);
     const tax = { taxRatePercent: 15, taxInclusive: true };
@@ -50,6 +45,11 @@ describe.skipIf(!(await replicaDoorsReady()))("e-invoicing against the cloud sta
       db, tenantId, deviceId: DEVICE, branchUid: tenantId, tax, api: eInvoicingApi(client), vault: createKeyVault(new IDBFactory()), chain,
       online: () => true, newUid: () => crypto.randomUUID(),
     });
+    return { client, unit, tenantId, db, tax, chain, controller };
+  }
+
+  it("adopts the unit's key, files the sales through the cloud and signs the return's credit note on the till", async () => {
+    const { client, unit, tenantId, db, tax, chain, controller } = await activeShop();
     const before = await controller.load();
     expect(before).toMatchObject({ unit: { uid: unit.uid, status: "active" }, custody: "absent" });
     expect(before.steps.at(-1)).toMatchObject({ id: "ready", status: "blocked", reason: "key_not_on_this_till" });
@@ -82,10 +82,7 @@ describe.skipIf(!(await replicaDoorsReady()))("e-invoicing against the cloud sta
   });
 
   it("sells offline, takes a partial return, and once back online files the invoice and then its credit note", async () => {
-    const { client, unit, tenantId } = await activeShop();
-    const db = await zatcaShop(replicas);
-    await insertRows(db, tenantId, "store_settings", [{ uid: "vat", key: "store.tax_number", value: "300000000000003" }]);
-    const tax = { taxRatePercent: 15, taxInclusive: true };
+    const { client, unit, tenantId, db, tax, controller } = await activeShop();
     const repo = createShopRepository(db, { tenantId, deviceId: DEVICE });
     const { invoiceUid } = await repo.recordSale(cashSale([saleLine({ qty: 2, unitPrice: 1150 }), saleLine({ qty: 1, unitPrice: 2300 })], { soldAt: new Date().toISOString() }));
 
@@ -100,10 +97,6 @@ describe.skipIf(!(await replicaDoorsReady()))("e-invoicing against the cloud sta
     expect(returned.invoiceStatus).toBe("partially_returned");
 
     // Back online: Settings → e-invoicing files the invoice, then the credit note.
-    const controller = createEInvoicingController({
-      db, tenantId, deviceId: DEVICE, branchUid: tenantId, tax, api: eInvoicingApi(client), vault: createKeyVault(new IDBFactory()), chain: lazyChainStore(db, { tenantId, deviceId: DEVICE }),
-      online: () => true, newUid: () => crypto.randomUUID(),
-    });
     const view = await controller.load();
     expect(view.compliance).toMatchObject({ unreported: { count: 1 }, severity: "pending" });
     expect(await controller.fileNow(view.unit)).toEqual({
