@@ -12,4 +12,3 @@ export function firstXmlForbidden(text: string): { readonly offset: number; read
   if (!found) return null;
   return { offset: found.index, codePoint: `U+${found[0].charCodeAt(0).toString(16).toUpperCase().padStart(4, "0")}` };
 }
-
