@@ -41,8 +41,13 @@ describe("ZATCA onboarding", () => {
     const again = await api("POST", "/api/zatca/invoices", invoice("i1", unit.uid));
     expect(first.body).toMatchObject({ duplicate: false, icv: 1, invoiceHash: expect.stringMatching(/^.{44}$/) });
     expect(again.body).toMatchObject({ duplicate: true, icv: 1, invoiceUuid: first.body.invoiceUuid });
+    const address = { streetName: "Olaya", buildingNumber: "7788", citySubdivisionName: "Sulaimania", cityName: "Riyadh", postalZone: "12245" };
+    const toBuyer = (vatNumber: string) => ({ ...invoice("i2", unit.uid), buyer: { name: "شركة", vatNumber, address } });
+    expect(await api("POST", "/api/zatca/invoices", toBuyer("12345"))).toMatchObject({ status: 400, body: { message: "invalid_body" } });
+    const standard = (await api("POST", "/api/zatca/invoices", toBuyer("311111111111113"))).body;
+    expect(standard).toMatchObject({ icv: 2, invoiceTypeName: "0100000", subtype: "standard" });
     const key = (await step("stamp-key")).body;
-    expect(key.chain).toEqual({ icv: 1, previousInvoiceHash: first.body.invoiceHash });
+    expect(key.chain).toEqual({ icv: 2, previousInvoiceHash: standard.invoiceHash });
     expect((await step("stamp-key")).body.privateKeyPkcs8).toBe(key.privateKeyPkcs8);
     const subject = execFileSync("openssl", ["x509", "-noout", "-subject", "-text"], { input: key.certificatePem, encoding: "utf8" });
     expect(subject).toContain("prime256v1");

@@ -1,6 +1,7 @@
 // How far this till is from the 24-hour filing deadline: what is waiting, since when, and how urgent.
 import type { StatementDriver } from "../local-db/statement-driver";
 import { UNFILED_RETURNS } from "./credit-notes";
+import { ISSUED_SQL } from "./sale-request";
 
 export type Severity = "clear" | "pending" | "due_soon" | "overdue";
 
@@ -32,7 +33,7 @@ async function waiting(db: StatementDriver, sql: string, params: readonly string
 
 export async function getComplianceStatus(db: StatementDriver, scope: { tenantId: string; deviceId: string; egsUnitUid: string }, now = new Date()): Promise<ComplianceStatus> {
   const { tenantId, deviceId, egsUnitUid } = scope;
-  const live = `"tenant_id" = ? AND "status" = 'completed' AND "deleted_at" IS NULL`;
+  const live = `"tenant_id" = ? AND "status" IN ${ISSUED_SQL} AND "deleted_at" IS NULL`;
   const unreported = await waiting(
     db,
     `SELECT COUNT(*) AS "n", MIN("sold_at") AS "oldest" FROM "invoices" WHERE ${live} AND "zatca_egs_unit_uid" IN (?, ?) AND ("zatca_status" IS NULL OR "zatca_status" NOT IN ('reported', 'cleared'))`,

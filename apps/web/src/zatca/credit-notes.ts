@@ -3,6 +3,7 @@
 import type { ZatcaInvoiceRequest } from "../cloud/contract/zatca-request";
 import type { Currency } from "../common/money";
 import { fileInOrder, fileRequest, type BatchResult, type FilingConfig, type FilingOutcome } from "./filing";
+import { buyerOf } from "./invoice-buyer";
 import { lineName, parsedRequest, quantityText, requestLines, rowText, rowWhole, splitInclusive, UnfilableSaleError } from "./sale-request";
 import { unitCodeOf } from "./unit-codes";
 
@@ -61,6 +62,8 @@ async function creditNoteFacts(config: FilingConfig, returnUid: string): Promise
   if (figures.grossTotal.amount !== total) {
     throw unfilable(`the credit note lines total ${figures.grossTotal.amount} but the refund recorded ${total}. Filing it would be rejected and would burn this till's counter value.`);
   }
+  // The credit note names the invoice's buyer, so that it is of the invoice's type (standard or simplified).
+  const buyer = await buyerOf(db, String(invoice.uid));
   const request = parsedRequest(returnUid, {
     invoiceUid: returnUid,
     egsUnitUid: rowText(invoice.zatca_egs_unit_uid) ?? config.egsUnitUid,
@@ -71,6 +74,7 @@ async function creditNoteFacts(config: FilingConfig, returnUid: string): Promise
     billingReferenceId: rowText(invoice.invoice_number),
     reason: reasonText(ret.reason),
     ...figures,
+    ...(buyer ? { buyer } : {}),
   });
   return { request, invoiceUid: String(invoice.uid), total, currency };
 }

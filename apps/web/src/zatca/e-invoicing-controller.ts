@@ -2,7 +2,7 @@
 // custody of the stamp key on this till, what waits to be filed and why, and the filing runs.
 import type { z } from "zod";
 import type { egsUnitSchema } from "../cloud/contract/zatca";
-import type { ZatcaInvoiceRequest } from "../cloud/contract/zatca-request";
+import { SAUDI_VAT_NUMBER, type ZatcaInvoiceRequest } from "../cloud/contract/zatca-request";
 import type { StatementDriver } from "../local-db/statement-driver";
 import { readStoreSettings, writeStoreSettings } from "../receipts/store-settings";
 import { adoptStampKey, custodyOf, type Adopted, type StampKeyAnswer } from "./adoption";
@@ -11,7 +11,7 @@ import { getComplianceStatus, type ComplianceStatus } from "./compliance";
 import { fileCreditNoteBatch } from "./credit-notes";
 import { fileInvoiceBatch, type BatchResult, type FilingConfig, type FilingOutcome, type IssuedInvoice, type SubmissionAnswer } from "./filing";
 import type { KeyVault } from "./key-vault";
-import type { TaxSettings } from "./sale-request";
+import { ISSUED_SQL, type TaxSettings } from "./sale-request";
 import type { Submission } from "./stamp";
 import { wizardSteps, type WizardStep } from "./wizard-steps";
 
@@ -71,7 +71,7 @@ export const WIZARD_ACTIONS = ["register_unit", "register_again", "provide_otp",
 export type WizardAction = (typeof WIZARD_ACTIONS)[number];
 
 /** A ZATCA VAT registration number: 15 digits, first and last 3. */
-export const isVatNumber = (text: string): boolean => /^3\d{13}3$/.test(text);
+export const isVatNumber = (text: string): boolean => SAUDI_VAT_NUMBER.test(text);
 
 /** The till's unit: the one bound to its branch, else one bound to no branch; retired units are gone. */
 export function unitForBranch(units: readonly EgsUnit[], branchUid: string): EgsUnit | null {
@@ -96,7 +96,7 @@ export function createEInvoicingController(scope: EInvoicingScope) {
 
   async function unfiled(): Promise<UnfiledDocument[]> {
     const invoices = await scope.db.all(
-      `SELECT "uid", "invoice_number", "sold_at" FROM "invoices" WHERE "tenant_id" = ? AND "status" = 'completed' AND "deleted_at" IS NULL AND ("zatca_status" IS NULL OR "zatca_status" IN ('pending', 'failed')) ORDER BY "sold_at", "uid" LIMIT 200`,
+      `SELECT "uid", "invoice_number", "sold_at" FROM "invoices" WHERE "tenant_id" = ? AND "status" IN ${ISSUED_SQL} AND "deleted_at" IS NULL AND ("zatca_status" IS NULL OR "zatca_status" IN ('pending', 'failed')) ORDER BY "sold_at", "uid" LIMIT 200`,
       [scope.tenantId],
     );
     const notes = await scope.db.all(

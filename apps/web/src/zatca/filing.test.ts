@@ -156,6 +156,17 @@ describe.skipIf(!(await replicaDoorsReady()))("filing invoices and credit notes"
     expect(await chain.readChainPosition("r1")).toMatchObject({ status: "burned" });
   });
 
+  it("files partly and fully returned sales like completed ones, and only a voided sale is unfilable", async () => {
+    const statuses = ["completed", "partially_returned", "fully_returned", "voided"];
+    const { db, chain } = await shop(statuses.map((status, n) => sale(status, 9 + n, [1000], { status })));
+    const waiting = await getComplianceStatus(db, { tenantId: SHOP, deviceId: DEVICE, egsUnitUid: UNIT }, new Date("2024-05-01T20:00:00.000Z"));
+    expect(waiting).toMatchObject({ unstamped: { count: 3, oldestAt: "2024-05-01T09:00:00.000Z" }, pendingCount: 3 });
+    const cloud = fakeCloud();
+    expect(await fileInvoiceBatch(config(db, chain, cloud))).toEqual({ attempted: 3, filed: 3, unfilable: 0, deferredReason: null });
+    expect(cloud.issued.map((r) => [r.invoiceUid, r.grossTotal.amount])).toEqual([["completed", 1000], ["partially_returned", 1000], ["fully_returned", 1000]]);
+    expect(await fileInvoice(config(db, chain, cloud), "voided")).toEqual({ kind: "unfilable", reason: "invoice voided is 'voided', not completed; a voided sale was never issued" });
+  });
+
   it("counts what waits and how long is left before the deadline", async () => {
     const { db, chain } = await shop([sale("old", 0, [1000]), sale("new", 9, [1000])]);
     await stampRecordedSale({ db, chain, tenantId: SHOP, shopName: () => "متجر", tax: INCLUSIVE }, "old");

@@ -8,7 +8,8 @@ import { readMeta, writeMeta } from "../local-db/meta";
 import type { StatementDriver } from "../local-db/statement-driver";
 import type { ChainStore } from "./chain-store";
 import type { KeyVault, StampKeyRecord } from "./key-vault";
-import { saleRequestFor, UnfilableSaleError, type Buyer, type TaxSettings } from "./sale-request";
+import { ISSUED_SQL, saleRequestFor, UnfilableSaleError, type Buyer, type TaxSettings } from "./sale-request";
+import { buyerOf, checkedBuyer, recordBuyer } from "./invoice-buyer";
 import { stampSaleOnDevice, submissionFor, type Submission } from "./stamp";
 
 export type IssuedInvoice = z.infer<typeof issuedInvoiceSchema>;
@@ -121,14 +122,18 @@ export async function fileInvoice(config: FilingConfig, invoiceUid: string, buye
   return outcome;
 }
 
+/** Files the sale; a buyer given here is checked before anything is reserved, and kept for its later filings. */
 async function fileInvoiceOnce(config: FilingConfig, invoiceUid: string, buyer?: Buyer): Promise<FilingOutcome> {
   const { db, tenantId } = config;
+  const entered = buyer === undefined ? null : checkedBuyer(buyer);
+  if (entered && "problem" in entered) return { kind: "unfilable", reason: entered.problem };
   let request: ZatcaInvoiceRequest;
   try {
     const row = await db.get(`SELECT "zatca_status" FROM "invoices" WHERE "tenant_id" = ? AND "uid" = ?`, [tenantId, invoiceUid]);
     if (!row) return { kind: "unfilable", reason: `invoice ${invoiceUid} is not in this replica` };
     if (row.zatca_status === "reported" || row.zatca_status === "cleared") return { kind: "unfilable", reason: "already filed" };
-    request = await saleRequestFor(db, { tenantId, egsUnitUid: config.egsUnitUid, tax: config.tax }, invoiceUid, buyer);
+    if (entered) await recordBuyer(db, invoiceUid, entered.buyer);
+    request = await saleRequestFor(db, { tenantId, egsUnitUid: config.egsUnitUid, tax: config.tax }, invoiceUid, entered?.buyer ?? (await buyerOf(db, invoiceUid)));
   } catch (error) {
     if (error instanceof UnfilableSaleError) return { kind: "unfilable", reason: error.message };
     return { kind: "deferred", reason: reasonOf(error) };
@@ -158,7 +163,7 @@ export async function fileInOrder(uids: readonly string[], file: (uid: string) =
 
 export async function fileInvoiceBatch(config: FilingConfig, limit = 25): Promise<BatchResult> {
   const rows = await config.db.all<{ uid: string }>(
-    `SELECT "uid" FROM "invoices" WHERE "tenant_id" = ? AND "status" = 'completed' AND "deleted_at" IS NULL AND ("zatca_status" IS NULL OR "zatca_status" = 'pending') ORDER BY "sold_at", "uid" LIMIT ?`,
+    `SELECT "uid" FROM "invoices" WHERE "tenant_id" = ? AND "status" IN ${ISSUED_SQL} AND "deleted_at" IS NULL AND ("zatca_status" IS NULL OR "zatca_status" = 'pending') ORDER BY "sold_at", "uid" LIMIT ?`,
     [config.tenantId, limit],
   );
   return fileInOrder(rows.map((r) => String(r.uid)), (uid) => fileInvoice(config, uid));

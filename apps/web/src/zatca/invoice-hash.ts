@@ -1,14 +1,40 @@
 // The invoice hash: the document without its signature, QR and extensions, canonicalised and hashed.
 // It is what the authority recomputes from the bytes it receives.
 import { DOMParser, type Element, type Node } from "@xmldom/xmldom";
+import { firstXmlForbidden } from "../common/xml-chars";
 import { encodeBase64, sha256, utf8 } from "./base64";
 import { canonicalize } from "./c14n";
 import { NS } from "./namespaces";
 import { ZatcaError } from "./zatca-error";
 
 const ELEMENT = 1;
+const TEXT_LIKE = new Set([3, 4]);
+
+const forbiddenAt = (where: string, found: { offset: number; codePoint: string }) => `${where} holds ${found.codePoint}, which XML 1.0 does not allow`;
+
+/** What XML 1.0 forbids but this parser lets through: a literal character, or one written as a reference. */
+function forbiddenContent(node: Node): string | null {
+  if (TEXT_LIKE.has(node.nodeType)) {
+    const found = firstXmlForbidden(node.nodeValue ?? "");
+    return found && forbiddenAt(`the text of <${node.parentNode?.nodeName ?? "?"}>`, found);
+  }
+  if (node.nodeType !== ELEMENT) return null;
+  const element = node as Element;
+  for (let i = 0; i < element.attributes.length; i++) {
+    const a = element.attributes.item(i)!;
+    const found = firstXmlForbidden(a.value);
+    if (found) return forbiddenAt(`attribute ${a.name} of <${element.tagName}>`, found);
+  }
+  for (let c = element.firstChild; c; c = c.nextSibling) {
+    const problem = forbiddenContent(c);
+    if (problem) return problem;
+  }
+  return null;
+}
 
 function parse(text: string) {
+  const literal = firstXmlForbidden(text);
+  if (literal) throw new ZatcaError("XML_PARSE_FAILED", `XML could not be parsed: ${forbiddenAt(`offset ${literal.offset}`, literal)}`);
   const errors: string[] = [];
   let document;
   try {
@@ -23,6 +49,8 @@ function parse(text: string) {
   if (errors.length > 0 || !document) throw new ZatcaError("XML_PARSE_FAILED", `XML could not be parsed: ${errors.join("; ")}`);
   const root = document.documentElement;
   if (!root) throw new ZatcaError("XML_NO_ROOT", "XML has no root element");
+  const referenced = forbiddenContent(root);
+  if (referenced) throw new ZatcaError("XML_PARSE_FAILED", `XML could not be parsed: ${referenced}`);
   return root;
 }
 

@@ -17,6 +17,10 @@ export class UnfilableSaleError extends Error {
   }
 }
 
+/** A sale is issued once completed, and a later return does not unissue it; only a voided sale never was. */
+export const ISSUED_STATUSES = ["completed", "partially_returned", "fully_returned"] as const;
+export const ISSUED_SQL = `(${ISSUED_STATUSES.map((s) => `'${s}'`).join(", ")})`;
+
 export interface TaxSettings {
   readonly taxRatePercent: number;
   readonly taxInclusive: boolean;
@@ -92,7 +96,7 @@ export async function saleRequestFor(
   const unfilable = (message: string) => new UnfilableSaleError(invoiceUid, message);
   const invoice = await db.get(`SELECT * FROM "invoices" WHERE "tenant_id" = ? AND "uid" = ? AND "deleted_at" IS NULL`, [scope.tenantId, invoiceUid]);
   if (!invoice) throw unfilable(`invoice ${invoiceUid} is not in this replica`);
-  if (invoice.status !== "completed") throw unfilable(`invoice ${invoiceUid} is '${String(invoice.status)}', not completed; a voided sale was never issued`);
+  if (!(ISSUED_STATUSES as readonly unknown[]).includes(invoice.status)) throw unfilable(`invoice ${invoiceUid} is '${String(invoice.status)}', not completed; a voided sale was never issued`);
   const items = await db.all(
     `SELECT "i"."product_name", "i"."modifiers_text", "i"."unit_name", "i"."qty", "i"."total" FROM "invoice_items" AS "i" WHERE "i"."tenant_id" = ? AND "i"."invoice_uid" = ? AND "i"."deleted_at" IS NULL ORDER BY "i"."created_at", "i"."uid"`,
     [scope.tenantId, invoiceUid],

@@ -46,12 +46,13 @@ describe.skipIf(!(await replicaDoorsReady()))("the chain and stamping on the til
     expect(Buffer.from(submission.signedXmlBase64, "base64").toString()).toBe(second.xml);
   });
 
-  it("spends no counter value on totals that disagree: the place stays reserved for the corrected attempt", async () => {
+  it("reserves no counter value for a document that cannot be built: the corrected attempt takes the first", async () => {
     const { db, chain } = await setup();
     const r = request();
     const wrong = { ...r, grossTotal: { ...r.grossTotal, amount: r.grossTotal.amount + 4 } };
     await expect(stampSaleOnDevice({ chain, record, tenantId: SHOP, request: wrong })).rejects.toMatchObject({ code: "INVOICE_INVALID" });
-    expect(await chain.listUnsettledPositions("EGS1")).toMatchObject([{ invoiceUid: INVOICE, icv: 1 }]);
+    expect(await chain.listUnsettledPositions("EGS1")).toEqual([]);
+    expect(await chain.getChainState("EGS1")).toBeNull();
     expect(await db.get(`SELECT "zatca_status" FROM "invoices" WHERE "uid" = ?`, [INVOICE])).toEqual({ zatca_status: null });
     expect((await stampSaleOnDevice({ chain, record, tenantId: SHOP, request: r })).position.icv).toBe(1);
   });

@@ -3,8 +3,10 @@
 import type { ZatcaInvoiceRequest } from "../cloud/contract/zatca-request";
 import { encodeBase64, utf8 } from "./base64";
 import type { ChainPosition, ChainStore } from "./chain-store";
+import { invoiceHash } from "./invoice-hash";
 import { buildInvoiceModel } from "./invoice-model";
 import { invoiceUuid } from "./invoice-uuid";
+import { emptyExtensions, renderInvoice } from "./invoice-xml";
 import type { StampKeyRecord } from "./key-vault";
 import { assertPrintableQr } from "./printable-qr";
 import { signInvoice } from "./signing";
@@ -46,8 +48,11 @@ export async function stampSaleOnDevice(args: {
   }
   if (unit !== request.egsUnitUid) throw new StampingError(`signer belongs to EGS unit ${unit}, not ${request.egsUnitUid}; a chain and its stamp key cannot be mixed`);
 
-  const position = await chain.nextChainPosition(unit, request.invoiceUid);
+  // The document is built and hashed once at a provisional place first: one that cannot be built, or that a
+  // parser would refuse, takes no counter value.
   const uuid = await invoiceUuid(tenantId, request.invoiceUid);
+  await invoiceHash(renderInvoice(buildInvoiceModel(request, record.supplier, { uuid, icv: 1, previousHash: "" }), emptyExtensions, ""));
+  const position = await chain.nextChainPosition(unit, request.invoiceUid);
   const model = buildInvoiceModel(request, record.supplier, { uuid, icv: position.icv, previousHash: position.previousHash });
   const signed = await signInvoice(model, { privateKey: record.keys.privateKey, certificates: [record.certificate] }, args.now ?? new Date());
   assertPrintableQr(signed.qr);

@@ -10,6 +10,8 @@ import { lazyChainStore } from "./chain-store";
 import { createEInvoicingController } from "./e-invoicing-controller";
 import { eInvoicingApi } from "./e-invoicing-wiring";
 import { createKeyVault } from "./key-vault";
+import { postReturn } from "../sales/returns/post-return";
+import { createSaleEInvoicing } from "./sale-e-invoicing";
 import { stampRecordedSale } from "./till-qr";
 import { DEVICE, zatcaShop } from "./testing/zatca-shop";
 
@@ -25,16 +27,16 @@ describe.skipIf(!(await replicaDoorsReady()))("e-invoicing against the cloud sta
     await replicas.close();
   });
 
-  it("adopts the unit's key, files the sales through the cloud and signs the return's credit note on the till", async () => {
+  /** The stand-in's demo shop with an active unit, its database on this till and its e-invoicing section. */
+  async function activeShop() {
     const token = await h.tokenFor(DEVICE);
-    const tenantId = h.demo.tenantUid;
     const client = createApiClient({ baseUrl: h.cloud.origin, getTokens: () => ({ accessToken: token, refreshToken: "r", expiresIn: 900 }) });
     const unit = await client.zatca.registerUnit({ name: "till 1" });
     await client.zatca.putCsr(unit.uid, {});
     await client.zatca.complianceCsid(unit.uid, { otp: "123456" });
     await client.zatca.complianceChecks(unit.uid, {});
     await client.zatca.productionCsid(unit.uid, {});
-
+    const tenantId = h.demo.tenantUid;
     const db = await zatcaShop(replicas);
     await insertRows(db, tenantId, "store_settings", [{ uid: "vat", key: "store.tax_number", value: "300000000000003" }]);
     const tax = { taxRatePercent: 15, taxInclusive: true };
@@ -43,6 +45,11 @@ describe.skipIf(!(await replicaDoorsReady()))("e-invoicing against the cloud sta
       db, tenantId, deviceId: DEVICE, branchUid: tenantId, tax, api: eInvoicingApi(client), vault: createKeyVault(new IDBFactory()), chain,
       online: () => true, newUid: () => crypto.randomUUID(),
     });
+    return { client, unit, tenantId, db, tax, chain, controller };
+  }
+
+  it("adopts the unit's key, files the sales through the cloud and signs the return's credit note on the till", async () => {
+    const { client, unit, tenantId, db, tax, chain, controller } = await activeShop();
     const before = await controller.load();
     expect(before).toMatchObject({ unit: { uid: unit.uid, status: "active" }, custody: "absent" });
     expect(before.steps.at(-1)).toMatchObject({ id: "ready", status: "blocked", reason: "key_not_on_this_till" });
@@ -71,6 +78,36 @@ describe.skipIf(!(await replicaDoorsReady()))("e-invoicing against the cloud sta
     const filed = (await client.zatca.submissions({ egsUnitUid: unit.uid })).submissions;
     expect(filed.map((s) => [s.invoiceUid, s.icv]).sort((a, b) => Number(a[1]) - Number(b[1]))).toEqual([[sales[0], 1], [sales[1], 2], ["ret-1", 3]]);
     expect(await db.get(`SELECT "status", "icv" FROM "zatca_credit_notes" WHERE "return_uid" = 'ret-1'`)).toEqual({ status: "reported", icv: 3 });
+    expect((await controller.load()).compliance.severity).toBe("clear");
+  });
+
+  it("sells offline, takes a partial return, and once back online files the invoice and then its credit note", async () => {
+    const { client, unit, tenantId, db, tax, controller } = await activeShop();
+    const repo = createShopRepository(db, { tenantId, deviceId: DEVICE });
+    const { invoiceUid } = await repo.recordSale(cashSale([saleLine({ qty: 2, unitPrice: 1150 }), saleLine({ qty: 1, unitPrice: 2300 })], { soldAt: new Date().toISOString() }));
+
+    // Offline: the sale gets its till QR and its filing waits.
+    const nowhere = createApiClient({ baseUrl: "http://127.0.0.1:9", getTokens: () => null });
+    const afterSale = createSaleEInvoicing({ db, tenantId, deviceId: DEVICE, shopName: () => "متجر", tax, filing: async () => ({ egsUnitUid: unit.uid, client: { issue: nowhere.zatca.issueInvoice } }) });
+    const stamp = await afterSale(invoiceUid);
+    expect(stamp.zatca).not.toBeNull();
+    expect((await stamp.zatcaFiling)?.kind).toBe("deferred");
+    const [first] = await repo.listInvoiceItems(invoiceUid);
+    const returned = await postReturn(db, { tenantId, deviceId: DEVICE }, { invoiceUid, lines: [{ invoiceItemUid: String(first!.uid), qty: 1, restock: false }], reason: "defective", refundMethod: "cash", tax: { ratePercent: 15, inclusive: true } });
+    expect(returned.invoiceStatus).toBe("partially_returned");
+
+    // Back online: Settings → e-invoicing files the invoice, then the credit note.
+    const view = await controller.load();
+    expect(view.compliance).toMatchObject({ unreported: { count: 1 }, severity: "pending" });
+    expect(await controller.fileNow(view.unit)).toEqual({
+      invoices: { attempted: 1, filed: 1, unfilable: 0, deferredReason: null },
+      creditNotes: { attempted: 1, filed: 1, unfilable: 0, deferredReason: null },
+    });
+    const ours = new Set([invoiceUid, returned.returnUid]);
+    const filed = (await client.zatca.submissions({ egsUnitUid: view.unit!.uid })).submissions.filter((s) => ours.has(s.invoiceUid)).sort((a, b) => a.icv - b.icv);
+    expect(filed.map((s) => [s.invoiceUid, s.status])).toEqual([[invoiceUid, "accepted"], [returned.returnUid, "accepted"]]);
+    expect(await db.get(`SELECT "zatca_status" FROM "invoices" WHERE "uid" = ?`, [invoiceUid])).toEqual({ zatca_status: "reported" });
+    expect(await db.get(`SELECT "status" FROM "zatca_credit_notes" WHERE "return_uid" = ?`, [returned.returnUid])).toEqual({ status: "reported" });
     expect((await controller.load()).compliance.severity).toBe("clear");
   });
 });

@@ -1,5 +1,8 @@
 // The invoice is written from an element tree in one fixed layout (4-space indent, one element per line),
-// so that the same request always gives the same bytes.
+// so that the same request always gives the same bytes. Every text and attribute value passes through
+// the escapes below, which also drop what XML 1.0 forbids, so no document is written that a parser refuses.
+import { xmlSafeText } from "../common/xml-chars";
+
 export interface XmlElement {
   readonly name: string;
   readonly attributes?: readonly (readonly [string, string | null | undefined])[];
@@ -9,10 +12,10 @@ export interface XmlElement {
 
 export const XML_DECLARATION = '<?xml version="1.0" encoding="UTF-8"?>';
 
-const escapeText = (text: string) => text.replaceAll("&", "&amp;").replaceAll("<", "&lt;").replaceAll(">", "&gt;");
+const escapeText = (text: string) => xmlSafeText(text).replaceAll("&", "&amp;").replaceAll("<", "&lt;").replaceAll(">", "&gt;");
 
 const escapeAttribute = (value: string) =>
-  value
+  xmlSafeText(value)
     .replaceAll("&", "&amp;")
     .replaceAll("<", "&lt;")
     .replaceAll(">", "&gt;")

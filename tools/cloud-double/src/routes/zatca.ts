@@ -190,13 +190,15 @@ const issue = saudi((ctx, caller) => {
   const filed = file(ctx, caller, null);
   if (isAnswer(filed)) return filed;
   const { submission, duplicate } = filed;
+  // A document to a VAT-registered buyer is standard, and so is each credit note naming that buyer.
+  const standard = request.data.buyer?.vatNumber !== undefined;
   return reply(issuedInvoiceSchema, {
     invoiceUid: submission.invoiceUid,
     egsUnitUid: submission.egsUnitUid,
     invoiceUuid: submission.invoiceUuid,
     icv: submission.icv,
-    invoiceTypeName: "0200000",
-    subtype: "simplified",
+    invoiceTypeName: standard ? "0100000" : "0200000",
+    subtype: standard ? "standard" : "simplified",
     qrBase64: Buffer.from(caller.tenant.name).toString("base64"),
     invoiceHash: hashOf(submission),
     disposition: "print",

@@ -17,6 +17,17 @@ const address = z.object({
   countryCode: z.string().default("SA"),
 });
 
+/** A Saudi VAT registration number: 15 digits, the first and the last being 3. */
+export const SAUDI_VAT_NUMBER = /^3\d{13}3$/;
+export const BUYER_VAT_MESSAGE = "رقم ضريبة القيمة المضافة للمشتري 15 رقمًا أولها وآخرها 3 | The buyer's VAT number must be 15 digits, the first and last being 3";
+
+export const zatcaBuyerSchema = z.object({
+  name: text(200),
+  vatNumber: z.string().regex(SAUDI_VAT_NUMBER, BUYER_VAT_MESSAGE).optional(),
+  identification: z.object({ schemeId: text(8), id: text(64) }).optional(),
+  address: address.optional(),
+});
+
 export const zatcaLineSchema = z.object({
   name: text(200),
   quantity: z.string().regex(/^\d+(\.\d{1,6})?$/),
@@ -50,14 +61,7 @@ export const zatcaInvoiceRequestSchema = z
     issuedAt: z.iso.datetime({ offset: true }),
     currency: z.string().length(3).default("SAR"),
     supplyDate: z.iso.date().optional(),
-    buyer: z
-      .object({
-        name: text(200),
-        vatNumber: z.string().optional(),
-        identification: z.object({ schemeId: text(8), id: text(64) }).optional(),
-        address: address.optional(),
-      })
-      .optional(),
+    buyer: zatcaBuyerSchema.optional(),
     lines: z.array(zatcaLineSchema).min(1).max(500),
     allowance: zatcaAllowanceSchema.optional(),
     taxTotal: money,

@@ -223,6 +223,7 @@ describe.skipIf(!(await replicaDoorsReady()))("saving products through the real 
   it.each<[string, Partial<ProductDraft>, string]>([
     ["a blank Arabic name", { nameAr: "  " }, "nameAr"],
     ["a name that is no text", { nameAr: 7 as unknown as string }, "nameAr"],
+    ["a name of nothing but control characters", { nameAr: "\u0001\u001d\u0000" }, "nameAr"],
     ["a code too long", { sku: "x".repeat(65) }, "sku"],
     ["a fractional cost", { costPrice: 1.5 }, "costPrice"],
     ["a negative minimum", { minStock: -1 }, "minStock"],
@@ -240,6 +241,13 @@ describe.skipIf(!(await replicaDoorsReady()))("saving products through the real 
     const start = replicas.calls.length;
     expect(await saveProduct(db, context, draft(more))).toEqual({ ok: false, refusal: { code: "INVALID", field } });
     expect(replicas.calls.length).toBe(start);
+  });
+
+  it("writes a scanned or pasted name without the characters no e-invoice may carry", async () => {
+    const db = await fresh();
+    const saved = await saveProduct(db, context, draft({ nameAr: "حليب\u001d طازج\u0000", nameEn: "Fresh\u000b milk\uFFFF\uD800 🥛" }));
+    expect(saved.ok).toBe(true);
+    expect(await db.get(`SELECT "name_ar", "name_en" FROM "products"`)).toEqual({ name_ar: "حليب طازج", name_en: "Fresh milk 🥛" });
   });
 
   it("refuses two units of one draft with the same barcode", async () => {

@@ -1,5 +1,6 @@
 // Saving, soft-deleting and restoring a product with its units and recipe, each in one transaction with an
 // event per row. A code that would make a scan ambiguous is refused, naming its holder, before anything is written.
+import { xmlSafeText } from "../../common/xml-chars";
 import type { Row, SqlValue, StatementDriver } from "../statement-driver";
 import { resolveDeviceBranch } from "./branch";
 import { quoteName } from "../sql-name";
@@ -87,6 +88,8 @@ const trimmedOrNull = (text: string | null | undefined, max: number): string | n
   if (trimmed.length > max) return false;
   return trimmed === "" ? null : trimmed;
 };
+/** A typed or pasted name, without the characters a scanner or paste can bring that no e-invoice may carry. */
+const nameOrNull = (text: string | null | undefined, max: number) => trimmedOrNull(typeof text === "string" ? xmlSafeText(text) : text, max);
 const isMinor = (value: unknown): value is number => Number.isSafeInteger(value) && (value as number) >= 0;
 const isOptionalMinor = (value: unknown) => value === null || isMinor(value);
 const positive = (value: unknown): value is number => typeof value === "number" && Number.isFinite(value) && value > 0;
@@ -111,9 +114,9 @@ const invalid = (field: string): Checked<never> => ({ ok: false, refusal: { code
 
 /** The draft as it will be written, or the first field that cannot be. */
 export function checkProductDraft(draft: ProductDraft): Checked<CheckedProduct> {
-  const nameAr = trimmedOrNull(draft.nameAr, MAX_NAME);
+  const nameAr = nameOrNull(draft.nameAr, MAX_NAME);
   if (!nameAr) return invalid("nameAr");
-  const nameEn = trimmedOrNull(draft.nameEn, MAX_NAME);
+  const nameEn = nameOrNull(draft.nameEn, MAX_NAME);
   if (nameEn === false) return invalid("nameEn");
   const codes: Record<string, string | null> = {};
   for (const field of ["sku", "barcode", "plu"] as const) {

@@ -17,6 +17,7 @@ export function fakeCloud() {
   const last = new Map<string, number>();
   const numbered: Numbered[] = [];
   const issued: ZatcaInvoiceRequest[] = [];
+  const submitted: Submission[] = [];
   let unreachable: (uid: string) => boolean = () => false;
   const answer = (invoiceUid: string, egsUnitUid: string, icv: number): SubmissionAnswer => ({
     submissionUid: `sub-${invoiceUid}`, invoiceUid, egsUnitUid, kind: "reporting", status: "accepted", icv, invoiceUuid: `uuid-${invoiceUid}`,
@@ -26,6 +27,7 @@ export function fakeCloud() {
   return {
     numbered,
     issued,
+    submitted,
     failFor(predicate: (uid: string) => boolean) {
       unreachable = predicate;
     },
@@ -43,6 +45,7 @@ export function fakeCloud() {
     },
     async submit(submission: Submission): Promise<SubmissionAnswer> {
       if (unreachable(submission.invoiceUid)) throw new Error("the cloud could not be reached");
+      submitted.push(submission);
       last.set(submission.egsUnitUid, Math.max(last.get(submission.egsUnitUid) ?? 0, submission.icv));
       numbered.push({ egsUnitUid: submission.egsUnitUid, icv: submission.icv, documentUid: submission.invoiceUid, by: "till" });
       return answer(submission.invoiceUid, submission.egsUnitUid, submission.icv);

@@ -65,6 +65,17 @@ export function xmllintC14n(dir: string, xml: string): Buffer {
   return execFileSync("xmllint", ["--c14n", join(dir, "doc.xml")]);
 }
 
+/** What libxml2 says reading the text as an XML 1.0 document: "parses", or its errors. */
+export function xmllintParses(dir: string, xml: string): string {
+  writeFileSync(join(dir, "doc.xml"), xml);
+  try {
+    execFileSync("xmllint", ["--noout", join(dir, "doc.xml")], { stdio: ["ignore", "pipe", "pipe"] });
+    return "parses";
+  } catch (error) {
+    return String((error as { stderr?: Buffer }).stderr ?? error);
+  }
+}
+
 export function xmllintRelaxNg(dir: string, schema: string, xml: string): string {
   writeFileSync(join(dir, "schema.rng"), schema);
   writeFileSync(join(dir, "doc.xml"), xml);
