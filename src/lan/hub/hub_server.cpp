@@ -162,7 +162,7 @@ asio::awaitable<void> serve_http(Tls& stream, Server& server) {
     auto message = parser.release();
     HubRequest request{std::string(message.method_string()), std::string(message.target()), {}, std::move(message.body())};
     for (const auto& field : message) request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
-    if (!request.target.starts_with('/')) co_return co_await refuse(stream, server, plain(400, "Bad Request"));
+    if (!routable(request.target)) co_return co_await refuse(stream, server, plain(400, "Bad Request"));
 
     HubAnswer answer = co_await route(*server.state, request);
     const bool keep_alive = message.keep_alive();

@@ -177,6 +177,36 @@ TEST_F(LaunchedHubTest, MalformedAndHostileRequestsGetNoHandler) {
   EXPECT_TRUE(cloud_.seen().empty());
 }
 
+// Every spelling of a path that a server behind the hub could read as one
+// outside "/api/" is refused before any route sees it; plain ones go on.
+TEST_F(LaunchedHubTest, ForwardedPathsThatCouldLeaveApiAreRefused) {
+  const std::string target = "127.0.0.1:" + std::to_string(hub_->port());
+  auto send = [&](const std::string& path) {
+    std::ofstream(dir_ / "request.txt") << "GET " << path << " HTTP/1.1\r\nHost: hub\r\nConnection: close\r\n\r\n";
+    const std::string answer = run("timeout 10 openssl s_client -quiet -connect " + target + " <" +
+                                   (dir_ / "request.txt").string() + " 2>/dev/null");
+    return answer.substr(0, answer.find("\r\n"));
+  };
+  const char* refused[] = {
+      "/api/../X",          "/api/%2e%2e/X",         "/api/%2E%2E/X",     "/api/.%2e/X",
+      "/api/x/../../X",     "/api/x/..",             "/api/./X",          "/api/%2e/X",
+      "/api//X",            "/api/X/",               "/api/x%2f..%2f..%2fX", "/api/x%2F%2FX",
+      "/api/x\\..\\X",  "/api/x%5c..%5cX",       "/api/x%5C",         "/api/%2e%2e?since=0",
+      "/api/x%zz",          "/api/x%2",              "/api/x%",           "/api/x#/../../X",
+      "/api//sync/push",    "/api/sync/../lan/status",
+  };
+  for (const char* path : refused) EXPECT_EQ(send(path), "HTTP/1.1 400 Bad Request") << path;
+  EXPECT_TRUE(cloud_.seen().empty());
+
+  // Dots and slashes in the query, dots inside a segment and escapes of
+  // ordinary bytes are the path's own business: forwarded as sent.
+  const char* forwarded[] = {"/api/catalog/items?next=../../X", "/api/x..y/.z", "/api/a%20b/%41"};
+  for (const char* path : forwarded) EXPECT_EQ(send(path), "HTTP/1.1 200 OK") << path;
+  const auto seen = cloud_.seen();
+  ASSERT_EQ(seen.size(), std::size(forwarded));
+  for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i].target, forwarded[i]);
+}
+
 TEST_F(LaunchedHubTest, SilentClientsAreDroppedAndConnectionsAreCapped) {
   hub_.reset();
   start(ServerLimits{std::chrono::milliseconds(300), std::chrono::seconds(2), std::chrono::seconds(2), 2});
