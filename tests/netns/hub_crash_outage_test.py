@@ -3,36 +3,18 @@ flush batches: two tills keep pushing sales through it, resending whatever went
 unanswered, and once the cloud is back every sale reaches it once, each till's in
 the order it pushed them, with nothing left behind and nothing dead-lettered."""
 
-import http.client
 import json
-import ssl
 import threading
 import time
 import unittest
 import urllib.request
 
-from hub_lan import ADDR, ORIGIN, PORT, Hub, StandIn, in_namespace, wait_until
+from hub_lan import ADDR, ORIGIN, Hub, StandIn, hub_request, in_namespace, wait_until
 
 TILLS = {"A": "01A" + "A" * 23, "B": "01B" + "B" * 23}
 OBSERVER = "01C" + "C" * 23
 EVENTS_PER_TILL = 400
 PER_PUSH = 10
-UNVERIFIED = ssl._create_unverified_context()  # the test reads answers, not the hub's identity
-
-
-def hub_request(method, path, token, device, body=None):
-    """One request on a new connection, as a till makes it; (status, parsed body) or None unanswered."""
-    connection = http.client.HTTPSConnection(ADDR, PORT, timeout=15, context=UNVERIFIED)
-    headers = {"Authorization": "Bearer " + token, "X-Device-Id": device, "Content-Type": "application/json"}
-    try:
-        connection.request(method, path, body=json.dumps(body) if body is not None else None, headers=headers)
-        answer = connection.getresponse()
-        text = answer.read()
-        return answer.status, json.loads(text) if text else None
-    except (OSError, http.client.HTTPException, ValueError):
-        return None
-    finally:
-        connection.close()
 
 
 class Till(threading.Thread):

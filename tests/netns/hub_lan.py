@@ -3,11 +3,13 @@ the program's own commands through wendrilo-doors (its start-up hook starts the
 hub when its settings say so), the cloud stand-in on this namespace's loopback,
 and the peer namespace standing for the other tills' machine."""
 
+import http.client
 import json
 import os
 import queue
 import shutil
 import signal
+import ssl
 import subprocess
 import sys
 import tempfile
@@ -27,6 +29,24 @@ PEER = os.environ.get("WENDRILO_NETNS_PEER", "")
 PEER_ADDR = os.environ.get("WENDRILO_NETNS_PEER_ADDR", "")
 PORT = 7431
 HUB = f"https://{ADDR}:{PORT}"
+
+
+UNVERIFIED = ssl._create_unverified_context()  # the tests read answers, not the hub's identity
+
+
+def hub_request(method, path, token, device, body=None, timeout=15):
+    """One request on a new connection, as a till makes it; (status, parsed body) or None unanswered."""
+    connection = http.client.HTTPSConnection(ADDR, PORT, timeout=timeout, context=UNVERIFIED)
+    headers = {"Authorization": "Bearer " + token, "X-Device-Id": device, "Content-Type": "application/json"}
+    try:
+        connection.request(method, path, body=json.dumps(body) if body is not None else None, headers=headers)
+        answer = connection.getresponse()
+        text = answer.read()
+        return answer.status, json.loads(text) if text else None
+    except (OSError, http.client.HTTPException, ValueError):
+        return None
+    finally:
+        connection.close()
 
 
 def in_namespace():
