@@ -74,15 +74,15 @@ class FaultsDuringAFlush(unittest.TestCase):
         buffer = self.buffer()
         self.assertEqual((buffer["pending"], buffer["deadLettered"]), (0, 0), self.hub.log[-10:])
 
+        log = [r["eventId"] for r in self.log_of_the_cloud() if r["deviceUid"] == TILL]
+        self.assertEqual(log, [e["eventId"] for e in events])
+
         pushes = [r for r in self.stand_in.call("GET", "/__double/requests")["requests"]
                   if r["path"] == "/api/sync/push" and r["headers"].get("x-wendrilo-relay") == "hub"]
         self.assertGreater(len(pushes), len(FAULTS), "every fault met a flush batch")
         kept = [line for line in self.hub.log if "without a push answer" in line]
         self.assertEqual(len(kept), NOT_PUSH_ANSWERS, self.hub.log[-10:])
         self.assertTrue(all(line.startswith("[wendrilo] LAN hub flush got ") for line in kept), kept)
-
-        log = [r["eventId"] for r in self.log_of_the_cloud() if r["deviceUid"] == TILL]
-        self.assertEqual(log, [e["eventId"] for e in events])
 
     def log_of_the_cloud(self):
         """Every event of the shop's log, read by a third device straight from the cloud."""

@@ -344,7 +344,7 @@ std::map<std::string, std::string> read_rejections(const common::json& value, st
 }
 
 std::expected<void, std::string> dead_letter(RelayBuffer& buffer, const RelayEvent& event, const std::string& reason) {
-  return in_transaction(buffer, [&]() -> std::expected<void, std::string> {
+  auto moved = in_transaction(buffer, [&]() -> std::expected<void, std::string> {
     const RelayValue values[] = {event.event_id, event.tenant_uid, event.table_name, event.row_uid, event.payload,
                                  reason};
     auto kept = run_statement(buffer,
@@ -356,6 +356,9 @@ std::expected<void, std::string> dead_letter(RelayBuffer& buffer, const RelayEve
     const RelayValue id[] = {event.event_id};
     return run_statement(buffer, "DELETE FROM relay_events WHERE event_id = ?1", id, Caching::cached);
   });
+  // An attestation is kept only while an event it vouches for is buffered.
+  if (moved) prune_attestations(buffer);
+  return moved;
 }
 
 }  // namespace wendrilo::lan::hub

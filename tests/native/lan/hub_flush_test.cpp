@@ -260,6 +260,18 @@ TEST_F(FlushTest, AttestationsTravelWithTheirEvents) {
   EXPECT_EQ(count("relay_attestations"), 0);  // no buffered event names the session any more
 }
 
+// A dead letter keeps the event, not the staff attestation that vouched for it.
+TEST_F(FlushTest, AnAttestationGoesWithTheLastEventThatNamedIt) {
+  const std::string attestation = token_with(R"({"typ":"staff_attestation","ses":"S1"})");
+  buffer(kTillA, 0, 1, "S1", {{"S1", attestation}});
+  cloud_.answer_with([](const CloudSeen&) {
+    return CloudAnswer{400, R"({"message":"refused","rejections":[{"eventId":"e0","reason":"wrong_staff"}]})"};
+  });
+  EXPECT_TRUE(flush());
+  EXPECT_EQ(count("relay_dead_letters"), 1);
+  EXPECT_EQ(count("relay_attestations"), 0);
+}
+
 TEST_F(FlushTest, ConcurrentRunsForOneTenantNeverSendABatchTwice) {
   buffer(kTillA, 0, 3);
   boost::asio::io_context io;
