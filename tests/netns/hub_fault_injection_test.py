@@ -4,15 +4,12 @@ a 500 and reset connections (one before and one after it stored the batch): ever
 buffered sale ends in the cloud's log exactly once, in order, and none is
 dead-lettered."""
 
-import json
 import time
 import unittest
-import urllib.request
 
-from hub_lan import ADDR, ORIGIN, Hub, StandIn, hub_request, in_namespace, wait_until
+from hub_lan import HubAndCloudCase, hub_request, in_namespace
 
 TILL = "01F" + "F" * 23
-OBSERVER = "01C" + "C" * 23
 EVENTS = 60
 PER_PUSH = 10
 
@@ -30,32 +27,23 @@ NOT_PUSH_ANSWERS = 4  # the page, {}, the empty 202 and {"ok":true}: one line ea
 
 
 @unittest.skipUnless(in_namespace(), "runs inside run-in-netns only")
-class FaultsDuringAFlush(unittest.TestCase):
+class FaultsDuringAFlush(HubAndCloudCase):
     def setUp(self):
-        self.stand_in = StandIn()
-        self.addCleanup(self.stand_in.close)
-        self.tenant = self.stand_in.demo()["tenantUid"]
-        self.hub = Hub()
-        self.addCleanup(lambda: self.hub.remove())
-        self.assertEqual(self.hub.configure(True, ADDR)["view"]["listening"], True)
-        self.token = self.token_for(TILL)
-
-    def token_for(self, device):
-        return self.stand_in.call("POST", "/__double/tokens", {"sub": "owner", "ten": self.tenant, "dev": device,
-                                                               "expiresIn": 3600})["accessToken"]
+        super().setUp()
+        self.till_token = self.token(TILL)
 
     def buffer(self):
-        status = hub_request("GET", "/api/lan/status", self.token, TILL)
+        status = hub_request("GET", "/api/lan/status", self.till_token, TILL)
         return status[1]["buffer"] if status and status[0] == 200 else None
 
     def test_every_buffered_sale_reaches_the_cloud_once(self):
         # The till's token proven by a sync the cloud answered, then the cloud goes away.
-        self.assertEqual((hub_request("GET", "/api/sync/pull?since=0", self.token, TILL) or [None])[0], 200)
+        self.assertEqual((hub_request("GET", "/api/sync/pull?since=0", self.till_token, TILL) or [None])[0], 200)
         self.stand_in.call("POST", "/__double/outage", {"down": True})
         events = [{"eventId": f"F-{i:04d}", "tableName": "sales", "action": "insert", "rowUid": f"sale-{i:04d}",
                    "payload": {"total": i}} for i in range(EVENTS)]
         for start in range(0, EVENTS, PER_PUSH):
-            answer = hub_request("POST", "/api/sync/push", self.token, TILL, {"events": events[start:start + PER_PUSH]})
+            answer = hub_request("POST", "/api/sync/push", self.till_token, TILL, {"events": events[start:start + PER_PUSH]})
             self.assertEqual(answer and (answer[0], answer[1].get("relay")), (200, "lan"))
         self.assertEqual(self.buffer()["pending"], EVENTS)
 
@@ -67,7 +55,7 @@ class FaultsDuringAFlush(unittest.TestCase):
         # Each pull through the hub runs the tenant's flush first; the hub's own
         # flush task runs too. Bounded: every fault is used up within a few runs.
         for _ in range(120):
-            hub_request("GET", "/api/sync/pull?since=0", self.token, TILL)
+            hub_request("GET", "/api/sync/pull?since=0", self.till_token, TILL)
             if (self.buffer() or {}).get("pending") == 0:
                 break
             time.sleep(0.5)
@@ -84,18 +72,6 @@ class FaultsDuringAFlush(unittest.TestCase):
         self.assertEqual(len(kept), NOT_PUSH_ANSWERS, self.hub.log[-10:])
         self.assertTrue(all(line.startswith("[wendrilo] LAN hub flush got ") for line in kept), kept)
 
-    def log_of_the_cloud(self):
-        """Every event of the shop's log, read by a third device straight from the cloud."""
-        observer, since, log = self.token_for(OBSERVER), 0, []
-        while True:
-            request = urllib.request.Request(f"{ORIGIN}/api/sync/pull?since={since}&limit=1000",
-                                             headers={"Authorization": "Bearer " + observer})
-            with urllib.request.urlopen(request, timeout=10) as answer:
-                page = json.loads(answer.read())
-            log += page["events"]
-            if not page["hasMore"]:
-                return log
-            since = page["events"][-1]["version"]
 
 
 if __name__ == "__main__":

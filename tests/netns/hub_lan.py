@@ -15,6 +15,8 @@ import sys
 import tempfile
 import threading
 import time
+import unittest
+import urllib.request
 from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[2]
@@ -155,3 +157,34 @@ def wait_until(condition, timeout=30, what="the condition"):
             return value
         time.sleep(0.1)
     raise AssertionError(f"timed out waiting for {what}")
+
+
+class HubAndCloudCase(unittest.TestCase):
+    """Each test with a stand-in holding the demo shop and a hub serving on this namespace's LAN address."""
+
+    OBSERVER = "01C" + "C" * 23
+
+    def setUp(self):
+        self.stand_in = StandIn()
+        self.addCleanup(self.stand_in.close)
+        self.tenant = self.stand_in.demo()["tenantUid"]
+        self.hub = Hub()
+        self.addCleanup(lambda: self.hub.remove())
+        self.assertEqual(self.hub.configure(True, ADDR)["view"]["listening"], True)
+
+    def token(self, device):
+        return self.stand_in.call("POST", "/__double/tokens", {"sub": "owner", "ten": self.tenant, "dev": device,
+                                                               "expiresIn": 3600})["accessToken"]
+
+    def log_of_the_cloud(self):
+        """Every event of the shop's log, read by a third device straight from the cloud."""
+        observer, since, log = self.token(self.OBSERVER), 0, []
+        while True:
+            request = urllib.request.Request(f"{ORIGIN}/api/sync/pull?since={since}&limit=1000",
+                                             headers={"Authorization": "Bearer " + observer})
+            with urllib.request.urlopen(request, timeout=10) as answer:
+                page = json.loads(answer.read())
+            log += page["events"]
+            if not page["hasMore"]:
+                return log
+            since = page["events"][-1]["version"]
