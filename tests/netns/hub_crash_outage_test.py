@@ -3,36 +3,15 @@ flush batches: two tills keep pushing sales through it, resending whatever went
 unanswered, and once the cloud is back every sale reaches it once, each till's in
 the order it pushed them, with nothing left behind and nothing dead-lettered."""
 
-import http.client
-import json
-import ssl
 import threading
 import time
 import unittest
-import urllib.request
 
-from hub_lan import ADDR, ORIGIN, PORT, Hub, StandIn, in_namespace, wait_until
+from hub_lan import HubAndCloudCase, hub_request, in_namespace, wait_until
 
 TILLS = {"A": "01A" + "A" * 23, "B": "01B" + "B" * 23}
-OBSERVER = "01C" + "C" * 23
 EVENTS_PER_TILL = 400
 PER_PUSH = 10
-UNVERIFIED = ssl._create_unverified_context()  # the test reads answers, not the hub's identity
-
-
-def hub_request(method, path, token, device, body=None):
-    """One request on a new connection, as a till makes it; (status, parsed body) or None unanswered."""
-    connection = http.client.HTTPSConnection(ADDR, PORT, timeout=15, context=UNVERIFIED)
-    headers = {"Authorization": "Bearer " + token, "X-Device-Id": device, "Content-Type": "application/json"}
-    try:
-        connection.request(method, path, body=json.dumps(body) if body is not None else None, headers=headers)
-        answer = connection.getresponse()
-        text = answer.read()
-        return answer.status, json.loads(text) if text else None
-    except (OSError, http.client.HTTPException, ValueError):
-        return None
-    finally:
-        connection.close()
 
 
 class Till(threading.Thread):
@@ -61,19 +40,7 @@ class Till(threading.Thread):
 
 
 @unittest.skipUnless(in_namespace(), "runs inside run-in-netns only")
-class CrashAndOutage(unittest.TestCase):
-    def setUp(self):
-        self.stand_in = StandIn()
-        self.addCleanup(self.stand_in.close)
-        self.tenant = self.stand_in.demo()["tenantUid"]
-        self.hub = Hub()
-        self.addCleanup(lambda: self.hub.remove())
-        self.assertEqual(self.hub.configure(True, ADDR)["view"]["listening"], True)
-
-    def token(self, device):
-        return self.stand_in.call("POST", "/__double/tokens", {"sub": "owner", "ten": self.tenant, "dev": device,
-                                                               "expiresIn": 3600})["accessToken"]
-
+class CrashAndOutage(HubAndCloudCase):
     def restart_hub(self):
         """SIGKILL, then the program starts again over the same files and its start-up hook starts the hub."""
         self.hub.kill()
@@ -119,25 +86,13 @@ class CrashAndOutage(unittest.TestCase):
                    what="an empty buffer")
         self.assertEqual(self.buffered(a.token, a.device)["deadLettered"], 0)
 
-        log = self.log_of_the_cloud()
+        log = [r for r in self.log_of_the_cloud() if r["deviceUid"] in TILLS.values()]
         ids = [record["eventId"] for record in log]
         self.assertEqual(len(ids), len(set(ids)), "an event reached the cloud twice")
         for name, till in tills.items():
             self.assertEqual([r["eventId"] for r in log if r["deviceUid"] == till.device],
                              [e["eventId"] for e in till.events], f"till {name}'s sales")
 
-    def log_of_the_cloud(self):
-        """Every event of the shop's log, read by a third device straight from the cloud."""
-        observer, since, log = self.token(OBSERVER), 0, []
-        while True:
-            request = urllib.request.Request(f"{ORIGIN}/api/sync/pull?since={since}&limit=1000",
-                                             headers={"Authorization": "Bearer " + observer})
-            with urllib.request.urlopen(request, timeout=10) as answer:
-                page = json.loads(answer.read())
-            log += [r for r in page["events"] if r["deviceUid"] in TILLS.values()]
-            if not page["hasMore"]:
-                return log
-            since = page["events"][-1]["version"]
 
 
 if __name__ == "__main__":

@@ -3,16 +3,20 @@ the program's own commands through wendrilo-doors (its start-up hook starts the
 hub when its settings say so), the cloud stand-in on this namespace's loopback,
 and the peer namespace standing for the other tills' machine."""
 
+import http.client
 import json
 import os
 import queue
 import shutil
 import signal
+import ssl
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import unittest
+import urllib.request
 from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[2]
@@ -27,6 +31,24 @@ PEER = os.environ.get("WENDRILO_NETNS_PEER", "")
 PEER_ADDR = os.environ.get("WENDRILO_NETNS_PEER_ADDR", "")
 PORT = 7431
 HUB = f"https://{ADDR}:{PORT}"
+
+
+UNVERIFIED = ssl._create_unverified_context()  # the tests read answers, not the hub's identity
+
+
+def hub_request(method, path, token, device, body=None, timeout=15):
+    """One request on a new connection, as a till makes it; (status, parsed body) or None unanswered."""
+    connection = http.client.HTTPSConnection(ADDR, PORT, timeout=timeout, context=UNVERIFIED)
+    headers = {"Authorization": "Bearer " + token, "X-Device-Id": device, "Content-Type": "application/json"}
+    try:
+        connection.request(method, path, body=json.dumps(body) if body is not None else None, headers=headers)
+        answer = connection.getresponse()
+        text = answer.read()
+        return answer.status, json.loads(text) if text else None
+    except (OSError, http.client.HTTPException, ValueError):
+        return None
+    finally:
+        connection.close()
 
 
 def in_namespace():
@@ -135,3 +157,34 @@ def wait_until(condition, timeout=30, what="the condition"):
             return value
         time.sleep(0.1)
     raise AssertionError(f"timed out waiting for {what}")
+
+
+class HubAndCloudCase(unittest.TestCase):
+    """Each test with a stand-in holding the demo shop and a hub serving on this namespace's LAN address."""
+
+    OBSERVER = "01C" + "C" * 23
+
+    def setUp(self):
+        self.stand_in = StandIn()
+        self.addCleanup(self.stand_in.close)
+        self.tenant = self.stand_in.demo()["tenantUid"]
+        self.hub = Hub()
+        self.addCleanup(lambda: self.hub.remove())
+        self.assertEqual(self.hub.configure(True, ADDR)["view"]["listening"], True)
+
+    def token(self, device):
+        return self.stand_in.call("POST", "/__double/tokens", {"sub": "owner", "ten": self.tenant, "dev": device,
+                                                               "expiresIn": 3600})["accessToken"]
+
+    def log_of_the_cloud(self):
+        """Every event of the shop's log, read by a third device straight from the cloud."""
+        observer, since, log = self.token(self.OBSERVER), 0, []
+        while True:
+            request = urllib.request.Request(f"{ORIGIN}/api/sync/pull?since={since}&limit=1000",
+                                             headers={"Authorization": "Bearer " + observer})
+            with urllib.request.urlopen(request, timeout=10) as answer:
+                page = json.loads(answer.read())
+            log += page["events"]
+            if not page["hasMore"]:
+                return log
+            since = page["events"][-1]["version"]

@@ -144,7 +144,7 @@ class HubOnTheLan(unittest.TestCase):
     def test_silent_and_surplus_clients(self):
         hub = self.start()
         hub.configure(True, "192.0.2.20")
-        # A client that never speaks is dropped once the first-byte time (10 s) is out.
+        # A client that never speaks is dropped once the opening time (5 s) is out.
         silent = on_peer("python3", "-c", f"""
 import socket
 import subprocess
@@ -153,7 +153,8 @@ s.settimeout(20)
 print(s.recv(1) == b"")""", timeout=40)
         self.assertEqual(silent.stdout.strip(), b"True", silent.stderr)
 
-        # 300 tills holding connections: 256 are served, the rest wait for a free one.
+        # 300 connections from one machine: it holds its share of 32, the rest are
+        # closed at once; once one of its own ends, it is served again.
         held = on_peer("python3", "-c", f"""
 import socket, ssl, threading, time
 context = ssl.SSLContext(ssl.PROTOCOL_TLS_CLIENT)
@@ -174,13 +175,19 @@ threads = [threading.Thread(target=hold) for _ in range(300)]
 for t in threads: t.start()
 for t in threads: t.join()
 print(len(served))
-# One held connection ends: a waiting client is served in its place.
 served[0].close()
-s = socket.create_connection(("{ADDR}", {PORT}), timeout=20)
-s.settimeout(10)
-context.wrap_socket(s)
+for attempt in range(50):  # until the hub has seen that one end
+    try:
+        s = socket.create_connection(("{ADDR}", {PORT}), timeout=20)
+        s.settimeout(10)
+        context.wrap_socket(s)
+        break
+    except OSError:
+        time.sleep(0.1)
+else:
+    raise SystemExit("never served again")
 print("served after one ended")""", timeout=120)
-        self.assertEqual(held.stdout.decode().split("\n")[:2], ["256", "served after one ended"], held.stderr)
+        self.assertEqual(held.stdout.decode().split("\n")[:2], ["32", "served after one ended"], held.stderr)
         # Once the surplus has gone the hub serves as before.
         self.assertEqual(status_line(peer_curl()), "HTTP/1.1 200 OK")
 

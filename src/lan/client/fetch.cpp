@@ -9,6 +9,7 @@
 #include "lan/client/ascii_text.h"
 #include "lan/client/hub_address.h"
 #include "lan/client/pairing_store.h"
+#include "lan/client/plain_path.h"
 
 namespace wendrilo::lan::client {
 
@@ -19,7 +20,7 @@ constexpr std::string_view kDeviceIdHeader = "x-device-id";
 constexpr std::string_view kPairingHeader = "X-Wendrilo-Pairing";
 
 bool path_is_usable(std::string_view path) {
-  return path.starts_with('/') && path.find_first_of("\r\n ") == std::string_view::npos;
+  return path.find_first_of("\r\n ") == std::string_view::npos && is_plain_path(path);
 }
 
 // The pairing's credential in clear; none when it no longer opens.

@@ -1,10 +1,11 @@
 #include "lan/client/hub_url.h"
 
-#include <vector>
+#include <algorithm>
 
 #include <fmt/format.h>
 
 #include "lan/client/ascii_text.h"
+#include "lan/client/plain_path.h"
 
 namespace wendrilo::lan::client {
 
@@ -26,13 +27,6 @@ void percent_encode(char c, std::string_view set, std::string& out) {
   }
 }
 
-bool is_single_dot(std::string_view segment) { return segment == "." || equals_ascii_lowered(segment, "%2e"); }
-
-bool is_double_dot(std::string_view segment) {
-  const std::string lowered = ascii_lowered(segment);
-  return lowered == ".." || lowered == ".%2e" || lowered == "%2e." || lowered == "%2e%2e";
-}
-
 // The parser drops every tab and newline, and trims C0 controls and spaces
 // from the end of the whole address, which is the end of the path.
 std::string cleaned(std::string_view path) {
@@ -51,44 +45,23 @@ std::optional<HubUrl> hub_url(std::string_view host, std::uint16_t port, std::st
   if (port != kHttpsPort) url.authority += ":" + std::to_string(port);
 
   const std::string input = cleaned(path);
-  std::size_t at = 0;
-  if (!input.empty() && (input[0] == '/' || input[0] == '\\')) {
-    at = 1;
-  } else if (!input.empty() && input[0] != '?' && input[0] != '#') {
-    // Anything else would still be read as the port or would change the host.
+  const std::size_t path_end = std::min(input.find_first_of("?#"), input.size());
+  const std::string_view own = std::string_view(input).substr(0, path_end);
+  // Anything but "/" first would be read as the port or would change the
+  // host. A path with dot or empty segments or a backslash is not resolved
+  // into another one here: it is not sent at all, as the hub would refuse it.
+  if (own.empty()) {
+    url.target = "/";
+  } else if (!is_plain_path(own)) {
     return std::nullopt;
+  } else {
+    for (char c : own) percent_encode(c, kPathSet, url.target);
   }
-
-  std::vector<std::string> segments;
-  std::string segment;
-  char end = '\0';
-  for (;; ++at) {
-    const bool done = at == input.size();
-    const char c = done ? '\0' : input[at];
-    if (!done && c != '/' && c != '\\' && c != '?' && c != '#') {
-      percent_encode(c, kPathSet, segment);
-      continue;
-    }
-    const bool slash = !done && (c == '/' || c == '\\');
-    if (is_double_dot(segment)) {
-      if (!segments.empty()) segments.pop_back();
-      if (!slash) segments.emplace_back();
-    } else if (!is_single_dot(segment)) {
-      segments.push_back(segment);
-    } else if (!slash) {
-      segments.emplace_back();
-    }
-    segment.clear();
-    if (!slash) {
-      end = c;
-      break;
-    }
-  }
-  for (const auto& kept : segments) url.target += "/" + kept;
-
-  if (end == '?') {
+  if (path_end < input.size() && input[path_end] == '?') {
     url.target += '?';
-    for (++at; at < input.size() && input[at] != '#'; ++at) percent_encode(input[at], kSpecialQuerySet, url.target);
+    for (std::size_t at = path_end + 1; at < input.size() && input[at] != '#'; ++at) {
+      percent_encode(input[at], kSpecialQuerySet, url.target);
+    }
   }
   return url;
 }

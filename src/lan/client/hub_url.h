@@ -12,12 +12,13 @@ namespace wendrilo::lan::client {
 // the request target.
 struct HubUrl {
   std::string authority;  // the host in lower case, and the port unless it is 443
-  std::string target;     // the path with its dot segments resolved, and the query; percent-encoded
+  std::string target;     // the path and the query, percent-encoded
 };
 
-// None when that address does not parse, or parses to another host or port
-// (a path that does not begin with "/", "\", "?" or "#"). The host must be a
-// valid hub address (see hub_address.h). A fragment is not part of the target.
+// None when that address would parse to another host or port (a path that
+// does not begin with "/", "?" or "#"), or its path is not plain (see
+// plain_path.h). The host must be a valid hub address (see hub_address.h). A
+// fragment is not part of the target.
 std::optional<HubUrl> hub_url(std::string_view host, std::uint16_t port, std::string_view path);
 
 }  // namespace wendrilo::lan::client

@@ -14,8 +14,9 @@
 #include "common/utf8.h"
 #include "lan/hub/credentials.h"
 #include "lan/hub/relay_statements.h"
-#include "lan/hub/relaying.h"
+#include "lan/hub/push_answer.h"
 #include "lan/hub/push_events.h"
+#include "lan/hub/relaying.h"
 
 namespace wendrilo::lan::hub {
 
@@ -152,30 +153,28 @@ std::size_t delete_accepted(RelayBuffer& buffer, const std::vector<std::string>&
   return deleted;
 }
 
-// 2xx: what the cloud did not reject goes; what it rejected is dead-lettered.
+// 2xx: only a push answer settles events, and only those it accounts for:
+// what it rejected is dead-lettered, what it accepted goes, the rest stays.
 bool accepted_branch(HubState& state, const std::vector<RelayEvent>& batch, const CloudReply& reply) {
-  const auto rejected = read_rejections(parsed_or_empty(reply.body), "rejected");
-  std::vector<std::string> accepted;
-  std::vector<std::pair<const RelayEvent*, std::string>> refused;
-  for (const auto& event : batch) {
-    if (auto found = rejected.find(event.event_id); found != rejected.end()) {
-      refused.emplace_back(&event, found->second);
-    } else {
-      accepted.push_back(event.event_id);
-    }
+  const auto answer = read_push_answer(reply.body);
+  if (!answer) {
+    common::log_line(fmt::format("LAN hub flush got {} without a push answer; {} event(s) still buffered: {}",
+                                 reply.status, batch.size(), logged_answer(reply.body)));
+    return false;
   }
+  const BatchAccount account = account_for(batch, *answer);
   std::size_t deleted = 0;
   {
     std::lock_guard held(state.buffer.lock);
-    for (const auto& [event, reason] : refused) {
+    for (const auto& [event, reason] : account.refused) {
       common::log_line(fmt::format("LAN hub: the cloud accepted the batch but REFUSED {}/{} — {} {} (row {}): {}",
-                                   refused.size(), batch.size(), event->table_name, event->action, event->row_uid,
-                                   reason));
+                                   account.refused.size(), batch.size(), event->table_name, event->action,
+                                   event->row_uid, reason));
       (void)dead_letter(state.buffer.value, *event, reason);
     }
-    if (!accepted.empty()) deleted = delete_accepted(state.buffer.value, accepted);
+    if (!account.accepted.empty()) deleted = delete_accepted(state.buffer.value, account.accepted);
   }
-  if (deleted > 0 || !refused.empty()) return true;
+  if (deleted > 0 || !account.refused.empty()) return true;
   common::log_line("LAN hub could not clear a flushed batch");
   return false;
 }
@@ -345,7 +344,7 @@ std::map<std::string, std::string> read_rejections(const common::json& value, st
 }
 
 std::expected<void, std::string> dead_letter(RelayBuffer& buffer, const RelayEvent& event, const std::string& reason) {
-  return in_transaction(buffer, [&]() -> std::expected<void, std::string> {
+  auto moved = in_transaction(buffer, [&]() -> std::expected<void, std::string> {
     const RelayValue values[] = {event.event_id, event.tenant_uid, event.table_name, event.row_uid, event.payload,
                                  reason};
     auto kept = run_statement(buffer,
@@ -357,6 +356,9 @@ std::expected<void, std::string> dead_letter(RelayBuffer& buffer, const RelayEve
     const RelayValue id[] = {event.event_id};
     return run_statement(buffer, "DELETE FROM relay_events WHERE event_id = ?1", id, Caching::cached);
   });
+  // An attestation is kept only while an event it vouches for is buffered.
+  if (moved) prune_attestations(buffer);
+  return moved;
 }
 
 }  // namespace wendrilo::lan::hub

@@ -2,8 +2,8 @@
 #include "lan/hub/hub_server.h"
 
 #include <array>
-#include <atomic>
 #include <ctime>
+#include <list>
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
@@ -44,28 +44,72 @@ constexpr std::uint64_t kBodyLimit = 2'097'152;
 constexpr auto kLinger = std::chrono::seconds(1);
 constexpr std::size_t kLingerBytes = 4 * 1024 * 1024;
 
-// What the accept loop and its connections share.
+struct Held;
+
+// What one worker's accept loop and its connections share; only that
+// worker's thread touches it.
 struct Server {
   std::shared_ptr<asio::ssl::context> tls;
   std::shared_ptr<HubState> state;
   ServerLimits limits;
   std::uint16_t port = 0;
-  std::atomic<std::size_t> open{0};
-  Wakeup freed;
+  std::size_t open = 0;
+  std::size_t closing = 0;  // of those open, closed to make room and not yet ended
+  std::list<Held*> idle;    // kept-alive connections between requests, longest idle first
+  Wakeup freed;             // a connection ended or went idle
 
   Server(asio::any_io_executor executor, std::shared_ptr<asio::ssl::context> context, std::shared_ptr<HubState> shared,
          ServerLimits bounds)
       : tls(std::move(context)), state(std::move(shared)), limits(bounds), freed(executor) {}
+
+  // Closes the connection idle longest, when there is one.
+  bool make_room();
 };
 
-// Counts a connection for as long as its task lives.
+// Counts a connection, and its peer's, for as long as its task lives.
 struct Held {
-  explicit Held(Server& server) : server(server) {}
+  Held(Server& server, asio::ip::address peer) : server(server), peer(std::move(peer)) {}
   ~Held() {
+    server.state->peers.leave(peer);
+    if (evicted) --server.closing;
     --server.open;
     server.freed.send();
   }
   Server& server;
+  asio::ip::address peer;
+  tcp::socket* socket = nullptr;  // while listed as idle
+  std::list<Held*>::iterator listed;
+  bool evicted = false;
+};
+
+bool Server::make_room() {
+  if (idle.empty()) return false;
+  Held* oldest = idle.front();
+  idle.pop_front();
+  oldest->evicted = true;
+  ++closing;
+  boost::system::error_code ignored;
+  oldest->socket->close(ignored);
+  return true;
+}
+
+// Lists the connection as idle while it waits for its next request.
+class IdleMark {
+ public:
+  IdleMark(Held& held, tcp::socket& socket) : held_(held) {
+    held.socket = &socket;
+    held.listed = held.server.idle.insert(held.server.idle.end(), &held);
+    held.server.freed.send();
+  }
+  ~IdleMark() {
+    if (!held_.evicted) held_.server.idle.erase(held_.listed);
+    held_.socket = nullptr;
+  }
+  IdleMark(const IdleMark&) = delete;
+  IdleMark& operator=(const IdleMark&) = delete;
+
+ private:
+  Held& held_;
 };
 
 // Waits until the socket has something to read, it closes, or the time runs out.
@@ -124,15 +168,18 @@ asio::awaitable<void> refuse(Tls& stream, Server& server, HubAnswer answer) {
   }
 }
 
-asio::awaitable<void> serve_http(Tls& stream, Server& server) {
+asio::awaitable<void> serve_http(Tls& stream, Held& held) {
+  Server& server = held.server;
   beast::flat_buffer buffer;
   for (bool first = true;; first = false) {
     auto& lowest = beast::get_lowest_layer(stream);
     if (!first && buffer.size() == 0 && SSL_pending(stream.native_handle()) == 0) {
       lowest.expires_never();
+      IdleMark mark(held, lowest.socket());
       if (!co_await readable_within(lowest.socket(), server.limits.idle)) co_return;
     }
-    lowest.expires_after(server.limits.request);
+    // The first head is read within the deadline that began at connect.
+    if (!first) lowest.expires_after(server.limits.request);
     http::request_parser<http::string_body> parser;
     parser.header_limit(kHeadLimit);
     parser.body_limit(kBodyLimit);
@@ -149,6 +196,7 @@ asio::awaitable<void> serve_http(Tls& stream, Server& server) {
     }
     const auto version = parser.get().version();
     if (version != 10 && version != 11) co_return;
+    if (first) lowest.expires_after(server.limits.request);
     auto [body_error, body_bytes] = co_await http::async_read(stream, buffer, parser, kNoError);
     if (body_error == http::error::body_limit) {
       co_return co_await refuse(stream, server, plain(413, "Failed to buffer the request body: length limit exceeded"));
@@ -162,7 +210,7 @@ asio::awaitable<void> serve_http(Tls& stream, Server& server) {
     auto message = parser.release();
     HubRequest request{std::string(message.method_string()), std::string(message.target()), {}, std::move(message.body())};
     for (const auto& field : message) request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
-    if (!request.target.starts_with('/')) co_return co_await refuse(stream, server, plain(400, "Bad Request"));
+    if (!routable(request.target)) co_return co_await refuse(stream, server, plain(400, "Bad Request"));
 
     HubAnswer answer = co_await route(*server.state, request);
     const bool keep_alive = message.keep_alive();
@@ -185,8 +233,8 @@ asio::awaitable<void> answer_plain(beast::tcp_stream& stream, Server& server) {
   stream.socket().close(ignored);
 }
 
-asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<Server> server) {
-  Held held(*server);
+asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<Server> server, asio::ip::address peer) {
+  Held held(*server, std::move(peer));
   // An answer leaves as soon as it is written. With Nagle's algorithm a
   // kept-alive answer waited for the client to acknowledge the session
   // tickets sent after the handshake, and clients delay that by up to 40 ms.
@@ -194,9 +242,10 @@ asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<Serve
   socket.set_option(tcp::no_delay(true), ignored);
   // The first bytes are read, not peeked at: a TLS client's go on into the
   // handshake, so telling the two kinds apart costs no wait and no timer of
-  // its own. The one deadline runs from here to the end of the handshake.
+  // its own. The one deadline runs from here to the end of the first request
+  // head, so a client that trickles its bytes holds a connection briefly.
   beast::tcp_stream opened(std::move(socket));
-  opened.expires_after(server->limits.first_byte);
+  opened.expires_after(server->limits.opening);
   std::array<std::uint8_t, kFirstRead> first;
   auto [read_error, read] = co_await opened.async_read_some(asio::buffer(first), kNoError);
   if (read_error) co_return;
@@ -209,7 +258,7 @@ asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<Serve
   auto [handshake_error, used] =
       co_await stream.async_handshake(asio::ssl::stream_base::server, asio::buffer(first, read), kNoError);
   if (handshake_error) co_return;
-  co_await serve_http(stream, *server);
+  co_await serve_http(stream, held);
   beast::get_lowest_layer(stream).socket().close(ignored);
 }
 
@@ -235,9 +284,12 @@ asio::awaitable<void> accept_loop(tcp::acceptor listener, std::shared_ptr<asio::
   const auto local = listener.local_endpoint(error);
   server->port = error ? 0 : local.port();
   while (true) {
-    while (server->open.load() >= server->limits.connections) {
-      co_await server->freed.wait();
+    // At the limit a new client does not wait behind kept-alive connections
+    // that only wait for their next request: the one idle longest makes room.
+    while (server->open - server->closing >= server->limits.connections) {
+      if (!server->make_room()) co_await server->freed.wait();
     }
+    while (server->open >= server->limits.connections) co_await server->freed.wait();
     // A thread takes a new connection only when it is free, so a busy one
     // leaves it to the other.
     co_await when_idle();
@@ -247,8 +299,16 @@ asio::awaitable<void> accept_loop(tcp::acceptor listener, std::shared_ptr<asio::
       common::log_line("LAN hub could not accept a connection: " + accept_error.message());
       continue;
     }
+    boost::system::error_code peer_error;
+    const auto peer = socket.remote_endpoint(peer_error);
+    // A device that holds its share already gets no more, without a word.
+    if (peer_error || !server->state->peers.enter(peer.address(), server->limits.per_peer)) {
+      boost::system::error_code ignored;
+      socket.close(ignored);
+      continue;
+    }
     ++server->open;
-    asio::co_spawn(executor, serve_connection(std::move(socket), server), asio::detached);
+    asio::co_spawn(executor, serve_connection(std::move(socket), server, peer.address()), asio::detached);
   }
 }
 

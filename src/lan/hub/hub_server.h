@@ -16,10 +16,13 @@ namespace wendrilo::lan::hub {
 
 // Bounds on what one client may hold of the hub.
 struct ServerLimits {
-  std::chrono::milliseconds first_byte{std::chrono::seconds(10)};  // connect to the end of the TLS handshake
-  std::chrono::milliseconds request{std::chrono::seconds(30)};     // reading a request, writing an answer
-  std::chrono::milliseconds idle{std::chrono::seconds(120)};       // a kept-alive connection between requests
-  std::size_t connections = 256;  // beyond this, accepting waits for one to end
+  std::chrono::milliseconds opening{std::chrono::seconds(5)};   // connect to the end of the first request head
+  std::chrono::milliseconds request{std::chrono::seconds(30)};  // reading a request, writing an answer
+  std::chrono::milliseconds idle{std::chrono::seconds(120)};    // a kept-alive connection between requests
+  // At this many, the connection idle longest is closed for a new one; with
+  // none idle, accepting waits for one to end.
+  std::size_t connections = 256;
+  std::size_t per_peer = 32;  // open connections of one peer address; more are closed at once
 };
 
 // Accepts connections on the listener and serves each as a task of its own,

@@ -13,6 +13,7 @@
 #include "lan/hub/cloud_client.h"
 #include "lan/hub/hub_pairings.h"
 #include "lan/hub/hub_sources.h"
+#include "lan/hub/peer_counts.h"
 #include "lan/hub/relay_buffer.h"
 #include "lan/hub/tenant_gate.h"
 #include "lan/hub/token_store.h"
@@ -58,6 +59,7 @@ struct HubState {
   std::uint16_t port = 0;
   HubSources sources;
   TenantGate flush_gate;
+  PeerCounts peers;
 };
 
 }  // namespace wendrilo::lan::hub

@@ -1,5 +1,6 @@
 #include "lan/hub/router.h"
 
+#include "lan/client/plain_path.h"
 #include "lan/hub/handle_pair.h"
 #include "lan/hub/static_files.h"
 #include "lan/hub/status.h"
@@ -25,6 +26,8 @@ constexpr Literal kLiterals[] = {
     {"/api/lan/pair", false, Route::pair},
 };
 
+bool under_api(std::string_view path) { return path.size() > 5 && path.starts_with("/api/"); }
+
 bool is_get(std::string_view method) { return method == "GET" || method == "HEAD"; }
 
 HubAnswer not_allowed(std::string_view allow) {
@@ -49,9 +52,15 @@ asio::awaitable<HubAnswer> route(HubState& state, const HubRequest& request) {
       case Route::pair: co_return handle_pair(state, request.body);
     }
   }
-  if (path.size() > 5 && path.starts_with("/api/")) co_return co_await cloud_proxy(state, request);
+  if (under_api(path)) co_return co_await cloud_proxy(state, request);
   if (!is_get(request.method)) co_return not_allowed("GET, HEAD");
   co_return serve_static(state.web_root, path);
+}
+
+bool routable(std::string_view target) {
+  const std::string_view path = target.substr(0, target.find('?'));
+  // A "#" has no place in a target; a server behind could read what follows it either way.
+  return path.starts_with('/') && (!under_api(path) || (path.find('#') == std::string_view::npos && client::is_plain_path(path)));
 }
 
 }  // namespace wendrilo::lan::hub

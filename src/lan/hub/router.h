@@ -14,4 +14,9 @@ namespace wendrilo::lan::hub {
 // GET; the server drops the body.
 boost::asio::awaitable<HubAnswer> route(HubState& state, const HubRequest& request);
 
+// Whether a request target may be routed at all: it begins with "/", and a
+// path under "/api/" is plain (lan/client/plain_path.h), so that no spelling
+// of it reaches another path of the cloud. The server refuses the others.
+bool routable(std::string_view target);
+
 }  // namespace wendrilo::lan::hub

@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/json.h"
 #include "lan/hub/base64.h"
 
 namespace wendrilo::lan::hub::testing {
@@ -156,6 +158,28 @@ class FakeCloud {
   std::thread acceptor_;
   std::vector<std::thread> connections_;
 };
+
+// The cloud's push answer to a pushed batch: every event applied but those
+// named, which it rejects without a reason.
+inline CloudAnswer push_answer(const CloudSeen& seen, const std::set<std::string>& rejected = {}) {
+  const auto body = common::parse_json(seen.body);
+  common::json refused = common::json::array();
+  std::size_t applied = 0;
+  if (body && body->is_object() && body->contains("events")) {
+    for (const auto& event : (*body)["events"]) {
+      const std::string id = event.value("eventId", "");
+      if (rejected.contains(id)) {
+        refused.push_back({{"eventId", id}});
+      } else {
+        ++applied;
+      }
+    }
+  }
+  return CloudAnswer{200, common::dump_json(common::json{{"applied", applied},
+                                                         {"duplicates", common::json::array()},
+                                                         {"latestVersion", applied},
+                                                         {"rejected", refused}})};
+}
 
 // An unsigned bearer token with the claims the hub reads.
 inline std::string token_with(const std::string& claims_json) {

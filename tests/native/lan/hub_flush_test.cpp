@@ -63,6 +63,17 @@ class FlushTest : public HubStateTest {
     return n;
   }
 
+  std::vector<std::string> ids_in(const char* table) {
+    std::vector<std::string> ids;
+    std::lock_guard held(state_->buffer.lock);
+    (void)run_statement(state_->buffer.value, std::string("SELECT event_id FROM ") + table + " ORDER BY event_id", {},
+                        Caching::fresh, [&](sqlite3_stmt* row) -> std::expected<void, std::string> {
+                          ids.push_back(*text_column(row, 0));
+                          return {};
+                        });
+    return ids;
+  }
+
   // The event ids of each batch the cloud received.
   std::vector<std::vector<std::string>> batches() {
     std::vector<std::vector<std::string>> out;
@@ -75,7 +86,7 @@ class FlushTest : public HubStateTest {
     return out;
   }
 
-  FakeCloud cloud_{[](const CloudSeen&) { return CloudAnswer{200, R"({"rejected":[]})"}; }};
+  FakeCloud cloud_{[](const CloudSeen& seen) { return push_answer(seen); }};
 };
 
 TEST_F(FlushTest, BatchesHoldOneTillsEventsInBufferedOrder) {
@@ -108,12 +119,82 @@ TEST_F(FlushTest, LongRunsAreCutAt200) {
   EXPECT_EQ(sent[1].size(), 50u);
 }
 
+// A gateway's page, an empty body or an object that is not a push answer
+// settles nothing: the batch stays, one line says why, and the run ends.
+TEST_F(FlushTest, AnswersThatAreNotPushAnswersKeepTheBatch) {
+  buffer(kTillA, 0, 2);
+  const CloudAnswer cases[] = {
+      {200, "<html><body>Down for maintenance</body></html>", "text/html"},
+      {200, R"({"ok":true})"},
+      {202, "", "text/plain"},
+      {200, "{}"},
+      {204, ""},
+      {200, "[]"},
+      {200, "null"},
+      {200, std::string(100, '[') + std::string(100, ']')},
+      {200, R"({"applied":"2","duplicates":[],"latestVersion":0,"rejected":[]})"},
+      {200, R"({"applied":-2,"duplicates":[],"latestVersion":0})"},
+      {200, R"({"applied":2.5,"duplicates":[],"latestVersion":0})"},
+      {200, R"({"applied":2,"latestVersion":0,"rejected":[]})"},
+      {200, R"({"applied":2,"duplicates":{},"latestVersion":0})"},
+      {200, R"({"applied":2,"duplicates":[]})"},
+      {200, R"({"applied":2,"duplicates":[],"latestVersion":9007199254740992})"},
+      {200, R"({"applied":2,"duplicates":[],"latestVersion":0,"rejected":{"eventId":"e0"}})"},
+      {200, R"({"applied":2,"duplicates":[],"latestVersion":0,"applied":2)"},
+  };
+  for (const auto& answer : cases) {
+    cloud_.answer_with([&](const CloudSeen&) { return answer; });
+    cloud_.forget();
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(flush()) << answer.body;
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(cloud_.seen().size(), 1u) << answer.body;
+    EXPECT_EQ(ids_in("relay_events"), (std::vector<std::string>{"e0", "e1"})) << answer.body;
+    EXPECT_EQ(count("relay_dead_letters"), 0) << answer.body;
+    EXPECT_TRUE(log.starts_with("[wendrilo] LAN hub flush got " + std::to_string(answer.status) +
+                                " without a push answer; 2 event(s) still buffered: "))
+        << log;
+    EXPECT_EQ(std::ranges::count(log, '\n'), 1) << log;
+  }
+}
+
+// The answer settles the events it names (rejected: dead-lettered; duplicates:
+// the cloud holds them) and counts as applied; it cannot say which events a
+// count short of the rest covers, so those stay to be sent again.
+TEST_F(FlushTest, APushAnswerSettlesOnlyTheEventsItAccountsFor) {
+  struct Case {
+    std::string answer;
+    std::vector<std::string> buffered, dead;
+  };
+  const Case cases[] = {
+      {R"({"applied":3,"duplicates":[],"latestVersion":7})", {}, {}},
+      {R"({"applied":1,"duplicates":["e0","e2","elsewhere"],"latestVersion":7,"rejected":[]})", {}, {}},
+      {R"({"applied":1,"duplicates":["e0"],"latestVersion":7,"rejected":[{"eventId":"e1","reason":"stale"}]})", {}, {"e1"}},
+      {R"({"applied":0,"duplicates":["e0"],"latestVersion":7,"rejected":[{"eventId":"e1"}]})", {"e2"}, {"e1"}},
+      {R"({"applied":1,"duplicates":[],"latestVersion":7})", {"e0", "e1", "e2"}, {}},
+      {R"({"applied":4,"duplicates":[],"latestVersion":7})", {"e0", "e1", "e2"}, {}},
+      {R"({"applied":0,"duplicates":[],"latestVersion":7,"rejected":[]})", {"e0", "e1", "e2"}, {}},
+  };
+  for (const auto& c : cases) {
+    {
+      std::lock_guard held(state_->buffer.lock);
+      ASSERT_TRUE(run_statement(state_->buffer.value, "DELETE FROM relay_events", {}, Caching::fresh));
+      ASSERT_TRUE(run_statement(state_->buffer.value, "DELETE FROM relay_dead_letters", {}, Caching::fresh));
+    }
+    buffer(kTillA, 0, 3);
+    cloud_.answer_with([&](const CloudSeen&) { return CloudAnswer{200, c.answer}; });
+    EXPECT_EQ(flush(), c.buffered.empty()) << c.answer;
+    EXPECT_EQ(ids_in("relay_events"), c.buffered) << c.answer;
+    EXPECT_EQ(ids_in("relay_dead_letters"), c.dead) << c.answer;
+  }
+}
+
 TEST_F(FlushTest, RefusalsNamingEventsDeadLetterThemAndTheRestGoOn) {
   buffer(kTillA, 0, 3);
   int calls = 0;
-  cloud_.answer_with([&](const CloudSeen&) {
+  cloud_.answer_with([&](const CloudSeen& seen) {
     return ++calls == 1 ? CloudAnswer{409, R"({"message":"conflict","rejections":[{"eventId":"e1","reason":"stale"}]})"}
-                        : CloudAnswer{200, R"({"rejected":[{"eventId":"e2"}]})"};
+                        : push_answer(seen, {"e2"});
   });
   EXPECT_TRUE(flush());
   EXPECT_EQ(batches(), (std::vector<std::vector<std::string>>{{"e0", "e1", "e2"}, {"e0", "e2"}}));
@@ -124,8 +205,8 @@ TEST_F(FlushTest, RefusalsNamingEventsDeadLetterThemAndTheRestGoOn) {
 TEST_F(FlushTest, ABatchRefusedWithoutReasonSetsItsFirstEventAside) {
   buffer(kTillA, 0, 2);
   int calls = 0;
-  cloud_.answer_with([&](const CloudSeen&) {
-    return ++calls == 1 ? CloudAnswer{400, "not json", "text/plain"} : CloudAnswer{200, "{}"};
+  cloud_.answer_with([&](const CloudSeen& seen) {
+    return ++calls == 1 ? CloudAnswer{400, "not json", "text/plain"} : push_answer(seen);
   });
   EXPECT_TRUE(flush());
   EXPECT_EQ(count("relay_dead_letters"), 1);
@@ -153,7 +234,7 @@ TEST_F(FlushTest, AnUnavailableCloudCostsOneRequestARun) {
 TEST_F(FlushTest, OtherServerErrorsHalveUntilTheFailingEventIsFound) {
   buffer(kTillA, 0, 7);
   cloud_.answer_with([](const CloudSeen& seen) {
-    return seen.body.find("\"e3\"") != std::string::npos ? CloudAnswer{500, "{}"} : CloudAnswer{200, "{}"};
+    return seen.body.find("\"e3\"") != std::string::npos ? CloudAnswer{500, "{}"} : push_answer(seen);
   });
   EXPECT_FALSE(flush());
   std::vector<std::size_t> sizes;
@@ -179,6 +260,18 @@ TEST_F(FlushTest, AttestationsTravelWithTheirEvents) {
   EXPECT_EQ(count("relay_attestations"), 0);  // no buffered event names the session any more
 }
 
+// A dead letter keeps the event, not the staff attestation that vouched for it.
+TEST_F(FlushTest, AnAttestationGoesWithTheLastEventThatNamedIt) {
+  const std::string attestation = token_with(R"({"typ":"staff_attestation","ses":"S1"})");
+  buffer(kTillA, 0, 1, "S1", {{"S1", attestation}});
+  cloud_.answer_with([](const CloudSeen&) {
+    return CloudAnswer{400, R"({"message":"refused","rejections":[{"eventId":"e0","reason":"wrong_staff"}]})"};
+  });
+  EXPECT_TRUE(flush());
+  EXPECT_EQ(count("relay_dead_letters"), 1);
+  EXPECT_EQ(count("relay_attestations"), 0);
+}
+
 TEST_F(FlushTest, ConcurrentRunsForOneTenantNeverSendABatchTwice) {
   buffer(kTillA, 0, 3);
   boost::asio::io_context io;
@@ -198,9 +291,9 @@ TEST_F(FlushTest, StoppingWhileARunWaitsForItsTurnEndsBoth) {
   buffer(kTillA, 0, 3);
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
-  cloud_.answer_with([released](const CloudSeen&) {
+  cloud_.answer_with([released](const CloudSeen& seen) {
     released.wait();
-    return CloudAnswer{200, R"({"rejected":[]})"};
+    return push_answer(seen);
   });
   auto io = std::make_unique<boost::asio::io_context>();
   int ended = 0;

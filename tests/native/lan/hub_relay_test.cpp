@@ -107,7 +107,7 @@ TEST_F(RelayTest, BufferedEventsReachTheCloudBeforeTheNextPush) {
   cloud_.answer_with([](const CloudSeen&) { return CloudAnswer{0}; });
   EXPECT_EQ(call("POST", "/api/sync/push", kTillA, R"({"events":[{"eventId":"e1","payload":{}}]})").body,
             R"({"applied":1,"duplicates":[],"latestVersion":0,"relay":"lan"})");
-  cloud_.answer_with([](const CloudSeen&) { return CloudAnswer{}; });
+  cloud_.answer_with([](const CloudSeen& seen) { return push_answer(seen); });
   const std::size_t before = cloud_.seen().size();
   EXPECT_EQ(call("POST", "/api/sync/push", kTillA, R"({"events":[{"eventId":"e2","payload":{}}]})").status_line,
             "HTTP/1.1 200 OK");

@@ -1,5 +1,6 @@
 // The hub's front door, driven by real clients: curl, openssl s_client and raw sockets.
 #include <arpa/inet.h>
+#include <sys/time.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -7,8 +8,10 @@
 #include <gtest/gtest.h>
 #include <openssl/ssl.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -34,6 +37,52 @@ std::string read_all(int fd) {
   while ((got = ::recv(fd, chunk, sizeof chunk, 0)) > 0) out.append(chunk, static_cast<std::size_t>(got));
   return out;
 }
+
+// A TLS connection to the hub over a plain socket, reads bounded by five seconds.
+class TlsClient {
+ public:
+  explicit TlsClient(std::uint16_t port) : context_(SSL_CTX_new(TLS_client_method())), fd_(connect_to(port)) {
+    const timeval bound{5, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+    tls_ = SSL_new(context_);
+    SSL_set_fd(tls_, fd_);
+    opened_ = SSL_connect(tls_) == 1;
+  }
+  ~TlsClient() {
+    SSL_free(tls_);
+    SSL_CTX_free(context_);
+    ::close(fd_);
+  }
+  bool opened() const { return opened_; }
+
+  // Sends a kept-alive status request and reads its whole answer.
+  bool request() {
+    const std::string head = "GET /api/lan/status HTTP/1.1\r\nHost: hub\r\n\r\n";
+    if (SSL_write(tls_, head.data(), static_cast<int>(head.size())) <= 0) return false;
+    std::string answer;
+    char chunk[4096];
+    while (answer.find("\r\n\r\n") == std::string::npos || !answer.ends_with("}")) {
+      const int got = SSL_read(tls_, chunk, sizeof chunk);
+      if (got <= 0) return false;
+      answer.append(chunk, static_cast<std::size_t>(got));
+    }
+    return answer.starts_with("HTTP/1.1 200 OK");
+  }
+
+  // Whether the hub closed the connection (rather than the read running out of time).
+  bool closed_by_hub() {
+    char byte;
+    errno = 0;
+    const int got = SSL_read(tls_, &byte, 1);
+    return got <= 0 && errno != EAGAIN && errno != EWOULDBLOCK;
+  }
+
+ private:
+  SSL_CTX* context_;
+  int fd_;
+  SSL* tls_ = nullptr;
+  bool opened_ = false;
+};
 
 std::string head_of(const std::string& answer) { return answer.substr(0, answer.find("\r\n\r\n")); }
 std::string body_of(const std::string& answer) {
@@ -177,6 +226,36 @@ TEST_F(LaunchedHubTest, MalformedAndHostileRequestsGetNoHandler) {
   EXPECT_TRUE(cloud_.seen().empty());
 }
 
+// Every spelling of a path that a server behind the hub could read as one
+// outside "/api/" is refused before any route sees it; plain ones go on.
+TEST_F(LaunchedHubTest, ForwardedPathsThatCouldLeaveApiAreRefused) {
+  const std::string target = "127.0.0.1:" + std::to_string(hub_->port());
+  auto send = [&](const std::string& path) {
+    std::ofstream(dir_ / "request.txt") << "GET " << path << " HTTP/1.1\r\nHost: hub\r\nConnection: close\r\n\r\n";
+    const std::string answer = run("timeout 10 openssl s_client -quiet -connect " + target + " <" +
+                                   (dir_ / "request.txt").string() + " 2>/dev/null");
+    return answer.substr(0, answer.find("\r\n"));
+  };
+  const char* refused[] = {
+      "/api/../X",          "/api/%2e%2e/X",         "/api/%2E%2E/X",     "/api/.%2e/X",
+      "/api/x/../../X",     "/api/x/..",             "/api/./X",          "/api/%2e/X",
+      "/api//X",            "/api/X/",               "/api/x%2f..%2f..%2fX", "/api/x%2F%2FX",
+      "/api/x\\..\\X",  "/api/x%5c..%5cX",       "/api/x%5C",         "/api/%2e%2e?since=0",
+      "/api/x%zz",          "/api/x%2",              "/api/x%",           "/api/x#/../../X",
+      "/api//sync/push",    "/api/sync/../lan/status",
+  };
+  for (const char* path : refused) EXPECT_EQ(send(path), "HTTP/1.1 400 Bad Request") << path;
+  EXPECT_TRUE(cloud_.seen().empty());
+
+  // Dots and slashes in the query, dots inside a segment and escapes of
+  // ordinary bytes are the path's own business: forwarded as sent.
+  const char* forwarded[] = {"/api/catalog/items?next=../../X", "/api/x..y/.z", "/api/a%20b/%41"};
+  for (const char* path : forwarded) EXPECT_EQ(send(path), "HTTP/1.1 200 OK") << path;
+  const auto seen = cloud_.seen();
+  ASSERT_EQ(seen.size(), std::size(forwarded));
+  for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i].target, forwarded[i]);
+}
+
 TEST_F(LaunchedHubTest, SilentClientsAreDroppedAndConnectionsAreCapped) {
   hub_.reset();
   start(ServerLimits{std::chrono::milliseconds(300), std::chrono::seconds(2), std::chrono::seconds(2), 2});
@@ -202,6 +281,59 @@ TEST_F(LaunchedHubTest, SilentClientsAreDroppedAndConnectionsAreCapped) {
     EXPECT_EQ(later, "200") << limit;
     for (std::size_t i = 1; i < limit; ++i) ::close(held[i]);
   }
+}
+
+// One address holds only its share; the others are closed at once, and a
+// connection that ends gives its place back.
+TEST_F(LaunchedHubTest, OneAddressHoldsOnlyItsShareOfConnections) {
+  hub_.reset();
+  ServerLimits limits{std::chrono::seconds(30), std::chrono::seconds(30), std::chrono::seconds(30), 256};
+  limits.per_peer = 3;
+  start(limits);
+  std::vector<std::unique_ptr<TlsClient>> held;
+  for (int i = 0; i < 3; ++i) {
+    held.push_back(std::make_unique<TlsClient>(hub_->port()));
+    ASSERT_TRUE(held.back()->opened() && held.back()->request()) << i;
+  }
+  const int refused = connect_to(hub_->port());
+  EXPECT_EQ(read_all(refused), "");
+  ::close(refused);
+  EXPECT_EQ(run("curl -sk -o /dev/null -w '%{http_code}' --max-time 5 " + origin() + "/api/lan/status"), "000");
+  held.pop_back();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(run("curl -sk -o /dev/null -w '%{http_code}' --max-time 5 " + origin() + "/api/lan/status"), "200");
+}
+
+// A connection gets a short time from connect to the end of its first
+// request head, however the handshake went; later requests get the longer one.
+TEST_F(LaunchedHubTest, AFirstRequestHeadMustArriveWithinTheOpeningTime) {
+  hub_.reset();
+  start(ServerLimits{std::chrono::milliseconds(500), std::chrono::seconds(30), std::chrono::seconds(30), 256});
+  TlsClient silent(hub_->port());
+  ASSERT_TRUE(silent.opened());
+  EXPECT_TRUE(silent.closed_by_hub());
+  TlsClient working(hub_->port());
+  ASSERT_TRUE(working.opened() && working.request());
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  EXPECT_TRUE(working.request());
+}
+
+// With every connection slot held by kept-alive connections between requests,
+// a new client is served at once: the connection idle longest makes room.
+TEST_F(LaunchedHubTest, AFullHubClosesItsLongestIdleConnectionForANewOne) {
+  hub_.reset();
+  start(ServerLimits{std::chrono::seconds(30), std::chrono::seconds(30), std::chrono::seconds(30), 2});
+  std::vector<std::unique_ptr<TlsClient>> idle;
+  for (int i = 0; i < 2; ++i) {
+    idle.push_back(std::make_unique<TlsClient>(hub_->port()));
+    ASSERT_TRUE(idle.back()->opened() && idle.back()->request()) << i;
+  }
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(run("curl -sk -o /dev/null -w '%{http_code}' --max-time 5 " + origin() + "/api/lan/status"), "200") << i;
+  }
+  std::size_t closed = 0;
+  for (auto& client : idle) closed += client->closed_by_hub();
+  EXPECT_GE(closed, 1u);
 }
 
 // Stopping while every connection slot is held ends the held connections

@@ -128,6 +128,16 @@ TEST_F(FetchThroughTheHub, WithoutTheCloudOnlyTheHubForgettingThePairingForgetsI
   expect_forgotten(answer);
 }
 
+TEST_F(FetchThroughTheHub, PathsThatCouldLeaveApiAreRefusedBeforeAnythingIsSent) {
+  for (const char* path : {"/api/../X", "/api/%2e%2e/X", "/api/x/../../X", "/api//X", "/api/x%2f..%2fX",
+                           "/api/x\\..\\X", "/api/%zz"}) {
+    const auto answer = fetch(path);
+    EXPECT_EQ(answer["kind"], "refused") << path << answer.dump();
+    EXPECT_EQ(answer["code"], "lan_host_invalid") << path;
+  }
+  EXPECT_TRUE(cloud_.seen().empty());
+}
+
 TEST_F(FetchThroughTheHub, ADeviceTheCloudRevokedForgetsItsPairing) {
   cloud_.answer_with([](const CloudSeen&) { return CloudAnswer{401, R"({"message":"device_revoked"})"}; });
   const auto answer = fetch("/api/sync/pull");

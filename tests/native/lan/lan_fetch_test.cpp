@@ -138,7 +138,7 @@ TEST_F(LanFetch, TheMethodIsSentAsGivenAndTheTargetAsTheUrlStandardReadsIt) {
   const Case cases[] = {
       {"get", "/api/sync/pull", "get /api/sync/pull HTTP/1.1"},
       {"PURGE", "/x", "PURGE /x HTTP/1.1"},
-      {"POST", "/a/./b/%2E%2e/c\t?q='x\"#frag", "POST /a/c?q=%27x%22 HTTP/1.1"},
+      {"POST", "/a/b/c\t?q='x\"/../#frag", "POST /a/b/c?q=%27x%22/../ HTTP/1.1"},
       {"GET", "/\xD8\xA7{}^`|", "GET /%D8%A7%7B%7D%5E%60| HTTP/1.1"},
   };
   for (const auto& c : cases) {

@@ -40,6 +40,16 @@ describe("the control API", () => {
     expect((await h.call("GET", "/api/status")).status).toBe(200);
   });
 
+  it("resets the connection when asked to, before or after the route did its work", async () => {
+    const cause = (path: string) => fetch(`${h.cloud.origin}${path}`).then(() => null, (error: Error) => (error.cause as { code?: string }).code);
+    await h.call("POST", "/__double/faults", { body: { path: "/api/status", reset: true } });
+    expect(await cause("/api/status")).toBe("ECONNRESET");
+    await h.call("POST", "/__double/faults", { body: { path: "/api/status", reset: true, dropAfter: true } });
+    expect(await cause("/api/status")).toBe("ECONNRESET");
+    const logged = (await h.call("GET", "/__double/requests")).body.requests.map((r: { status: number | null }) => r.status);
+    expect(logged.slice(-2)).toEqual([null, 200]);
+  });
+
   it.each([
     ["everyone", { hub: false, till: false }],
     ["hub", { hub: false, till: true }],

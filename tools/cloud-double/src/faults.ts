@@ -3,7 +3,8 @@ import { z } from "zod";
 // Scripted misbehaviour for the next N requests to one path, so tests can play
 // a refusal, a slow answer, a dropped connection or a garbled body exactly once.
 // `skip` lets that many matching requests through first; `dropAfter` lets the
-// route do its work (a push is stored) and then drops the connection unanswered.
+// route do its work (a push is stored) and then drops the connection unanswered;
+// `reset` drops it with a TCP reset rather than an orderly close.
 export const faultSchema = z.object({
   path: z.string().startsWith("/"),
   method: z.string().toUpperCase().optional(),
@@ -14,6 +15,7 @@ export const faultSchema = z.object({
   delayMs: z.number().int().min(0).max(60_000).default(0),
   drop: z.boolean().default(false),
   dropAfter: z.boolean().default(false),
+  reset: z.boolean().default(false),
   skip: z.number().int().min(0).default(0),
 });
 

@@ -81,6 +81,12 @@ function send(res: ServerResponse, answer: Answer): void {
   }
 }
 
+// Ends the connection unanswered: closed, or reset as a failing host or middlebox does.
+function hangUp(req: IncomingMessage, reset: boolean): void {
+  if (reset) req.socket.resetAndDestroy();
+  else req.socket.destroy();
+}
+
 // The till's page lives on another origin (the program's own scheme, or a dev server).
 function allowCrossOrigin(req: IncomingMessage, res: ServerResponse): void {
   res.setHeader("access-control-allow-origin", req.headers.origin ?? "*");
@@ -99,6 +105,7 @@ async function serve(double: Double, req: IncomingMessage, res: ServerResponse):
   const body = await readBody(req);
   let entry: LoggedRequest | null = null;
   let dropAfter = false;
+  let reset = false;
   if (!control) {
     const headers = Object.fromEntries(Object.entries(req.headers).map(([k, v]) => [k, String(v)]));
     entry = { at: new Date().toISOString(), method, path: url.pathname + url.search, headers, body, status: null };
@@ -107,7 +114,8 @@ async function serve(double: Double, req: IncomingMessage, res: ServerResponse):
     const fault = double.faults.take(method, url.pathname);
     if (fault) {
       if (fault.delayMs > 0) await sleep(fault.delayMs);
-      if (fault.drop) return void req.socket.destroy();
+      reset = fault.reset;
+      if (fault.drop || (reset && !fault.dropAfter)) return void hangUp(req, reset);
       dropAfter = fault.dropAfter;
       if (fault.status !== undefined) {
         entry.status = fault.status;
@@ -125,7 +133,7 @@ async function serve(double: Double, req: IncomingMessage, res: ServerResponse):
   }
   if (entry) entry.status = answer.status;
   if (method !== "GET" && answer.status < 400) double.save();
-  if (dropAfter) return void req.socket.destroy();
+  if (dropAfter) return void hangUp(req, reset);
   send(res, answer);
 }
 

@@ -26,6 +26,11 @@ describe("reading answers", () => {
     ["a version beyond safe integers", () => readPullAnswer(PATH, pull({ latestVersion: 2 ** 53 })), "`latestVersion` must be a non-negative safe integer"],
     ["an empty row uid", () => readPullAnswer(PATH, pull({ events: [event({ rowUid: "" })] })), "`events[].rowUid` must be a non-empty string"],
     ["a push answer without latestVersion", () => readPushAnswer(PATH, { applied: 2, duplicates: [], rejected: [] }), "`latestVersion` must be a non-negative safe integer"],
+    ["an empty push answer", () => readPushAnswer(PATH, {}), "`applied` must be a non-negative safe integer"],
+    ["a push answer with applied in text", () => readPushAnswer(PATH, { applied: "2", duplicates: [], latestVersion: 0 }), "`applied` must be a non-negative safe integer"],
+    ["a push answer without duplicates", () => readPushAnswer(PATH, { applied: 2, latestVersion: 0 }), "`duplicates` must be an array"],
+    ["a push answer whose rejected is no list", () => readPushAnswer(PATH, { applied: 2, duplicates: [], latestVersion: 0, rejected: {} }), "`rejected` must be an array"],
+    ["a push answer that is no body at all", () => readPushAnswer(PATH, undefined), "expected an object body"],
     ["a manifest table without a name", () => readManifest(PATH, { version: 1, tables: [{ rows: 2 }] }), "`tables[].table` must be a non-empty string"],
     ["a snapshot page without rows", () => readSnapshotPage(PATH, { version: 1, table: "products" }), "`rows` must be an array"],
     ["a snapshot page with a version in text", () => readSnapshotPage(PATH, { version: "1", table: "products", rows: [] }), "`version` must be a non-negative safe integer"],
@@ -53,7 +58,7 @@ describe("reading answers", () => {
 
   it("keeps the push answer's rejections that name their event, those without a reason as \"rejected\"", () => {
     const answer = readPushAnswer(PATH, {
-      applied: "2",
+      applied: 0,
       duplicates: ["E9", 3],
       latestVersion: 0,
       relay: "lan",

@@ -51,7 +51,7 @@ class Reader {
     return Array.isArray(value) ? value : this.fail(`\`${name}\` must be an array`);
   }
 
-  version(value: unknown, name: string): number {
+  wholeNumber(value: unknown, name: string): number {
     return isVersion(value) ? value : this.fail(`\`${name}\` must be a non-negative safe integer`);
   }
 
@@ -85,23 +85,26 @@ const rejectionOf = (entry: Fields, eventId: string | null, reason: string): Rej
 
 const present = <T>(value: T | null): value is T => value !== null;
 
+/**
+ * Only a push answer settles outbox rows: a gateway's page, {} or an empty body
+ * must never count as the cloud having taken a sale. "applied", "duplicates"
+ * and "latestVersion" are required, "rejected" is an array when present.
+ */
 export function readPushAnswer(path: string, body: unknown): PushAnswer {
   const read = new Reader(path);
   const fields = read.object(body);
   return {
-    applied: typeof fields.applied === "number" ? fields.applied : 0,
-    duplicates: Array.isArray(fields.duplicates)
-      ? fields.duplicates.filter((d): d is string => typeof d === "string")
-      : [],
-    latestVersion: read.version(fields.latestVersion, "latestVersion"),
-    rejected: Array.isArray(fields.rejected) ? fields.rejected.map(pushRejection).filter(present) : [],
+    applied: read.wholeNumber(fields.applied, "applied"),
+    duplicates: read.array(fields.duplicates, "duplicates").filter((d): d is string => typeof d === "string"),
+    latestVersion: read.wholeNumber(fields.latestVersion, "latestVersion"),
+    rejected: fields.rejected === undefined ? [] : read.array(fields.rejected, "rejected").map(pushRejection).filter(present),
   };
 }
 
 function pulledEvent(read: Reader, entry: unknown): PulledEvent {
   const fields = isPlainObject(entry) ? entry : {};
   const eventId = read.name(fields.eventId, "events[].eventId");
-  const version = read.version(fields.version, "events[].version");
+  const version = read.wholeNumber(fields.version, "events[].version");
   const tableName = read.name(fields.tableName, "events[].tableName");
   const action = fields.action;
   if (!isSyncAction(action)) read.fail(`unknown action \`${String(action)}\``);
@@ -123,7 +126,7 @@ export function readPullAnswer(path: string, body: unknown): PullAnswer {
   const events = read.array(fields.events, "events").map((entry) => pulledEvent(read, entry));
   return {
     events,
-    latestVersion: read.version(fields.latestVersion, "latestVersion"),
+    latestVersion: read.wholeNumber(fields.latestVersion, "latestVersion"),
     hasMore: fields.hasMore === true,
     resyncRequired: fields.resyncRequired === true,
   };
@@ -132,7 +135,7 @@ export function readPullAnswer(path: string, body: unknown): PullAnswer {
 export function readManifest(path: string, body: unknown): Manifest {
   const read = new Reader(path);
   const fields = read.object(body);
-  const version = read.version(fields.version, "version");
+  const version = read.wholeNumber(fields.version, "version");
   const tables = read.array(fields.tables, "tables").map((entry) => {
     const table = isPlainObject(entry) ? entry : {};
     return {
@@ -147,7 +150,7 @@ export function readSnapshotPage(path: string, body: unknown): SnapshotPage {
   const read = new Reader(path);
   const fields = read.object(body);
   return {
-    version: read.version(fields.version, "version"),
+    version: read.wholeNumber(fields.version, "version"),
     table: read.name(fields.table, "table"),
     rows: read.array(fields.rows, "rows").filter(isPlainObject),
     hasMore: fields.hasMore === true,

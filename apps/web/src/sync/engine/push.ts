@@ -1,9 +1,10 @@
 // Pushes the outbox in batches. A batch the cloud refuses whole is narrowed
 // until the refused events are found; those are kept aside for this engine.
 import { attachAttestations } from "../attestations";
-import { SyncRejectedError } from "../errors";
+import { SyncContractError, SyncRejectedError } from "../errors";
 import type { PushEvent, Rejection } from "../events";
 import { pushEventFromOutboxRow } from "../outbox-events";
+import { accountForPush } from "../push-account";
 import type { CycleContext } from "./cycle-context";
 import { nextBatchSize, noteAcceptedSize, noteRefusedSize } from "./push-limit";
 import type { RefusedEvent } from "./status";
@@ -11,6 +12,7 @@ import type { RefusedEvent } from "./status";
 export const MAX_LISTED = 1000;
 const RECEIPTS_TABLE = "stock_transfer_receipts";
 const NO_REASON = "the server refused this event without naming a reason";
+const PUSH_PATH = "/api/sync/push";
 
 export interface PushOutcome {
   pushed: number;
@@ -103,16 +105,16 @@ export async function pushOutbox(ctx: CycleContext): Promise<PushOutcome> {
       }
       continue;
     }
-    const inBatch = new Set(batch.map((e) => e.eventId));
-    const rejected = answer.rejected.filter((r): r is Rejection & { eventId: string } => r.eventId !== null && inBatch.has(r.eventId));
-    await ctx.store.clearOutbox([...inBatch]);
+    const { settled, rejected } = accountForPush(batch, answer);
+    if (settled.length === 0) throw new SyncContractError(PUSH_PATH, `the push answer accounts for none of the ${batch.length} events sent`);
+    await ctx.store.clearOutbox(settled);
     if (rejected.length > 0) {
       ctx.noteRefused(rejected);
       const receipts = rejected.filter((r) => r.tableName === RECEIPTS_TABLE).map((r) => r.rowUid);
       if (receipts.length > 0) await ctx.store.holdRefusedReceipts(receipts);
     }
     noteAcceptedSize(ctx.limit, batch.length);
-    outcome.pushed += batch.length - rejected.length;
+    outcome.pushed += settled.length - rejected.length;
   }
   outcome.more = (await ctx.store.listOutbox(MAX_LISTED + ctx.quarantine.size + ctx.unsendable.size)).some(
     (row) => !ctx.quarantine.has(row.uid) && !ctx.unsendable.has(row.uid),
