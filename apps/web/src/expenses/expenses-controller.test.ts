@@ -4,6 +4,7 @@ import { freshShopDatabase } from "../local-db/testing/shop-fixture";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { expenseTotals } from "./expense-totals";
 import { createExpensesController, type ExpenseInput } from "./expenses-controller";
+import { OPEN_GUARD } from "../staff/guard-testing";
 
 const SHOP = "shop-1";
 const input = (more: Partial<ExpenseInput> = {}): ExpenseInput => ({
@@ -46,6 +47,7 @@ describe.skipIf(!(await replicaDoorsReady()))("the expenses controller through t
     const controller = createExpensesController({
       db,
       context,
+      guard: OPEN_GUARD,
       currency: "SAR",
       recordExpense: (expense) => recordExpense(db, context, expense),
       currentShift: async () => shift,
