@@ -48,12 +48,14 @@ export const explainDenied = (error: unknown): DeniedMessage | null =>
 
 /**
  * The object with each named (asynchronous) write asking the guard first: for repositories handed to screens
- * whole. A denied write rejects with RightDenied before it touches the database.
+ * whole. One action covers every member; a map names the writes and their actions, the other members pass.
+ * A denied write rejects with RightDenied before it touches the database.
  */
-export function guardWrites<T extends object>(target: T, actions: { readonly [K in keyof T]?: WriteAction }, guard: WriteGuard): T {
+export function guardWrites<T extends object>(target: T, actions: WriteAction | { readonly [K in keyof T]?: WriteAction }, guard: WriteGuard): T {
   const wrapped = { ...target };
-  for (const name of Object.keys(actions) as (keyof T)[]) {
-    const action = actions[name]!;
+  const names = (typeof actions === "string" ? Object.keys(target) : Object.keys(actions)) as (keyof T)[];
+  for (const name of names) {
+    const action = typeof actions === "string" ? actions : actions[name]!;
     const write = target[name] as (...args: unknown[]) => unknown;
     wrapped[name] = (async (...args: unknown[]) => {
       guard.require(action);
