@@ -1,9 +1,11 @@
 // The branches route: this shop's branches over its database, and the cloud's device list when online.
 import { useMemo } from "react";
 import { useShop } from "../../app/shop/shop-context";
+import { useWriteGuard } from "../../app/use-staff-rights";
 import { useSession } from "../../cloud/session/session-provider";
 import { newUlid } from "../../common/ulid";
 import { createBranchesController } from "../../staff/branches/branches-controller";
+import { guardWrites } from "../../staff/guard";
 import { useNotifyLocalChange } from "../../sync/ui/sync-context";
 import { BranchesView } from "./branches-view";
 
@@ -11,9 +13,10 @@ export default function BranchesScreen() {
   const { handle, tenantId, deviceId } = useShop();
   const { state, client } = useSession();
   const notifyLocalChange = useNotifyLocalChange();
+  const guard = useWriteGuard();
   const controller = useMemo(
     () =>
-      createBranchesController({
+      guardWrites(createBranchesController({
         db: handle.driver,
         tenantId,
         deviceId,
@@ -22,8 +25,8 @@ export default function BranchesScreen() {
         newUid: () => newUlid(),
         cloudDevices: async () => (await client.branches.devices()).devices.filter((d) => !d.revoked).map((d) => d.uid),
         afterWrite: notifyLocalChange,
-      }),
-    [handle, tenantId, deviceId, state.accountUid, client, notifyLocalChange],
+      }), { save: "editBranches", archive: "editBranches", bind: "editBranches", assign: "editStaff" }, guard),
+    [handle, tenantId, deviceId, state.accountUid, client, notifyLocalChange, guard],
   );
   return <BranchesView controller={controller} />;
 }

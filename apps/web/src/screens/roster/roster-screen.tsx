@@ -3,7 +3,9 @@ import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useTab } from "../../app/routes/use-route";
 import { useShop } from "../../app/shop/shop-context";
+import { useWriteGuard } from "../../app/use-staff-rights";
 import { newUlid } from "../../common/ulid";
+import { guardWrites } from "../../staff/guard";
 import { createRosterController } from "../../staff/roster/roster-controller";
 import { useNotifyLocalChange } from "../../sync/ui/sync-context";
 import { mainBranchChoice } from "../settings/main-branch";
@@ -18,17 +20,18 @@ export default function RosterScreen() {
   const { handle, tenantId } = useShop();
   const notifyLocalChange = useNotifyLocalChange();
   const [tab, setTab] = useTab("roster", TABS, "week");
+  const guard = useWriteGuard();
   const controller = useMemo(
     () =>
-      createRosterController({
+      guardWrites(createRosterController({
         db: handle.driver,
         tenantId,
         now: () => new Date().toISOString(),
         newUid: () => newUlid(),
         mainBranch: mainBranchChoice(tenantId),
         afterWrite: notifyLocalChange,
-      }),
-    [handle, tenantId, notifyLocalChange],
+      }), { saveWeek: "editRoster" }, guard),
+    [handle, tenantId, notifyLocalChange, guard],
   );
   const [loaded, reload] = useLoad(controller.load);
   const [branch, setBranch] = useState("");

@@ -49,6 +49,8 @@ import { StaffSection } from "./staff-section";
 import { createStoreController } from "./store-controller";
 import { StoreSection } from "./store-section";
 import { mainBranchChoice } from "./main-branch";
+import { useWriteGuard } from "../../app/use-staff-rights";
+import { guardWrites } from "../../staff/guard";
 
 const VERSION = (import.meta.env.VITE_WENDRILO_VERSION as string | undefined) ?? "dev";
 const lanPort = () => loadLanHubPort();
@@ -65,6 +67,7 @@ export default function SettingsScreen() {
   const lastSynced = useRef<number | null>(null);
   lastSynced.current = sync.status.lastSyncedAt;
   const notifyLocalChange = useNotifyLocalChange();
+  const guard = useWriteGuard();
   const stores = useMemo(() => browserStores(), []);
   const facts = readShopFacts(stores.local, tenantId);
   const country = facts?.country ?? null;
@@ -87,7 +90,7 @@ export default function SettingsScreen() {
       return live.length > 0 ? live : [mainBranchChoice(tenantId)];
     };
     const rights = staffRights(staff, { tenantId });
-    const payroll: PayrollModel = {
+    const payroll: PayrollModel = guardWrites<PayrollModel>({
       currency,
       load: async () => {
         const today = localDate();
@@ -97,7 +100,7 @@ export default function SettingsScreen() {
       setTerms: (staffUid, terms) => sent(setPayTerms({ ...write, deviceId, actorUid: staff?.uid ?? null, currency }, staffUid, terms)),
       pay: (payment) => sent(recordPayment({ ...write, deviceId, actorUid: staff?.uid ?? null, currency }, payment)),
       today: () => localDate(),
-    };
+    }, { setTerms: "payPayroll", pay: "payPayroll" }, guard);
     const activity = createActivityModel({
       ...write,
       actorUid: staff?.uid ?? null,
@@ -116,12 +119,21 @@ export default function SettingsScreen() {
       lastSync: lastSynced.current === null ? null : new Date(lastSynced.current).toISOString(),
     });
     return {
-      store: createStoreController({ ...write, accountCountry: country }),
-      staff: {
-        load: async () => ({ members: await listStaffMembers(db, tenantId), branches: await branchChoices() }),
-        save: (uid: string | null, form: Parameters<typeof saveStaffMember>[2]) => sent(saveStaffMember(write, uid, form)),
-      },
-      scale: { load: () => readScaleLayouts(db, tenantId), save: (layouts: Parameters<typeof saveScaleLayouts>[1]) => sent(saveScaleLayouts(write, layouts)) },
+      // The shop's settings, staff and pay are written only with their rights, whatever the screen shows.
+      store: guardWrites(createStoreController({ ...write, accountCountry: country }), { save: "editSettings" }, guard),
+      staff: guardWrites(
+        {
+          load: async () => ({ members: await listStaffMembers(db, tenantId), branches: await branchChoices() }),
+          save: (uid: string | null, form: Parameters<typeof saveStaffMember>[2]) => sent(saveStaffMember(write, uid, form)),
+        },
+        { save: "editStaff" },
+        guard,
+      ),
+      scale: guardWrites(
+        { load: () => readScaleLayouts(db, tenantId), save: (layouts: Parameters<typeof saveScaleLayouts>[1]) => sent(saveScaleLayouts(write, layouts)) },
+        { save: "editSettings" },
+        guard,
+      ),
       cashier: {
         load: () => readCashierPreferences(db),
         save: (value: Parameters<typeof writeCashierPreferences>[1]) => writeCashierPreferences(db, value),
@@ -137,7 +149,7 @@ export default function SettingsScreen() {
       eta: settingsEta(session.client),
       about,
       members: () => listStaffMembers(db, tenantId),
-      staffAuth: createStaffAuthController({
+      staffAuth: guardWrites(createStaffAuthController({
         ports: {
           settings: () => session.client.staffAuth.settings(),
           saveSettings: (body) => session.client.staffAuth.saveSettings(body),
@@ -147,9 +159,9 @@ export default function SettingsScreen() {
         replica: db,
         tenantUid: tenantId,
         activeStaffUids: async () => (await session.client.branches.staff()).staff.map((s) => s.staffUid),
-      }),
+      }), { save: "editStaff", setPin: "editStaff" }, guard),
       receipt: runtime
-        ? createReceiptSettingsController({
+        ? guardWrites(createReceiptSettingsController({
             db,
             tenantId,
             capabilities: runtime.capabilities,
@@ -157,10 +169,10 @@ export default function SettingsScreen() {
             currentPrinter: runtime.currentPrinter,
             now,
             newUid: () => newUlid(),
-          })
+          }), { save: "editSettings", choosePrinter: "editSettings" }, guard)
         : null,
       devices: runtime
-        ? createDevicesController({
+        ? guardWrites(createDevicesController({
             db,
             tenantId,
             rawPrinting: runtime.capabilities.rawPrinting,
@@ -168,10 +180,10 @@ export default function SettingsScreen() {
             currentPrinter: runtime.currentPrinter,
             paperWidthMm: async () => paperWidthMm(readReceiptSettings(await readStoreSettings(db, tenantId)).paper),
             now: () => new Date(),
-          })
+          }), { setKitchen: "editSettings" }, guard)
         : null,
     };
-  }, [handle, tenantId, deviceId, staff, country, currency, session.client, runtime, notifyLocalChange, stores, offlineLock]);
+  }, [handle, tenantId, deviceId, staff, country, currency, session.client, runtime, notifyLocalChange, stores, offlineLock, guard]);
 
   const render = (name: SectionName): ReactNode => {
     switch (name) {
