@@ -5,7 +5,6 @@ import { useWriteGuard } from "../../app/use-staff-rights";
 import { useSession } from "../../cloud/session/session-provider";
 import { newUlid } from "../../common/ulid";
 import { createBranchesController } from "../../staff/branches/branches-controller";
-import { guardWrites } from "../../staff/guard";
 import { useNotifyLocalChange } from "../../sync/ui/sync-context";
 import { BranchesView } from "./branches-view";
 
@@ -16,7 +15,7 @@ export default function BranchesScreen() {
   const guard = useWriteGuard();
   const controller = useMemo(
     () =>
-      guardWrites(createBranchesController({
+      createBranchesController({
         db: handle.driver,
         tenantId,
         deviceId,
@@ -24,8 +23,9 @@ export default function BranchesScreen() {
         now: () => new Date().toISOString(),
         newUid: () => newUlid(),
         cloudDevices: async () => (await client.branches.devices()).devices.filter((d) => !d.revoked).map((d) => d.uid),
+        guard,
         afterWrite: notifyLocalChange,
-      }), { save: "editBranches", archive: "editBranches", bind: "editBranches", assign: "editStaff" }, guard),
+      }),
     [handle, tenantId, deviceId, state.accountUid, client, notifyLocalChange, guard],
   );
   return <BranchesView controller={controller} />;

@@ -5,7 +5,6 @@ import { useTab } from "../../app/routes/use-route";
 import { useShop } from "../../app/shop/shop-context";
 import { useWriteGuard } from "../../app/use-staff-rights";
 import { newUlid } from "../../common/ulid";
-import { guardWrites } from "../../staff/guard";
 import { createRosterController } from "../../staff/roster/roster-controller";
 import { useNotifyLocalChange } from "../../sync/ui/sync-context";
 import { mainBranchChoice } from "../settings/main-branch";
@@ -23,14 +22,15 @@ export default function RosterScreen() {
   const guard = useWriteGuard();
   const controller = useMemo(
     () =>
-      guardWrites(createRosterController({
+      createRosterController({
         db: handle.driver,
         tenantId,
         now: () => new Date().toISOString(),
         newUid: () => newUlid(),
         mainBranch: mainBranchChoice(tenantId),
+        guard,
         afterWrite: notifyLocalChange,
-      }), { saveWeek: "editRoster" }, guard),
+      }),
     [handle, tenantId, notifyLocalChange, guard],
   );
   const [loaded, reload] = useLoad(controller.load);

@@ -78,7 +78,7 @@ export default function SettingsScreen() {
   const models = useMemo(() => {
     const db = handle.driver;
     const now = () => new Date().toISOString();
-    const write = { db, tenantId, now, newUid: () => newUlid() };
+    const write = { db, tenantId, now, newUid: () => newUlid(), guard };
     // Every write is a local change the sync engine should send.
     const sent = async <T,>(work: Promise<T>): Promise<T> => {
       const result = await work;
@@ -90,7 +90,7 @@ export default function SettingsScreen() {
       return live.length > 0 ? live : [mainBranchChoice(tenantId)];
     };
     const rights = staffRights(staff, { tenantId });
-    const payroll: PayrollModel = guardWrites<PayrollModel>({
+    const payroll: PayrollModel = {
       currency,
       load: async () => {
         const today = localDate();
@@ -100,7 +100,7 @@ export default function SettingsScreen() {
       setTerms: (staffUid, terms) => sent(setPayTerms({ ...write, deviceId, actorUid: staff?.uid ?? null, currency }, staffUid, terms)),
       pay: (payment) => sent(recordPayment({ ...write, deviceId, actorUid: staff?.uid ?? null, currency }, payment)),
       today: () => localDate(),
-    }, { setTerms: "payPayroll", pay: "payPayroll" }, guard);
+    };
     const activity = createActivityModel({
       ...write,
       actorUid: staff?.uid ?? null,
@@ -119,21 +119,12 @@ export default function SettingsScreen() {
       lastSync: lastSynced.current === null ? null : new Date(lastSynced.current).toISOString(),
     });
     return {
-      // The shop's settings, staff and pay are written only with their rights, whatever the screen shows.
-      store: guardWrites(createStoreController({ ...write, accountCountry: country }), { save: "editSettings" }, guard),
-      staff: guardWrites(
-        {
-          load: async () => ({ members: await listStaffMembers(db, tenantId), branches: await branchChoices() }),
-          save: (uid: string | null, form: Parameters<typeof saveStaffMember>[2]) => sent(saveStaffMember(write, uid, form)),
-        },
-        { save: "editStaff" },
-        guard,
-      ),
-      scale: guardWrites(
-        { load: () => readScaleLayouts(db, tenantId), save: (layouts: Parameters<typeof saveScaleLayouts>[1]) => sent(saveScaleLayouts(write, layouts)) },
-        { save: "editSettings" },
-        guard,
-      ),
+      store: createStoreController({ ...write, accountCountry: country }),
+      staff: {
+        load: async () => ({ members: await listStaffMembers(db, tenantId), branches: await branchChoices() }),
+        save: (uid: string | null, form: Parameters<typeof saveStaffMember>[2]) => sent(saveStaffMember(write, uid, form)),
+      },
+      scale: { load: () => readScaleLayouts(db, tenantId), save: (layouts: Parameters<typeof saveScaleLayouts>[1]) => sent(saveScaleLayouts(write, layouts)) },
       cashier: {
         load: () => readCashierPreferences(db),
         save: (value: Parameters<typeof writeCashierPreferences>[1]) => writeCashierPreferences(db, value),
@@ -149,6 +140,7 @@ export default function SettingsScreen() {
       eta: settingsEta(session.client),
       about,
       members: () => listStaffMembers(db, tenantId),
+      // The sign-in settings and the printers are the cloud's and the device's: their writes are guarded here.
       staffAuth: guardWrites(createStaffAuthController({
         ports: {
           settings: () => session.client.staffAuth.settings(),
