@@ -41,10 +41,8 @@ export function writeGuard(actor: () => Actor, now: () => Date = () => new Date(
   };
 }
 
-/** The controller's message for a refused write: what a `WriteSteps.explain` answers. */
+/** A controller's message for a write refused for want of its right. */
 export type DeniedMessage = { readonly kind: "denied"; readonly action: WriteAction };
-export const explainDenied = (error: unknown): DeniedMessage | null =>
-  error instanceof RightDenied ? { kind: "denied", action: error.action } : null;
 
 /**
  * The object with each named (asynchronous) write asking the guard first: for repositories handed to screens
