@@ -4,7 +4,8 @@ the cloud stand-in goes down, and the PIN still opens the till, marked as
 signed in offline; a wrong PIN shows the attempts left; signing out writes the
 session's end; once the cloud is back the journal rows, the offline session
 and its end reach the stand-in; someone who never signed in on this till is
-told so."""
+told so. Online, the server counts wrong PINs down and then locks the pad, as
+the shop's sign-in settings say (5 attempts, then 5 minutes)."""
 
 import time
 import unittest
@@ -67,6 +68,19 @@ class OfflineSignInTest(TillTestCase):
         self.assertEqual([(s["uid"], s["ended_reason"]) for s in ended], [(opened[0]["uid"], "logout")])
         pushes = [r["body"] for r in self.cloud.call("GET", "/__double/requests")["requests"] if r["path"] == "/api/sync/push"]
         self.assertNotIn("2468", str(pushes))
+
+    def test_wrong_pins_lock_the_cashier_out_as_the_settings_say(self):
+        self.to_lock_screen()
+        for left in (4, 3, 2, 1):
+            self.sign_in("كاشير", "1111")
+            self.till.wait_text("الرمز السري غير صحيح.")
+            self.till.wait_text(f"المحاولات المتبقية قبل قفل الدخول: {left}")
+        self.sign_in("كاشير", "1111")
+        self.till.wait_text("الدخول مقفل. حاول مرة أخرى بعد 5 دقيقة.")
+        self.till.wait("return document.querySelector('.wn-pin-countdown') !== null")
+        # The pad takes no PIN while locked, the right one included.
+        self.assertTrue(self.till.run("return document.querySelector('.wn-pin-pad input').readOnly"))
+        self.assertEqual(self.till.run("return document.querySelectorAll('nav').length"), 0)
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { createShopRepository } from "../local-db/repository/shop-repository";
 import { freshShopDatabase, insertRows } from "../local-db/testing/shop-fixture";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
+import { OPEN_GUARD } from "../staff/guard-testing";
 import { PAGE, createCatalogueController } from "./catalogue-controller";
 
 const SHOP = "shop-1";
@@ -24,6 +25,7 @@ describe.skipIf(!(await replicaDoorsReady()))("the catalogue reaches every produ
       db,
       repo: createShopRepository(db, { tenantId: SHOP, deviceId: "till-1" }),
       context: { tenantId: SHOP, deviceId: "till-1", staffUid: "owner-1" },
+      guard: OPEN_GUARD,
     });
     await controller.refresh();
     return controller;

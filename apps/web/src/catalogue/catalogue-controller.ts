@@ -9,6 +9,8 @@ import { searchProducts, searchProductsCounted } from "../local-db/repository/se
 import type { StoreWriteContext } from "../local-db/repository/store-writes";
 import type { Row, StatementDriver } from "../local-db/statement-driver";
 import { categoryTree, type TreeCategory } from "./category-tree";
+import type { WriteAction } from "../staff/actions";
+import { guarded, type DeniedMessage, type WriteGuard } from "../staff/guard";
 
 export interface ProductListItem {
   readonly row: Row;
@@ -26,7 +28,8 @@ export type CatalogueMessage =
   | { readonly kind: "saved" | "deleted" | "categorySaved" }
   | { readonly kind: "refused"; readonly refusal: ProductRefusal }
   | { readonly kind: "categoryRefused"; readonly refusal: CategoryRefusal }
-  | { readonly kind: "failed" };
+  | { readonly kind: "failed" }
+  | DeniedMessage;
 
 export interface CatalogueState {
   readonly status: "loading" | "ready" | "failed";
@@ -46,6 +49,7 @@ export interface CatalogueDeps {
   readonly db: StatementDriver;
   readonly repo: Pick<ShopRepository, "getStockOnHandMany" | "listCategories" | "getProduct" | "listProductUnits">;
   readonly context: StoreWriteContext;
+  readonly guard: WriteGuard;
   /** Tells sync that a change waits in the outbox. */
   readonly onLocalChange?: () => void;
 }
@@ -95,7 +99,7 @@ export function createCatalogueController(deps: CatalogueDeps) {
     onLocalChange: deps.onLocalChange,
     refresh,
   };
-  const act = (write: () => Promise<CatalogueMessage>) => runWrite(state, steps, write);
+  const act = (action: WriteAction, write: () => Promise<CatalogueMessage>) => runWrite(state, steps, () => guarded(deps.guard, action, write));
 
   return {
     getState: () => state.get(),
@@ -135,21 +139,21 @@ export function createCatalogueController(deps: CatalogueDeps) {
       }
     },
     save: (draft: ProductDraft) =>
-      act(async () => {
+      act("editCatalogue", async () => {
         const result = await saveProduct(db, context, draft);
         if (!result.ok) return { kind: "refused", refusal: result.refusal };
         state.set({ editing: null });
         return { kind: "saved" };
       }),
     remove: (uid: string) =>
-      act(async () => {
+      act("editCatalogue", async () => {
         const result = await deleteProduct(db, context, uid);
         if (!result.ok) return { kind: "refused", refusal: result.refusal };
         state.set({ editing: null });
         return { kind: "deleted" };
       }),
     saveCategory: (draft: CategoryDraft) =>
-      act(async () => {
+      act("editCategories", async () => {
         const result = await saveCategory(db, context, draft);
         return result.ok ? { kind: "categorySaved" } : { kind: "categoryRefused", refusal: result.refusal };
       }),

@@ -2,6 +2,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { freshShopDatabase, insertRows } from "../local-db/testing/shop-fixture";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { createCustomersController } from "./customers-controller";
+import { OPEN_GUARD } from "../staff/guard-testing";
 
 const SHOP = "shop-1";
 
@@ -31,6 +32,7 @@ describe.skipIf(!(await replicaDoorsReady()))("the customers controller through 
     const controller = createCustomersController({
       db,
       context: { tenantId: SHOP, deviceId: "till-1", staffUid: "st-1" },
+      guard: OPEN_GUARD,
       currency: "SAR",
       currentShift: async () => shift,
       onLocalChange: () => changes++,

@@ -16,6 +16,8 @@ import {
 import type { StoreWriteContext } from "../local-db/repository/store-writes";
 import type { Row, StatementDriver } from "../local-db/statement-driver";
 import type { Currency } from "../common/money";
+import type { WriteAction } from "../staff/actions";
+import { guarded, type DeniedMessage, type WriteGuard } from "../staff/guard";
 
 export interface CustomerItem {
   readonly row: Row;
@@ -27,7 +29,8 @@ export type CustomersMessage =
   | { readonly kind: "saved" }
   | { readonly kind: "paid"; readonly voucherNumber: string }
   | { readonly kind: "refused"; readonly refusal: CustomerRefusal | "NO_OPEN_SHIFT" }
-  | { readonly kind: "failed" };
+  | { readonly kind: "failed" }
+  | DeniedMessage;
 
 export interface CustomersState {
   readonly status: "loading" | "ready" | "failed";
@@ -45,6 +48,7 @@ export interface CustomersState {
 export interface CustomersDeps {
   readonly db: StatementDriver;
   readonly context: StoreWriteContext;
+  readonly guard: WriteGuard;
   readonly currency: Currency;
   /** This till's open shift: a cash payment goes into its drawer. */
   readonly currentShift: () => Promise<string | null>;
@@ -103,7 +107,7 @@ export function createCustomersController(deps: CustomersDeps) {
     onLocalChange: deps.onLocalChange,
     refresh,
   };
-  const act = (write: () => Promise<CustomersMessage>) => runWrite(state, steps, write);
+  const act = (action: WriteAction, write: () => Promise<CustomersMessage>) => runWrite(state, steps, () => guarded(deps.guard, action, write));
 
   return {
     getState: () => state.get(),
@@ -123,7 +127,7 @@ export function createCustomersController(deps: CustomersDeps) {
     startNew: () => state.set({ open: { item: null, invoices: [] }, message: null }),
     close: () => state.set({ open: null }),
     save: (draft: CustomerDraft) =>
-      act(async () => {
+      act("manageCustomers", async () => {
         const result = await saveCustomer(db, context, draft);
         if (!result.ok) return { kind: "refused", refusal: result.refusal };
         if (!draft.uid) state.set({ open: null });
@@ -131,7 +135,7 @@ export function createCustomersController(deps: CustomersDeps) {
       }),
     /** A payment on account; in cash it needs this till's open shift, whose drawer takes it. */
     takePayment: (customerUid: string, amount: number, paymentMethod: string) =>
-      act(async () => {
+      act("takeCustomerPayment", async () => {
         const shiftUid = await deps.currentShift();
         if (paymentMethod === "cash" && shiftUid === null) return { kind: "refused", refusal: "NO_OPEN_SHIFT" };
         const result = await recordCustomerPayment(db, context, {

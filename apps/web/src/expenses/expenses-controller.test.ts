@@ -5,6 +5,7 @@ import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import type { Row } from "../local-db/statement-driver";
 import { expenseTotals } from "./expense-totals";
 import { PAGE, createExpensesController, type ExpenseInput } from "./expenses-controller";
+import { OPEN_GUARD } from "../staff/guard-testing";
 
 const SHOP = "shop-1";
 const input = (more: Partial<ExpenseInput> = {}): ExpenseInput => ({
@@ -43,6 +44,7 @@ describe.skipIf(!(await replicaDoorsReady()))("the expenses controller through t
     const controller = createExpensesController({
       db,
       context,
+      guard: OPEN_GUARD,
       currency: "SAR",
       recordExpense: (expense) => recordExpense(db, context, expense),
       currentShift: async () => shift,

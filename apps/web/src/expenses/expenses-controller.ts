@@ -9,6 +9,7 @@ import { softDeleteRow, type StoreWriteContext } from "../local-db/repository/st
 import type { Row, StatementDriver } from "../local-db/statement-driver";
 import type { Currency } from "../common/money";
 import { NO_EXPENSES, expenseTotals, type ExpenseTotals } from "./expense-totals";
+import { guarded, type DeniedMessage, type WriteGuard } from "../staff/guard";
 
 export interface ExpenseInput {
   readonly title: string;
@@ -28,7 +29,8 @@ export const fromDrawerByDefault = (paymentMethod: string): boolean => paymentMe
 export type ExpensesMessage =
   | { readonly kind: "recorded" | "updated" | "deleted" }
   | { readonly kind: "refused"; readonly reason: "NO_OPEN_SHIFT" | "INVALID" | "NOT_FOUND" }
-  | { readonly kind: "failed" };
+  | { readonly kind: "failed" }
+  | DeniedMessage;
 
 export interface ExpensesState {
   readonly status: "loading" | "ready" | "failed";
@@ -44,6 +46,7 @@ export interface ExpensesState {
 export interface ExpensesDeps {
   readonly db: StatementDriver;
   readonly context: StoreWriteContext;
+  readonly guard: WriteGuard;
   readonly currency: Currency;
   readonly recordExpense: (expense: ExpenseRequest) => Promise<{ uid: string }>;
   readonly currentShift: () => Promise<string | null>;
@@ -91,7 +94,8 @@ export function createExpensesController(deps: ExpensesDeps) {
     onLocalChange: deps.onLocalChange,
     refresh,
   };
-  const act = (write: () => Promise<ExpensesMessage>) => runWrite(state, steps, write);
+  // Recording, changing and deleting an expense all need the one right.
+  const act = (write: () => Promise<ExpensesMessage>) => runWrite(state, steps, () => guarded(deps.guard, "recordExpenses", write));
 
   const request = (input: ExpenseInput): ExpenseRequest => ({
     title: input.title,

@@ -18,11 +18,13 @@ import {
   type PromotionRefusal,
   type RuleDraft,
 } from "./promotion-writes";
+import { guarded, type DeniedMessage, type WriteGuard } from "../staff/guard";
 
 export type PromotionsMessage =
   | { readonly kind: "saved" | "deleted" }
   | { readonly kind: "refused"; readonly refusal: PromotionRefusal }
-  | { readonly kind: "failed" };
+  | { readonly kind: "failed" }
+  | DeniedMessage;
 
 export interface PromotionsState {
   readonly status: "loading" | "ready" | "failed";
@@ -36,6 +38,7 @@ export interface PromotionsState {
 export interface PromotionsDeps {
   readonly db: StatementDriver;
   readonly context: StoreWriteContext;
+  readonly guard: WriteGuard;
   /** The shop's country as the account knows it, for the settings' defaults. */
   readonly country: string | null;
   readonly onLocalChange?: () => void;
@@ -83,7 +86,8 @@ export function createPromotionsController(deps: PromotionsDeps) {
     onLocalChange: deps.onLocalChange,
     refresh,
   };
-  const act = (write: () => Promise<PromotionsMessage>) => runWrite(state, steps, write);
+  // Offers, coupons and the loyalty scheme all need the one right.
+  const act = (write: () => Promise<PromotionsMessage>) => runWrite(state, steps, () => guarded(deps.guard, "editPromotions", write));
 
   const saved = (result: { ok: true } | { ok: false; refusal: PromotionRefusal }): PromotionsMessage =>
     result.ok ? { kind: "saved" } : { kind: "refused", refusal: result.refusal };

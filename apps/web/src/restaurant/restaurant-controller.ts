@@ -13,13 +13,15 @@ import type { RestaurantRepository } from "./restaurant-repository";
 import type { LinePart } from "./repository/register";
 import type { FloorTable, ModifierGroup, TableInput } from "./repository/tables";
 import type { TableOrder } from "./rows";
+import { RightDenied, type DeniedMessage } from "../staff/guard";
 
 export type RestaurantMessage =
   | { readonly kind: "refused"; readonly code: string }
   | { readonly kind: "failed" }
   | { readonly kind: "done"; readonly what: string }
   | { readonly kind: "kitchen"; readonly code: KitchenErrorCode; readonly stationName: string | null; readonly printedLines: number }
-  | { readonly kind: "savedWithoutKitchen"; readonly code: KitchenErrorCode };
+  | { readonly kind: "savedWithoutKitchen"; readonly code: KitchenErrorCode }
+  | DeniedMessage;
 
 export interface RestaurantState {
   readonly status: "loading" | "ready" | "failed";
@@ -86,6 +88,7 @@ export function createRestaurantController(deps: RestaurantDeps) {
       deps.onLocalChange?.();
     } catch (error) {
       if (isRestaurantRefusal(error)) message = { kind: "refused", code: error.code };
+      else if (error instanceof RightDenied) message = { kind: "denied", action: error.action };
       else if (error instanceof KitchenError) message = kitchenMessage(error);
       else {
         logWarning("a restaurant operation failed", error);

@@ -8,6 +8,7 @@ import { newUlid } from "../common/ulid";
 import type { ExpiredBatch } from "../local-db/repository/batches";
 import type { ShopRepository } from "../local-db/repository/shop-repository";
 import type { Row, StatementDriver } from "../local-db/statement-driver";
+import { actionRights } from "../staff/actions";
 import { staffRights } from "../staff/rights";
 import { afterPaint as afterNextPaint, type AfterPaint } from "./after-paint";
 import { createCatalogueEntry, type Entry } from "./catalogue-entry";
@@ -471,6 +472,7 @@ export function createSellingController<S>(deps: SellingDeps<S>) {
     };
     const sold = state.cart;
     if (sold.lines.length === 0) return refuse({ key: "errors.emptyCart" });
+    if (!actionRights(staff, { tenantId, now: now(), extraPermissions: staff?.extraPermissions }).sell) return refuse({ key: "denied.sell" });
     if (sold.lines.some((line) => line.priceTypedByHand)) await readStaffRoles();
     const approval = approvalOf(sold);
     if (approval.status === "waiting") {

@@ -4,6 +4,7 @@ import type { StatementDriver } from "../local-db/statement-driver";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { readRule } from "./rule-templates";
 import { createRulesController, type RulesDeps } from "./rules-controller";
+import { OPEN_GUARD } from "../staff/guard-testing";
 
 const TENANT = "shop-1";
 
@@ -13,6 +14,7 @@ async function rulesOver(db: StatementDriver, more: Partial<RulesDeps> = {}) {
     db,
     context: { tenantId: TENANT, deviceId: "till-1", staffUid: "st1", now: () => new Date("2024-05-01T10:00:00.000Z"), newId: () => `id${++n}` },
     describe: (template, label) => ({ sentence: `${template.trigger} ${label}`.trim(), language: "en" }),
+    guard: OPEN_GUARD,
     online: () => true,
     parseSentence: vi.fn(async () => ({ understood: false, rule: null, messageAr: "لم أفهم", messageEn: "Not understood" })),
     ...more,

@@ -8,6 +8,7 @@ import { listRuleRows, recentAlertRows } from "../local-db/repository/shop-rule-
 import { softDeleteRow, upsertRow, type StoreWriteContext } from "../local-db/repository/store-writes";
 import type { Row, StatementDriver } from "../local-db/statement-driver";
 import { readRule, templateColumns, type RuleTemplate, type WatchedKind } from "./rule-templates";
+import { guarded, type DeniedMessage, type WriteGuard } from "../staff/guard";
 
 /** A rule as the form gives it: numbers already read from what was typed, null where it was no number. */
 export type RuleDraft =
@@ -40,7 +41,8 @@ export type RuleRefusal = "NO_PRODUCT" | "SEVERAL_PRODUCTS" | "NO_CATEGORY" | "N
 export type RulesMessage =
   | { readonly kind: "saved" | "deleted" | "enabled" | "disabled" }
   | { readonly kind: "refused"; readonly reason: RuleRefusal }
-  | { readonly kind: "failed" };
+  | { readonly kind: "failed" }
+  | DeniedMessage;
 
 /** What a typed sentence became: a draft to review, or the cloud's words on why it is none. */
 export type ParsedSentence =
@@ -60,6 +62,7 @@ export interface RulesState {
 export interface RulesDeps {
   readonly db: StatementDriver;
   readonly context: StoreWriteContext;
+  readonly guard: WriteGuard;
   /** The rule in the words and language of the staff member making it. */
   readonly describe: (template: RuleTemplate, subjectLabel: string) => { sentence: string; language: string };
   readonly online: () => boolean;
@@ -144,7 +147,7 @@ export function createRulesController(deps: RulesDeps) {
     onLocalChange: deps.onLocalChange,
     refresh,
   };
-  const act = (write: () => Promise<RulesMessage>) => runWrite(state, steps, write);
+  const act = (write: () => Promise<RulesMessage>) => runWrite(state, steps, () => guarded(deps.guard, "editRules", write));
 
   /** The template a draft names, with the label of its subject; refuses what cannot be watched. */
   async function templateOf(draft: RuleDraft): Promise<{ template: RuleTemplate; label: string }> {

@@ -10,6 +10,7 @@ import { listStaffMembers, saveStaffMember } from "./members/staff-members";
 import { createRosterController } from "./roster/roster-controller";
 import { ROSTER_KEY, readRoster } from "./roster/roster-document";
 import { buildWeek, readNames, readOpeningHours, readShiftChanges } from "./roster/roster-setup";
+import { OPEN_GUARD } from "./guard-testing";
 
 const ready = await replicaDoorsReady();
 
@@ -24,7 +25,7 @@ describe.skipIf(!ready)("settings reach the cloud and the other tills", { timeou
   async function till() {
     const t = await tills.till();
     expect(await t.engine.sync("start")).toMatchObject({ ok: true });
-    const scope = { db: t.db, tenantId: h.demo.tenantUid, now: () => new Date().toISOString(), newUid: () => `01J${String(++ids).padStart(23, "0")}` };
+    const scope = { db: t.db, tenantId: h.demo.tenantUid, now: () => new Date().toISOString(), newUid: () => `01J${String(++ids).padStart(23, "0")}`, guard: OPEN_GUARD };
     return { ...t, scope, token: await h.tokenFor(t.deviceUid) };
   }
   const push = async (t: SyncTill) => expect(await t.engine.sync("local")).toMatchObject({ ok: true, error: null });

@@ -7,6 +7,7 @@ import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
 import { archiveBranch, bindDevice, listBranches, saveBranch } from "./branches/branches";
 import { listStaffMembers, saveStaffMember } from "./members/staff-members";
 import { owedNow, recordPayment, setPayTerms } from "./payroll/payroll";
+import { OPEN_GUARD } from "./guard-testing";
 
 const ready = await replicaDoorsReady();
 const SHOP = "shop-1";
@@ -15,7 +16,7 @@ describe.skipIf(!ready)("staff, branches and payroll writes", () => {
   let replicas: ReplicaDoors;
   let db: StatementDriver;
   let ids = 0;
-  const scope = () => ({ db, tenantId: SHOP, now: () => "2026-03-10T10:00:00.000Z", newUid: () => `01UID${String(++ids).padStart(21, "0")}` });
+  const scope = () => ({ db, tenantId: SHOP, now: () => "2026-03-10T10:00:00.000Z", newUid: () => `01UID${String(++ids).padStart(21, "0")}`, guard: OPEN_GUARD });
   beforeAll(() => {
     replicas = new ReplicaDoors();
   });

@@ -4,7 +4,8 @@ import { createStockRepository } from "../local-db/repository/stock-writes/repos
 import { freshShopDatabase } from "../local-db/testing/shop-fixture";
 import { context, seedProduct } from "../local-db/testing/stock-fixture";
 import { countAfterUndo, scanAmount } from "./scan-counter";
-import { stockRights } from "./stock-rights";
+import { guardOf } from "../staff/guard-testing";
+import { guardedStock } from "./guarded-stock";
 import { createStocktakeCounter } from "./stocktake-counter";
 import { lineVariance, sessionSummary } from "./variance";
 
@@ -33,10 +34,6 @@ describe("stocktake rules", () => {
     [13, { amount: 12, hadCount: false }, 1],
   ])("undoing from %s the step %j leaves %s", (counted, step, after) => expect(countAfterUndo(counted, { lineUid: "l", ...step })).toBe(after));
 
-  it("lets a cashier read stock but neither adjust nor count; a manager both", () => {
-    expect(stockRights({ role: "cashier" }, "shop-1")).toEqual({ updateInventory: false, createStocktake: false });
-    expect(stockRights({ role: "manager" }, "shop-1")).toEqual({ updateInventory: true, createStocktake: true });
-  });
 });
 
 describe.skipIf(!(await replicaDoorsReady()))("the scan counter through the real doors", () => {
@@ -51,7 +48,7 @@ describe.skipIf(!(await replicaDoorsReady()))("the scan counter through the real
     await seedProduct(db, { onHand: 10, barcode: "6281000000011" });
     const repo = createStockRepository(db, context());
     const session = await repo.startStocktake({ scope: { kind: "products", productUids: ["p1"] } });
-    const counter = createStocktakeCounter({ repo, sessionUid: session.uid, currency: "SAR", mayCount: true });
+    const counter = createStocktakeCounter({ repo, sessionUid: session.uid, currency: "SAR" });
     await counter.load();
     for (let i = 0; i < 8; i += 1) await counter.scan("6281000000011");
     await counter.scan("628100000001112");
@@ -68,11 +65,11 @@ describe.skipIf(!(await replicaDoorsReady()))("the scan counter through the real
     await seedProduct(db, { onHand: 10, barcode: "6281000000011" });
     const repo = createStockRepository(db, context());
     const session = await repo.startStocktake({ scope: { kind: "all" } });
-    const counter = createStocktakeCounter({ repo, sessionUid: session.uid, currency: "SAR", mayCount: false });
+    const counter = createStocktakeCounter({ repo: guardedStock(repo, guardOf("cashier", "shop-1")), sessionUid: session.uid, currency: "SAR" });
     await counter.load();
     await counter.scan("6281000000011");
-    expect(counter.getState().notice).toMatchObject({ kind: "failed", error: { code: "stock_not_allowed" } });
-    await expect(counter.post()).rejects.toThrow("createStocktake");
+    expect(counter.getState().notice).toMatchObject({ kind: "failed", error: { code: "right_denied", action: "countStock" } });
+    await expect(counter.post()).rejects.toThrow("countStock");
     expect(await db.all(`SELECT "counted_qty" FROM "stocktake_items"`)).toEqual([{ counted_qty: null }]);
   });
 });

@@ -4,7 +4,6 @@ import type { Currency } from "../common/money";
 import type { StockRepository } from "../local-db/repository/stock-writes/repositories";
 import { StocktakeHorizonError } from "../local-db/repository/stock-writes/stock-errors";
 import { countAfterScan, countAfterUndo, scanAmount, type ScanStep } from "./scan-counter";
-import { StockRightError } from "./stock-rights";
 import { lineVariance, sessionSummary, type LineVariance, type SessionSummary } from "./variance";
 
 export interface CounterLine {
@@ -40,7 +39,6 @@ export function createStocktakeCounter(deps: {
   repo: StockRepository;
   sessionUid: string;
   currency: Currency;
-  mayCount: boolean;
 }) {
   const { repo, sessionUid, currency } = deps;
   const listeners = new Set<() => void>();
@@ -101,7 +99,6 @@ export function createStocktakeCounter(deps: {
   }
 
   async function write(lineUid: string, qty: number | null, recount = false): Promise<void> {
-    if (!deps.mayCount) throw new StockRightError("createStocktake");
     const answer = await repo.setCountedQty(lineUid, qty, { recount });
     if (!answer) return;
     set({
@@ -144,13 +141,9 @@ export function createStocktakeCounter(deps: {
     /** A typed count, or null to clear it; recount counts an unchanged figure again. */
     setCount: (lineUid: string, qty: number | null, recount = false) => serially(() => write(lineUid, qty, recount)).catch(failed),
     post: () =>
-      serially(async () => {
-        if (!deps.mayCount) throw new StockRightError("createStocktake");
-        return repo.postStocktake(sessionUid);
-      }),
+      serially(() => repo.postStocktake(sessionUid)),
     cancel: () =>
       serially(async () => {
-        if (!deps.mayCount) throw new StockRightError("createStocktake");
         await repo.cancelStocktake(sessionUid);
       }),
   };

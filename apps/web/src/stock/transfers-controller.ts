@@ -11,12 +11,14 @@ import { dispatchTransfer, receiveTransfer } from "../local-db/repository/stock-
 import type { WriteContext } from "../local-db/repository/stock-writes/write-context";
 import type { StatementDriver } from "../local-db/statement-driver";
 import { readReceivedElsewhere } from "../sync/maintenance/refused-receipts";
+import { guarded, type DeniedMessage, type WriteGuard } from "../staff/guard";
 
 export type TransfersMessage =
   | { readonly kind: "dispatched"; readonly number: string }
   | { readonly kind: "received" }
-  | { readonly kind: "refused"; readonly code: TransferRefusal | "not_permitted" }
-  | { readonly kind: "failed" };
+  | { readonly kind: "refused"; readonly code: TransferRefusal }
+  | { readonly kind: "failed" }
+  | DeniedMessage;
 
 export interface Destination {
   readonly uid: string;
@@ -37,8 +39,7 @@ export interface TransfersDeps {
   readonly db: StatementDriver;
   readonly repo: Pick<ShopRepository, "searchProducts" | "listProductUnits">;
   readonly context: WriteContext;
-  readonly mayDispatch: boolean;
-  readonly mayReceive: boolean;
+  readonly guard: WriteGuard;
   readonly onLocalChange?: () => void;
 }
 
@@ -70,7 +71,6 @@ export function createTransfersController(deps: TransfersDeps) {
     onLocalChange: deps.onLocalChange,
     refresh,
   };
-  const refusedRight: TransfersMessage = { kind: "refused", code: "not_permitted" };
 
   return {
     chooser,
@@ -82,19 +82,17 @@ export function createTransfersController(deps: TransfersDeps) {
     },
     refresh,
     dispatch: (toBranchUid: string, notes: string) =>
-      runWrite(state, steps, async (): Promise<TransfersMessage> => {
-        if (!deps.mayDispatch) return refusedRight;
+      runWrite(state, steps, () => guarded(deps.guard, "dispatchTransfer", async (): Promise<TransfersMessage> => {
         const lines = chooser.getState().lines.map((l) => ({ productUid: l.productUid, unitUid: l.unitUid, qty: l.count }));
         const { transferNumber } = await dispatchTransfer(db, context, { toBranchUid, lines, notes });
         chooser.clear();
         return { kind: "dispatched", number: transferNumber };
-      }),
+      })),
     receive: (transferUid: string) =>
-      runWrite(state, steps, async (): Promise<TransfersMessage> => {
-        if (!deps.mayReceive) return refusedRight;
+      runWrite(state, steps, () => guarded(deps.guard, "receiveTransfer", async (): Promise<TransfersMessage> => {
         await receiveTransfer(db, context, transferUid);
         return { kind: "received" };
-      }),
+      })),
   };
 }
 

@@ -2,6 +2,7 @@ import { shopBearer, type Caller } from "../auth.js";
 import { CLOUD_DEVICE } from "../demo-seed.js";
 import { field, isAnswer, ok, refuse, stringField, type Context, type Route } from "../http.js";
 import { newUid } from "../ids.js";
+import { clearWrongPins, noteWrongPin, pinVerdict, type LockoutPolicy } from "../pin-lockout.js";
 import { hashSecret, secretMatches } from "../secrets.js";
 import { appendEvents } from "../sync-log.js";
 import { signToken } from "../tokens.js";
@@ -51,8 +52,32 @@ export function signIn(ctx: Context, caller: Caller & { tenant: Tenant }, staff:
   });
 }
 
-const wrongPin = () =>
-  refuse(401, "invalid_pin", { messageEn: "The PIN is not right.", messageAr: "الرمز السري غير صحيح." });
+// The lockout as the settings hold it; a value that is no whole number of at least 0 takes the default.
+const lockoutPolicy = (tenant: Tenant): LockoutPolicy => {
+  const whole = (key: string) => {
+    const value = numberSetting(tenant, key, 5);
+    return Number.isFinite(value) && value >= 0 ? Math.floor(value) : 5;
+  };
+  return { maxFailedAttempts: whole("maxFailedAttempts"), lockoutMinutes: whole("lockoutMinutes") };
+};
+
+/** `attemptsRemaining` is given when the shop locks after wrong PINs and the staff member is known. */
+const wrongPin = (attemptsRemaining: number | null = null) =>
+  refuse(401, "invalid_pin", {
+    messageEn: "The PIN is not right.",
+    messageAr: "الرمز السري غير صحيح.",
+    ...(attemptsRemaining === null ? {} : { attemptsRemaining }),
+  });
+
+const lockedOut = (retryAtMs: number, now: number) => {
+  const minutes = Math.max(1, Math.ceil((retryAtMs - now) / 60_000));
+  return refuse(429, "staff_locked_out", {
+    retryAfterMinutes: minutes,
+    lockedUntil: new Date(retryAtMs).toISOString(),
+    messageEn: `Sign-in is locked. Try again in ${minutes} minutes.`,
+    messageAr: `الدخول مقفل. حاول مرة أخرى بعد ${minutes} دقيقة.`,
+  });
+};
 
 // A failed attempt enters the shop's log, so every till's offline lockout counts it too.
 function journalFailure(ctx: Context, caller: Caller & { tenant: Tenant }, subject: string, staffUid: string | null) {
@@ -73,10 +98,18 @@ function login(ctx: Context) {
   const staffUid = stringField(ctx.body, "staffUid");
   const pin = stringField(ctx.body, "pin");
   const staff = caller.tenant.staff.find((s) => s.uid === staffUid && s.isActive);
+  // Failures are counted for known staff only, so made-up ids cannot grow the count without bound.
+  const policy = lockoutPolicy(caller.tenant);
+  const now = Date.now();
+  const before = staff ? pinVerdict(caller.tenant, staff.uid, policy, now) : null;
+  if (before?.kind === "locked") return lockedOut(before.retryAtMs, now);
   if (!staff || !secretMatches(pin, staff.pinHash)) {
     journalFailure(ctx, caller, staffUid, staff ? staff.uid : null);
-    return wrongPin();
+    if (!staff) return wrongPin();
+    const after = noteWrongPin(caller.tenant, staff.uid, policy, now);
+    return after.kind === "locked" ? lockedOut(after.retryAtMs, now) : wrongPin(after.attemptsRemaining);
   }
+  clearWrongPins(caller.tenant, staff.uid);
   // The right PIN is not enough when the shop asks for a code as well (otp/request, then login/second-step).
   if (caller.tenant.staffAuthSettings.requireSecondStep === true) return refuse(403, "second_step_required");
   return signIn(ctx, caller, staff, "pin", pin);

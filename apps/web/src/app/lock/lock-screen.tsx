@@ -80,6 +80,8 @@ export function LockScreen({ banner, offlineLock, onSignedIn }: LockScreenProps)
         await signIn.requestCode(picked.uid);
         return;
       }
+      // The server's words go on the failure line; its count of attempts or its lockout onto the pad.
+      if (result.kind === "refused" && result.pad) setPad(result.pad);
       if (result.kind !== "signed_in") throw result.error;
       onSignedIn(result.idleMinutes, result.offline);
       await cashier.rememberAtSignIn(picked.uid);

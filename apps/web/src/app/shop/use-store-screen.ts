@@ -8,9 +8,10 @@ import type { StoreWriteContext } from "../../local-db/repository/store-writes";
 import type { Currency } from "../../common/money";
 import { loadShopSettings } from "../../sales/selling-reads";
 import { useNotifyLocalChange, useSyncRevision } from "../../sync/ui/sync-context";
+import { useWriteGuard } from "../use-staff-rights";
 import { useShop } from "./shop-context";
 
-/** What a screen that keeps the shop's records needs: the open shop, who writes, and sync's hooks. */
+/** What a screen that keeps the shop's records needs: the open shop, who writes and what they may write, and sync's hooks. */
 export function useStoreScreen() {
   const shop = useShop();
   const { state: session } = useSession();
@@ -19,11 +20,12 @@ export function useStoreScreen() {
   const stores = useMemo(() => browserStores(), []);
   const country = readShopFacts(stores.local, shop.tenantId)?.country ?? null;
   const staffUid = session.staff?.uid ?? null;
+  const guard = useWriteGuard();
   const context: StoreWriteContext = useMemo(
     () => ({ tenantId: shop.tenantId, deviceId: shop.deviceId, staffUid, now: () => new Date(), newId: () => newUlid() }),
     [shop.tenantId, shop.deviceId, staffUid],
   );
-  return { ...shop, country, context, notifyLocalChange, revision };
+  return { ...shop, country, context, guard, notifyLocalChange, revision };
 }
 
 /** The shop's currency from its settings: null while reading, "unknown" when it cannot be known. */

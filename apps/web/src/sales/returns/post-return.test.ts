@@ -8,6 +8,7 @@ import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
 import { postReturn, type ReturnRequest } from "./post-return";
 import { ReturnPostError } from "./return-errors";
 import { createReturnDesk } from "./return-desk";
+import { OPEN_GUARD } from "../../staff/guard-testing";
 
 const SHOP = "shop-1";
 const DEVICE = "dev-ab12";
@@ -203,7 +204,7 @@ describe.skipIf(!(await replicaDoorsReady()))("returns through the real doors", 
   it("shows what each line has left and answers refusals as values by code", async () => {
     const db = await shop();
     const sale = await sell(db, cashSale([saleLine({ qty: 3, unitPrice: 100 }), saleLine({ qty: 1.5, unitPrice: 50, unitName: "kg" })]));
-    const desk = createReturnDesk({ db, tenantId: SHOP, deviceId: DEVICE, tax: INCLUSIVE, staffUid: () => "s1", shiftUid: () => null, now: context.now });
+    const desk = createReturnDesk({ db, tenantId: SHOP, deviceId: DEVICE, tax: INCLUSIVE, staffUid: () => "s1", guard: OPEN_GUARD, shiftUid: () => null, now: context.now });
     const ask = { invoiceUid: sale.invoiceUid, reason: "other", refundMethod: "cash" };
     const posted = await desk.post({ ...ask, lines: [{ invoiceItemUid: sale.items[1]!, qty: 0.5, restock: false }] });
     expect(posted).toMatchObject({ status: "posted", result: { total: 25 } });

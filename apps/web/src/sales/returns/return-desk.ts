@@ -5,6 +5,7 @@ import { newUlid } from "../../common/ulid";
 import type { StatementDriver } from "../../local-db/statement-driver";
 import { roundQuantity as roundQty } from "../../common/quantity";
 import { finite } from "../../local-db/repository/sale-reads";
+import type { WriteGuard } from "../../staff/guard";
 import type { TaxRule } from "../totals";
 import { postReturn, type ReturnRequest, type ReturnResult } from "./post-return";
 import { ReturnPostError, type ReturnCode, type ReturnLineCode } from "./return-errors";
@@ -33,8 +34,8 @@ export type ReturnOutcome =
   | { readonly status: "posted"; readonly result: ReturnResult }
   | {
       readonly status: "refused";
-      /** A ReturnPostError code, or "saveFailed" when the database failed. */
-      readonly code: ReturnCode | "saveFailed";
+      /** A ReturnPostError code, "saveFailed" when the database failed, "denied" without the right to post returns. */
+      readonly code: ReturnCode | "saveFailed" | "denied";
       readonly lines: readonly { invoiceItemUid: string; code: ReturnLineCode }[];
     };
 
@@ -45,6 +46,7 @@ export function createReturnDesk(scope: {
   readonly deviceId: string;
   readonly tax: TaxRule;
   readonly staffUid: () => string | null;
+  readonly guard: WriteGuard;
   /** This till's open shift, read as each return is posted. */
   readonly shiftUid: () => string | null | Promise<string | null>;
   readonly newId?: () => string;
@@ -87,6 +89,7 @@ export function createReturnDesk(scope: {
     },
 
     async post(ask: ReturnAsk): Promise<ReturnOutcome> {
+      if (!scope.guard.may("postReturn")) return { status: "refused", code: "denied", lines: [] };
       try {
         const result = await postReturn(
           db,

@@ -1,6 +1,7 @@
 // The branches route: this shop's branches over its database, and the cloud's device list when online.
 import { useMemo } from "react";
 import { useShop } from "../../app/shop/shop-context";
+import { useWriteGuard } from "../../app/use-staff-rights";
 import { useSession } from "../../cloud/session/session-provider";
 import { newUlid } from "../../common/ulid";
 import { createBranchesController } from "../../staff/branches/branches-controller";
@@ -11,6 +12,7 @@ export default function BranchesScreen() {
   const { handle, tenantId, deviceId } = useShop();
   const { state, client } = useSession();
   const notifyLocalChange = useNotifyLocalChange();
+  const guard = useWriteGuard();
   const controller = useMemo(
     () =>
       createBranchesController({
@@ -21,9 +23,10 @@ export default function BranchesScreen() {
         now: () => new Date().toISOString(),
         newUid: () => newUlid(),
         cloudDevices: async () => (await client.branches.devices()).devices.filter((d) => !d.revoked).map((d) => d.uid),
+        guard,
         afterWrite: notifyLocalChange,
       }),
-    [handle, tenantId, deviceId, state.accountUid, client, notifyLocalChange],
+    [handle, tenantId, deviceId, state.accountUid, client, notifyLocalChange, guard],
   );
   return <BranchesView controller={controller} />;
 }

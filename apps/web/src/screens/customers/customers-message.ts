@@ -1,7 +1,7 @@
 import type { TFunction } from "i18next";
 import type { CustomersMessage } from "../../customers/customers-controller";
 
-export const isTrouble = (message: CustomersMessage) => message.kind === "failed" || message.kind === "refused";
+export const isTrouble = (message: CustomersMessage) => message.kind === "failed" || message.kind === "refused" || message.kind === "denied";
 
 export function customersMessageText(t: TFunction, message: CustomersMessage): string {
   switch (message.kind) {
@@ -13,5 +13,7 @@ export function customersMessageText(t: TFunction, message: CustomersMessage): s
       return t(`customers.refused.${message.refusal}`);
     case "failed":
       return t("customers.failed");
+    case "denied":
+      return t(`denied.${message.action}`);
   }
 }

@@ -23,13 +23,17 @@ export function ExpensesView({ controller, mayManage }: { controller: ExpensesCo
     if (DAY.test(period.from) && DAY.test(period.to)) void controller.setPeriod({ from: period.from, to: period.to, category: period.category.trim() || null });
   };
   const message = state.message;
-  const trouble = message?.kind === "refused" || message?.kind === "failed";
+  const trouble = message?.kind === "refused" || message?.kind === "failed" || message?.kind === "denied";
   return (
     <section aria-labelledby="wn-screen-title" aria-busy={state.busy}>
       <h1 id="wn-screen-title">{t("routes.expenses")}</h1>
       {message ? (
         <p className={trouble ? "wn-error" : "wn-notice"} role={trouble ? "alert" : "status"} data-message={message.kind}>
-          {message.kind === "refused" ? t(`expenses.refused.${message.reason}`) : t(`expenses.done.${message.kind}`)}
+          {message.kind === "refused"
+            ? t(`expenses.refused.${message.reason}`)
+            : message.kind === "denied"
+              ? t(`denied.${message.action}`)
+              : t(`expenses.done.${message.kind}`)}
         </p>
       ) : null}
       <form className="wn-form wn-inline" aria-label={t("expenses.period")} onSubmit={show}>

@@ -2,6 +2,7 @@ import { useEffect, useMemo, useState, type FormEvent, type ReactNode } from "re
 import { useTranslation } from "react-i18next";
 import { useShop } from "../../app/shop/shop-context";
 import { useStoreScreen } from "../../app/shop/use-store-screen";
+import { useActionRights } from "../../app/use-staff-rights";
 import { browserStores } from "../../cloud/storage";
 import { logWarning } from "../../common/log";
 import { useHostRuntime } from "../../platform/runtime-context";
@@ -103,7 +104,8 @@ export default function InvoicesScreen() {
 
 function InvoiceView({ invoice, onBack }: { invoice: InvoiceSummary; onBack: () => void }) {
   const { t, i18n } = useTranslation();
-  const { handle, tenantId, deviceId, country, context } = useStoreScreen();
+  const { handle, tenantId, deviceId, country, context, guard } = useStoreScreen();
+  const may = useActionRights();
   const [failed, setFailed] = useState(false);
   const [detail, setDetail] = useState<InvoiceDetail | null>(null);
   const [returning, setReturning] = useState<ReturnableInvoice | null>(null);
@@ -116,7 +118,7 @@ function InvoiceView({ invoice, onBack }: { invoice: InvoiceSummary; onBack: () 
   const printAgain = () => {
     if (!runtime || reprint === "busy") return;
     setReprint("busy");
-    const scope = { runtime, db: handle.driver, tenantId, country, locale: print.locale, t: print.t, local: browserStores().local };
+    const scope = { runtime, db: handle.driver, tenantId, country, locale: print.locale, t: print.t, local: browserStores().local, guard };
     reprintInvoice(scope, invoice.uid).then(setReprint, (error: unknown) => {
       logWarning("the receipt could not be printed again", error);
       setReprint("failed");
@@ -127,9 +129,9 @@ function InvoiceView({ invoice, onBack }: { invoice: InvoiceSummary; onBack: () 
       const settings = await loadShopSettings(handle.driver, tenantId, country);
       if (!settings) return null;
       const db = handle.driver;
-      return createReturnDesk({ db, tenantId, deviceId, tax: settings.tax, staffUid: () => context.staffUid, shiftUid: () => currentShiftUid({ db, tenantId, deviceId }) });
+      return createReturnDesk({ db, tenantId, deviceId, tax: settings.tax, staffUid: () => context.staffUid, guard, shiftUid: () => currentShiftUid({ db, tenantId, deviceId }) });
     },
-    [handle, tenantId, deviceId, country, context],
+    [handle, tenantId, deviceId, country, context, guard],
   );
   const startReturn = async () => {
     try {
@@ -171,12 +173,14 @@ function InvoiceView({ invoice, onBack }: { invoice: InvoiceSummary; onBack: () 
           {t("invoices.refunded")}: {amountText(refunded, i18n.language)}
         </p>
       ) : null}
-      <button type="button" className="wn-button" data-action="reprint" disabled={!runtime || reprint === "busy"} onClick={printAgain}>
-        {t("invoices.reprint")}
-      </button>
-      {reprint === "printed" || reprint === "failed" ? (
-        <p role={reprint === "failed" ? "alert" : "status"} className={reprint === "failed" ? "wn-error" : "wn-notice"}>
-          {t(reprint === "failed" ? "invoices.reprintFailed" : "invoices.reprinted")}
+      {may.reprintInvoice ? (
+        <button type="button" className="wn-button" data-action="reprint" disabled={!runtime || reprint === "busy"} onClick={printAgain}>
+          {t("invoices.reprint")}
+        </button>
+      ) : null}
+      {reprint !== null && reprint !== "busy" ? (
+        <p role={reprint === "printed" ? "status" : "alert"} className={reprint === "printed" ? "wn-notice" : "wn-error"}>
+          {t({ printed: "invoices.reprinted", failed: "invoices.reprintFailed", denied: "denied.reprintInvoice" }[reprint])}
         </p>
       ) : null}
       {returning ? (
@@ -189,7 +193,7 @@ function InvoiceView({ invoice, onBack }: { invoice: InvoiceSummary; onBack: () 
           }}
           onCancel={() => setReturning(null)}
         />
-      ) : detail && takesReturns(detail.status) ? (
+      ) : may.postReturn && detail && takesReturns(detail.status) ? (
         <button type="button" className="wn-button" data-action="start-return" onClick={() => void startReturn()}>
           {t("invoices.return")}
         </button>

@@ -13,8 +13,9 @@ import { readStoredSale } from "../../receipts/stored-sale";
 import { readStoreSettings } from "../../receipts/store-settings";
 import { createTillPrinting } from "../../receipts/till-printing";
 import { loadShopSettings } from "../../sales/selling-reads";
+import type { WriteGuard } from "../../staff/guard";
 
-export type ReprintOutcome = "printed" | "failed";
+export type ReprintOutcome = "printed" | "failed" | "denied";
 
 export interface ReprintScope {
   readonly runtime: Pick<HostRuntime, "platform" | "capabilities" | "currentPrinter">;
@@ -25,10 +26,12 @@ export interface ReprintScope {
   readonly locale: string;
   readonly t: Translate;
   readonly local: Parameters<typeof readShopFacts>[0];
+  readonly guard: WriteGuard;
 }
 
 export async function reprintInvoice(scope: ReprintScope, invoiceUid: string): Promise<ReprintOutcome> {
   const { db, tenantId, t, locale } = scope;
+  if (!scope.guard.may("reprintInvoice")) return "denied";
   const settings = await loadShopSettings(db, tenantId, scope.country);
   if (!settings) return "failed";
   const stored = await readStoredSale(db, tenantId, invoiceUid, settings.currency, settings.tax);

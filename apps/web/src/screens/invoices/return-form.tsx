@@ -134,7 +134,7 @@ export function ReturnForm({ invoice, post, onPosted, onCancel }: ReturnFormProp
           ))}
         </select>
       </label>
-      {refusal && <p role="alert">{t(`returns.errors.${refusal.code}`)}</p>}
+      {refusal && <p role="alert">{t(refusal.code === "denied" ? "denied.postReturn" : `returns.errors.${refusal.code}`)}</p>}
       <button type="submit" disabled={busy}>
         {busy ? t("returns.posting") : t("returns.submit")}
       </button>

@@ -1,7 +1,7 @@
 import type { TFunction } from "i18next";
 import type { CatalogueMessage } from "../../catalogue/catalogue-controller";
 
-export const isTrouble = (message: CatalogueMessage) => message.kind === "failed" || message.kind.endsWith("efused");
+export const isTrouble = (message: CatalogueMessage) => message.kind === "failed" || message.kind === "denied" || message.kind.endsWith("efused");
 
 /** What the screen says after a write. */
 export function catalogueMessageText(t: TFunction, message: CatalogueMessage): string {
@@ -25,6 +25,8 @@ export function catalogueMessageText(t: TFunction, message: CatalogueMessage): s
       return t(`catalogue.categories.refused.${message.refusal}`);
     case "failed":
       return t("catalogue.failed");
+    case "denied":
+      return t(`denied.${message.action}`);
     default:
       return t(`catalogue.done.${message.kind}`);
   }

@@ -11,7 +11,7 @@ import { typedQty } from "../purchases/typed-number";
 export function CountSheet({ setup, sessionUid, onBack }: { setup: StoreSetup; sessionUid: string; onBack: () => void }) {
   const { t, i18n } = useTranslation();
   const counter = useMemo(
-    () => createStocktakeCounter({ repo: setup.stock, sessionUid, currency: setup.currency, mayCount: setup.mayStocktake }),
+    () => createStocktakeCounter({ repo: setup.stock, sessionUid, currency: setup.currency }),
     [setup, sessionUid],
   );
   const state = useSyncExternalStore(counter.subscribe, counter.getState);

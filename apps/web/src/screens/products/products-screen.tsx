@@ -16,7 +16,7 @@ import { TransfersTab } from "./transfers-tab";
 // The products route: the tabs this staff member may open (transfers only with more than one branch).
 export default function ProductsScreen() {
   const { t } = useTranslation();
-  const { handle, tenantId, context, notifyLocalChange, revision } = useStoreScreen();
+  const { handle, tenantId, context, guard, notifyLocalChange, revision } = useStoreScreen();
   const rights = useStaffRights();
   const [branchCount, setBranchCount] = useState(1);
 
@@ -40,9 +40,10 @@ export default function ProductsScreen() {
         db: handle.driver,
         repo: handle.repo,
         context,
+        guard,
         onLocalChange: notifyLocalChange,
       }),
-    [handle, context, notifyLocalChange],
+    [handle, context, guard, notifyLocalChange],
   );
   useLiveController(controller, revision);
 

@@ -10,6 +10,7 @@ import { createShopRepository } from "../../local-db/repository/shop-repository"
 import { freshShopDatabase } from "../../local-db/testing/shop-fixture";
 import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
 import { ProductsTab } from "./products-tab";
+import { OPEN_GUARD } from "../../staff/guard-testing";
 
 configure({ asyncUtilTimeout: 5_000 });
 const SHOP = "shop-1";
@@ -31,6 +32,7 @@ describe.skipIf(!(await replicaDoorsReady()))("the products tab", () => {
       db,
       repo: createShopRepository(db, { tenantId: SHOP, deviceId: "till-1" }),
       context: { tenantId: SHOP, deviceId: "till-1", staffUid: "owner-1" },
+      guard: OPEN_GUARD,
     });
     await controller.refresh();
     const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, load: async () => ({}), arabic: arabicWhole() });

@@ -15,6 +15,7 @@ import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
 import type { StoreSetup } from "../purchases/store-setup";
 import { InventoryTab } from "./inventory-tab";
 import { StocktakeTab } from "./stocktake-tab";
+import { guardOf } from "../../staff/guard-testing";
 
 configure({ asyncUtilTimeout: 5_000 });
 
@@ -37,7 +38,7 @@ describe.skipIf(!(await replicaDoorsReady()))("the inventory and stocktake tabs"
       currency: "SAR",
       purchasing,
       stock: createStockRepository(db, context({ now: () => new Date() })),
-      actions: createPurchasingActions({ repo: purchasing, mayManage: false, openShiftUid: async () => null }),
+      actions: createPurchasingActions({ repo: purchasing, guard: guardOf("viewer", "shop-1"), openShiftUid: async () => null }),
       mayManagePurchasing: false,
       mayUpdateInventory: may.inventory,
       mayStocktake: may.stocktake,

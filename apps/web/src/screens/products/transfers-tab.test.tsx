@@ -13,6 +13,7 @@ import { seedProduct, SHOP } from "../../local-db/testing/stock-fixture";
 import { createTransfersController } from "../../stock/transfers-controller";
 import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
 import { TransfersView } from "./transfers-tab";
+import { writeGuard } from "../../staff/guard";
 
 configure({ asyncUtilTimeout: 5_000 });
 const NORTH = "branch-north";
@@ -48,8 +49,10 @@ describe.skipIf(!(await replicaDoorsReady()))("the transfers tab", () => {
       db,
       repo: createShopRepository(db, { tenantId: SHOP, deviceId }),
       context: { tenantId: SHOP, deviceId, staffUid: "staff-1", currency: "SAR" },
-      mayDispatch: may.dispatch,
-      mayReceive: may.receive,
+      guard: writeGuard(() => ({
+        staff: { uid: "staff-1", role: null, extraPermissions: [...(may.dispatch ? ["transfers:dispatch"] : []), ...(may.receive ? ["transfers:receive"] : [])] },
+        tenantId: SHOP,
+      })),
     });
     await controller.refresh();
     const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, load: async () => ({}), arabic: arabicWhole() });
@@ -100,7 +103,7 @@ describe.skipIf(!(await replicaDoorsReady()))("the transfers tab", () => {
     expect(screen.queryByRole("button", { name: "استلام" }) !== null).toBe(receive);
     // Asked for anyway, the controller refuses without writing.
     if (!receive) {
-      expect(await controller.receive("t-1")).toEqual({ kind: "refused", code: "not_permitted" });
+      expect(await controller.receive("t-1")).toEqual({ kind: "denied", action: "receiveTransfer" });
       expect(await db.all(`SELECT * FROM "stock_transfer_receipts"`)).toEqual([]);
     }
   });

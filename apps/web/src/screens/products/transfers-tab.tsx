@@ -2,7 +2,7 @@ import { useEffect, useMemo, useState, useSyncExternalStore, type FormEvent } fr
 import { useTranslation } from "react-i18next";
 import { liveBranches, type BranchChoice } from "../../app/shop/branches";
 import { useLiveController, useShopCurrency, useStoreScreen } from "../../app/shop/use-store-screen";
-import { useStaffRights } from "../../app/use-staff-rights";
+import { useActionRights } from "../../app/use-staff-rights";
 import { createTransfersController, type TransfersController, type TransfersMessage } from "../../stock/transfers-controller";
 import { When } from "../purchases/when";
 import { ChosenProducts } from "./chosen-products";
@@ -11,8 +11,8 @@ import { ChosenProducts } from "./chosen-products";
 // received with one press.
 export function TransfersTab() {
   const { t } = useTranslation();
-  const { handle, tenantId, deviceId, context, notifyLocalChange, revision } = useStoreScreen();
-  const rights = useStaffRights();
+  const { handle, tenantId, deviceId, context, guard, notifyLocalChange, revision } = useStoreScreen();
+  const may = useActionRights();
   const currency = useShopCurrency();
   const [branches, setBranches] = useState<BranchChoice[]>([]);
 
@@ -30,21 +30,21 @@ export function TransfersTab() {
       db: handle.driver,
       repo: handle.repo,
       context: { tenantId, deviceId, staffUid: context.staffUid, currency },
-      mayDispatch: rights.dispatchTransfers,
-      mayReceive: rights.receiveTransfers,
+      guard,
       onLocalChange: notifyLocalChange,
     });
-  }, [currency, handle, tenantId, deviceId, context.staffUid, rights.dispatchTransfers, rights.receiveTransfers, notifyLocalChange]);
+  }, [currency, handle, tenantId, deviceId, context.staffUid, guard, notifyLocalChange]);
   useLiveController(controller, revision);
 
   if (currency === null) return <p role="status">{t("app.loading")}</p>;
   if (controller === null) return <p role="alert">{t("store.unavailable")}</p>;
-  return <TransfersView controller={controller} branches={branches} mayDispatch={rights.dispatchTransfers} mayReceive={rights.receiveTransfers} />;
+  return <TransfersView controller={controller} branches={branches} mayDispatch={may.dispatchTransfer} mayReceive={may.receiveTransfer} />;
 }
 
 function messageText(t: (key: string, values?: Record<string, string>) => string, message: TransfersMessage): string {
   if (message.kind === "dispatched") return t("transfers.messages.dispatched", { number: message.number });
   if (message.kind === "refused") return t(`transfers.refused.${message.code}`);
+  if (message.kind === "denied") return t(`denied.${message.action}`);
   return t(`transfers.messages.${message.kind}`);
 }
 
@@ -61,7 +61,7 @@ export function TransfersView(props: { controller: TransfersController; branches
     const message = await controller.dispatch(to || destinations[0]?.uid || "", notes);
     if (message.kind === "dispatched") setNotes("");
   };
-  const trouble = state.message !== null && (state.message.kind === "refused" || state.message.kind === "failed");
+  const trouble = state.message !== null && (state.message.kind === "refused" || state.message.kind === "failed" || state.message.kind === "denied");
 
   return (
     <div className="wn-transfers">

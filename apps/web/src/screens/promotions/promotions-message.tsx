@@ -5,10 +5,16 @@ import type { PromotionsMessage } from "../../promotions/promotions-controller";
 export function PromotionsNotice({ message }: { message: PromotionsMessage | null }) {
   const { t } = useTranslation();
   if (!message) return null;
-  const trouble = message.kind === "refused" || message.kind === "failed";
+  const trouble = message.kind === "refused" || message.kind === "failed" || message.kind === "denied";
   return (
     <p className={trouble ? "wn-error" : "wn-notice"} role={trouble ? "alert" : "status"} data-message={message.kind}>
-      {message.kind === "refused" ? t(`promotions.refused.${message.refusal}`) : message.kind === "failed" ? t("promotions.failed") : t(`promotions.done.${message.kind}`)}
+      {message.kind === "refused"
+        ? t(`promotions.refused.${message.refusal}`)
+        : message.kind === "failed"
+          ? t("promotions.failed")
+          : message.kind === "denied"
+            ? t(`denied.${message.action}`)
+            : t(`promotions.done.${message.kind}`)}
     </p>
   );
 }

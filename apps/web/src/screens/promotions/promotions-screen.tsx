@@ -3,7 +3,7 @@ import { useTranslation } from "react-i18next";
 import { useTab } from "../../app/routes/use-route";
 import { ScreenTabs } from "../../app/shell/screen-tabs";
 import { useStoreScreen, useLiveController } from "../../app/shop/use-store-screen";
-import { useStaffRights } from "../../app/use-staff-rights";
+import { useActionRights, useStaffRights } from "../../app/use-staff-rights";
 import { createPromotionsController } from "../../promotions/promotions-controller";
 import { visibleTabs } from "../../app/routes/visible-tabs";
 import { CouponsTab } from "./coupons-tab";
@@ -13,7 +13,7 @@ import { RulesTab } from "./rules-tab";
 // The offers route: rules, coupons (with their own right) and loyalty over one controller.
 export default function PromotionsScreen() {
   const { t } = useTranslation();
-  const { handle, country, context, notifyLocalChange, revision } = useStoreScreen();
+  const { handle, country, context, guard, notifyLocalChange, revision } = useStoreScreen();
   const rights = useStaffRights();
   const tabs = visibleTabs("promotions", rights);
   const [tab, setTab] = useTab("promotions", tabs, tabs[0] ?? "rules");
@@ -22,13 +22,14 @@ export default function PromotionsScreen() {
       createPromotionsController({
         db: handle.driver,
         context,
+        guard,
         country,
         onLocalChange: notifyLocalChange,
       }),
-    [handle, context, country, notifyLocalChange],
+    [handle, context, guard, country, notifyLocalChange],
   );
   useLiveController(controller, revision);
-  const manage = rights.managePromotions;
+  const manage = useActionRights().editPromotions;
   return (
     <section aria-labelledby="wn-screen-title">
       <h1 id="wn-screen-title">{t("routes.promotions")}</h1>

@@ -2,7 +2,7 @@
 // what they may do, and the repositories bound to them.
 import { useEffect, useMemo, useState } from "react";
 import { useShop } from "../../app/shop/shop-context";
-import { useStaffRights } from "../../app/use-staff-rights";
+import { useActionRights, useWriteGuard } from "../../app/use-staff-rights";
 import { useSession } from "../../cloud/session/session-provider";
 import { readShopFacts } from "../../cloud/shop-facts";
 import { browserStores } from "../../cloud/storage";
@@ -12,13 +12,14 @@ import type { Currency } from "../../common/money";
 import { loadShopSettings } from "../../sales/selling-reads";
 import { currentShiftUid } from "../../shifts/shifts-repository";
 import { createPurchasingActions } from "../../purchasing/purchasing-actions";
-import { stockRights } from "../../stock/stock-rights";
+import { guardedStock } from "../../stock/guarded-stock";
 import { useNotifyLocalChange } from "../../sync/ui/sync-context";
 
 const PURCHASING_WRITES = [
   "saveSupplier", "archiveSupplier", "recordSupplierPayment", "createPurchaseOrder", "markOrdered", "cancelPurchaseOrder", "receivePo", "postSupplierReturn",
 ] as const;
 const STOCK_WRITES = ["adjustStock", "openBatch", "updateBatch", "writeOffBatch", "startStocktake", "setCountedQty", "postStocktake", "cancelStocktake"] as const;
+
 
 /** The repository with each write telling the sync engine, once it succeeded, that there is something to push. */
 function notifying<T extends Record<string, unknown>>(repo: T, writes: readonly (keyof T)[], notify: () => void): T {
@@ -37,7 +38,8 @@ function notifying<T extends Record<string, unknown>>(repo: T, writes: readonly 
 export function useStoreSetup() {
   const { handle, tenantId, deviceId } = useShop();
   const { state: session } = useSession();
-  const rights = useStaffRights();
+  const may = useActionRights();
+  const guard = useWriteGuard();
   const notifyLocalChange = useNotifyLocalChange();
   const [currency, setCurrency] = useState<Currency | "unknown" | null>(null);
   const country = useMemo(() => readShopFacts(browserStores().local, tenantId)?.country ?? null, [tenantId]);
@@ -61,22 +63,21 @@ export function useStoreSetup() {
     if (currency === null || currency === "unknown") return currency;
     const context = { tenantId, deviceId, staffUid: staff?.uid ?? null, currency };
     const purchasing = createPurchasingRepository(handle.driver, context);
-    const stock = notifying(createStockRepository(handle.driver, context), STOCK_WRITES, notifyLocalChange);
-    const may = stockRights(staff ? { role: staff.role } : null, tenantId);
+    const stock = notifying(guardedStock(createStockRepository(handle.driver, context), guard), STOCK_WRITES, notifyLocalChange);
     return {
       currency,
       purchasing,
       stock,
       actions: createPurchasingActions({
         repo: notifying(purchasing, PURCHASING_WRITES, notifyLocalChange),
-        mayManage: rights.managePurchasing,
+        guard,
         openShiftUid: () => currentShiftUid({ db: handle.driver, tenantId, deviceId }),
       }),
-      mayManagePurchasing: rights.managePurchasing,
-      mayUpdateInventory: may.updateInventory,
-      mayStocktake: may.createStocktake,
+      mayManagePurchasing: may.editPurchasing,
+      mayUpdateInventory: may.adjustStock,
+      mayStocktake: may.countStock,
     };
-  }, [currency, handle, tenantId, deviceId, staff, rights.managePurchasing, notifyLocalChange]);
+  }, [currency, handle, tenantId, deviceId, staff, may, guard, notifyLocalChange]);
 }
 
 export type StoreSetup = Exclude<ReturnType<typeof useStoreSetup>, null | "unknown">;

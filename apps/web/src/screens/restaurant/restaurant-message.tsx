@@ -16,7 +16,9 @@ export function RestaurantMessageLine({ message }: { message: RestaurantMessage 
             ? message.stationName
               ? t("restaurant.kitchenPartly", { station: message.stationName, printed: message.printedLines, reason: t(`restaurant.kitchenCodes.${message.code}`) })
               : t(`restaurant.kitchenCodes.${message.code}`)
-            : t("restaurant.savedWithoutKitchen", { reason: t(`restaurant.kitchenCodes.${message.code}`) });
+            : message.kind === "denied"
+              ? t(`denied.${message.action}`)
+              : t("restaurant.savedWithoutKitchen", { reason: t(`restaurant.kitchenCodes.${message.code}`) });
   return (
     <p role={message.kind === "done" ? "status" : "alert"} className="wn-restaurant-message">
       {text}

@@ -1,8 +1,6 @@
 import { useSyncExternalStore } from "react";
 import { useTranslation } from "react-i18next";
-import { useSession } from "../../cloud/session/session-provider";
-import { roleGrants } from "../../staff/roles";
-import { can } from "../../staff/can";
+import { useActionRights } from "../../app/use-staff-rights";
 import { useTab } from "../../app/routes/use-route";
 import type { RestaurantController } from "../../restaurant/restaurant-controller";
 import { FloorPlan } from "./floor-plan";
@@ -17,10 +15,8 @@ const TABS = ["floor", "orders", "kitchen"] as const;
 export default function RestaurantScreen() {
   const { t } = useTranslation();
   const setup = useRestaurantController();
-  const { state: session } = useSession();
-  const staff = session.staff;
   // Order work is open to any signed-in staff member; changing tables takes the tables right.
-  const mayEdit = staff ? can(roleGrants(staff.role), "tables:update", { tenantId: session.tenantId, now: new Date() }) : false;
+  const mayEdit = useActionRights().editTables;
   if (setup === "unknown") return <p role="alert">{t("restaurant.unavailable")}</p>;
   if (setup === "failed") return <p role="alert">{t("restaurant.loadFailed")}</p>;
   if (setup === "loading") return <p role="status">{t("app.loading")}</p>;

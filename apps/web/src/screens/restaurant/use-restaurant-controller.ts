@@ -15,6 +15,8 @@ import type { Currency } from "../../common/money";
 import { loadShopSettings } from "../../sales/selling-reads";
 import { useNotifyLocalChange, useSyncRevision } from "../../sync/ui/sync-context";
 import { kitchenTicketTexts } from "./kitchen-ticket-texts";
+import { useWriteGuard } from "../../app/use-staff-rights";
+import { guardWrites } from "../../staff/guard";
 
 export type RestaurantSetup = { controller: RestaurantController; currency: Currency } | "loading" | "unknown" | "failed";
 
@@ -44,9 +46,11 @@ export function useRestaurantController(): RestaurantSetup {
   }, [handle, tenantId, country]);
 
   const staff = session.staff;
+  const guard = useWriteGuard();
   const controller = useMemo(() => {
     if (currency === null || currency === "unknown" || currency === "failed") return null;
-    const repo = createRestaurantRepository({ driver: handle.driver, tenantId, deviceId, currency });
+    // Laying out the floor needs its own right; taking orders is selling.
+    const repo = guardWrites(createRestaurantRepository({ driver: handle.driver, tenantId, deviceId, currency }), { saveTable: "editTables", archiveTable: "editTables" }, guard);
     const tableNames = new Map<string, string>();
     const made = createRestaurantController({
       repo,
@@ -69,7 +73,7 @@ export function useRestaurantController(): RestaurantSetup {
       for (const table of made.getState().tables) tableNames.set(table.uid, table.name);
     });
     return made;
-  }, [currency, handle, tenantId, deviceId, runtime, print, staff?.uid, staff?.name, notifyLocalChange]);
+  }, [currency, handle, tenantId, deviceId, runtime, print, staff?.uid, staff?.name, notifyLocalChange, guard]);
 
   useEffect(() => {
     void controller?.refresh();

@@ -3,6 +3,7 @@ import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useTab } from "../../app/routes/use-route";
 import { useShop } from "../../app/shop/shop-context";
+import { useWriteGuard } from "../../app/use-staff-rights";
 import { newUlid } from "../../common/ulid";
 import { createRosterController } from "../../staff/roster/roster-controller";
 import { useNotifyLocalChange } from "../../sync/ui/sync-context";
@@ -18,6 +19,7 @@ export default function RosterScreen() {
   const { handle, tenantId } = useShop();
   const notifyLocalChange = useNotifyLocalChange();
   const [tab, setTab] = useTab("roster", TABS, "week");
+  const guard = useWriteGuard();
   const controller = useMemo(
     () =>
       createRosterController({
@@ -26,9 +28,10 @@ export default function RosterScreen() {
         now: () => new Date().toISOString(),
         newUid: () => newUlid(),
         mainBranch: mainBranchChoice(tenantId),
+        guard,
         afterWrite: notifyLocalChange,
       }),
-    [handle, tenantId, notifyLocalChange],
+    [handle, tenantId, notifyLocalChange, guard],
   );
   const [loaded, reload] = useLoad(controller.load);
   const [branch, setBranch] = useState("");

@@ -11,7 +11,7 @@ import { RulesView } from "./rules-view";
 
 export default function RulesScreen() {
   const { t, i18n } = useTranslation();
-  const { handle, context, notifyLocalChange, revision } = useStoreScreen();
+  const { handle, context, guard, notifyLocalChange, revision } = useStoreScreen();
   const { client } = useSession();
   const currency = useShopCurrency();
   // The words of whoever saves, in the language shown at that moment.
@@ -22,6 +22,7 @@ export default function RulesScreen() {
       createRulesController({
         db: handle.driver,
         context,
+        guard,
         describe: (template: RuleTemplate, label: string) => {
           const { t: say, language, currency: shown } = words.current;
           const amount = (minor: number) => `${formatMinor(minor, language)} ${say(`reports.currency.${shown}`, { defaultValue: shown })}`;
@@ -31,7 +32,7 @@ export default function RulesScreen() {
         parseSentence: (text) => client.rules.parse({ text }),
         onLocalChange: notifyLocalChange,
       }),
-    [handle, context, client, notifyLocalChange],
+    [handle, context, guard, client, notifyLocalChange],
   );
   useLiveController(controller, revision);
   return (

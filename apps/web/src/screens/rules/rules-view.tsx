@@ -34,13 +34,19 @@ export function RulesView({ controller }: { controller: RulesController }) {
     setForm(EMPTY_FORM);
   };
   const message = state.message;
-  const trouble = message?.kind === "refused" || message?.kind === "failed";
+  const trouble = message?.kind === "refused" || message?.kind === "failed" || message?.kind === "denied";
 
   return (
     <div aria-busy={state.busy}>
       {message ? (
         <p className={trouble ? "wn-error" : "wn-notice"} role={trouble ? "alert" : "status"} data-message={message.kind}>
-          {message.kind === "refused" ? t(`rules.refused.${message.reason}`) : message.kind === "failed" ? t("rules.failed") : t(`rules.done.${message.kind}`)}
+          {message.kind === "refused"
+            ? t(`rules.refused.${message.reason}`)
+            : message.kind === "failed"
+              ? t("rules.failed")
+              : message.kind === "denied"
+                ? t(`denied.${message.action}`)
+                : t(`rules.done.${message.kind}`)}
         </p>
       ) : null}
       {state.status === "failed" ? <p role="alert">{t("rules.loadFailed")}</p> : null}

@@ -2,6 +2,7 @@
 import type { StatementDriver } from "../../local-db/statement-driver";
 import { readStoreSettings, writeStoreSettings } from "../../receipts/store-settings";
 import { storedScaleLayouts, type ScaleLayout } from "../../sales/scale-label";
+import type { WriteGuard } from "../../staff/guard";
 
 export const SCALE_LAYOUTS_KEY = "scale.layouts";
 const MAX_LAYOUTS = 20;
@@ -11,6 +12,7 @@ export interface ScaleScope {
   readonly tenantId: string;
   readonly now: () => string;
   readonly newUid: () => string;
+  readonly guard: WriteGuard;
 }
 
 export type ScaleSaveResult = { readonly ok: true } | { readonly ok: false; readonly invalid: readonly string[] };
@@ -28,6 +30,7 @@ export async function readScaleLayouts(db: StatementDriver, tenantId: string): P
 
 /** Stores the list only when every layout fits the code, its fields do not overlap and its names are unique. */
 export async function saveScaleLayouts(scope: ScaleScope, layouts: readonly ScaleLayout[]): Promise<ScaleSaveResult> {
+  scope.guard.require("editSettings");
   const invalid = layouts.filter((layout, index) => {
     const named = layout.name.trim() !== "" && layouts.findIndex((other) => other.name === layout.name) === index;
     return !named || storedScaleLayouts([layout]).length !== 1;

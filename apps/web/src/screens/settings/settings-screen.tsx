@@ -49,6 +49,8 @@ import { StaffSection } from "./staff-section";
 import { createStoreController } from "./store-controller";
 import { StoreSection } from "./store-section";
 import { mainBranchChoice } from "./main-branch";
+import { useWriteGuard } from "../../app/use-staff-rights";
+import { guardWrites } from "../../staff/guard";
 
 const VERSION = (import.meta.env.VITE_WENDRILO_VERSION as string | undefined) ?? "dev";
 const lanPort = () => loadLanHubPort();
@@ -65,6 +67,7 @@ export default function SettingsScreen() {
   const lastSynced = useRef<number | null>(null);
   lastSynced.current = sync.status.lastSyncedAt;
   const notifyLocalChange = useNotifyLocalChange();
+  const guard = useWriteGuard();
   const stores = useMemo(() => browserStores(), []);
   const facts = readShopFacts(stores.local, tenantId);
   const country = facts?.country ?? null;
@@ -75,7 +78,7 @@ export default function SettingsScreen() {
   const models = useMemo(() => {
     const db = handle.driver;
     const now = () => new Date().toISOString();
-    const write = { db, tenantId, now, newUid: () => newUlid() };
+    const write = { db, tenantId, now, newUid: () => newUlid(), guard };
     // Every write is a local change the sync engine should send.
     const sent = async <T,>(work: Promise<T>): Promise<T> => {
       const result = await work;
@@ -137,7 +140,8 @@ export default function SettingsScreen() {
       eta: settingsEta(session.client),
       about,
       members: () => listStaffMembers(db, tenantId),
-      staffAuth: createStaffAuthController({
+      // The sign-in settings and the printers are the cloud's and the device's: their writes are guarded here.
+      staffAuth: guardWrites(createStaffAuthController({
         ports: {
           settings: () => session.client.staffAuth.settings(),
           saveSettings: (body) => session.client.staffAuth.saveSettings(body),
@@ -147,9 +151,9 @@ export default function SettingsScreen() {
         replica: db,
         tenantUid: tenantId,
         activeStaffUids: async () => (await session.client.branches.staff()).staff.map((s) => s.staffUid),
-      }),
+      }), { save: "editStaff", setPin: "editStaff" }, guard),
       receipt: runtime
-        ? createReceiptSettingsController({
+        ? guardWrites(createReceiptSettingsController({
             db,
             tenantId,
             capabilities: runtime.capabilities,
@@ -157,10 +161,10 @@ export default function SettingsScreen() {
             currentPrinter: runtime.currentPrinter,
             now,
             newUid: () => newUlid(),
-          })
+          }), { save: "editSettings", choosePrinter: "editSettings" }, guard)
         : null,
       devices: runtime
-        ? createDevicesController({
+        ? guardWrites(createDevicesController({
             db,
             tenantId,
             rawPrinting: runtime.capabilities.rawPrinting,
@@ -168,10 +172,10 @@ export default function SettingsScreen() {
             currentPrinter: runtime.currentPrinter,
             paperWidthMm: async () => paperWidthMm(readReceiptSettings(await readStoreSettings(db, tenantId)).paper),
             now: () => new Date(),
-          })
+          }), { setKitchen: "editSettings" }, guard)
         : null,
     };
-  }, [handle, tenantId, deviceId, staff, country, currency, session.client, runtime, notifyLocalChange, stores, offlineLock]);
+  }, [handle, tenantId, deviceId, staff, country, currency, session.client, runtime, notifyLocalChange, stores, offlineLock, guard]);
 
   const render = (name: SectionName): ReactNode => {
     switch (name) {

@@ -13,6 +13,7 @@ import { restoreRecord } from "./activity-controller";
 import { readCashierPreferences, writeCashierPreferences } from "./cashier-preferences";
 import { readScaleLayouts, saveScaleLayouts } from "./scale-controller";
 import { createStoreController, type StoreForm } from "./store-controller";
+import { OPEN_GUARD } from "../../staff/guard-testing";
 
 const ready = await replicaDoorsReady();
 const SHOP = "shop-1";
@@ -21,7 +22,7 @@ describe.skipIf(!ready)("settings writes", () => {
   let replicas: ReplicaDoors;
   let db: StatementDriver;
   let ids = 0;
-  const scope = () => ({ db, tenantId: SHOP, now: () => "2026-03-01T10:00:00.000Z", newUid: () => `01UID${String(++ids).padStart(21, "0")}` });
+  const scope = () => ({ db, tenantId: SHOP, now: () => "2026-03-01T10:00:00.000Z", newUid: () => `01UID${String(++ids).padStart(21, "0")}`, guard: OPEN_GUARD });
   beforeAll(() => {
     replicas = new ReplicaDoors();
   });

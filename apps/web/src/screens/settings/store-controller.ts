@@ -4,6 +4,7 @@ import type { StatementDriver } from "../../local-db/statement-driver";
 import { readStoreSettings, writeStoreSettings } from "../../receipts/store-settings";
 import { readShopSettings, type Country } from "../../sales/shop-settings";
 import type { Currency } from "../../common/money";
+import type { WriteGuard } from "../../staff/guard";
 
 export interface StoreForm {
   readonly name: string;
@@ -36,6 +37,7 @@ export interface StoreScope {
   readonly accountCountry: string | null;
   readonly now: () => string;
   readonly newUid: () => string;
+  readonly guard: WriteGuard;
 }
 
 export interface StoreController {
@@ -80,6 +82,7 @@ export function createStoreController(scope: StoreScope): StoreController {
   return {
     load: current,
     async save(form) {
+      scope.guard.require("editSettings");
       const refusal = storeFormRefusal(form);
       if (refusal) return { ok: false, reason: refusal };
       const before = await current();

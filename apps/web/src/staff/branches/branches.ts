@@ -77,6 +77,7 @@ const blankToNull = (value: string): string | null => (value.trim() === "" ? nul
 
 /** Adds a branch (uid null) or edits one; codes are unique among the shop's branches, in any letter case. */
 export async function saveBranch(scope: WriteScope, uid: string | null, form: BranchForm): Promise<BranchResult> {
+  scope.guard.require("editBranches");
   const refusal = formRefusal(form);
   if (refusal) return { ok: false, ...refusal };
   const { db, tenantId } = scope;
@@ -120,6 +121,7 @@ const readBranch = (db: StatementDriver, tenantId: string, uid: string): Promise
  * branch of a staff member, is refused naming them until they are moved, and nothing is written.
  */
 export async function archiveBranch(scope: WriteScope, uid: string): Promise<BranchResult> {
+  scope.guard.require("editBranches");
   const { db, tenantId } = scope;
   if (uid === tenantId) return { ok: false, reason: "main" };
   const row = await readBranch(db, tenantId, uid);
@@ -140,6 +142,7 @@ export async function archiveBranch(scope: WriteScope, uid: string): Promise<Bra
  * rebinding deletes the old row and inserts the new one, both with their events, in one transaction.
  */
 export async function bindDevice(scope: WriteScope & { accountUid: string | null }, deviceUid: string, branchUid: string): Promise<BranchResult> {
+  scope.guard.require("editBranches");
   const { db, tenantId } = scope;
   const branch = await readBranch(db, tenantId, branchUid);
   if (deviceUid.trim() === "" || (!branch && branchUid !== tenantId) || branch?.status === "archived") return { ok: false, reason: "notFound" };

@@ -5,6 +5,7 @@ import type { Row, StatementDriver } from "../../local-db/statement-driver";
 import { WriteList } from "../../local-db/repository/write-list";
 import { STAFF_ROLES, type StaffRole } from "../roles";
 import { changeRow } from "../row-change";
+import type { WriteGuard } from "../guard";
 
 export interface StaffMemberRow {
   readonly uid: string;
@@ -30,6 +31,8 @@ export interface WriteScope {
   readonly tenantId: string;
   readonly now: () => string;
   readonly newUid: () => string;
+  /** Asked before every write. */
+  readonly guard: WriteGuard;
 }
 
 const MAX_NAME = 120;
@@ -83,6 +86,7 @@ function formRefusal(form: StaffMemberForm): StaffRefusal | null {
  * new links are inserted, dropped ones soft-deleted; all in one transaction with their events.
  */
 export async function saveStaffMember(scope: WriteScope, uid: string | null, form: StaffMemberForm): Promise<StaffSaveResult> {
+  scope.guard.require("editStaff");
   const refusal = formRefusal(form);
   if (refusal) return { ok: false, reason: refusal };
   const { db, tenantId } = scope;

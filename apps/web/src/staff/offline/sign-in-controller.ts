@@ -1,5 +1,6 @@
 // The lock screen's sign-in, outside React: one PIN in, either a signed-in staff member (online or
 // offline) or what the PIN pad should show next.
+import { ApiHttpError } from "../../cloud/errors";
 import type { StaffSignInRecord } from "../../cloud/session/controller";
 import type { StaffSignIn } from "../../cloud/schemas";
 import type { StatementDriver } from "../../local-db/statement-driver";
@@ -16,7 +17,9 @@ export interface PadView {
 export type PinSubmitResult =
   /** `remembered` settles once an online sign-in is kept for offline use. */
   | { kind: "signed_in"; offline: boolean; idleMinutes: number; remembered: Promise<void> }
-  | { kind: "second_step" | "refused"; error: unknown }
+  | { kind: "second_step"; error: unknown }
+  /** `pad` holds the attempts left or the lockout the server told of beside its refusal. */
+  | { kind: "refused"; error: unknown; pad: PadView | null }
   | { kind: "pad"; view: PadView };
 
 export interface StaffSignInControllerDeps {
@@ -34,6 +37,24 @@ export interface StaffSignInControllerDeps {
 }
 
 const MINUTE_MS = 60_000;
+// The largest values the shop's settings allow: a larger answer is held to them.
+const MOST_ATTEMPTS = 100;
+const MOST_LOCKOUT_MINUTES = 1440;
+
+/** The attempts left or the lockout that the server's refusal of a PIN carries, checked as they enter. */
+export function serverPad(error: unknown, now: number): PadView | null {
+  if (!(error instanceof ApiHttpError)) return null;
+  const whole = (key: string) => {
+    const value = error.detail(key);
+    return value !== null && Number.isInteger(value) && value >= 0 ? value : null;
+  };
+  const minutes = whole("retryAfterMinutes");
+  if (error.code === "staff_locked_out" && minutes !== null && minutes > 0) {
+    return { notice: null, attemptsRemaining: null, lockedUntilMs: now + Math.min(minutes, MOST_LOCKOUT_MINUTES) * MINUTE_MS };
+  }
+  const left = whole("attemptsRemaining");
+  return left === null ? null : { notice: null, attemptsRemaining: Math.min(left, MOST_ATTEMPTS), lockedUntilMs: null };
+}
 
 export function createStaffSignInController(deps: StaffSignInControllerDeps) {
   const clock = deps.now ?? Date.now;
@@ -56,7 +77,7 @@ export function createStaffSignInController(deps: StaffSignInControllerDeps) {
     /** The code of the second step, with the PIN of the first kept for offline use once it passes. */
     async submitCode(staffUid: string, pin: string, code: string): Promise<PinSubmitResult> {
       const result = await completeSecondStep(signDeps(), { method: "pin", secret: pin }, () => deps.loginSecondStep({ staffUid, code: code.trim() }));
-      return result.kind === "online" ? adoptOnline(result.answer, result.remembered) : { kind: "refused", error: result.error };
+      return result.kind === "online" ? adoptOnline(result.answer, result.remembered) : { kind: "refused", error: result.error, pad: null };
     },
 
     async submitPin(staffUid: string, pin: string): Promise<PinSubmitResult> {
@@ -73,8 +94,9 @@ export function createStaffSignInController(deps: StaffSignInControllerDeps) {
           return { kind: "signed_in", offline: true, idleMinutes: staff.sessionIdleMinutes, remembered: Promise.resolve() };
         }
         case "second_step":
-        case "refused":
           return { kind: result.kind, error: result.error };
+        case "refused":
+          return { kind: result.kind, error: result.error, pad: serverPad(result.error, clock()) };
         case "notice": {
           const { outcome, notice } = result;
           return {

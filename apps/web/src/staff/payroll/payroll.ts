@@ -62,6 +62,7 @@ export async function owedNow(db: StatementDriver, tenantId: string, staffUid: s
 
 /** New pay terms from the given day; earlier terms stay as the record of what was agreed. */
 export async function setPayTerms(scope: PayrollScope, staffUid: string, terms: { salaryMinor: number; cycle: PayCycle; effectiveFrom: string }): Promise<PayResult> {
+  scope.guard.require("payPayroll");
   if (!Number.isSafeInteger(terms.salaryMinor) || terms.salaryMinor < 0) return { ok: false, reason: "amount" };
   if (!DAY.test(terms.effectiveFrom) || Number.isNaN(Date.parse(terms.effectiveFrom))) return { ok: false, reason: "date" };
   if (!PAY_CYCLES.includes(terms.cycle)) return { ok: false, reason: "cycle" };
@@ -96,6 +97,7 @@ export interface Payment {
 
 /** An advance or a salary payment (at most what is owed) for the current cycle; in cash it needs this till's open shift. */
 export async function recordPayment(scope: PayrollScope, payment: Payment): Promise<PayResult> {
+  scope.guard.require("payPayroll");
   const { db, tenantId } = scope;
   if (!PAY_EVENT_KINDS.includes(payment.kind)) return { ok: false, reason: "kind" };
   if (!Number.isSafeInteger(payment.amountMinor) || payment.amountMinor <= 0) return { ok: false, reason: "amount" };

@@ -28,6 +28,7 @@ export function createRosterController(scope: WriteScope & { mainBranch: BranchC
       return { roster, members, branches: branches.length > 0 ? branches : [scope.mainBranch] };
     },
     async saveWeek(branchUid, entries) {
+      scope.guard.require("editRoster");
       if (entries.length > MAX_ENTRIES || !entries.every(validEntry)) return { ok: false, reason: "entries" };
       const staff = new Set((await listStaffMembers(db, tenantId)).map((m) => m.uid));
       if (!entries.every((e) => staff.has(e.staffUid))) return { ok: false, reason: "staff" };
