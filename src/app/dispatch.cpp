@@ -12,8 +12,12 @@ bool dispatch(std::span<const Command> table, const shell::AppHandle& app, shell
       continue;
     }
     // The call is built here, once, and travels to its worker inside the task.
-    common::spawn(command.lane, [task = command.task, built = Call(app, command.name, std::move(call.body),
-                                                                   std::move(call.responder))]() mutable {
+    // A call whose batch stopped before it is refused where it would have run,
+    // after every call before it on its lane.
+    common::spawn(command.lane, [task = command.task, place = std::move(call.batch),
+                                 built = Call(app, command.name, std::move(call.body),
+                                              std::move(call.responder))]() mutable {
+      if (auto refused = place.refusal()) return built.reject_failure(*refused);
       run_guarded(built, task);
     });
     return true;

@@ -1,8 +1,10 @@
 // wendrilo-doors: the program's commands over standard input and output, one
 // JSON request per line ({"id","cmd","args"}), one JSON answer per line
 // ({"id","ok":true,"value"} or {"id","ok":false,"error"}). Answers come in the
-// order the commands finish. Front-end tests run their statements through it so
-// that they meet the real gate and conversions.
+// order the commands finish. A line that is an array is one message of the
+// window's bridge, the calls the page made in one turn, and goes as the bridge
+// takes it apart. Front-end tests run their statements through it so that they
+// meet the real gate, conversions and batches.
 #include <condition_variable>
 #include <iostream>
 #include <mutex>
@@ -10,6 +12,7 @@
 
 #include "app/setup.h"
 #include "common/json.h"
+#include "shell/bridge.h"
 #include "shell/headless/headless_shell.h"
 
 namespace {
@@ -69,7 +72,33 @@ int main() {
   Output out;
   std::string line;
   while (std::getline(std::cin, line)) {
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    const auto start = line.find_first_not_of(" \t\r");
+    if (start == std::string::npos) continue;
+    if (line[start] == '[') {
+      wendrilo::shell::route_message(
+          line,
+          [&](wendrilo::shell::BridgeCall call, wendrilo::shell::BatchPlace place) {
+            ordered_json id = call.id;
+            out.started();
+            shell.invoke(
+                std::move(call.command), std::move(call.body),
+                [&out, id](bool ok, ordered_json value) {
+                  out.write(id, ok, std::move(value));
+                  out.finished();
+                },
+                {},
+                [&out, id](std::string_view json) {
+                  out.write_written(id, json);
+                  out.finished();
+                },
+                std::move(place));
+          },
+          [&](const wendrilo::shell::UnreadableCall& call) {
+            out.write(call.id ? ordered_json(*call.id) : ordered_json(nullptr), false,
+                      wendrilo::shell::unreadable_call_text(call));
+          });
+      continue;
+    }
     auto request = wendrilo::common::parse_json<ordered_json>(line);
     if (!request || !request->is_object() || !(*request)["cmd"].is_string()) {
       std::string why = request ? "a request is an object with a string \"cmd\"" : request.error();

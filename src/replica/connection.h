@@ -46,8 +46,8 @@ class Connection {
 
   // Why the page's statements are held back until it sends its ROLLBACK: a
   // failed statement ended its open transaction (SQLite rolls it back itself
-  // on an interrupt, a full disk, ...), or its BEGIN failed.
-  enum class Hold { none, transaction_lost, begin_failed };
+  // on an interrupt, a full disk, ...).
+  enum class Hold { none, transaction_lost };
   Hold hold() const { return hold_; }
   void set_hold(Hold hold) { hold_ = hold; }
 

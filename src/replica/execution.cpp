@@ -169,24 +169,15 @@ constexpr std::size_t kReservedAnswerBytes = std::size_t{64} << 10;
 // transaction is never partly written. What writes nothing (a read, a COMMIT,
 // which SQLite refuses once no transaction is open) still runs.
 //
-// The page sends its first statements behind its BEGIN without waiting for its
-// answer; had the BEGIN failed, they would run outside any transaction (or in
-// one the page did not open). So after a failed BEGIN nothing runs, reads
-// included, until the page's ROLLBACK.
+// (The statements the page sends behind its BEGIN without waiting for its
+// answer travel in the BEGIN's own batch, which stops at its first failure:
+// after a failed BEGIN none of them runs, and there is nothing to roll back.)
 using Hold = Connection::Hold;
 
 [[gnu::hot]] std::expected<void, ReplicaError> refuse_held(const Connection& connection, bool writes_nothing) {
-  switch (connection.hold()) {
-    case Hold::none:
-      return {};
-    case Hold::transaction_lost:
-      if (writes_nothing) return {};
-      return std::unexpected(DatabaseError{
-          "the open transaction was rolled back by a failed statement; nothing is written until the page's ROLLBACK"});
-    case Hold::begin_failed:
-      break;
-  }
-  return std::unexpected(DatabaseError{"the page's BEGIN failed; nothing runs until the page's ROLLBACK"});
+  if (connection.hold() == Hold::none || writes_nothing) return {};
+  return std::unexpected(DatabaseError{
+      "the open transaction was rolled back by a failed statement; nothing is written until the page's ROLLBACK"});
 }
 
 // Runs one statement's work and notes when its failure ended the open transaction.
@@ -222,17 +213,11 @@ bool ends_transaction(const std::vector<std::string>& words) {
   return !words.empty() && (words[0] == "COMMIT" || words[0] == "END");
 }
 
-// Prepares and steps the one statement of an exec. A BEGIN that SQLite refuses
-// holds back what the page sent behind it; one the door refuses for carrying a
-// second statement never reached SQLite, and holds nothing back.
-std::expected<void, ReplicaError> run_exec(Connection& connection, std::string_view sql, bool begins) {
-  const auto refused = [&](ReplicaError error) {
-    if (begins) connection.set_hold(Hold::begin_failed);
-    return std::unexpected(std::move(error));
-  };
+// Prepares and steps the one statement of an exec.
+std::expected<void, ReplicaError> run_exec(Connection& connection, std::string_view sql) {
   std::string_view rest;
   auto statement = connection.prepare(sql, 0, rest);
-  if (!statement) return refused(statement.error());
+  if (!statement) return std::unexpected(statement.error());
   if (holds_statement(rest)) {
     return std::unexpected(
         DatabaseError{fmt::format("statement not allowed on {}: it carries more than one statement", EXEC_DOOR)});
@@ -240,7 +225,7 @@ std::expected<void, ReplicaError> run_exec(Connection& connection, std::string_v
   if (!*statement) return {};
   return watching_transaction(connection, [&]() -> std::expected<void, ReplicaError> {
     int rc = sqlite3_step(statement->get());
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return refused(connection.error());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return std::unexpected(connection.error());
     return {};
   });
 }
@@ -265,7 +250,7 @@ std::expected<void, ReplicaError> exec_statement(ReplicaState& state, std::strin
           "a statement of the transaction failed, so it is not committed; it waits for the page's ROLLBACK"});
     }
     const bool begins = !words.empty() && words[0] == "BEGIN";
-    auto ran = run_exec(*slot, sql, begins);
+    auto ran = run_exec(*slot, sql);
     if (ran && begins) state.note_begun();
     return ran;
   }));

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
 #include "shell/message_pieces.h"
@@ -228,6 +229,65 @@ std::vector<std::expected<BridgeCall, UnreadableCall>> parse_bridge_message(std:
 
 std::string unreadable_call_text(const UnreadableCall& call) {
   return "the bridge could not read this call: " + call.reason;
+}
+
+namespace {
+
+constexpr std::string_view kExecCommand = "wendrilo_db_exec";
+
+const common::ordered_json* exec_args(const std::expected<BridgeCall, UnreadableCall>& call) {
+  if (!call || call->command != kExecCommand) return nullptr;
+  const auto* args = std::get_if<common::ordered_json>(&call->body);
+  return args && args->is_object() ? args : nullptr;
+}
+
+// Whether the exec's statement is a BEGIN: its first word, in any case, after any blanks.
+bool opens_transaction(const common::ordered_json& args) {
+  auto sql = args.find("sql");
+  if (sql == args.end() || !sql->is_string()) return false;
+  const auto& text = sql->get_ref<const std::string&>();
+  const auto start = text.find_first_not_of(" \t\r\n");
+  if (start == std::string::npos || text.size() - start < 5) return false;
+  std::string word = text.substr(start, 5);
+  for (char& c : word) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return word == "BEGIN" && (text.size() - start == 5 || !std::isalnum(static_cast<unsigned char>(text[start + 5])));
+}
+
+bool commits_whole(const common::ordered_json& args) {
+  auto whole = args.find("whole");
+  return whole != args.end() && whole->is_boolean() && whole->get<bool>();
+}
+
+// The text of a rejection value: a command error's message, a plain text as it is.
+std::string rejection_text(const common::ordered_json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_object()) {
+    auto message = value.find("message");
+    if (message != value.end() && message->is_string()) return message->get<std::string>();
+  }
+  return common::dump_json(value);
+}
+
+}  // namespace
+
+std::shared_ptr<BridgeBatch> batch_of(const ParsedCalls& calls) {
+  if (calls.size() < 2) return nullptr;
+  // A first call that could not be read may have been a BEGIN.
+  const auto* first = exec_args(calls.front());
+  bool bound = !calls.front() || (first && opens_transaction(*first));
+  for (std::size_t i = 1; !bound && i < calls.size(); ++i) {
+    const auto* args = exec_args(calls[i]);
+    bound = args && commits_whole(*args);
+  }
+  return bound ? std::make_shared<BridgeBatch>() : nullptr;
+}
+
+Settle noting_failure(Settle settle, BatchPlace place) {
+  if (!place) return settle;
+  return [settle = std::move(settle), place = std::move(place)](bool ok, common::ordered_json value) mutable {
+    if (!ok) place.fail(rejection_text(value));
+    settle(ok, std::move(value));
+  };
 }
 
 namespace {

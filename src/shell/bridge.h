@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/json.h"
+#include "shell/bridge_batch.h"
 #include "shell/invoke.h"
 
 namespace wendrilo::shell {
@@ -47,6 +48,33 @@ std::vector<std::expected<BridgeCall, UnreadableCall>> parse_bridge_message(std:
 
 // The bridge's own rejection of a call it could not read.
 std::string unreadable_call_text(const UnreadableCall& call);
+
+using ParsedCalls = std::vector<std::expected<BridgeCall, UnreadableCall>>;
+
+// The batch the calls of one message share when they hold a transaction's
+// control (see BridgeBatch); null when each goes on its own.
+std::shared_ptr<BridgeBatch> batch_of(const ParsedCalls& calls);
+
+// Settles through `settle`, noting a rejection in the call's batch first.
+Settle noting_failure(Settle settle, BatchPlace place);
+
+// Hands each call of a message to `route` with its place in the message's
+// batch, and each that could not be read to `refuse`, once its batch knows it
+// failed.
+template <class Route, class Refuse>
+void route_message(std::string_view message, Route&& route, Refuse&& refuse) {
+  auto calls = parse_bridge_message(message);
+  auto batch = batch_of(calls);
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i]) {
+      BatchPlace place{batch, i, batch ? calls[i]->command : std::string()};
+      route(std::move(*calls[i]), std::move(place));
+      continue;
+    }
+    if (batch) batch->fail(i, "unreadable", unreadable_call_text(calls[i].error()));
+    refuse(calls[i].error());
+  }
+}
 
 // The script that settles the page's promise for that id.
 std::string settle_script(std::uint64_t id, bool ok, const common::ordered_json& value);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/json.h"
+#include "shell/bridge_batch.h"
 #include "shell/statement_args.h"
 
 namespace wendrilo::shell {
@@ -68,6 +69,8 @@ struct Invoke {
   std::map<std::string, std::string> headers = {};
   // Empty where no page listens (headless calls): messages are then dropped.
   ChannelSink channels = {};
+  // Where the call stands in a batch that goes as a whole; empty for one on its own.
+  BatchPlace batch = {};
 };
 
 }  // namespace wendrilo::shell

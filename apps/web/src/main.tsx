@@ -11,6 +11,7 @@ import { underBase } from "./app/routes/path";
 import { TextsGate } from "./app/texts-gate";
 import { applyTheme } from "./app/theme";
 import { startUpdateWatch } from "./app/update-watch";
+import { createHardwareIdCell } from "./cloud/hardware-id";
 import { SessionProvider } from "./cloud/session/session-provider";
 import { createLanguageController } from "./i18n/language-controller";
 import { LanguageProvider } from "./i18n/language-provider";
@@ -53,6 +54,8 @@ if ("serviceWorker" in navigator) {
 const replicas = createShopReplicas({ resolveHost: () => resolveHostRuntime(), storage: () => globalThis.localStorage });
 const purge = createDevicePurge(replicas, { ...THIS_BUILD_PORTS, lanPort: () => loadLanHubPort() });
 const languages = createLanguageController({ store: localStore, root: document.documentElement });
+// The machine's fingerprint, read once by the host runtime and carried by every cloud call after.
+const hardwareId = createHardwareIdCell();
 const languageReady = languages.start();
 
 const root = document.getElementById("root");
@@ -94,7 +97,7 @@ const page = isDisplayPath(window.location.pathname) ? (
     </Suspense>
   </TextsGate>
 ) : (
-  <SessionProvider purge={purge}>
+  <SessionProvider purge={purge} hardwareId={hardwareId}>
     <App services={{ languages, replicas, screens: SCREENS, desktop, boot, pageLock: {} }} />
   </SessionProvider>
 );
@@ -106,7 +109,7 @@ flushSync(() =>
   reactRoot.render(
     <StrictMode>
       <Boundary fallback={() => <p role="alert">{languages.i18n.t("app.mountFailed")}</p>}>
-        <HostRuntimeProvider>
+        <HostRuntimeProvider onHardwareId={hardwareId.report}>
           <LanguageProvider controller={languages}>
             <AfterLanguage>
               <Painted />

@@ -6,10 +6,11 @@ HeadlessShell::HeadlessShell(App app) : app_(std::move(app)) {
   if (app_.setup) app_.setup(app_.handle);
 }
 
-void HeadlessShell::invoke(std::string command, Body body, Settle settle, ChannelSink channels,
-                           SettleWritten written) const {
-  app_.handle.route(Invoke{std::move(command), std::move(body), Responder(std::move(settle), std::move(written)), {},
-                           std::move(channels)});
+void HeadlessShell::invoke(std::string command, Body body, Settle settle, ChannelSink channels, SettleWritten written,
+                           BatchPlace batch) const {
+  app_.handle.route(Invoke{std::move(command), std::move(body),
+                           Responder(noting_failure(std::move(settle), batch), std::move(written)), {},
+                           std::move(channels), std::move(batch)});
 }
 
 }  // namespace wendrilo::shell::headless

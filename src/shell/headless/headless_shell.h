@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "shell/bridge.h"
 #include "shell/builder.h"
 
 namespace wendrilo::shell::headless {
@@ -16,8 +17,9 @@ class HeadlessShell {
   // Routes one call; the settle function runs once, on whichever thread answers.
   // Channel messages go to `channels`, on the thread that sends them. Without
   // `written`, an answer written as text reaches `settle` read back as a value.
+  // A call of a batch that goes as a whole carries its place in it.
   void invoke(std::string command, Body body, Settle settle, ChannelSink channels = {},
-              SettleWritten written = {}) const;
+              SettleWritten written = {}, BatchPlace batch = {}) const;
 
   const AppHandle& handle() const { return app_.handle; }
 

@@ -148,25 +148,21 @@ void WindowShell::on_message(WebKitUserContentManager*, WebKitJavascriptResult* 
 }
 
 void WindowShell::receive(std::string_view text) {
-  for (auto& call : parse_bridge_message(text)) {
-    if (call) {
-      route(std::move(*call));
-    } else if (call.error().id) {
-      deliver(page_, settle_script(*call.error().id, false, unreadable_call_text(call.error())));
-    } else {
-      // Not one of the page's calls: the bridge's own script always writes the
-      // id first, so no promise waits for this message.
-      common::log_line("bridge: ignored a message without a readable call: " + call.error().reason);
-    }
-  }
+  route_message(
+      text, [this](BridgeCall call, BatchPlace place) { route(std::move(call), std::move(place)); },
+      [this](const UnreadableCall& call) {
+        if (call.id) return deliver(page_, settle_script(*call.id, false, unreadable_call_text(call)));
+        // Not one of the page's calls: the bridge's own script always writes the
+        // id first, so no promise waits for this message.
+        common::log_line("bridge: ignored a message without a readable call: " + call.reason);
+      });
 }
 
-void WindowShell::route(BridgeCall call) {
+void WindowShell::route(BridgeCall call, BatchPlace place) {
   const std::uint64_t page = page_;
   const std::uint64_t id = call.id;
-  Settle settle = [this, page, id](bool ok, common::ordered_json answer) {
-    deliver(page, settle_script(id, ok, answer));
-  };
+  Settle settle = noting_failure(
+      [this, page, id](bool ok, common::ordered_json answer) { deliver(page, settle_script(id, ok, answer)); }, place);
   SettleWritten written = [this, page, id](std::string_view json) {
     deliver_written(page, [&](std::string& out) { append_resolve_written_script(out, id, json); });
   };
@@ -174,7 +170,7 @@ void WindowShell::route(BridgeCall call) {
     deliver(page, channel_script(channel, message));
   };
   app_.handle.route(Invoke{std::move(call.command), std::move(call.body), Responder(std::move(settle), std::move(written)),
-                           std::move(call.headers), std::move(channels)});
+                           std::move(call.headers), std::move(channels), std::move(place)});
 }
 
 // Answers and channel messages share one queue, so they reach the page in the

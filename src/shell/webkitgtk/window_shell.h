@@ -55,7 +55,7 @@ class WindowShell {
   // Reads a whole message of the page and routes its calls.
   void receive(std::string_view text);
   // Hands one call of the page to the application, with its answer channel.
-  void route(BridgeCall call);
+  void route(BridgeCall call, BatchPlace place);
   // Runs the script in that page, unless it has gone; callable from any thread.
   void deliver(std::uint64_t page, std::string_view script);
   // The same for a script that `write` appends to the text it is given.

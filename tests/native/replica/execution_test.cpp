@@ -271,23 +271,75 @@ TEST_F(Execution, WritesAfterAFailureThatEndedTheTransactionAreRefusedUntilItsRo
 
 // The page sends a transaction's first statements behind its BEGIN without
 // waiting: after a BEGIN that failed, none of them may run, not even a read.
-TEST_F(Execution, NothingRunsAfterAFailedBeginUntilTheRollback) {
-  const std::string held = "local database error: the page's BEGIN failed; nothing runs until the page's ROLLBACK";
-  const std::string insert = "INSERT INTO items (name) VALUES (?)";
+// The page sends its first statements behind its BEGIN, and its COMMIT behind
+// its last writes, in one message: such a message stops at its first failure,
+// wherever the failure came from, and names the call that failed.
+TEST_F(Execution, ABatchThatHoldsATransactionsControlStopsAtItsFirstFailure) {
+  const auto insert = [](const std::string& name) {
+    return ordered_json{{"id", 0}, {"cmd", "wendrilo_db_run"},
+                        {"args", {{"sql", "INSERT INTO items (name) VALUES (?)"}, {"params", {name}}}}};
+  };
+  const auto batch = [](std::vector<ordered_json> calls) {
+    ordered_json message = ordered_json::array();
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      calls[i]["id"] = i + 1;
+      message.push_back(std::move(calls[i]));
+    }
+    return message.dump();
+  };
+  const auto exec_call = [](const std::string& sql) {
+    return ordered_json{{"id", 0}, {"cmd", "wendrilo_db_exec"}, {"args", {{"sql", sql}}}};
+  };
+  const ordered_json whole_commit{{"id", 0}, {"cmd", "wendrilo_db_exec"}, {"args", {{"sql", "COMMIT"}, {"whole", true}}}};
+  const auto oks = [](const std::vector<testing::Settled>& settled) {
+    std::vector<bool> out;
+    for (const auto& s : settled) out.push_back(s.ok);
+    return out;
+  };
+
+  // Refused by SQLite while another transaction is open: nothing behind it
+  // runs, and the open transaction is left as it was.
   exec("BEGIN IMMEDIATE");
-  run(insert, {"a"});
-  // Inside the open transaction, the page's next BEGIN fails.
-  EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_exec", {{"sql", "BEGIN IMMEDIATE"}}),
+  run("INSERT INTO items (name) VALUES (?)", {"theirs"});
+  auto settled = testing::send_message(shell(), batch({exec_call("BEGIN IMMEDIATE"), insert("ours"), exec_call("SELECT 1")}));
+  EXPECT_EQ(oks(settled), (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(settled[1].value,
+            "command wendrilo_db_run failed: not run: call 1 of the same batch (wendrilo_db_exec) failed before it: "
             "local database error: cannot start a transaction within a transaction");
-  EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_select", {{"sql", "SELECT 1 AS one"}, {"params", ordered_json::array()}}),
-            held);
-  EXPECT_EQ(run_fails(insert, {"sent behind the BEGIN"}), held);
-  EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_exec", {{"sql", "CREATE TABLE later (a)"}}), held);
-  EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_exec", {{"sql", "COMMIT"}}), held);
-  EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_exec", {{"sql", "ROLLBACK TO x"}}), held);
+  exec("COMMIT");
+  EXPECT_EQ(select("SELECT name FROM items"), ordered_json::parse(R"([{"name":"theirs"}])"));
+
+  // Failing before SQLite sees it, refused by the gate or lost on the way:
+  // nothing behind it runs, and nothing is held back after.
+  const std::vector<ordered_json> early_failures = {
+      exec_call("BEGIN IMMEDIATE; DELETE FROM items"),
+      ordered_json{{"id", 0}, {"cmd", "wendrilo_db_exec"}, {"args", {{"sql", "BEGIN IMMEDIATE"}, {"whole", "yes"}}}},
+      ordered_json{{"id", 0}, {"cmd", "wendrilo_db_exec"}, {"bytes", {256}}},
+  };
+  for (const auto& begin : early_failures) {
+    SCOPED_TRACE(begin.dump());
+    settled = testing::send_message(shell(), batch({begin, insert("behind"), insert("also behind")}));
+    EXPECT_EQ(oks(settled), (std::vector<bool>{false, false, false}));
+  }
+  EXPECT_EQ(count(), 1);
+
+  // A call lost in the middle of a transaction's last batch: the writes before
+  // it ran, but its COMMIT does not, and the ROLLBACK leaves nothing.
+  exec("BEGIN IMMEDIATE");
+  settled = testing::send_message(
+      shell(), batch({insert("first"), ordered_json{{"id", 0}, {"cmd", "wendrilo_db_run"}, {"bytes", {-1}}}, insert("third"),
+                      whole_commit}));
+  EXPECT_EQ(oks(settled), (std::vector<bool>{true, false, false, false}));
+  EXPECT_EQ(settled[3].value,
+            "command wendrilo_db_exec failed: not run: call 2 of the same batch (unreadable) failed before it: "
+            "the bridge could not read this call: bytes must be numbers from 0 to 255");
   exec("ROLLBACK");
-  EXPECT_EQ(count(), 0);
-  EXPECT_EQ(run(insert, {"b"}), 1);
+  EXPECT_EQ(count(), 1);
+
+  // Without a transaction's control, the calls of a message go each on its own.
+  settled = testing::send_message(shell(), batch({insert("theirs"), insert("next")}));
+  EXPECT_EQ(oks(settled), (std::vector<bool>{false, true}));
+  EXPECT_EQ(count(), 2);
 }
 
 // The page may send a COMMIT behind writes whose answers it has not seen:

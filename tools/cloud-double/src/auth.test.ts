@@ -57,7 +57,7 @@ describe("tokens and sign-in", () => {
   it("answers a stale refresh token with refresh_expired", async () => {
     const minted = await h.call("POST", "/__double/tokens", { body: { sub: h.demo.owner.uid, refreshExpiresIn: -1 } });
     const answer = await h.call("POST", "/api/auth/refresh", { body: { refreshToken: minted.body.refreshToken } });
-    expect(answer).toEqual({ status: 401, body: { message: "refresh_expired" } });
+    expect(answer).toMatchObject({ status: 401, body: { message: "refresh_expired" } });
   });
 
   it("refuses a revoked device everywhere with device_revoked", async () => {

@@ -70,27 +70,6 @@ describe.skipIf(!ready)("the desktop driver through the real commands", () => {
     expect(await numbers()).toEqual([]);
   });
 
-  it("answers the BEGIN's error, and nothing the function sent behind the BEGIN runs", async () => {
-    await driver.exec("BEGIN IMMEDIATE");
-    const before = doors.calls.length;
-    const answers: unknown[] = [];
-    await expect(
-      driver.transaction(async (tx) => {
-        const sent = [tx.run(`INSERT INTO "t" ("n") VALUES (1)`), tx.all(`SELECT "n" FROM "t"`)];
-        for (const answer of sent) answers.push(await answer.catch((error: Error) => error.message));
-        await tx.run(`INSERT INTO "t" ("n") VALUES (2)`);
-      }),
-    ).rejects.toThrow(/within a transaction/);
-    // Each answers with the BEGIN's error; the native side refused to run them.
-    expect(answers).toEqual([expect.stringMatching(/within a transaction/), expect.stringMatching(/within a transaction/)]);
-    const held = { code: "DATABASE_ERROR", message: "local database error: the page's BEGIN failed; nothing runs until the page's ROLLBACK" };
-    const sent = doors.calls.slice(before).filter((call) => call.command !== "wendrilo_db_exec");
-    expect(sent.map((call) => call.refusal)).toEqual([held, held, held]);
-    expect(await numbers()).toEqual([]);
-    // The runner's ROLLBACK released the connection.
-    expect(await driver.run(`INSERT INTO "t" ("n") VALUES (3)`)).toEqual({ changes: 1 });
-  });
-
   it("destroys once, and afterwards refuses every call without reaching the native side", async () => {
     await Promise.all([driver.destroy(), driver.destroy()]);
     await driver.destroy();

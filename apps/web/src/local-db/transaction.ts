@@ -14,7 +14,7 @@ export interface OpenTransaction {
 
 /**
  * A transaction whose BEGIN is on its way: its first statements go behind it at once, in the same message,
- * for the native side runs nothing after a BEGIN that failed until the ROLLBACK. `begun` settles with the
+ * for the native side runs nothing of that message after a call of it that failed. `begun` settles with the
  * BEGIN's answer.
  */
 export interface BegunTransaction extends OpenTransaction {
@@ -47,12 +47,17 @@ export class TransactionOverError extends Error {
  * the function's to say: one it catches (a row the sync applier skips) does not.
  */
 function trackStatements({ driver, begun, commitWhole }: BegunTransaction) {
-  const answers: Promise<unknown>[] = [begun.catch(() => undefined)];
+  let opened = false;
+  const answers: Promise<unknown>[] = [begun.then(() => void (opened = true), () => undefined)];
+  let opening = true;
   let over = false;
   let committed: Promise<void> | null = null;
   const track = <T>(send: () => Promise<T>): Promise<T> => {
     if (over) return Promise.reject(new TransactionOverError());
-    const sent = send();
+    // The function's opening statements travel with the BEGIN, in one message that stops at its first
+    // failure. Any sent later waits for the BEGIN's answer, and none is sent once the BEGIN has failed: it
+    // would run outside the transaction, or inside one this runner did not open.
+    const sent = opening || opened ? send() : begun.then(send);
     // After a failed BEGIN every statement answers with its error: that is why nothing ran.
     const answer = begun.then(() => sent);
     // Both are marked handled here, as a function may await its statements late or, after a failure, not at all.
@@ -73,6 +78,8 @@ function trackStatements({ driver, begun, commitWhole }: BegunTransaction) {
   };
   return {
     driver: tracked,
+    /** The function has given back its promise: what it sends now is not part of the BEGIN's message. */
+    opened: () => void (opening = false),
     /** The COMMIT the function sent behind its statements, if it did. */
     committed: () => committed,
     /** Waits for every statement sent so far, and refuses any sent after. */
@@ -86,9 +93,11 @@ function trackStatements({ driver, begun, commitWhole }: BegunTransaction) {
 /**
  * The transaction function of one driver: transactions run one after another,
  * and a failed one never blocks the next. A failure rolls back; the ROLLBACK is
- * sent at once and runs after the statements already sent, so nothing partial
- * commits. A begin that answers a BegunTransaction lets the function's first
- * statements travel with the BEGIN; one that answers a promise is awaited first.
+ * sent once the BEGIN has answered and runs after the statements already sent,
+ * so nothing partial commits. After a failed BEGIN no ROLLBACK is sent: this
+ * runner opened nothing, and a transaction still open is another's. A begin
+ * that answers a BegunTransaction lets the function's first statements travel
+ * with the BEGIN; one that answers a promise is awaited first.
  */
 export function createTransactionRunner(
   driver: StatementDriver,
@@ -101,14 +110,20 @@ export function createTransactionRunner(
       const tx = "begun" in opened ? opened : { ...(await opened), begun: Promise.resolve() };
       const statements = trackStatements(tx);
       try {
-        const result = await fn(statements.driver);
+        const running = fn(statements.driver);
+        statements.opened();
+        const result = await running;
         await statements.end();
         await tx.begun;
         await (statements.committed() ?? tx.commit());
         return result;
       } catch (error) {
-        // Sent at once: it runs after the statements already on their way.
-        const rollback = tx.rollback().catch(() => undefined);
+        const began = await tx.begun.then(
+          () => true,
+          () => false,
+        );
+        // It runs after the statements already on their way.
+        const rollback = began ? tx.rollback().catch(() => undefined) : undefined;
         await statements.end();
         await rollback;
         throw error;

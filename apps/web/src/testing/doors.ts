@@ -49,6 +49,30 @@ export class Doors {
     });
   }
 
+  /**
+   * An invoke that carries the calls made in one turn as one message, an array of calls, as the window's
+   * bridge does. A call that `lose` picks is sent as one the bridge cannot read: a call lost on the way.
+   */
+  bridge(lose: (cmd: string, args: unknown) => boolean = () => false) {
+    let gathered: string[] = [];
+    return (cmd: string, args: unknown = {}): Promise<unknown> => {
+      const id = this.nextId++;
+      const answer = new Promise<DoorsAnswer>((resolve) => this.waiting.set(id, resolve));
+      // Bytes out of range: the bridge reads the id and refuses the call.
+      gathered.push(JSON.stringify(lose(cmd, args) ? { id, cmd, bytes: [256] } : { id, cmd, args, headers: {} }));
+      if (gathered.length === 1) {
+        queueMicrotask(() => {
+          this.sendLine(`[${gathered.join(",")}]`);
+          gathered = [];
+        });
+      }
+      return answer.then((settled) => {
+        if (settled.ok) return settled.value;
+        throw settled.error;
+      });
+    };
+  }
+
   /** Resolves with the command's value or rejects with its rejection value, as the page's bridge does. */
   async invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown> {
     const answer = await this.call(cmd, args);

@@ -4,6 +4,7 @@ import { header, isAnswer, ok, refuse, stringField, type Context, type Route } f
 import { isDeviceUid, newUid } from "../ids.js";
 import { digest, secretMatches } from "../secrets.js";
 import { DEFAULT_STAFF_AUTH_SETTINGS, type Tenant } from "../world.js";
+import { deviceRevoked, refusal } from "./answer.js";
 import { signInAnswer } from "./verification.js";
 
 // The device a till signs in from is its installation id, so that its tokens'
@@ -41,10 +42,14 @@ function login(ctx: Context) {
 function refresh(ctx: Context) {
   const key = digest(stringField(ctx.body, "refreshToken"));
   const grant = ctx.double.world.refreshGrants[key];
-  if (!grant) return refuse(401, "invalid_refresh_token");
+  if (!grant) {
+    return refusal(401, "invalid_refresh_token", "This sign-in has ended. Sign in again.", "انتهى تسجيل الدخول هذا. سجّل الدخول من جديد.");
+  }
   delete ctx.double.world.refreshGrants[key];
-  if (grant.expiresAt <= Date.now()) return refuse(401, "refresh_expired");
-  if (ctx.double.isRevoked(grant.ten, grant.dev)) return refuse(401, "device_revoked");
+  if (grant.expiresAt <= Date.now()) {
+    return refusal(401, "refresh_expired", "This sign-in has expired. Sign in again.", "انتهت صلاحية تسجيل الدخول. سجّل الدخول من جديد.");
+  }
+  if (ctx.double.isRevoked(grant.ten, grant.dev)) return deviceRevoked();
   const { expiresAt: _, ...claims } = grant;
   return ok(ctx.double.issueTokens(claims));
 }
@@ -93,9 +98,11 @@ function selectTenant(ctx: Context) {
   const tenantUid = stringField(ctx.body, "tenantUid");
   const membership = ctx.double.world.memberships.find((m) => m.accountUid === caller.sub && m.tenantUid === tenantUid);
   const tenant = ctx.double.tenant(tenantUid);
-  if (!membership || !tenant) return refuse(403, "not_a_member");
+  if (!membership || !tenant) {
+    return refusal(403, "not_a_member", "This account is not a member of that shop.", "هذا الحساب ليس عضواً في ذلك المتجر.");
+  }
   const dev = deviceOf(ctx, caller.dev);
-  if (ctx.double.isRevoked(tenant.uid, dev)) return refuse(401, "device_revoked");
+  if (ctx.double.isRevoked(tenant.uid, dev)) return deviceRevoked();
   return tenantTokens(ctx.double, { sub: caller.sub, ten: tenant.uid, rol: membership.role, ...(dev ? { dev } : {}) }, tenant);
 }
 
@@ -104,7 +111,9 @@ function createTenant(ctx: Context) {
   if (isAnswer(caller)) return caller;
   const name = stringField(ctx.body, "name").trim();
   const country = stringField(ctx.body, "country");
-  if (!name || (country !== "SA" && country !== "EG")) return refuse(400, "invalid_tenant");
+  if (!name || (country !== "SA" && country !== "EG")) {
+    return refusal(400, "invalid_tenant", "A shop needs a name and a country, SA or EG.", "يحتاج المتجر إلى اسم وبلد: السعودية أو مصر.");
+  }
   const tenant: Tenant = {
     uid: newUid(),
     name,

@@ -25,6 +25,9 @@ export const notFound = (what: string, whatAr: string) =>
 export const invalidBody = (field: string) =>
   refusal(400, "invalid_body", `The field "${field}" is missing or not valid.`, `الحقل "${field}" مفقود أو غير صالح.`);
 
+export const deviceRevoked = () =>
+  refusal(401, "device_revoked", "The shop owner has disabled this device.", "عطّل مالك المتجر هذا الجهاز.");
+
 export type ShopCaller = Caller & { tenant: Tenant };
 type ShopHandler = (ctx: Context, caller: ShopCaller) => Answer | Promise<Answer>;
 

@@ -1,6 +1,7 @@
 import { z } from "zod";
 import { shopBearer } from "../auth.js";
 import { field, isAnswer, ok, refuse, type Context, type Route } from "../http.js";
+import { invalidBody, notFound, refusal } from "./answer.js";
 
 // Orders a till may still settle with an invoice.
 const SELLABLE = new Set(["pending", "accepted", "ready"]);
@@ -9,13 +10,17 @@ function sold(ctx: Context) {
   const caller = shopBearer(ctx);
   if (isAnswer(caller)) return caller;
   const invoiceUid = field(ctx.body, "invoiceUid");
-  if (typeof invoiceUid !== "string" || invoiceUid === "") return refuse(400, "invalid_body");
+  if (typeof invoiceUid !== "string" || invoiceUid === "") return invalidBody("invoiceUid");
   const order = caller.tenant.orders?.find((o) => o.uid === ctx.params[0]);
-  if (!order) return refuse(404, "order_not_found");
+  if (!order) return notFound("order", "طلب");
   // A till that did not hear the first answer asks again with the same invoice.
   if (order.invoiceUid === invoiceUid) return ok({ uid: order.uid, status: order.status, invoiceUid });
-  if (order.invoiceUid !== null) return refuse(409, "invoice_already_linked");
-  if (!SELLABLE.has(order.status)) return refuse(409, "transition_not_allowed");
+  if (order.invoiceUid !== null) {
+    return refusal(409, "invoice_already_linked", "This order is already settled by another invoice.", "هذا الطلب مُسوّى بفاتورة أخرى.");
+  }
+  if (!SELLABLE.has(order.status)) {
+    return refusal(409, "transition_not_allowed", "This order can no longer be sold.", "لم يعد بالإمكان بيع هذا الطلب.");
+  }
   order.status = "completed";
   order.invoiceUid = invoiceUid;
   return ok({ uid: order.uid, status: order.status, invoiceUid });

@@ -7,6 +7,7 @@ import { hashSecret, secretMatches } from "../secrets.js";
 import { appendEvents } from "../sync-log.js";
 import { signToken } from "../tokens.js";
 import type { StaffMember, Tenant } from "../world.js";
+import { refusal } from "./answer.js";
 
 const ATTESTATION_SECONDS = 12 * 3600;
 const PIN = /^[0-9]+$/;
@@ -128,11 +129,18 @@ function setCredentials(ctx: Context) {
   const caller = shopBearer(ctx);
   if (isAnswer(caller)) return caller;
   const staff = caller.tenant.staff.find((s) => s.uid === stringField(ctx.body, "staffUid"));
-  if (!staff) return refuse(404, "staff_not_found");
-  if (stringField(ctx.body, "method") !== "pin") return refuse(400, "method_not_supported");
+  if (!staff) return refusal(404, "staff_not_found", "No such staff member.", "لا يوجد موظف بهذا المعرّف.");
+  if (stringField(ctx.body, "method") !== "pin") {
+    return refusal(400, "method_not_supported", "Only a PIN can be set here.", "لا يُعيَّن هنا إلا رمز سري.");
+  }
   const pin = stringField(ctx.body, "secret");
-  if (!PIN.test(pin) || pin.length > 32) return refuse(400, "invalid_pin_format");
-  if (pin.length < numberSetting(caller.tenant, "pinLength", 6)) return refuse(400, "pin_too_short");
+  if (!PIN.test(pin) || pin.length > 32) {
+    return refusal(400, "invalid_pin_format", "A PIN is digits only, 32 at the most.", "الرمز السري أرقام فقط، ٣٢ رقماً على الأكثر.");
+  }
+  const digits = numberSetting(caller.tenant, "pinLength", 6);
+  if (pin.length < digits) {
+    return refusal(400, "pin_too_short", `The PIN needs at least ${digits} digits.`, `يجب ألا يقل الرمز السري عن ${digits} أرقام.`);
+  }
   staff.pinHash = hashSecret(pin);
   return ok({ ok: true });
 }

@@ -27,6 +27,8 @@ export function noticeOf(outcome: Exclude<VerifyOutcome, { kind: "ok" }>): Notic
       return { key: "offlineLock:revoked" };
     case "unavailable":
       return { key: "offlineLock:unavailable" };
+    case "timed_out":
+      return { key: "offlineLock:timedOut" };
   }
 }
 

@@ -1,6 +1,7 @@
 // The front end's one offline lock: the device keys, the failure guards, the cached sign-in settings of each
 // shop, enrolment marks and the offline sessions not yet written, over every shop database this till opens.
 import type { StatementDriver } from "../../local-db/statement-driver";
+import type { Scheduler } from "../../sync/engine/scheduler";
 import type { DeviceKeys } from "./device-keys";
 import { CREDENTIAL_DB } from "./web-device-keys";
 import { createIdbStore, type KeyValueStore } from "./idb-store";
@@ -35,7 +36,7 @@ export type RevokedReason = "staff_deactivated" | "credential_deactivated" | "cr
 
 export type VerifyOutcome =
   | { kind: "ok"; staffUid: string; name: string; role: string; method: OfflineMethod; atMs: number; sessionIdleMinutes: number }
-  | { kind: "not_enrolled" | "secret_below_floor" | "disabled" }
+  | { kind: "not_enrolled" | "secret_below_floor" | "disabled" | "timed_out" }
   | { kind: "invalid"; attemptsRemaining: number }
   | { kind: "locked_out"; retryAfterMinutes: number }
   | { kind: "expired"; lastContactAt: number; graceHours: number }
@@ -57,6 +58,8 @@ export interface OfflineLockDeps {
   /** Makes the device keys; called once per front end, and again after a failure. */
   makeKeys: () => Promise<DeviceKeys>;
   now?: () => number;
+  /** The timers of each check's deadline. */
+  timers?: Scheduler;
 }
 
 type Settings = Record<string, unknown>;
@@ -128,6 +131,7 @@ function createUsableLock(deps: OfflineLockDeps & { indexedDB: IDBFactory }) {
       devicePolicy: async () => policyOfSettings(await readPolicy(shopId)),
       serialise,
       now: clock,
+      timers: deps.timers,
     });
   }
 
@@ -171,7 +175,8 @@ function createUsableLock(deps: OfflineLockDeps & { indexedDB: IDBFactory }) {
         case "expired":
           return { kind: "expired", lastContactAt: result.lastServerContactMs, graceHours: result.graceHours };
         case "disabled":
-          return { kind: "disabled" };
+        case "timed_out":
+          return { kind: result.kind };
         case "unavailable":
           return { kind: "unavailable", error: result.error };
       }

@@ -1,12 +1,16 @@
+import { IDBFactory } from "fake-indexeddb";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { ApiHttpError, ApiNetworkError } from "../../cloud/errors";
 import type { StaffSignIn } from "../../cloud/schemas";
 import type { StatementDriver } from "../../local-db/statement-driver";
 import { insertRows } from "../../local-db/testing/shop-fixture";
 import { replicaDoorsReady } from "../../testing/replica-doors";
+import { CHECK_DEADLINE_MS } from "./check-deadline";
+import type { DeviceKeys } from "./device-keys";
 import { createStaffSessionEndRecorder } from "./session-end";
 import { signInStaff, type SignInStaffDeps } from "./sign-in-staff";
 import { CASHIER, lockOnClock, OWNER, replicaDoorsForFile, SHOP, shopWithStaff, T0 } from "./testing";
+import { createWebDeviceKeys } from "./web-device-keys";
 
 const DEVICE = "DEVICE-1";
 const PIN = "739146";
@@ -23,9 +27,9 @@ describe.runIf(ready)("staff sign-in", () => {
   const replicas = replicaDoorsForFile();
   afterEach(() => vi.restoreAllMocks());
 
-  async function till(options: { replica?: StatementDriver | null } = {}) {
+  async function till(options: { replica?: StatementDriver | null; indexedDB?: IDBFactory; keys?: () => Promise<DeviceKeys> } = {}) {
     const db = await shopWithStaff(replicas());
-    const { clock, lock } = lockOnClock();
+    const { clock, lock } = lockOnClock(options);
     const deps: SignInStaffDeps = { lock, replica: options.replica === null ? null : db, tenantUid: SHOP, deviceUid: DEVICE, now: () => clock.now };
     const signIn = (secret: string, ask: () => Promise<StaffSignIn> = offline, staffUid = CASHIER, over: Partial<SignInStaffDeps> = {}) =>
       signInStaff({ ...deps, ...over }, { method: "pin", staffUid, subject: staffUid, secret, ask });
@@ -88,6 +92,24 @@ describe.runIf(ready)("staff sign-in", () => {
     expect(await t.db.all(`SELECT "success", "offline" FROM "staff_login_attempts"`)).toEqual([{ success: 0, offline: 1 }]);
     await t.enrolOnline(CASHIER, { pinBelowMinimum: true });
     expect(await t.signIn(PIN)).toMatchObject({ kind: "notice", notice: { key: "offlineLock:secretBelowFloor", values: { digits: 6 } } });
+  });
+
+  it("ends a check whose pepper never answers at its deadline, counting no attempt, and lets the next PIN through", async () => {
+    const indexedDB = new IDBFactory();
+    const web = await createWebDeviceKeys({ indexedDB });
+    let hangs = false;
+    const keys: DeviceKeys = { ...web, pepper: (digest) => (hangs ? new Promise<Uint8Array>(() => {}) : web.pepper(digest)) };
+    const t = await till({ indexedDB, keys: async () => keys });
+    await t.enrolOnline();
+    hangs = true;
+    const stuck = t.signIn(PIN);
+    await vi.waitFor(() => expect(t.clock.pending()).toBe(1));
+    hangs = false;
+    const next = t.signIn("000000");
+    t.clock.advance(CHECK_DEADLINE_MS);
+    expect(await stuck).toMatchObject({ kind: "notice", notice: { key: "offlineLock:timedOut" } });
+    expect(await next).toMatchObject({ kind: "notice", notice: { key: "auth:errors.staff_invalid_credentials", values: { attemptsRemaining: 4 } } });
+    expect(await t.db.all(`SELECT "success" FROM "staff_login_attempts"`)).toEqual([{ success: 0 }]);
   });
 
   it("keeps a cashier off a branch they are not assigned to, but never an owner", async () => {

@@ -4,6 +4,7 @@ import { IDBFactory } from "fake-indexeddb";
 import { afterAll, beforeAll } from "vitest";
 import type { StatementDriver } from "../../local-db/statement-driver";
 import { freshShopDatabase, insertRows } from "../../local-db/testing/shop-fixture";
+import { FakeClock } from "../../testing/fake-clock";
 import { ReplicaDoors } from "../../testing/replica-doors";
 import type { DeviceKeys } from "./device-keys";
 import { createOfflineLock } from "./offline-lock";
@@ -35,10 +36,19 @@ export async function shopWithStaff(replicas: ReplicaDoors): Promise<StatementDr
   return db;
 }
 
-/** An offline lock whose clock the test moves; the device keys are the web view's on the same IndexedDB unless given. */
+/**
+ * An offline lock whose clock and timers the test moves; the device keys are the web view's on the same
+ * IndexedDB unless given.
+ */
 export function lockOnClock(options: { indexedDB?: IDBFactory; keys?: () => Promise<DeviceKeys> } = {}) {
-  const clock = { now: T0 };
+  const clock = new FakeClock();
+  clock.now = T0;
   const indexedDB = options.indexedDB ?? new IDBFactory();
-  const lock = createOfflineLock({ indexedDB, makeKeys: options.keys ?? (() => createWebDeviceKeys({ indexedDB })), now: () => clock.now });
+  const lock = createOfflineLock({
+    indexedDB,
+    makeKeys: options.keys ?? (() => createWebDeviceKeys({ indexedDB })),
+    now: clock.read,
+    timers: clock.scheduler,
+  });
   return { clock, lock, indexedDB };
 }

@@ -1,7 +1,9 @@
 // NFC cards and passkey counters of one shop database's vault. A card is kept like a PIN, with the
 // card id as the secret; a presented card is checked against every card whose grace still holds,
 // under one shared failure guard, so guessing card ids locks out every card at once.
+import type { Scheduler } from "../../sync/engine/scheduler";
 import { fromBase64 } from "./bytes";
+import { CheckTimedOutError, withinCheckDeadline } from "./check-deadline";
 import type { DeviceKeys } from "./device-keys";
 import type { KeyValueStore } from "./idb-store";
 import { attemptsRemaining, effectivePolicy, failuresInWindow, graceEndsAt, isLocked, pruneFailures, unlockTime, type OfflinePolicy } from "./policy";
@@ -24,6 +26,8 @@ export interface VaultKeysContext {
   arm: (input: RememberInput, guardId: string) => Promise<OfflineCredentialRecord | null>;
   markContact: (atMs?: number) => Promise<void>;
   inTurn: <A extends unknown[], R>(operation: (...args: A) => Promise<R>) => (...args: A) => Promise<R>;
+  /** The timers of a check's deadline. */
+  timers: Scheduler;
 }
 
 export function createVaultKeys(context: VaultKeysContext) {
@@ -81,21 +85,27 @@ export function createVaultKeys(context: VaultKeysContext) {
     // Counted before anything is derived: an attempt cut short still costs one try.
     const counted = { failures: pruneFailures([...guard.failures, now], now, policy), observedAtMs: now };
     await guards.put(CARD_GUARD, counted);
-    try {
+    const matching = async (): Promise<OfflineCredentialRecord | null> => {
       const keys = await context.keys();
       for (const record of live) {
         const salt = fromBase64(record.salt);
         const verifier = fromBase64(record.verifier);
         if (!salt || !verifier) continue;
-        if (await verifyOfflineSecret({ secret: presented, salt, verifier, iterations: record.iterations, pepper: keys.pepper })) {
-          await guards.put(CARD_GUARD, { failures: [], observedAtMs: now });
-          await (await meta()).write(cardKey(record.staffUid), cardId(record.staffUid), { ...record, lastSuccessAtMs: now });
-          return { kind: "ok", staffUid: record.staffUid, method: "nfc", atMs: now };
-        }
+        if (await verifyOfflineSecret({ secret: presented, salt, verifier, iterations: record.iterations, pepper: keys.pepper })) return record;
       }
+      return null;
+    };
+    let match: OfflineCredentialRecord | null;
+    try {
+      match = await withinCheckDeadline(matching(), context.timers);
     } catch (error) {
       await guards.put(CARD_GUARD, { ...guard, observedAtMs: now });
-      return { kind: "unavailable", error: errorText(error) };
+      return error instanceof CheckTimedOutError ? { kind: "timed_out" } : { kind: "unavailable", error: errorText(error) };
+    }
+    if (match) {
+      await guards.put(CARD_GUARD, { failures: [], observedAtMs: now });
+      await (await meta()).write(cardKey(match.staffUid), cardId(match.staffUid), { ...match, lastSuccessAtMs: now });
+      return { kind: "ok", staffUid: match.staffUid, method: "nfc", atMs: now };
     }
     return { kind: "wrong_secret", attemptsRemaining: attemptsRemaining(failuresInWindow(counted.failures, now, policy).length, policy) };
   }

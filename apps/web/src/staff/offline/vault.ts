@@ -1,7 +1,9 @@
 // The offline credentials of one shop database: remembering a sign-in the server accepted, and checking
 // a secret against it while the server cannot be reached, within the grace time and the lockout.
 import type { StatementDriver } from "../../local-db/statement-driver";
+import { realScheduler, type Scheduler } from "../../sync/engine/scheduler";
 import { fromBase64, toBase64 } from "./bytes";
+import { CheckTimedOutError, withinCheckDeadline } from "./check-deadline";
 import type { DeviceKeys } from "./device-keys";
 import type { KeyValueStore } from "./idb-store";
 import {
@@ -35,7 +37,9 @@ export type AttemptResult =
   | { kind: "expired"; lastServerContactMs: number; expiredAtMs: number; graceHours: number }
   | { kind: "locked_out"; retryAtMs: number }
   | { kind: "wrong_secret"; attemptsRemaining: number }
-  | { kind: "unavailable"; error: string };
+  | { kind: "unavailable"; error: string }
+  /** The check outlived its deadline; it was not counted. */
+  | { kind: "timed_out" };
 
 export interface StaffStatus {
   known: boolean;
@@ -58,6 +62,8 @@ export interface VaultDeps {
   /** Runs operations one at a time, across every vault of the front end. */
   serialise: <T>(step: () => Promise<T>) => Promise<T>;
   now?: () => number;
+  /** The timers of the check's deadline. */
+  timers?: Scheduler;
 }
 
 export interface RememberInput {
@@ -178,12 +184,14 @@ export function createOfflineCredentialVault(deps: VaultDeps) {
     }
     let match: boolean;
     try {
-      const keys = await deps.keys();
-      match = await verifyOfflineSecret({ secret: input.secret, salt, verifier, iterations: record.iterations, pepper: keys.pepper });
+      const derived = deps.keys().then((keys) =>
+        verifyOfflineSecret({ secret: input.secret, salt, verifier, iterations: record.iterations, pepper: keys.pepper }),
+      );
+      match = await withinCheckDeadline(derived, deps.timers ?? realScheduler);
     } catch (error) {
       await writeRecord(before.record);
       await deps.guards.put(guardKey(staffUid), before.guard);
-      return { kind: "unavailable", error: errorText(error) };
+      return error instanceof CheckTimedOutError ? { kind: "timed_out" } : { kind: "unavailable", error: errorText(error) };
     }
     if (!match) return { kind: "wrong_secret", attemptsRemaining: attemptsRemaining(largest(), policy) };
     await writeRecord({ ...record, failures: [], lastSuccessAtMs: now });
@@ -313,7 +321,7 @@ export function createOfflineCredentialVault(deps: VaultDeps) {
     /** The card and passkey operations, loaded on first use; each runs in the same turn as the others. */
     keys(): Promise<VaultKeys> {
       cardAndPasskeys ??= import("./vault-keys").then(({ createVaultKeys }) =>
-        createVaultKeys({ meta, tick, guards: deps.guards, devicePolicy: deps.devicePolicy, keys: deps.keys, arm, markContact: markContactNow, inTurn }),
+        createVaultKeys({ meta, tick, guards: deps.guards, devicePolicy: deps.devicePolicy, keys: deps.keys, arm, markContact: markContactNow, inTurn, timers: deps.timers ?? realScheduler }),
       );
       return cardAndPasskeys;
     },
