@@ -1,3 +1,4 @@
+import { todayStart } from "../../common/local-date";
 import type { StatementDriver } from "../../local-db/statement-driver";
 
 export interface TodaySummary {
@@ -10,7 +11,7 @@ const whole = (value: unknown) => (typeof value === "number" && Number.isFinite(
 
 // Completed sales since local midnight.
 export async function todaySummary(driver: StatementDriver, tenantId: string, now = new Date()): Promise<TodaySummary> {
-  const midnight = new Date(now.getFullYear(), now.getMonth(), now.getDate()).toISOString();
+  const midnight = todayStart(now).toISOString();
   const row = await driver.get(
     `SELECT COALESCE(SUM("total"), 0) AS "sales", COUNT(*) AS "count", COALESCE(SUM("profit"), 0) AS "profit" FROM "invoices" ` +
       `WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND "status" = 'completed' AND "sold_at" >= ?`,
