@@ -4,6 +4,7 @@ import type { ExpensesController } from "../../expenses/expenses-controller";
 import { formatMinor } from "../../i18n/number-format";
 import type { Row } from "../../local-db/statement-driver";
 import { ExpenseEditor } from "./expense-editor";
+import { DayInput } from "../../app/day-input";
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");
 const DAY = /^\d{4}-\d{2}-\d{2}$/;
@@ -32,11 +33,11 @@ export function ExpensesView({ controller, mayManage }: { controller: ExpensesCo
       <form className="wn-form wn-inline" aria-label={t("expenses.period")} onSubmit={show}>
         <label className="wn-field">
           {t("expenses.from")}
-          <input type="date" name="expenses-from" value={period.from} onChange={(e) => setPeriod({ ...period, from: e.target.value })} />
+          <DayInput name="expenses-from" value={period.from} onChange={(from) => setPeriod({ ...period, from })} />
         </label>
         <label className="wn-field">
           {t("expenses.to")}
-          <input type="date" name="expenses-to" value={period.to} onChange={(e) => setPeriod({ ...period, to: e.target.value })} />
+          <DayInput name="expenses-to" value={period.to} onChange={(to) => setPeriod({ ...period, to })} />
         </label>
         <label className="wn-field">
           {t("expenses.fields.category")}

@@ -14,6 +14,7 @@ import { currentShiftUid } from "../../shifts/shifts-repository";
 import { invoiceLines, recentInvoices, type InvoiceItem, type InvoicePayment, type InvoiceSearch, type InvoiceSummary } from "./invoice-reads";
 import { reprintInvoice, type ReprintOutcome } from "./reprint";
 import { ReturnForm } from "./return-form";
+import { DayInput } from "../../app/day-input";
 
 // Past invoices, and one invoice's items and payments.
 export default function InvoicesScreen() {
@@ -53,11 +54,11 @@ export default function InvoicesScreen() {
         </label>
         <label className="wn-field">
           {t("invoices.from")}
-          <input name="invoice-from" type="date" value={typed.from} onChange={(e) => setTyped({ ...typed, from: e.target.value })} />
+          <DayInput name="invoice-from" value={typed.from} onChange={(from) => setTyped({ ...typed, from })} />
         </label>
         <label className="wn-field">
           {t("invoices.to")}
-          <input name="invoice-to" type="date" value={typed.to} onChange={(e) => setTyped({ ...typed, to: e.target.value })} />
+          <DayInput name="invoice-to" value={typed.to} onChange={(to) => setTyped({ ...typed, to })} />
         </label>
         <button type="submit" className="wn-button">{t("invoices.find")}</button>
       </form>
