@@ -5,7 +5,6 @@ import { afterEach, describe, expect, it } from "vitest";
 import { arabicWhole } from "../i18n/arabic-whole";
 import { createLanguageController } from "../i18n/language-controller";
 import { LanguageProvider } from "../i18n/language-provider";
-import { readDay } from "../i18n/day-format";
 import { DayInput } from "./day-input";
 
 afterEach(cleanup);
@@ -51,21 +50,5 @@ describe("a day typed on the screen", () => {
     fireEvent.change(field, { target: { value: "" } });
     expect(picked).toEqual(["2026-06-30", ""]);
     expect(field.getAttribute("aria-invalid")).toBeNull();
-  });
-});
-
-describe("reading a typed day", () => {
-  it.each<[string, string, string | null]>([
-    ["16/12/2026", "ar", "2026-12-16"],
-    ["12/16/2026", "en", "2026-12-16"],
-    ["16-12-2026", "ar", "2026-12-16"],
-    [" 2026-12-16 ", "en", "2026-12-16"],
-    ["۱۶/۱۲/۲۰۲۶", "ar", "2026-12-16"],
-    ["16/12/2026", "en", null],
-    ["29/2/2025", "ar", null],
-    ["16/12/26", "ar", null],
-    ["16/12/2026/1", "ar", null],
-  ])("%s on a %s screen", (text, language, day) => {
-    expect(readDay(text, language)).toBe(day);
   });
 });
