@@ -1,6 +1,7 @@
 // The reports' reads per product and per staff member over a period, summed in the database so that a year
 // of sales is not carried into the page row by row.
 import type { Row, StatementDriver } from "../statement-driver";
+import { andBranch } from "./branch";
 import { ReportReadError, whole, type ReportScope } from "./report-reads";
 
 export interface ProductSales {
@@ -32,13 +33,9 @@ function quantity(row: Row, what: string): number {
 const text = (value: unknown) => (typeof value === "string" ? value : "");
 const LIVE_INVOICE = `i."tenant_id" = ? AND i."deleted_at" IS NULL AND i."status" IS NOT 'voided' AND i."sold_at" >= ? AND i."sold_at" < ?`;
 
-function scoped(alias: string, scope: ReportScope) {
-  return scope.branchUid === null ? { sql: "", args: [] as string[] } : { sql: ` AND ${alias}."branch_uid" = ?`, args: [scope.branchUid] };
-}
-
 /** Quantity, total and profit per product (a line without product by its name), most sold first. */
 export async function productSales(db: StatementDriver, scope: ReportScope): Promise<ProductSales[]> {
-  const branch = scoped("i", scope);
+  const branch = andBranch("i", scope.branchUid);
   const rows = await db.all(
     `SELECT COALESCE(it."product_uid", '') AS "product_uid", MAX(it."product_name") AS "name", SUM(it."qty") AS "qty", ` +
       `SUM(it."total") AS "total", SUM(it."profit") AS "profit", (i."tax_amount" = 0) AS "tax_inside" ` +
@@ -62,9 +59,9 @@ export async function productSales(db: StatementDriver, scope: ReportScope): Pro
 
 /** Per staff member: sales, invoices and discounts given, refunds made and guard moments recorded. */
 export async function staffSales(db: StatementDriver, scope: ReportScope): Promise<StaffSales[]> {
-  const sold = scoped("i", scope);
-  const returned = scoped("r", scope);
-  const watched = scoped("e", scope);
+  const sold = andBranch("i", scope.branchUid);
+  const returned = andBranch("r", scope.branchUid);
+  const watched = andBranch("e", scope.branchUid);
   const rows = await db.all(
     `WITH "sold" AS (SELECT i."staff_uid" AS "staff", SUM(i."total") AS "sales", COUNT(*) AS "invoices", ` +
       `SUM(i."discount_amount") + COALESCE(SUM((SELECT SUM(it."discount") FROM "invoice_items" it WHERE it."invoice_uid" = i."uid" ` +
