@@ -180,16 +180,24 @@ describe.skipIf(!(await replicaDoorsReady()))("report figures through the real d
     await insertRows(db, TENANT, "expenses", [{ uid: "e", title: "Water", amount: 500, currency: "SAR", category: "supplies", expense_date: "2024-05-01" }]);
     await insertRows(db, TENANT, "till_events", [{ uid: "t", branch_uid: TENANT, device_uid: "d", staff_uid: "s1", kind: "drawer_open", occurred_at: SOLD }]);
     const reports = createReportsController({ db, tenantId: TENANT, tax: SA, currency: "SAR", viewer: VIEWER, rights: OWNER });
-    const figures = async (branch: string) => ({
-      sales: ((await reports.load("overview", DAY, branch)) as { figures: { sales: number } }).figures.sales,
-      vat: ((await reports.load("taxReturn", DAY, branch)) as { figures: { salesVat: number } }).figures.salesVat,
-      expenses: ((await reports.load("profitLoss", DAY, branch)) as { figures: { expensesTotal: number } }).figures.expensesTotal,
-      products: ((await reports.load("products", DAY, branch)) as { figures: { products: unknown[] } }).figures.products.length,
-      cashiers: ((await reports.load("cashiers", DAY, branch)) as { figures: { guardMoments: number }[] }).figures.map((c) => c.guardMoments),
-      guard: ((await reports.load("guard", DAY, branch)) as { figures: unknown[] }).figures.length,
-    });
-    expect(await figures(TENANT)).toEqual({ sales: 11500, vat: 1500, expenses: 500, products: 1, cashiers: [1], guard: 1 });
-    expect(await figures("branch-2")).toEqual({ sales: 0, vat: 0, expenses: 0, products: 0, cashiers: [], guard: 0 });
+    const seen = async (branch: string) =>
+      Promise.all((["overview", "taxReturn", "profitLoss", "products", "cashiers", "guard"] as const).map((tab) => reports.load(tab, DAY, branch)));
+    expect(await seen(TENANT)).toMatchObject([
+      { figures: { sales: 11500 } },
+      { figures: { salesVat: 1500 } },
+      { figures: { expensesTotal: 500 } },
+      { figures: { products: [{ productUid: "A" }] } },
+      { figures: [{ staffUid: "s1", guardMoments: 1 }] },
+      { figures: [{ kind: "drawer_open", count: 1 }] },
+    ]);
+    expect(await seen("branch-2")).toMatchObject([
+      { figures: { sales: 0 } },
+      { figures: { salesVat: 0 } },
+      { figures: { expensesTotal: 0 } },
+      { figures: { products: [] } },
+      { figures: [] },
+      { figures: [] },
+    ]);
   });
 
   it.each<[string, Invoice]>([

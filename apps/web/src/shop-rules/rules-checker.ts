@@ -58,11 +58,11 @@ export function createRulesChecker(context: RulesContext) {
         return total < template.threshold ? [{ subjectUid: yesterday, subjectLabel: yesterday, numbers: { sales: total, threshold: template.threshold } }] : [];
       }
       case "staff_events_above":
-        return (await staffEventCounts(db, tenantId, template.kind, midnight))
+        return (await staffEventCounts(db, { tenantId, branchUid }, template.kind, midnight))
           .filter((s) => s.count > template.threshold)
           .map((s) => ({ subjectUid: s.staffUid, subjectLabel: "", numbers: { count: s.count, threshold: template.threshold } }));
       case "discount_above":
-        return (await discountsAbove(db, tenantId, template.percent, midnight)).map((i) => ({
+        return (await discountsAbove(db, { tenantId, branchUid }, template.percent, midnight)).map((i) => ({
           subjectUid: i.uid,
           subjectLabel: i.number,
           numbers: { discount: i.discount, subtotal: i.subtotal, percent: template.percent },
@@ -80,7 +80,7 @@ export function createRulesChecker(context: RulesContext) {
         if (!rule) continue;
         const since = new Date(now.getTime() - rule.cooldownHours * HOUR).toISOString();
         for (const firing of await firings(rule, now)) {
-          if (await alertedSince(db, tenantId, rule.uid, firing.subjectUid, since)) continue;
+          if (await alertedSince(db, { tenantId, branchUid }, rule.uid, firing.subjectUid, since)) continue;
           const alert: AlertRow = {
             uid: context.newUid(),
             tenant_id: tenantId,
