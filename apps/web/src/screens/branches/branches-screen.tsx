@@ -20,7 +20,7 @@ export default function BranchesScreen() {
         accountUid: state.accountUid,
         now: () => new Date().toISOString(),
         newUid: () => newUlid(),
-        cloudDevices: async () => (await client.branches.devices()).devices.filter((d) => !d.revoked).map((d) => d.uid),
+        cloudDevices: async () => (await client.branches.devices()).devices.filter((d) => !d.revoked),
         afterWrite: notifyLocalChange,
       }),
     [handle, tenantId, deviceId, state.accountUid, client, notifyLocalChange],
