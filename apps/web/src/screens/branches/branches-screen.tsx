@@ -1,5 +1,6 @@
 // The branches route: this shop's branches over its database, and the cloud's device list when online.
 import { useMemo } from "react";
+import { useBranchesChanged } from "../../app/gates/branch-gate";
 import { useShop } from "../../app/shop/shop-context";
 import { useSession } from "../../cloud/session/session-provider";
 import { newUlid } from "../../common/ulid";
@@ -11,6 +12,7 @@ export default function BranchesScreen() {
   const { handle, tenantId, deviceId } = useShop();
   const { state, client } = useSession();
   const notifyLocalChange = useNotifyLocalChange();
+  const branchesChanged = useBranchesChanged();
   const controller = useMemo(
     () =>
       createBranchesController({
@@ -21,9 +23,12 @@ export default function BranchesScreen() {
         now: () => new Date().toISOString(),
         newUid: () => newUlid(),
         cloudDevices: async () => (await client.branches.devices()).devices.filter((d) => !d.revoked),
-        afterWrite: notifyLocalChange,
+        afterWrite: () => {
+          notifyLocalChange();
+          branchesChanged();
+        },
       }),
-    [handle, tenantId, deviceId, state.accountUid, client, notifyLocalChange],
+    [handle, tenantId, deviceId, state.accountUid, client, notifyLocalChange, branchesChanged],
   );
   return <BranchesView controller={controller} />;
 }
