@@ -23,7 +23,7 @@ export function startOfDay(day: string): Date | null {
 export const todayStart = (now: Date): Date => startOfDay(localDate(now))!;
 
 /** Whether the text is a real calendar day written YYYY-MM-DD. */
-export const isCalendarDay = (text: unknown): text is string => typeof text === "string" && DAY.test(text) && calendarNumber(text) !== null;
+export const isCalendarDay = (text: unknown): text is string => typeof text === "string" && calendarNumber(text) !== null;
 
 // Days counted from 1970-01-01 as plain calendar arithmetic: no time zone takes part.
 function calendarNumber(day: string): number | null {
