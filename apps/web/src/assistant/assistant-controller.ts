@@ -4,8 +4,7 @@ import { invoiceByNumber, productsWithMinimum, type FoundInvoice } from "../loca
 import { searchProducts } from "../local-db/repository/search";
 import { ledgerStockMany } from "../local-db/repository/stock";
 import type { StatementDriver } from "../local-db/statement-driver";
-import { localDate } from "../common/local-date";
-import { periodOf, periodOfDays, type ReportPeriod } from "../reports/period";
+import { periodOf, yesterdayOf, type ReportPeriod } from "../reports/period";
 import type { ReportsController, ReportTab } from "../reports/reports-controller";
 import type { Right } from "../staff/rights";
 import { QUESTION_LIMIT, understand, type DayWindow } from "./question-forms";
@@ -63,9 +62,7 @@ const TAB_OF: Partial<Record<TillAnswer["form"], ReportTab>> = {
 };
 
 function periodFor(window: DayWindow, now: Date): ReportPeriod {
-  if (window !== "yesterday") return periodOf(window, now);
-  const day = localDate(new Date(now.getFullYear(), now.getMonth(), now.getDate() - 1));
-  return periodOfDays(day, day)!;
+  return window === "yesterday" ? yesterdayOf(now) : periodOf(window, now);
 }
 
 export function createAssistantController(context: AssistantContext) {

@@ -4,6 +4,7 @@ import { selectColumns } from "../local-db/repository/sql";
 import { softDeleteRow, upsertRow, type StoreWriteContext } from "../local-db/repository/store-writes";
 import type { Row, SqlValue, StatementDriver } from "../local-db/statement-driver";
 import { normalizeCouponCode } from "../sales/coupon";
+import { boundDay, readableBound, type Edge } from "../sales/schedule";
 
 export type OfferType = "percentage" | "fixed";
 export type RuleScope = "all" | "category" | "product";
@@ -14,7 +15,7 @@ interface OfferTerms {
   /** Basis points for a percentage, minor units for a fixed amount. */
   readonly value: number;
   readonly minPurchase: number;
-  /** ISO-8601 UTC, or null for open-ended. */
+  /** A calendar day YYYY-MM-DD of the shop (the whole day), an ISO-8601 moment, or null for open-ended. */
   readonly startsAt: string | null;
   readonly endsAt: string | null;
   readonly isActive: boolean;
@@ -39,14 +40,14 @@ export type PromotionResult = { readonly ok: true; readonly uid: string } | { re
 const MAX_BASIS_POINTS = 10_000;
 const MAX_TEXT = 200;
 const whole = (value: unknown): value is number => Number.isSafeInteger(value) && (value as number) >= 0;
-const instant = (value: string | null) => value === null || (typeof value === "string" && !Number.isNaN(Date.parse(value)));
+const bound = (value: string | null, edge: Edge) => value === null || (typeof value === "string" && readableBound(value, edge));
 
 /** The shared terms as columns, or null when one of them cannot be stored. */
 function termValues(terms: OfferTerms): Record<string, SqlValue> | null {
   if (terms.type !== "percentage" && terms.type !== "fixed") return null;
   if (!whole(terms.value) || terms.value === 0 || (terms.type === "percentage" && terms.value > MAX_BASIS_POINTS)) return null;
-  if (!whole(terms.minPurchase) || !instant(terms.startsAt) || !instant(terms.endsAt)) return null;
-  if (terms.startsAt && terms.endsAt && Date.parse(terms.startsAt) > Date.parse(terms.endsAt)) return null;
+  if (!whole(terms.minPurchase) || !bound(terms.startsAt, "start") || !bound(terms.endsAt, "end")) return null;
+  if (terms.startsAt && terms.endsAt && boundDay(terms.startsAt, "start") > boundDay(terms.endsAt, "end")) return null;
   return {
     type: terms.type,
     value: terms.value,

@@ -16,7 +16,7 @@ const SA: TaxRule = { ratePercent: 15, inclusive: true };
 const EG: TaxRule = { ratePercent: 14, inclusive: false };
 const OWNER = staffRights(null);
 
-type Invoice = { uid: string; total: number; tax?: number; profit?: number; currency?: string; status?: string; deleted?: boolean; at?: string; branch?: string };
+type Invoice = { uid: string; total: number; tax?: number; profit?: number; currency?: string; status?: string; deleted?: boolean; at?: string; branch?: string | null };
 
 async function shop(replicas: ReplicaDoors, invoices: Invoice[], payments: [string, string, number][] = []): Promise<StatementDriver> {
   const db = await freshShopDatabase(replicas);
@@ -34,7 +34,7 @@ async function shop(replicas: ReplicaDoors, invoices: Invoice[], payments: [stri
       status: i.status ?? "completed",
       deleted_at: i.deleted ? SOLD : null,
       sold_at: i.at ?? SOLD,
-      branch_uid: i.branch ?? TENANT,
+      branch_uid: i.branch === undefined ? TENANT : i.branch,
     })),
   );
   await insertRows(
@@ -176,6 +176,34 @@ describe.skipIf(!(await replicaDoorsReady()))("report figures through the real d
     const [view] = await db.all(`SELECT * FROM "guard_report_views"`);
     expect(view).toMatchObject({ uid: "g1", staff_uid: "s1", device_uid: "till-1", report_week: "2024-04-27" });
     expect(await db.all(`SELECT "uid", "table_name", "row_uid" FROM "outbox"`)).toEqual([{ uid: "g2", table_name: "guard_report_views", row_uid: "g1" }]);
+  });
+
+  it("counts rows without a branch as the main branch's in every branch report", async () => {
+    const db = await shop(replicas, [{ uid: "a", total: 11500, profit: 3000, branch: null }], [["a", "cash", 11500]]);
+    await db.run(`UPDATE "invoices" SET "staff_uid" = 's1'`);
+    await insertRows(db, TENANT, "staff_users", [{ uid: "s1", name: "Omar" }]);
+    await insertRows(db, TENANT, "invoice_items", [{ uid: "i1", invoice_uid: "a", product_uid: "A", product_name: "Tea", qty: 1, unit_price: 11500, total: 11500, profit: 3000 }]);
+    await insertRows(db, TENANT, "expenses", [{ uid: "e", title: "Water", amount: 500, currency: "SAR", category: "supplies", expense_date: "2024-05-01" }]);
+    await insertRows(db, TENANT, "till_events", [{ uid: "t", branch_uid: TENANT, device_uid: "d", staff_uid: "s1", kind: "drawer_open", occurred_at: SOLD }]);
+    const reports = createReportsController({ db, tenantId: TENANT, tax: SA, currency: "SAR", viewer: VIEWER, rights: OWNER });
+    const seen = async (branch: string) =>
+      Promise.all((["overview", "taxReturn", "profitLoss", "products", "cashiers", "guard"] as const).map((tab) => reports.load(tab, DAY, branch)));
+    expect(await seen(TENANT)).toMatchObject([
+      { figures: { sales: 11500 } },
+      { figures: { salesVat: 1500 } },
+      { figures: { expensesTotal: 500 } },
+      { figures: { products: [{ productUid: "A" }] } },
+      { figures: [{ staffUid: "s1", guardMoments: 1 }] },
+      { figures: [{ kind: "drawer_open", count: 1 }] },
+    ]);
+    expect(await seen("branch-2")).toMatchObject([
+      { figures: { sales: 0 } },
+      { figures: { salesVat: 0 } },
+      { figures: { expensesTotal: 0 } },
+      { figures: { products: [] } },
+      { figures: [] },
+      { figures: [] },
+    ]);
   });
 
   it.each<[string, Invoice]>([

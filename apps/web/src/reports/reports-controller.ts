@@ -2,7 +2,7 @@
 import { ApiNetworkError } from "../cloud/errors";
 import type { z } from "zod";
 import type { benchmarksSchema } from "../cloud/contract/benchmarks";
-import { localDate } from "../common/local-date";
+import { addDays, localDate } from "../common/local-date";
 import { guardCounts, recordGuardView, type GuardCount } from "../local-db/repository/guard-report";
 import {
   batchesExpiringBy,
@@ -92,7 +92,7 @@ export function createReportsController(context: ReportsContext) {
   async function stock(branchUid: string | null): Promise<StockFigures> {
     const held = await heldProducts(db, tenantId, branchUid);
     const now = viewer.now();
-    const lastDay = localDate(new Date(now.getFullYear(), now.getMonth(), now.getDate() + EXPIRY_DAYS));
+    const lastDay = addDays(localDate(now), EXPIRY_DAYS)!;
     return stockFigures(held, await batchesExpiringBy(db, tenantId, branchUid, held.map((p) => p.uid), lastDay));
   }
 

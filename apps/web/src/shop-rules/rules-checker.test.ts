@@ -56,6 +56,22 @@ describe.skipIf(!(await replicaDoorsReady()))("checking shop rules through the r
     expect(await checker(db, { now: new Date("2024-05-01T10:00:00.000Z") }).check()).toEqual([]);
   });
 
+  it("fires at one branch although another branch alerted the same rule, and measures only its own rows", async () => {
+    const db = await shopWithRule(replicas, {});
+    await sell(db, "m1", 2);
+    await insertRows(db, TENANT, "shop_rule_alerts", [
+      { uid: "A-other", branch_uid: "branch-2", rule_uid: "R1", fired_at: "2024-05-01T09:00:00.000Z", subject_type: "product", subject_uid: "P1", numbers: "{}", device_uid: "till-2" },
+    ]);
+    const today = new Date(2024, 4, 1, 9).toISOString();
+    await insertRows(db, TENANT, "shop_rules", [{ uid: "R3", trigger: "discount_above", subject_type: "invoice", params: '{"percent":20}', actions: "[]" }]);
+    await insertRows(db, TENANT, "invoices", [
+      { uid: "here", invoice_number: "N1", subtotal: 10000, discount_amount: 3000, total: 7000, currency: "SAR", sold_at: today },
+      { uid: "there", invoice_number: "N2", subtotal: 10000, discount_amount: 3000, total: 7000, currency: "SAR", sold_at: today, branch_uid: "branch-2" },
+    ]);
+    const fired = await checker(db, { now: new Date(2024, 4, 1, 12) }).check();
+    expect(fired.map((a) => [a.rule_uid, a.subject_uid, a.branch_uid])).toEqual([["R1", "P1", TENANT], ["R3", "here", TENANT]]);
+  });
+
   it.each([
     ["params that are no JSON", { params: "{threshold" }],
     ["a threshold that is text", { params: '{"threshold":"5"}' }],

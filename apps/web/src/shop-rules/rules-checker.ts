@@ -1,6 +1,6 @@
 // Checks the enabled rules against the shop database and writes an alert per rule and subject at most once per
 // cooldown, counting alerts that other tills wrote and synced. Run after each sale, each sync cycle and hourly.
-import { localDate } from "../common/local-date";
+import { todayStart } from "../common/local-date";
 import { periodSales } from "../local-db/repository/report-reads";
 import {
   alertedSince,
@@ -13,7 +13,7 @@ import {
 } from "../local-db/repository/shop-rule-reads";
 import { ledgerStockMany } from "../local-db/repository/stock";
 import type { StatementDriver } from "../local-db/statement-driver";
-import { periodOfDays } from "../reports/period";
+import { yesterdayOf } from "../reports/period";
 import { readRule, type ShopRule } from "./rule-templates";
 
 export interface RulesContext {
@@ -39,7 +39,7 @@ export function createRulesChecker(context: RulesContext) {
 
   async function firings(rule: ShopRule, now: Date): Promise<Firing[]> {
     const template = rule.template;
-    const midnight = new Date(now.getFullYear(), now.getMonth(), now.getDate()).toISOString();
+    const midnight = todayStart(now).toISOString();
     switch (template.trigger) {
       case "stock_below": {
         const products = await watchedProducts(db, tenantId, { type: template.subjectType, uid: template.subjectUid });
@@ -51,17 +51,18 @@ export function createRulesChecker(context: RulesContext) {
       }
       case "day_sales_below": {
         // A day's sales are judged once the day is over.
-        const yesterday = localDate(new Date(now.getFullYear(), now.getMonth(), now.getDate() - 1));
-        const sales = await periodSales(db, { tenantId, branchUid, ...periodOfDays(yesterday, yesterday)! });
+        const period = yesterdayOf(now);
+        const yesterday = period.fromDay;
+        const sales = await periodSales(db, { tenantId, branchUid, ...period });
         const total = sales.invoices.reduce((sum, i) => sum + i.total, 0);
         return total < template.threshold ? [{ subjectUid: yesterday, subjectLabel: yesterday, numbers: { sales: total, threshold: template.threshold } }] : [];
       }
       case "staff_events_above":
-        return (await staffEventCounts(db, tenantId, template.kind, midnight))
+        return (await staffEventCounts(db, { tenantId, branchUid }, template.kind, midnight))
           .filter((s) => s.count > template.threshold)
           .map((s) => ({ subjectUid: s.staffUid, subjectLabel: "", numbers: { count: s.count, threshold: template.threshold } }));
       case "discount_above":
-        return (await discountsAbove(db, tenantId, template.percent, midnight)).map((i) => ({
+        return (await discountsAbove(db, { tenantId, branchUid }, template.percent, midnight)).map((i) => ({
           subjectUid: i.uid,
           subjectLabel: i.number,
           numbers: { discount: i.discount, subtotal: i.subtotal, percent: template.percent },
@@ -79,7 +80,7 @@ export function createRulesChecker(context: RulesContext) {
         if (!rule) continue;
         const since = new Date(now.getTime() - rule.cooldownHours * HOUR).toISOString();
         for (const firing of await firings(rule, now)) {
-          if (await alertedSince(db, tenantId, rule.uid, firing.subjectUid, since)) continue;
+          if (await alertedSince(db, { tenantId, branchUid }, rule.uid, firing.subjectUid, since)) continue;
           const alert: AlertRow = {
             uid: context.newUid(),
             tenant_id: tenantId,

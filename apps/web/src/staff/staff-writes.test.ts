@@ -4,7 +4,9 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { freshShopDatabase, insertRows } from "../local-db/testing/shop-fixture";
 import type { StatementDriver } from "../local-db/statement-driver";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
-import { archiveBranch, bindDevice, listBranches, saveBranch } from "./branches/branches";
+import { BranchBindingRequiredError, resolveDeviceBranch } from "../local-db/repository/branch";
+import { archiveBranch, bindDevice, listBranches, restoreBranch, saveBranch } from "./branches/branches";
+import { devicesInShopData, mergeDevices } from "./branches/known-devices";
 import { listStaffMembers, saveStaffMember } from "./members/staff-members";
 import { owedNow, recordPayment, setPayTerms } from "./payroll/payroll";
 import { OPEN_GUARD } from "./guard-testing";
@@ -102,8 +104,44 @@ describe.skipIf(!ready)("staff, branches and payroll writes", () => {
       const [event] = await outbox();
       expect(event).toMatchObject({ table_name: "branches", action: "update", row_uid: "b-2" });
       expect(JSON.parse(String(event!.payload))).toMatchObject({ status: "archived", code: "B", name_ar: "فرع ب" });
-      // An archived branch takes no device.
+      // An archived branch takes no device until it is restored.
       expect(await bindDevice({ ...scope(), accountUid: null }, "DEV3", "b-2")).toEqual({ ok: false, reason: "notFound" });
+      expect(await restoreBranch(scope(), "b-2")).toEqual({ ok: true, uid: "b-2" });
+      expect(await restoreBranch(scope(), "b-2")).toEqual({ ok: false, reason: "notFound" });
+      expect(await bindDevice({ ...scope(), accountUid: null }, "DEV3", "b-2")).toEqual({ ok: true, uid: "b-2" });
+      expect((await listBranches(db, SHOP)).find((b) => b.uid === "b-2")).toMatchObject({ archived: false, deviceUids: ["DEV3"] });
+    });
+
+    it("adding the first branch of a shop without branch rows gives the main branch its own row first", async () => {
+      await db.run(`DELETE FROM "branches"`);
+      await insertRows(db, SHOP, "store_settings", [{ uid: "s-name", key: "store.name", value: "بقالة النور" }]);
+      const member = await saveStaffMember(scope(), null, { name: "Sara", role: "cashier", active: true, branchUids: [SHOP] });
+      expect(await resolveDeviceBranch(db, SHOP, "DEV1")).toBe(SHOP);
+      const form = { nameAr: "فرع ج", nameEn: "", code: "main", phone: "", address: "" };
+      expect(await saveBranch(scope(), null, form)).toEqual({ ok: false, reason: "codeTaken", holder: "بقالة النور" });
+      expect(await saveBranch(scope(), null, { ...form, code: "C" })).toMatchObject({ ok: true });
+      expect((await listBranches(db, SHOP)).map((b) => [b.nameAr, b.code, b.main])).toEqual([["بقالة النور", "MAIN", true], ["فرع ج", "C", false]]);
+      // This till now chooses its branch rather than moving to the new one, and the main branch's staff stay savable.
+      await expect(resolveDeviceBranch(db, SHOP, "DEV1")).rejects.toBeInstanceOf(BranchBindingRequiredError);
+      const uid = (member as { uid: string }).uid;
+      expect(await saveStaffMember(scope(), uid, { name: "Sara", role: "cashier", active: true, branchUids: [SHOP] })).toMatchObject({ ok: true });
+      const events = (await outbox()).filter((e) => e.table_name === "branches");
+      expect(events.map((e) => [e.action, e.row_uid === SHOP])).toEqual([["insert", true], ["insert", false]]);
+    });
+
+    it("knows devices by the cloud's name and when the shop's rows last saw them", async () => {
+      await insertRows(db, SHOP, "invoices", [
+        { uid: "i1", invoice_number: "N1", currency: "SAR", device_uid: "DEV2", sold_at: "2026-03-01T10:00:00.000Z" },
+        { uid: "i2", invoice_number: "N2", currency: "SAR", device_uid: "DEV2", sold_at: "2026-03-05T10:00:00.000Z" },
+        { uid: "i3", invoice_number: "N3", currency: "SAR", device_uid: "not an id!", sold_at: "2026-03-06T10:00:00.000Z" },
+      ]);
+      const seen = await devicesInShopData(db, SHOP);
+      expect(seen).toEqual([{ uid: "DEV2", lastSeen: "2026-03-05T10:00:00.000Z" }]);
+      expect(mergeDevices("DEV1", seen, [{ uid: "DEV2", name: " Front till " }, { uid: "DEV9", name: "" }, { uid: "../x", name: "bad" }])).toEqual([
+        { uid: "DEV1", name: null, lastSeen: null },
+        { uid: "DEV2", name: "Front till", lastSeen: "2026-03-05T10:00:00.000Z" },
+        { uid: "DEV9", name: null, lastSeen: null },
+      ]);
     });
 
     it("adds a branch with a unique code, in any letter case", async () => {

@@ -1,4 +1,4 @@
-import { useEffect, useState, type ReactNode } from "react";
+import { createContext, useCallback, useContext, useEffect, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { useSession } from "../../cloud/session/session-provider";
 import { bindDeviceBranch, liveBranches, mustChooseBranch, type BranchChoice } from "../shop/branches";
@@ -8,15 +8,21 @@ import { FullScreen } from "./full-screen";
 import { useSyncRevision } from "../../sync/ui/sync-context";
 import { FailureLine } from "../failure-line";
 
-// A device not bound to a branch of a shop with several live ones chooses its branch first.
+const BranchesChanged = createContext<() => void>(() => undefined);
+
+/** What a screen that changed the shop's branches calls, so the gate asks again whether this till must choose. */
+export const useBranchesChanged = (): (() => void) => useContext(BranchesChanged);
+
+// A device not bound to a branch of a shop with several live ones chooses its branch first. The question is
+// asked again after any change of the branches: pulled by sync, or written here.
 export function BranchGate({ boot, children }: { boot: BootMarks; children: ReactNode }) {
   const { t, i18n } = useTranslation();
   const { state } = useSession();
   const { handle, tenantId, deviceId } = useShop();
   const [choices, setChoices] = useState<BranchChoice[] | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
-  const [bound, setBound] = useState(0);
-  // Branches arrive with the shop's data: the question is asked again whenever sync applied something.
+  const [changes, setChanges] = useState(0);
+  const changed = useCallback(() => setChanges((n) => n + 1), []);
   const revision = useSyncRevision();
 
   useEffect(() => {
@@ -35,12 +41,12 @@ export function BranchGate({ boot, children }: { boot: BootMarks; children: Reac
     return () => {
       live = false;
     };
-  }, [handle, tenantId, deviceId, boot, revision, bound]);
+  }, [handle, tenantId, deviceId, boot, revision, changes]);
 
-  if (!choices) return <>{children}</>;
+  if (!choices) return <BranchesChanged.Provider value={changed}>{children}</BranchesChanged.Provider>;
   const bind = (branchUid: string) =>
     bindDeviceBranch(handle.driver, { tenantId, deviceId, branchUid, accountUid: state.accountUid }).then(
-      () => setBound((n) => n + 1),
+      changed,
       (error: unknown) => setFailure(error instanceof Error ? error.message : String(error)),
     );
   const english = i18n.language === "en";

@@ -1,4 +1,5 @@
 // Stock per batch, first expiring first: the order in which sales draw on batches.
+import { isCalendarDay } from "../../common/local-date";
 import { roundQuantity } from "../../common/quantity";
 import type { StatementDriver } from "../statement-driver";
 import { countedLedger } from "./ledger";
@@ -80,9 +81,7 @@ export function expiredBatches(balances: Map<string, BatchBalance[]>, today: str
 
 /** The date itself once it is a real calendar day written YYYY-MM-DD; such texts compare as the days do. */
 function calendarDate(text: string): string {
-  const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec(text);
-  const day = match && new Date(Date.UTC(Number(match[1]), Number(match[2]) - 1, Number(match[3])));
-  if (!day || day.toISOString().slice(0, 10) !== text) {
+  if (!isCalendarDay(text)) {
     throw new RangeError(`not a calendar date written YYYY-MM-DD: ${text}`);
   }
   return text;

@@ -42,3 +42,10 @@ export function branchTest(alias: string, branch: string): { sql: string; params
   if (branch === ALL_BRANCHES) return { sql: "1 = 1", params: [] };
   return { sql: `COALESCE(${alias}."branch_uid", ${alias}."tenant_id") = ?`, params: [branch] };
 }
+
+/** The branch test as a clause joined with AND, or nothing for every branch (null or "all"). */
+export function andBranch(alias: string, branch: string | null): { sql: string; args: string[] } {
+  if (branch === null || branch === ALL_BRANCHES) return { sql: "", args: [] };
+  const test = branchTest(alias, branch);
+  return { sql: ` AND ${test.sql}`, args: test.params };
+}

@@ -1,6 +1,7 @@
 // The guard tab's reads and its record of being opened: moments by kind and staff member over a period, and a
 // guard_report_views row with the outbox event that carries it.
 import type { StatementDriver } from "../statement-driver";
+import { andBranch } from "./branch";
 import type { ReportScope } from "./report-reads";
 import { WriteList } from "./write-list";
 
@@ -23,12 +24,12 @@ export type GuardViewRow = {
 };
 
 export async function guardCounts(db: StatementDriver, scope: ReportScope): Promise<GuardCount[]> {
-  const branch = scope.branchUid === null ? "" : ` AND e."branch_uid" = ?`;
+  const branch = andBranch("e", scope.branchUid);
   const rows = await db.all(
     `SELECT e."kind", COALESCE(e."staff_uid", '') AS "staff_uid", COALESCE(MAX(u."name"), '') AS "name", COUNT(*) AS "n" ` +
       `FROM "till_events" e LEFT JOIN "staff_users" u ON u."uid" = e."staff_uid" AND u."tenant_id" = e."tenant_id" ` +
-      `WHERE e."tenant_id" = ? AND e."occurred_at" >= ? AND e."occurred_at" < ?${branch} GROUP BY 1, 2 ORDER BY 4 DESC, 1, 2`,
-    [scope.tenantId, scope.from, scope.to, ...(scope.branchUid === null ? [] : [scope.branchUid])],
+      `WHERE e."tenant_id" = ? AND e."occurred_at" >= ? AND e."occurred_at" < ?${branch.sql} GROUP BY 1, 2 ORDER BY 4 DESC, 1, 2`,
+    [scope.tenantId, scope.from, scope.to, ...branch.args],
   );
   return rows.flatMap((row) =>
     typeof row.kind === "string" && typeof row.n === "number"

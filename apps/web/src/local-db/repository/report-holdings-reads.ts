@@ -2,7 +2,7 @@
 // expiry, customers' and suppliers' balances, charity vouchers and a day's shifts. Stored values that are not
 // whole amounts stop the report with a ReportReadError naming the row, never a wrong figure.
 import type { Row, StatementDriver } from "../statement-driver";
-import { ALL_BRANCHES } from "./branch";
+import { ALL_BRANCHES, andBranch } from "./branch";
 import { batchBalancesMany } from "./batches";
 import { chunks } from "./chunks";
 import { customerFigures } from "./customers";
@@ -140,7 +140,7 @@ export async function supplierDebts(db: StatementDriver, tenantId: string): Prom
 
 /** The period's round-up charity vouchers per partner and tender method. */
 export async function charityVouchers(db: StatementDriver, scope: ReportScope): Promise<CharityLine[]> {
-  const branch = scope.branchUid === null ? { sql: "", args: [] } : { sql: ` AND COALESCE(v."branch_uid", v."tenant_id") = ?`, args: [scope.branchUid] };
+  const branch = andBranch("v", scope.branchUid);
   const rows = await db.all(
     `SELECT COALESCE(v."party_name", '') AS "partner", COALESCE(v."payment_method", '') AS "method", SUM(v."amount") AS "amount", ` +
       `COUNT(*) AS "n" FROM "vouchers" v WHERE v."tenant_id" = ? AND v."deleted_at" IS NULL AND v."type" = 'receipt' ` +
@@ -158,7 +158,7 @@ const wholeOrNull = (row: Row, column: string, what: string) => (row[column] ===
 
 /** The shifts opened within the period, in the order they opened. */
 export async function periodShifts(db: StatementDriver, scope: ReportScope): Promise<DayShift[]> {
-  const branch = scope.branchUid === null ? { sql: "", args: [] } : { sql: ` AND COALESCE(s."branch_uid", s."tenant_id") = ?`, args: [scope.branchUid] };
+  const branch = andBranch("s", scope.branchUid);
   const rows = await db.all(
     `SELECT s."uid", COALESCE(u."name", '') AS "staff_name", s."opened_at", s."closed_at", s."expected_cash", s."closing_cash" ` +
       `FROM "shifts" s LEFT JOIN "staff_users" u ON u."uid" = s."staff_uid" AND u."tenant_id" = s."tenant_id" ` +

@@ -3,6 +3,7 @@
 import type { Row, StatementDriver } from "../statement-driver";
 import { quoteName } from "../sql-name";
 import { countedInvoice } from "./counted-invoices";
+import { andBranch } from "./branch";
 import { ReportReadError, whole, type ReportScope } from "./report-reads";
 
 export interface ProductSales {
@@ -34,17 +35,13 @@ function quantity(row: Row, what: string): number {
 const text = (value: unknown) => (typeof value === "string" ? value : "");
 const LIVE_INVOICE = `i."tenant_id" = ? AND ${countedInvoice("i")} AND i."sold_at" >= ? AND i."sold_at" < ?`;
 
-function scoped(alias: string, scope: ReportScope) {
-  return scope.branchUid === null ? { sql: "", args: [] as string[] } : { sql: ` AND ${alias}."branch_uid" = ?`, args: [scope.branchUid] };
-}
-
 /**
  * Quantity, total and profit per product (a line without product by its name), most sold first. Returns made
  * in the period are taken off, as the profit and loss takes them: the returned share of the line sold.
  */
 export async function productSales(db: StatementDriver, scope: ReportScope): Promise<ProductSales[]> {
-  const branch = scoped("i", scope);
-  const returned = scoped("r", scope);
+  const branch = andBranch("i", scope.branchUid);
+  const returned = andBranch("r", scope.branchUid);
   const share = (column: string) => `CAST(ROUND(it.${quoteName(column)} * ri."qty" / it."qty") AS INTEGER)`;
   const rows = await db.all(
     `WITH "lines" AS (SELECT it."product_uid", it."product_name", it."qty", it."total", it."profit", (i."tax_amount" = 0) AS "tax_inside" ` +
@@ -76,9 +73,9 @@ export async function productSales(db: StatementDriver, scope: ReportScope): Pro
 
 /** Per staff member: sales, invoices and discounts given, refunds made and guard moments recorded. */
 export async function staffSales(db: StatementDriver, scope: ReportScope): Promise<StaffSales[]> {
-  const sold = scoped("i", scope);
-  const returned = scoped("r", scope);
-  const watched = scoped("e", scope);
+  const sold = andBranch("i", scope.branchUid);
+  const returned = andBranch("r", scope.branchUid);
+  const watched = andBranch("e", scope.branchUid);
   const rows = await db.all(
     `WITH "sold" AS (SELECT i."staff_uid" AS "staff", SUM(i."total") AS "sales", COUNT(*) AS "invoices", ` +
       `SUM(i."discount_amount") + COALESCE(SUM((SELECT SUM(it."discount") FROM "invoice_items" it WHERE it."invoice_uid" = i."uid" ` +

@@ -2,6 +2,7 @@
 // not a whole amount or a known currency stops the report with a clear message instead of a wrong figure.
 import type { Row, SqlValue, StatementDriver } from "../statement-driver";
 import { countedInvoice } from "./counted-invoices";
+import { andBranch } from "./branch";
 
 export interface ReportScope {
   readonly tenantId: string;
@@ -69,13 +70,9 @@ const text = (value: unknown) => (typeof value === "string" ? value : "");
 
 const LIVE_INVOICE = `i."tenant_id" = ? AND ${countedInvoice("i")}`;
 
-function branchFilter(alias: string, scope: ReportScope): { sql: string; args: SqlValue[] } {
-  return scope.branchUid === null ? { sql: "", args: [] } : { sql: ` AND ${alias}."branch_uid" = ?`, args: [scope.branchUid] };
-}
-
 export async function periodSales(db: StatementDriver, scope: ReportScope): Promise<ReportPeriodSales> {
-  const sold = branchFilter("i", scope);
-  const returned = branchFilter("r", scope);
+  const sold = andBranch("i", scope.branchUid);
+  const returned = andBranch("r", scope.branchUid);
   const inPeriod = `AND i."sold_at" >= ? AND i."sold_at" < ?${sold.sql}`;
   const soldArgs = [scope.tenantId, scope.from, scope.to, ...sold.args];
   const [invoices, payments, returns] = await Promise.all([
@@ -133,7 +130,7 @@ export async function periodSales(db: StatementDriver, scope: ReportScope): Prom
 
 /** The period's expenses per category, an empty category as "". */
 export async function periodExpenses(db: StatementDriver, scope: ReportScope): Promise<{ category: string; amount: number }[]> {
-  const branch = branchFilter("e", scope);
+  const branch = andBranch("e", scope.branchUid);
   const rows = await db.all(
     `SELECT COALESCE(e."category", '') AS "category", SUM(e."amount") AS "amount" FROM "expenses" e ` +
       `WHERE e."tenant_id" = ? AND e."deleted_at" IS NULL AND e."expense_date" >= ? AND e."expense_date" <= ?${branch.sql} ` +

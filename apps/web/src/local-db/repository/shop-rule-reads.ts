@@ -1,6 +1,8 @@
 // The shop rules' reads and the alert write: enabled rules, whether a subject was alerted within a cooldown
-// (alerts synced from other tills count too), and an alert with the outbox event that carries it.
+// (alerts synced from other tills of the branch count too), and an alert with the outbox event that carries it.
+// Each branch measures and alerts on its own rows.
 import type { Row, StatementDriver } from "../statement-driver";
+import { andBranch } from "./branch";
 import { WriteList } from "./write-list";
 
 // A type, not an interface, so that it is a row of values the write list takes.
@@ -27,11 +29,18 @@ export function enabledRuleRows(db: StatementDriver, tenantId: string): Promise<
   );
 }
 
-/** Whether any till alerted this rule about this subject since the moment given. */
-export async function alertedSince(db: StatementDriver, tenantId: string, ruleUid: string, subjectUid: string | null, since: string): Promise<boolean> {
+/** Whether any till of the branch alerted this rule about this subject since the moment given. */
+export async function alertedSince(
+  db: StatementDriver,
+  scope: { tenantId: string; branchUid: string },
+  ruleUid: string,
+  subjectUid: string | null,
+  since: string,
+): Promise<boolean> {
+  const branch = andBranch("a", scope.branchUid);
   const row = await db.get(
-    `SELECT 1 AS "found" FROM "shop_rule_alerts" WHERE "tenant_id" = ? AND "rule_uid" = ? AND "subject_uid" IS ? AND "fired_at" > ? LIMIT 1`,
-    [tenantId, ruleUid, subjectUid, since],
+    `SELECT 1 AS "found" FROM "shop_rule_alerts" AS a WHERE a."tenant_id" = ? AND a."rule_uid" = ? AND a."subject_uid" IS ? AND a."fired_at" > ?${branch.sql} LIMIT 1`,
+    [scope.tenantId, ruleUid, subjectUid, since, ...branch.args],
   );
   return row !== undefined;
 }
@@ -56,22 +65,29 @@ export async function watchedProducts(
   return rows.map((row) => ({ uid: String(row.uid), name: typeof row.name_ar === "string" ? row.name_ar : "" }));
 }
 
-/** Per staff member, how many moments of that kind happened from the moment given. */
-export async function staffEventCounts(db: StatementDriver, tenantId: string, kind: string, from: string): Promise<{ staffUid: string; count: number }[]> {
+/** Per staff member, how many moments of that kind happened at the branch from the moment given. */
+export async function staffEventCounts(db: StatementDriver, scope: { tenantId: string; branchUid: string }, kind: string, from: string): Promise<{ staffUid: string; count: number }[]> {
+  const branch = andBranch("e", scope.branchUid);
   const rows = await db.all(
-    `SELECT "staff_uid", COUNT(*) AS "n" FROM "till_events" WHERE "tenant_id" = ? AND "kind" = ? AND "occurred_at" >= ? ` +
-      `AND "staff_uid" IS NOT NULL GROUP BY 1`,
-    [tenantId, kind, from],
+    `SELECT e."staff_uid", COUNT(*) AS "n" FROM "till_events" AS e WHERE e."tenant_id" = ? AND e."kind" = ? AND e."occurred_at" >= ? ` +
+      `AND e."staff_uid" IS NOT NULL${branch.sql} GROUP BY 1`,
+    [scope.tenantId, kind, from, ...branch.args],
   );
   return rows.flatMap((row) => (typeof row.n === "number" && typeof row.staff_uid === "string" ? [{ staffUid: row.staff_uid, count: row.n }] : []));
 }
 
-/** Invoices from the moment given whose discount is above the percent of their subtotal. */
-export async function discountsAbove(db: StatementDriver, tenantId: string, percent: number, from: string): Promise<{ uid: string; number: string; discount: number; subtotal: number }[]> {
+/** The branch's invoices from the moment given whose discount is above the percent of their subtotal. */
+export async function discountsAbove(
+  db: StatementDriver,
+  scope: { tenantId: string; branchUid: string },
+  percent: number,
+  from: string,
+): Promise<{ uid: string; number: string; discount: number; subtotal: number }[]> {
+  const branch = andBranch("i", scope.branchUid);
   const rows = await db.all(
-    `SELECT "uid", "invoice_number", "discount_amount", "subtotal" FROM "invoices" WHERE "tenant_id" = ? AND "deleted_at" IS NULL ` +
-      `AND "status" IS NOT 'voided' AND "sold_at" >= ? AND "subtotal" > 0 AND "discount_amount" * 100 > ? * "subtotal"`,
-    [tenantId, from, percent],
+    `SELECT i."uid", i."invoice_number", i."discount_amount", i."subtotal" FROM "invoices" AS i WHERE i."tenant_id" = ? AND i."deleted_at" IS NULL ` +
+      `AND i."status" IS NOT 'voided' AND i."sold_at" >= ? AND i."subtotal" > 0 AND i."discount_amount" * 100 > ? * i."subtotal"${branch.sql}`,
+    [scope.tenantId, from, percent, ...branch.args],
   );
   return rows.map((row) => ({ uid: String(row.uid), number: String(row.invoice_number), discount: Number(row.discount_amount), subtotal: Number(row.subtotal) }));
 }

@@ -1,5 +1,6 @@
 // The branches route: this shop's branches over its database, and the cloud's device list when online.
 import { useMemo } from "react";
+import { useBranchesChanged } from "../../app/gates/branch-gate";
 import { useShop } from "../../app/shop/shop-context";
 import { useWriteGuard } from "../../app/use-staff-rights";
 import { useSession } from "../../cloud/session/session-provider";
@@ -13,6 +14,7 @@ export default function BranchesScreen() {
   const { state, client } = useSession();
   const notifyLocalChange = useNotifyLocalChange();
   const guard = useWriteGuard();
+  const branchesChanged = useBranchesChanged();
   const controller = useMemo(
     () =>
       createBranchesController({
@@ -22,11 +24,14 @@ export default function BranchesScreen() {
         accountUid: state.accountUid,
         now: () => new Date().toISOString(),
         newUid: () => newUlid(),
-        cloudDevices: async () => (await client.branches.devices()).devices.filter((d) => !d.revoked).map((d) => d.uid),
+        cloudDevices: async () => (await client.branches.devices()).devices.filter((d) => !d.revoked),
         guard,
-        afterWrite: notifyLocalChange,
+        afterWrite: () => {
+          notifyLocalChange();
+          branchesChanged();
+        },
       }),
-    [handle, tenantId, deviceId, state.accountUid, client, notifyLocalChange, guard],
+    [handle, tenantId, deviceId, state.accountUid, client, notifyLocalChange, branchesChanged, guard],
   );
   return <BranchesView controller={controller} />;
 }

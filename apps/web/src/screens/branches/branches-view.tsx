@@ -4,6 +4,7 @@ import { useId, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { BranchForm, BranchResult, BranchRow } from "../../staff/branches/branches";
 import type { BranchesController } from "../../staff/branches/branches-controller";
+import { writeDayOf } from "../../i18n/day-format";
 import { useLoad } from "../settings/use-load";
 
 const EMPTY: BranchForm = { nameAr: "", nameEn: "", code: "", phone: "", address: "" };
@@ -28,6 +29,12 @@ export function BranchesView({ controller }: { controller: BranchesController })
   const view = loaded.value;
   const live = view.branches.filter((b) => !b.archived);
   const nameOf = (b: BranchRow) => (i18n.language === "en" && b.nameEn ? b.nameEn : b.nameAr);
+  // This till by that name, another by the name the cloud knows, else by the end of its id.
+  const deviceLabel = (uid: string) => {
+    const name = view.devices.find((d) => d.uid === uid)?.name ?? null;
+    if (uid === view.thisDevice) return name ? `${t("branches.thisTill")} (${name})` : t("branches.thisTill");
+    return name ?? t("branches.otherDevice", { end: uid.slice(-6) });
+  };
   const report = (result: BranchResult | { ok: boolean; reason?: string }) => {
     if (result.ok) {
       setStatus(t("branches.saved"));
@@ -35,7 +42,8 @@ export function BranchesView({ controller }: { controller: BranchesController })
       return true;
     }
     const refusal = result as { reason: string; names?: readonly string[]; holder?: string };
-    setStatus(t(`branches.refused.${refusal.reason}`, { names: refusal.names?.join("، ") ?? "", holder: refusal.holder ?? "" }));
+    const names = refusal.reason === "devicesBound" ? refusal.names?.map(deviceLabel) : refusal.names;
+    setStatus(t(`branches.refused.${refusal.reason}`, { names: names?.join("، ") ?? "", holder: refusal.holder ?? "" }));
     return false;
   };
   const failed = () => setStatus(t("settings.saveFailed"));
@@ -66,13 +74,17 @@ export function BranchesView({ controller }: { controller: BranchesController })
                 {branch.main ? ` (${t("branches.main")})` : ""}
               </td>
               <td dir="ltr">{branch.code}</td>
-              <td dir="ltr">{branch.deviceUids.map((d) => (d === view.thisDevice ? `${d} (${t("branches.thisTill")})` : d)).join(", ")}</td>
+              <td>{branch.deviceUids.map((d) => deviceLabel(d)).join("، ")}</td>
               <td>{t(branch.archived ? "branches.archived" : "branches.active")}</td>
               <td>
                 <button type="button" className="wn-link" onClick={() => setEditing({ uid: branch.uid, form: { nameAr: branch.nameAr, nameEn: branch.nameEn, code: branch.code, phone: branch.phone, address: branch.address } })}>
                   {t("branches.editOf", { name: nameOf(branch) })}
                 </button>{" "}
-                {branch.archived || branch.main ? null : (
+                {branch.archived ? (
+                  <button type="button" className="wn-link" onClick={() => controller.restore(branch.uid).then(report, failed)}>
+                    {t("branches.restoreOf", { name: nameOf(branch) })}
+                  </button>
+                ) : branch.main ? null : (
                   <button type="button" className="wn-link" onClick={() => controller.archive(branch.uid).then(report, failed)}>
                     {t("branches.archiveOf", { name: nameOf(branch) })}
                   </button>
@@ -129,10 +141,11 @@ export function BranchesView({ controller }: { controller: BranchesController })
       >
         <div className="wn-field">
           <label htmlFor={field("device")}>{t("branches.device")}</label>
-          <select id={field("device")} dir="ltr" value={chosenDevice} onChange={(e) => setDevice(e.target.value)}>
+          <select id={field("device")} value={chosenDevice} onChange={(e) => setDevice(e.target.value)}>
             {view.devices.map((d) => (
-              <option key={d} value={d}>
-                {d === view.thisDevice ? `${d} (${t("branches.thisTill")})` : d}
+              <option key={d.uid} value={d.uid}>
+                {deviceLabel(d.uid)}
+                {d.lastSeen ? ` — ${t("branches.lastSeen", { day: writeDayOf(d.lastSeen, i18n.language) })}` : ""}
               </option>
             ))}
           </select>

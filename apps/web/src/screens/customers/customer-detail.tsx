@@ -1,6 +1,7 @@
 import { useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import type { CustomerItem, CustomersMessage } from "../../customers/customers-controller";
+import { writeDayOf } from "../../i18n/day-format";
 import { formatMinor, formatNumber } from "../../i18n/number-format";
 import type { CustomerDraft } from "../../local-db/repository/customers";
 import type { Row } from "../../local-db/statement-driver";
@@ -124,7 +125,7 @@ export function CustomerDetail({ open, busy, mayManage, mayTakePayments, onSave,
           <ul data-list="customer-invoices">
             {open.invoices.map((invoice) => (
               <li key={text(invoice.uid)}>
-                <bdi dir="ltr">{text(invoice.invoice_number)}</bdi> — <bdi dir="ltr">{text(invoice.sold_at).slice(0, 10)}</bdi> —{" "}
+                <bdi dir="ltr">{text(invoice.invoice_number)}</bdi> — <bdi dir="ltr">{writeDayOf(text(invoice.sold_at), i18n.language)}</bdi> —{" "}
                 {Number.isSafeInteger(invoice.total) ? amount(invoice.total as number) : "—"}
               </li>
             ))}

@@ -5,6 +5,7 @@ import { RECURRENCES, type Recurrence } from "../../local-db/repository/expenses
 import type { Row } from "../../local-db/statement-driver";
 import { minorFromText, textOfMinor } from "../sales/payment-model";
 import { PAYMENT_METHODS, enumText } from "../../i18n/enumerations";
+import { DayInput } from "../../app/day-input";
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");
 const METHODS = ["cash", "card", "bank_transfer", "wallet"] as const;
@@ -36,12 +37,11 @@ export function ExpenseEditor({ row, busy, onSubmit, onCancel }: {
     const done = await onSubmit({ ...form, amount });
     if (done.kind === "recorded") setForm({ ...form, title: "", amount: "", notes: "" });
   };
-  const input = (key: "title" | "amount" | "category" | "date" | "notes", type = "text") => (
+  const input = (key: "title" | "amount" | "category" | "notes") => (
     <label className="wn-field">
       {t(`expenses.fields.${key}`)}
       <input
         name={`expense-${key}`}
-        type={type}
         value={form[key]}
         dir={key === "amount" ? "ltr" : undefined}
         inputMode={key === "amount" ? "decimal" : undefined}
@@ -56,7 +56,10 @@ export function ExpenseEditor({ row, busy, onSubmit, onCancel }: {
       {input("title")}
       {input("amount")}
       {input("category")}
-      {input("date", "date")}
+      <label className="wn-field">
+        {t("expenses.fields.date")}
+        <DayInput name="expense-date" value={form.date} onChange={(date) => setForm({ ...form, date })} />
+      </label>
       <label className="wn-field">
         {t("expenses.fields.paymentMethod")}
         <select

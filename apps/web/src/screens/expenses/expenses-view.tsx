@@ -7,6 +7,7 @@ import { ExpenseEditor } from "./expense-editor";
 import { EXPENSE_CATEGORIES, PAYMENT_METHODS, enumText } from "../../i18n/enumerations";
 import { ListMore } from "@wendrilo/ui";
 import { listMoreTexts } from "../../app/list-more-texts";
+import { DayInput } from "../../app/day-input";
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");
 const DAY = /^\d{4}-\d{2}-\d{2}$/;
@@ -39,11 +40,11 @@ export function ExpensesView({ controller, mayManage }: { controller: ExpensesCo
       <form className="wn-form wn-inline" aria-label={t("expenses.period")} onSubmit={show}>
         <label className="wn-field">
           {t("expenses.from")}
-          <input type="date" name="expenses-from" value={period.from} onChange={(e) => setPeriod({ ...period, from: e.target.value })} />
+          <DayInput name="expenses-from" value={period.from} onChange={(from) => setPeriod({ ...period, from })} />
         </label>
         <label className="wn-field">
           {t("expenses.to")}
-          <input type="date" name="expenses-to" value={period.to} onChange={(e) => setPeriod({ ...period, to: e.target.value })} />
+          <DayInput name="expenses-to" value={period.to} onChange={(to) => setPeriod({ ...period, to })} />
         </label>
         <label className="wn-field">
           {t("expenses.fields.category")}

@@ -34,6 +34,23 @@ describe.skipIf(!(await replicaDoorsReady()))("finding invoices through the real
     expect(found.map((invoice) => invoice.uid)).toEqual(numbers);
   });
 
+  it("takes a period as the shop's own days, from its first minute to its last", async () => {
+    const db = await freshShopDatabase(replicas);
+    const local = (day: number, hour: number, minute: number) => new Date(2024, 4, day, hour, minute).toISOString();
+    await insertRows(db, SHOP, "invoices", [
+      { uid: "late-1", invoice_number: "T-0001", currency: "SAR", sold_at: local(1, 23, 59) },
+      { uid: "early-2", invoice_number: "T-0002", currency: "SAR", sold_at: local(2, 0, 30) },
+      { uid: "late-2", invoice_number: "T-0003", currency: "SAR", sold_at: local(2, 23, 30) },
+      { uid: "early-3", invoice_number: "T-0004", currency: "SAR", sold_at: local(3, 0, 0) },
+    ]);
+    const found = async (from: string, to: string) => (await recentInvoices(db, SHOP, { text: "", from, to })).map((i) => i.uid);
+    expect(await found("2024-05-02", "2024-05-02")).toEqual(["late-2", "early-2"]);
+    expect(await found("2024-05-02", "")).toEqual(["early-3", "late-2", "early-2"]);
+    expect(await found("", "2024-05-01")).toEqual(["late-1"]);
+    // A bound that is no calendar day bounds nothing rather than failing the search.
+    expect(await found("2024-02-30", "x".repeat(10_000))).toHaveLength(4);
+  });
+
   it("carries the e-invoice status", async () => {
     const db = await freshShopDatabase(replicas);
     await insertRows(db, SHOP, "invoices", [{ uid: "B", invoice_number: "T-0002", currency: "SAR", sold_at: "2024-05-02T10:00:00Z", zatca_status: "reported" }]);

@@ -1,4 +1,5 @@
 // The invoices screen's reads: recent invoices with how each was paid, and one invoice's lines.
+import { endOfDay, startOfDay } from "../../common/local-date";
 import { containsPattern } from "../../local-db/repository/search";
 import type { Row, StatementDriver } from "../../local-db/statement-driver";
 import type { Currency } from "../../common/money";
@@ -47,7 +48,7 @@ function summary(row: Row): InvoiceSummary[] {
 export interface InvoiceSearch {
   /** Part of the number, the customer's name or phone, or the name of the staff member who sold it. */
   readonly text: string;
-  /** First and last day of the sale, YYYY-MM-DD (UTC), both included; empty for no bound. */
+  /** First and last day of the sale, YYYY-MM-DD (the shop's days), both included; empty (or no day) for no bound. */
   readonly from: string;
   readonly to: string;
 }
@@ -57,6 +58,8 @@ const NO_SEARCH: InvoiceSearch = { text: "", from: "", to: "" };
 export async function recentInvoices(db: StatementDriver, tenantId: string, search: InvoiceSearch = NO_SEARCH, limit = 100): Promise<InvoiceSummary[]> {
   const text = search.text.trim();
   const pattern = containsPattern(text);
+  const from = startOfDay(search.from)?.toISOString() ?? "";
+  const to = endOfDay(search.to)?.toISOString() ?? "";
   const rows = await db.all(
     `SELECT i."uid", i."invoice_number", i."sold_at", i."total", i."currency", i."status", i."zatca_status", i."customer_name", ` +
       `(SELECT GROUP_CONCAT(DISTINCT p."method") FROM "invoice_payments" AS p WHERE p."invoice_uid" = i."uid" ` +
@@ -66,9 +69,9 @@ export async function recentInvoices(db: StatementDriver, tenantId: string, sear
       `OR EXISTS (SELECT 1 FROM "pos_customers" AS c WHERE c."tenant_id" = i."tenant_id" AND c."uid" = i."customer_uid" ` +
       `AND (c."name" LIKE ? ESCAPE '\\' OR c."phone" LIKE ? ESCAPE '\\')) ` +
       `OR EXISTS (SELECT 1 FROM "staff_users" AS s WHERE s."tenant_id" = i."tenant_id" AND s."uid" = i."staff_uid" AND s."name" LIKE ? ESCAPE '\\')) ` +
-      `AND (? = '' OR substr(i."sold_at", 1, 10) >= ?) AND (? = '' OR substr(i."sold_at", 1, 10) <= ?) ` +
+      `AND (? = '' OR i."sold_at" >= ?) AND (? = '' OR i."sold_at" < ?) ` +
       `ORDER BY i."sold_at" DESC, i."uid" DESC LIMIT ?`,
-    [tenantId, text, pattern, pattern, pattern, pattern, pattern, pattern, search.from, search.from, search.to, search.to, limit],
+    [tenantId, text, pattern, pattern, pattern, pattern, pattern, pattern, from, from, to, to, limit],
   );
   return rows.flatMap(summary);
 }

@@ -18,6 +18,7 @@ import { ReturnForm } from "./return-form";
 import { When } from "../purchases/when";
 import { takesReturns } from "../../sales/returns/return-shares";
 import { E_INVOICE_STATUSES, INVOICE_STATUSES, PAYMENT_METHODS, REFUND_METHOD_NAMES, enumText } from "../../i18n/enumerations";
+import { DayInput } from "../../app/day-input";
 
 // Past invoices, and one invoice's items and payments.
 export default function InvoicesScreen() {
@@ -57,11 +58,11 @@ export default function InvoicesScreen() {
         </label>
         <label className="wn-field">
           {t("invoices.from")}
-          <input name="invoice-from" type="date" value={typed.from} onChange={(e) => setTyped({ ...typed, from: e.target.value })} />
+          <DayInput name="invoice-from" value={typed.from} onChange={(from) => setTyped({ ...typed, from })} />
         </label>
         <label className="wn-field">
           {t("invoices.to")}
-          <input name="invoice-to" type="date" value={typed.to} onChange={(e) => setTyped({ ...typed, to: e.target.value })} />
+          <DayInput name="invoice-to" value={typed.to} onChange={(to) => setTyped({ ...typed, to })} />
         </label>
         <button type="submit" className="wn-button">{t("invoices.find")}</button>
       </form>

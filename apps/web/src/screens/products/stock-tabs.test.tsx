@@ -5,7 +5,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { arabicWhole } from "../../i18n/arabic-whole";
 import { createLanguageController } from "../../i18n/language-controller";
 import { LanguageProvider } from "../../i18n/language-provider";
-import { localDate } from "../../common/local-date";
+import { addDays, localDate } from "../../common/local-date";
 import { createPurchasingRepository, createStockRepository } from "../../local-db/repository/stock-writes/repositories";
 import type { StatementDriver } from "../../local-db/statement-driver";
 import { freshShopDatabase, insertRows } from "../../local-db/testing/shop-fixture";
@@ -19,7 +19,7 @@ import { guardOf } from "../../staff/guard-testing";
 
 configure({ asyncUtilTimeout: 5_000 });
 
-const daysFromToday = (days: number) => localDate(new Date(Date.now() + days * 86_400_000));
+const daysFromToday = (days: number) => addDays(localDate(), days)!;
 
 describe.skipIf(!(await replicaDoorsReady()))("the inventory and stocktake tabs", () => {
   let replicas: ReplicaDoors;

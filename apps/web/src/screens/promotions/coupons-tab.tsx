@@ -2,6 +2,7 @@ import { useState, useSyncExternalStore, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { formatNumber } from "../../i18n/number-format";
 import type { PromotionsController } from "../../promotions/promotions-controller";
+import { boundDay } from "../../sales/schedule";
 import { EMPTY_TERMS, termsOf, type TermsForm } from "./offer-fields";
 import { PromotionsNotice } from "./promotions-message";
 import { TermsFields } from "./terms-fields";
@@ -100,8 +101,8 @@ export function formOfRow(row: Record<string, unknown>): TermsForm {
     type: row.type === "fixed" ? "fixed" : "percentage",
     value: Number.isSafeInteger(value) ? (row.type === "fixed" ? (value / 100).toFixed(2) : String(value / 100)) : "",
     minPurchase: Number.isSafeInteger(min) ? (min / 100).toFixed(2) : "0",
-    startsOn: text(row.starts_at).slice(0, 10),
-    endsOn: text(row.ends_at).slice(0, 10),
+    startsOn: boundDay(text(row.starts_at) || null, "start"),
+    endsOn: boundDay(text(row.ends_at) || null, "end"),
     isActive: row.is_active !== 0,
   };
 }

@@ -14,13 +14,13 @@ export interface TermsForm {
 
 export const EMPTY_TERMS: TermsForm = { type: "percentage", value: "", minPurchase: "0", startsOn: "", endsOn: "", isActive: true };
 
-const dayStart = (day: string) => (day === "" ? null : `${day}T00:00:00.000Z`);
-const dayEnd = (day: string) => (day === "" ? null : `${day}T23:59:59.999Z`);
+// A day is kept as the calendar day itself: the till reads it as that whole day of its own time zone.
+const day = (text: string) => (text === "" ? null : text);
 
 /** The terms as the store takes them, or null when the value or the minimum cannot be read. */
 export function termsOf(form: TermsForm) {
   const value = form.type === "percentage" ? percentToBasisPoints(form.value.trim()) : minorFromText(form.value);
   const minPurchase = form.minPurchase.trim() === "" ? 0 : minorFromText(form.minPurchase);
   if (value === null || minPurchase === null) return null;
-  return { type: form.type, value, minPurchase, startsAt: dayStart(form.startsOn), endsAt: dayEnd(form.endsOn), isActive: form.isActive };
+  return { type: form.type, value, minPurchase, startsAt: day(form.startsOn), endsAt: day(form.endsOn), isActive: form.isActive };
 }

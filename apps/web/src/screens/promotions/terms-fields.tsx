@@ -1,5 +1,6 @@
 import { useTranslation } from "react-i18next";
 import type { TermsForm } from "./offer-fields";
+import { DayInput } from "../../app/day-input";
 
 // The fields every offer has: kind and value, minimum purchase, the days it runs, active.
 export function TermsFields({ form, onChange }: { form: TermsForm; onChange: (patch: Partial<TermsForm>) => void }) {
@@ -23,11 +24,11 @@ export function TermsFields({ form, onChange }: { form: TermsForm; onChange: (pa
       </label>
       <label className="wn-field">
         {t("promotions.fields.startsOn")}
-        <input name="offer-starts" type="date" value={form.startsOn} onChange={(e) => onChange({ startsOn: e.target.value })} />
+        <DayInput name="offer-starts" value={form.startsOn} onChange={(startsOn) => onChange({ startsOn })} />
       </label>
       <label className="wn-field">
         {t("promotions.fields.endsOn")}
-        <input name="offer-ends" type="date" value={form.endsOn} onChange={(e) => onChange({ endsOn: e.target.value })} />
+        <DayInput name="offer-ends" value={form.endsOn} min={form.startsOn || undefined} onChange={(endsOn) => onChange({ endsOn })} />
       </label>
       <label className="wn-check">
         <input type="checkbox" checked={form.isActive} onChange={(e) => onChange({ isActive: e.target.checked })} />

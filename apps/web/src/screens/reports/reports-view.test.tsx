@@ -40,7 +40,7 @@ describe("the reports screen", () => {
   it("works the zakat due from the cash typed, and refuses what is no amount", async () => {
     show({ kind: "zakat", figures: { stock: 100000, customerDebts: 20000, supplierDebts: 40000 } });
     expect(await screen.findByText("20.00 ر.س")).toBeTruthy();
-    const cash = screen.getByRole("textbox");
+    const cash = screen.getByRole("textbox", { name: "النقد الذي تملكه (اكتبه)" });
     fireEvent.change(cash, { target: { value: "1000" } });
     // 1000.00 + 800.00 = 1800.00, at 2.5 %.
     expect(await screen.findByText("45.00 ر.س")).toBeTruthy();

@@ -9,6 +9,7 @@ import type { ReportsController, ReportTab } from "../../reports/reports-control
 import type { BranchRow } from "../../staff/branches/branches";
 import { useLoad } from "../settings/use-load";
 import { FiguresPanel } from "./figures-panel";
+import { DayInput } from "../../app/day-input";
 
 const TABS: readonly ReportTab[] = [
   "overview", "profitLoss", "endOfDay", "products", "cashiers", "stock", "debt", "zakat", "taxReturn", "market", "donations", "guard",
@@ -64,11 +65,11 @@ export function ReportsView({ controller, currency, branches, own }: ReportsView
         ))}
         <label>
           {t("reports.from")}
-          <input type="date" value={days.fromDay} max={localDate()} onChange={(e) => pickDay("from", e.target.value)} />
+          <DayInput value={days.fromDay} max={localDate()} onChange={(day) => pickDay("from", day)} />
         </label>
         <label>
           {t("reports.to")}
-          <input type="date" value={days.toDay} onChange={(e) => pickDay("to", e.target.value)} />
+          <DayInput value={days.toDay} onChange={(day) => pickDay("to", day)} />
         </label>
         <label>
           {t("reports.branch")}

@@ -9,6 +9,7 @@ import { Amount } from "../shifts/amount";
 import { minorFromText } from "../sales/payment-model";
 import { useLoad } from "./use-load";
 import { deniedText } from "../../app/denied-text";
+import { DayInput } from "../../app/day-input";
 
 export interface PayrollLine {
   readonly member: StaffMemberRow;
@@ -115,7 +116,7 @@ export function PayrollSection({ model }: { model: PayrollModel }) {
             </div>
             <div className="wn-field">
               <label htmlFor={field("from")}>{t("settings.payroll.from")}</label>
-              <input id={field("from")} type="date" dir="ltr" value={from} onChange={(e) => setFrom(e.target.value)} />
+              <DayInput id={field("from")} value={from} onChange={setFrom} />
             </div>
             <button type="submit" className="wn-button">
               {t("settings.payroll.saveTerms")}

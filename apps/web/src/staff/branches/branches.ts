@@ -1,9 +1,10 @@
-// The shop's branches: adding, editing and archiving them, and which devices are bound to each.
+// The shop's branches: adding, editing, archiving and restoring them, and which devices are bound to each.
 // Every write goes through the repository with its outbox event, so it holds offline and syncs.
 import { OUTBOX_INSERT_SQL } from "../../local-db/replica-ddl.generated";
 import { selectColumns } from "../../local-db/repository/sql";
 import { WriteList } from "../../local-db/repository/write-list";
 import type { Row, StatementDriver } from "../../local-db/statement-driver";
+import { readStoreSettings } from "../../receipts/store-settings";
 import { listStaffMembers, type WriteScope } from "../members/staff-members";
 import { changeRow } from "../row-change";
 
@@ -75,6 +76,37 @@ function formRefusal(form: BranchForm): BranchRefusal | null {
 
 const blankToNull = (value: string): string | null => (value.trim() === "" ? null : value.trim());
 
+const MAIN_CODE = "MAIN";
+
+type BranchFields = { name_ar: string; name_en: string | null; code: string; phone: string | null; address: string | null };
+
+const newBranchRow = (tenantId: string, uid: string, fields: BranchFields, at: string) => ({
+  uid,
+  tenant_id: tenantId,
+  ...fields,
+  eta_branch_code: null,
+  receipt_footer: null,
+  status: "active",
+  created_at: at,
+  updated_at: at,
+  deleted_at: null,
+});
+
+/**
+ * The row a shop's main branch gets when a first branch is added beside it. Until then the main branch is
+ * only the shop id; without its own row the new branch would be the shop's one live branch, and every
+ * unbound till and the main branch's staff would move to it.
+ */
+async function mainBranchRow(db: StatementDriver, tenantId: string, at: string): Promise<ReturnType<typeof newBranchRow> | null> {
+  const rows = await db.all(
+    `SELECT "uid" FROM "branches" WHERE "tenant_id" = ? AND "deleted_at" IS NULL AND ("uid" = ? OR "status" IS NOT 'archived') LIMIT 1`,
+    [tenantId, tenantId],
+  );
+  if (rows.length > 0) return null;
+  const shopName = ((await readStoreSettings(db, tenantId)).get("store.name") ?? "").trim().slice(0, MAX_TEXT);
+  return newBranchRow(tenantId, tenantId, { name_ar: shopName || "الفرع الرئيسي", name_en: "Main branch", code: MAIN_CODE, phone: null, address: null }, at);
+}
+
 /** Adds a branch (uid null) or edits one; codes are unique among the shop's branches, in any letter case. */
 export async function saveBranch(scope: WriteScope, uid: string | null, form: BranchForm): Promise<BranchResult> {
   scope.guard.require("editBranches");
@@ -88,22 +120,15 @@ export async function saveBranch(scope: WriteScope, uid: string | null, form: Br
   );
   if (holder) return { ok: false, reason: "codeTaken", holder: text(holder.name_ar) };
   const at = scope.now();
+  const main = uid === null ? await mainBranchRow(db, tenantId, at) : null;
+  if (main && code.toLowerCase() === MAIN_CODE.toLowerCase()) return { ok: false, reason: "codeTaken", holder: text(main.name_ar) };
   const writes = new WriteList(scope.newUid, at);
-  const fields = { name_ar: form.nameAr.trim(), name_en: blankToNull(form.nameEn), code, phone: blankToNull(form.phone), address: blankToNull(form.address) };
+  if (main) writes.insert("branches", main);
+  const fields: BranchFields = { name_ar: form.nameAr.trim(), name_en: blankToNull(form.nameEn), code, phone: blankToNull(form.phone), address: blankToNull(form.address) };
   let branchUid = uid;
   if (branchUid === null) {
     branchUid = scope.newUid();
-    writes.insert("branches", {
-      uid: branchUid,
-      tenant_id: tenantId,
-      ...fields,
-      eta_branch_code: null,
-      receipt_footer: null,
-      status: "active",
-      created_at: at,
-      updated_at: at,
-      deleted_at: null,
-    });
+    writes.insert("branches", newBranchRow(tenantId, branchUid, fields, at));
   } else {
     const row = await readBranch(db, tenantId, branchUid);
     if (!row) return { ok: false, reason: "notFound" };
@@ -133,6 +158,18 @@ export async function archiveBranch(scope: WriteScope, uid: string): Promise<Bra
   const at = scope.now();
   const writes = new WriteList(scope.newUid, at);
   changeRow(writes, "branches", tenantId, row, { status: "archived", updated_at: at });
+  await db.transaction((tx) => writes.send(tx));
+  return { ok: true, uid };
+}
+
+/** Brings an archived branch back, so devices can be bound to it and staff work there again. */
+export async function restoreBranch(scope: WriteScope, uid: string): Promise<BranchResult> {
+  const { db, tenantId } = scope;
+  const row = await readBranch(db, tenantId, uid);
+  if (!row || row.status !== "archived") return { ok: false, reason: "notFound" };
+  const at = scope.now();
+  const writes = new WriteList(scope.newUid, at);
+  changeRow(writes, "branches", tenantId, row, { status: "active", updated_at: at });
   await db.transaction((tx) => writes.send(tx));
   return { ok: true, uid };
 }

@@ -1,5 +1,6 @@
 // What a staff member is still owed this cycle: the salary of the terms in force, less what was
 // paid or advanced within the cycle. Plain arithmetic in minor units.
+import { addDays, weekdayOf } from "../../common/local-date";
 
 export type PayCycle = "monthly" | "weekly";
 export const PAY_CYCLES: readonly PayCycle[] = ["monthly", "weekly"];
@@ -24,14 +25,10 @@ export interface PayEvent {
 export type PayEventKind = "advance" | "salary";
 export const PAY_EVENT_KINDS: readonly PayEventKind[] = ["advance", "salary"];
 
-const day = (date: Date) => date.toISOString().slice(0, 10);
-
-/** The first day of the cycle that holds the date (UTC days; a week starts on Saturday). */
+/** The first day of the cycle that holds the shop's day (a week starts on Saturday). */
 export function cycleStart(cycle: PayCycle, today: string): string {
-  const date = new Date(`${today}T00:00:00Z`);
   if (cycle === "monthly") return `${today.slice(0, 8)}01`;
-  const back = (date.getUTCDay() + 1) % 7;
-  return day(new Date(date.getTime() - back * 86_400_000));
+  return addDays(today, -((weekdayOf(today)! + 1) % 7))!;
 }
 
 /** The terms in force on the day: the latest that took effect by then. */

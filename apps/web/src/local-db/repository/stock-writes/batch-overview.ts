@@ -1,10 +1,9 @@
 // Batches across the shop with their balances at one branch: those expiring within the shop's window, and a
 // paged overview of every live batch.
-import { localDate } from "../../../common/local-date";
+import { addDays, daysBetween, isCalendarDay, localDate } from "../../../common/local-date";
 import type { StatementDriver } from "../../statement-driver";
 import { batchBalancesMany } from "../batches";
 import { containsPattern } from "../search";
-import { isCalendarDate } from "./batch-rules";
 import { chunks } from "../chunks";
 
 /** The store setting holding how many days ahead the expiring list looks. */
@@ -44,9 +43,6 @@ export interface ExpiringBatch extends OverviewBatch {
   daysLeft: number | null;
 }
 
-const DAY_MS = 86_400_000;
-const dayNumber = (date: string): number => Date.parse(`${date}T00:00:00Z`) / DAY_MS;
-const dateOfDay = (day: number): string => new Date(day * DAY_MS).toISOString().slice(0, 10);
 
 interface BatchRow {
   uid: string;
@@ -95,21 +91,20 @@ export async function listExpiringStock(
   branch: string,
   { windowDays, today = localDate() }: { windowDays: number; today?: string },
 ): Promise<ExpiringBatch[]> {
-  if (!isCalendarDate(today)) throw new RangeError(`not a calendar date written YYYY-MM-DD: ${today}`);
+  if (!isCalendarDay(today)) throw new RangeError(`not a calendar date written YYYY-MM-DD: ${today}`);
   if (!Number.isInteger(windowDays) || windowDays < 0 || windowDays > MOST_WINDOW_DAYS) {
     throw new RangeError(`an expiry window is whole days from 0 to ${MOST_WINDOW_DAYS}, got ${windowDays}`);
   }
-  const horizon = dateOfDay(dayNumber(today) + windowDays);
+  const horizon = addDays(today, windowDays)!;
   const rows = await driver.all<BatchRow & Record<string, unknown>>(
     `SELECT ${BATCH_COLUMNS} ${LIVE_BATCHES} AND pb."expiry_date" IS NOT NULL ` +
       `AND (pb."expiry_date" <= ? OR pb."expiry_date" NOT GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]') ${FIRST_EXPIRING}`,
     [tenantId, horizon],
   );
   const batches = await withBalances(driver, tenantId, branch, rows);
-  const start = dayNumber(today);
   return batches
     .filter((batch) => batch.qty > 0)
-    .map((batch) => ({ ...batch, daysLeft: isCalendarDate(batch.expiryDate) ? dayNumber(batch.expiryDate) - start : null }));
+    .map((batch) => ({ ...batch, daysLeft: batch.expiryDate === null ? null : daysBetween(today, batch.expiryDate) }));
 }
 
 export interface OverviewQuery {

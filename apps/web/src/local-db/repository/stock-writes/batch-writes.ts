@@ -1,6 +1,6 @@
 // Stock changed by hand: adjustments, goods put into a batch, batches corrected or written off at expiry.
 // Each is one transaction writing movements with their outbox events.
-import { localDate } from "../../../common/local-date";
+import { isCalendarDay, localDate } from "../../../common/local-date";
 import { roundQuantity } from "../../../common/quantity";
 import type { Row, StatementDriver } from "../../statement-driver";
 import { batchBalancesMany } from "../batches";
@@ -8,7 +8,7 @@ import { branchTest, resolveDeviceBranch } from "../branch";
 import { countedLedger } from "../ledger";
 import { selectColumns } from "../sql";
 import { type RowValues, WriteList } from "../write-list";
-import { batchNumberOf, datedBatchNumber, isCalendarDate } from "./batch-rules";
+import { batchNumberOf, datedBatchNumber } from "./batch-rules";
 import { BatchRefusedError, RecipeRefusedError, StockAdjustmentError } from "./stock-errors";
 import { type Movement, movementRow } from "./movement-row";
 import { blankToNull, writeTools, type WriteContext } from "./write-context";
@@ -88,7 +88,7 @@ export async function openBatch(
   const givenNumber = given === null ? null : batchNumberOf(given);
   if (given !== null && givenNumber === null) throw new BatchRefusedError("invalid_batch_number");
   const expiry = blankToNull(request.expiryDate);
-  if (expiry !== null && !isCalendarDate(expiry)) throw new BatchRefusedError("invalid_expiry");
+  if (expiry !== null && !isCalendarDay(expiry)) throw new BatchRefusedError("invalid_expiry");
   const qty = Number.isFinite(request.qty) ? roundQuantity(request.qty) : 0;
   if (!(qty > 0)) throw new BatchRefusedError("invalid_qty");
   const { now, at, newId } = writeTools(context);
@@ -148,7 +148,7 @@ export async function updateBatch(
     const number = change.batchNumber === undefined ? batch.batch_number : batchNumberOf(change.batchNumber);
     if (number === null) throw new BatchRefusedError("invalid_batch_number");
     const expiry = change.expiryDate === undefined ? batch.expiry_date : blankToNull(change.expiryDate);
-    if (expiry !== null && !isCalendarDate(expiry)) throw new BatchRefusedError("invalid_expiry");
+    if (expiry !== null && !isCalendarDay(expiry)) throw new BatchRefusedError("invalid_expiry");
     if (number === batch.batch_number && expiry === batch.expiry_date) return;
     const set = { batch_number: number, expiry_date: expiry, updated_at: at };
     const writes = new WriteList(newId, at);

@@ -1,6 +1,6 @@
 // Receiving goods against a purchase order: the delivery's receipt, the lines' received quantities (set only
 // where no other till moved them meanwhile), batches, stock movements and the products' weighted costs.
-import { localDate } from "../../../common/local-date";
+import { isCalendarDay, localDate } from "../../../common/local-date";
 import { roundQuantity } from "../../../common/quantity";
 import { multiplyMoney, type Currency } from "../../../common/money";
 import type { StatementDriver } from "../../statement-driver";
@@ -8,7 +8,7 @@ import { ALL_BRANCHES, resolveDeviceBranch } from "../branch";
 import { placeholders, selectColumns } from "../sql";
 import { ledgerStockMany } from "../stock";
 import { type RowValues, WriteList } from "../write-list";
-import { batchNumberOf, datedBatchNumber, isCalendarDate } from "./batch-rules";
+import { batchNumberOf, datedBatchNumber } from "./batch-rules";
 import { type OrderStatus, openQty, orderStatus } from "./purchase-orders";
 import { ReceiveRefusedError } from "./purchasing-errors";
 import { movementRow } from "./movement-row";
@@ -70,7 +70,7 @@ function plannedBatch(choice: BatchChoice | null | undefined, today: string, lin
     return { uid: choice.batchUid };
   }
   const expiry = blankToNull(choice.expiryDate ?? null);
-  if (expiry !== null && !isCalendarDate(expiry)) throw refuse();
+  if (expiry !== null && !isCalendarDay(expiry)) throw refuse();
   const given = blankToNull(choice.batchNumber ?? null);
   if (given === null) return expiry === null ? null : { number: datedBatchNumber(today), expiry };
   const number = batchNumberOf(given);
