@@ -23,6 +23,53 @@ std::expected<std::vector<std::uint8_t>, NotByteArray> bytes_from_json(const ord
 
 namespace {
 
+// The UTF-16 unit of the four hexadecimal digits at `at`, if they are four.
+std::optional<unsigned> escaped_unit(std::string_view text, std::size_t at) {
+  if (at + 4 > text.size()) return std::nullopt;
+  unsigned unit = 0;
+  const auto [end, error] = std::from_chars(text.data() + at, text.data() + at + 4, unit, 16);
+  if (error != std::errc{} || end != text.data() + at + 4) return std::nullopt;
+  return unit;
+}
+
+bool is_high(unsigned unit) { return unit >= 0xd800 && unit <= 0xdbff; }
+bool is_low(unsigned unit) { return unit >= 0xdc00 && unit <= 0xdfff; }
+
+}  // namespace
+
+std::optional<std::string> mend_lone_surrogates(std::string_view text) {
+  // Most texts hold no \u escape at all: one search says so.
+  if (text.find("\\u") == std::string_view::npos) return std::nullopt;
+  std::optional<std::string> mended;
+  bool in_string = false;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '"') in_string = !in_string;
+    if (!in_string || c != '\\' || at + 1 >= text.size()) continue;
+    if (text[at + 1] != 'u') {
+      ++at;  // an escaped quote or backslash is no string's end and no escape's start
+      continue;
+    }
+    const auto unit = escaped_unit(text, at + 2);
+    if (!unit) continue;  // the reader refuses it with its own error
+    if (is_high(*unit) && text.substr(at + 6, 2) == "\\u") {
+      const auto next = escaped_unit(text, at + 8);
+      if (next && is_low(*next)) {
+        at += 11;  // a whole pair
+        continue;
+      }
+    }
+    if (is_high(*unit) || is_low(*unit)) {
+      if (!mended) mended.emplace(text);
+      mended->replace(at, 6, "\\ufffd");
+    }
+    at += 5;
+  }
+  return mended;
+}
+
+namespace {
+
 // How a string's bytes go out: byte for byte between quotes (well-formed
 // UTF-8 without the quote, the backslash or a control character, the only
 // bytes the library escapes), through the library's escaping, or, being

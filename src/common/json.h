@@ -50,11 +50,19 @@ class ErrorCatcher : public nlohmann::detail::json_sax_dom_parser<J> {
 };
 }  // namespace detail
 
+// A lone surrogate escape ("\ud800" without its pair) names no character, and the library refuses the
+// whole text for it; a page writes one for any string cut inside a pair. Each is read as U+FFFD, as a
+// UTF-8 encoder writes such a unit, so one broken character never makes a message unreadable (and its
+// calls unanswerable). The text keeps its length: both escapes are six bytes. Nothing to mend: nullopt.
+std::optional<std::string> mend_lone_surrogates(std::string_view text);
+
 // Parses without throwing; the error names the byte where reading stopped.
 template <class J = json>
 std::expected<J, std::string> parse_json(std::string_view text) {
   J value;
   detail::ErrorCatcher<J> catcher(value);
+  const auto mended = mend_lone_surrogates(text);
+  if (mended) text = *mended;
   if (!J::sax_parse(text, &catcher, J::input_format_t::json, true, false) || !catcher.message.empty()) {
     return std::unexpected(catcher.message.empty() ? std::string("invalid JSON") : catcher.message);
   }

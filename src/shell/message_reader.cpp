@@ -229,6 +229,8 @@ class MessageReader : public common::detail::ErrorCatcher<ordered_json> {
 std::expected<ReadMessage, std::string> read_bridge_message(std::string_view text) {
   ReadMessage read;
   MessageReader reader(read);
+  const auto mended = common::mend_lone_surrogates(text);
+  if (mended) text = *mended;
   if (!ordered_json::sax_parse(text, &reader, ordered_json::input_format_t::json, true, false) ||
       !reader.message.empty()) {
     return std::unexpected(reader.message.empty() ? std::string("invalid JSON") : reader.message);

@@ -21,6 +21,39 @@ TEST(Json, ParseReportsErrorsAsValues) {
   EXPECT_EQ(dump_json(*ok), R"({"b":1,"a":2})");
 }
 
+// A page writes a lone surrogate as its escape; the text is still read, the unit as U+FFFD.
+TEST(Json, LoneSurrogateEscapesReadAsReplacementCharacters) {
+  const std::string fffd = "\xef\xbf\xbd";
+  const struct {
+    std::string_view text;
+    std::optional<std::string> read;
+  } cases[] = {
+      {R"(["a\ud800b"])", "a" + fffd + "b"},
+      {R"(["\uDC00"])", fffd},
+      {R"(["\ud800\ud83d\ude00"])", fffd + "\xf0\x9f\x98\x80"},
+      {R"(["\ud83d\ude00"])", "\xf0\x9f\x98\x80"},
+      {R"(["\ude00\ud83d"])", fffd + fffd},
+      {R"(["end\ud800"])", "end" + fffd},
+      // An escaped backslash before "ud800" is text, not an escape.
+      {R"(["\\ud800"])", "\\ud800"},
+      {R"(["\"\ud800"])", "\"" + fffd},
+      {R"(["\u00e9"])", "\xc3\xa9"},
+      // A broken escape is still the reader's to refuse.
+      {R"(["\ud80"])", std::nullopt},
+      {R"(["\ud800\u12"])", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto read = parse_json(c.text);
+    ASSERT_EQ(read.has_value(), c.read.has_value()) << c.text;
+    if (read) EXPECT_EQ((*read)[0].get<std::string>(), *c.read) << c.text;
+  }
+  // The position of a later error is that of the text as written.
+  const auto late = parse_json(R"({"a":"\ud800","b":})");
+  ASSERT_FALSE(late);
+  EXPECT_NE(late.error().find("at byte 19"), std::string::npos) << late.error();
+  EXPECT_EQ(mend_lone_surrogates(R"({"a":"plain \u00e9"})"), std::nullopt);
+}
+
 std::string nested(std::size_t levels, std::string_view open, std::string_view close) {
   std::string text;
   for (std::size_t i = 0; i < levels; ++i) text += open;

@@ -104,6 +104,20 @@ TEST(Bridge, ABatchIsTakenApartCallByCall) {
   EXPECT_TRUE(parse_bridge_message("[]").empty());
 }
 
+// A sale's batch with a text cut inside a surrogate pair: every call is still read, so none waits forever
+// for an answer that cannot come; the cut unit reads as U+FFFD.
+TEST(Bridge, ALoneSurrogateLeavesEveryCallOfTheBatchReadable) {
+  auto calls = parse_bridge_message(
+      R"([{"id":1,"cmd":"wendrilo_db_exec","args":{"sql":"BEGIN IMMEDIATE"}},)"
+      R"x( {"id":2,"cmd":"wendrilo_db_run","args":{"sql":"INSERT INTO t VALUES (?)","params":["cut \udc01"]}},)x"
+      R"( {"id":3,"cmd":"wendrilo_db_exec","args":{"sql":"COMMIT"}}])");
+  ASSERT_EQ(calls.size(), 3u);
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    ASSERT_TRUE(calls[i].has_value()) << i;
+    EXPECT_EQ(calls[i]->id, i + 1);
+  }
+}
+
 TEST(Bridge, AnswersSettleTheirIdWithTheJsonValue) {
   EXPECT_EQ(settle_script(3, false, "Command x not found"),
             R"(window.__WENDRILO_INTERNALS__.settle(3, false, "Command x not found");)");
