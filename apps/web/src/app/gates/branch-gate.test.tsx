@@ -11,6 +11,7 @@ import { LanguageProvider } from "../../i18n/language-provider";
 import { freshShopDatabase } from "../../local-db/testing/shop-fixture";
 import type { StatementDriver } from "../../local-db/statement-driver";
 import { saveBranch } from "../../staff/branches/branches";
+import { OPEN_GUARD } from "../../staff/guard-testing";
 import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
 import { createBootMarks } from "../boot-marks";
 import { ShopContext, type OpenShop } from "../shop/shop-context";
@@ -29,7 +30,7 @@ function AddBranch({ db }: { db: StatementDriver }) {
   const changed = useBranchesChanged();
   let n = 0;
   const add = async () => {
-    await saveBranch({ db, tenantId: SHOP, now: () => new Date().toISOString(), newUid: () => `01B${++n}` }, null, {
+    await saveBranch({ db, tenantId: SHOP, guard: OPEN_GUARD, now: () => new Date().toISOString(), newUid: () => `01B${++n}` }, null, {
       nameAr: "فرع الشاطئ",
       nameEn: "",
       code: "BEACH",
