@@ -25,7 +25,7 @@ std::unexpected<std::error_code> last_error() {
 // so tightening never grants anything.
 mode_t tightened(mode_t mode) { return mode & 07777 & ~kOthersBits; }
 
-void log_failure(const std::string &what, const std::string &path) {
+void log_failure(const std::string& what, const std::string& path) {
   log_line("cannot make " + path + " private (" + what + "): " + std::strerror(errno));
 }
 
@@ -35,15 +35,15 @@ constexpr int kMaxDepth = 16;
 
 // `dir` is an open directory already made private; its entries are looked at
 // without following links, and a directory entry is opened the same way.
-void tighten_entries(int dir, const std::string &path, int depth) {
+void tighten_entries(int dir, const std::string& path, int depth) {
   const int listing = ::dup(dir);
   if (listing < 0) return log_failure("list", path);
-  DIR *entries = ::fdopendir(listing);
+  DIR* entries = ::fdopendir(listing);
   if (entries == nullptr) {
     ::close(listing);
     return log_failure("list", path);
   }
-  while (const dirent *entry = ::readdir(entries)) {
+  while (const dirent* entry = ::readdir(entries)) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     const std::string child = path + "/" + name;
@@ -75,7 +75,7 @@ void tighten_entries(int dir, const std::string &path, int depth) {
 
 }  // namespace
 
-std::expected<void, std::error_code> make_private_dir(const std::filesystem::path &dir) {
+std::expected<void, std::error_code> make_private_dir(const std::filesystem::path& dir) {
   std::error_code error;
   std::filesystem::create_directories(dir, error);
   if (error) return std::unexpected(error);
@@ -87,7 +87,7 @@ std::expected<void, std::error_code> make_private_dir(const std::filesystem::pat
   return {};
 }
 
-std::expected<void, std::error_code> make_private_file(const std::filesystem::path &file) {
+std::expected<void, std::error_code> make_private_file(const std::filesystem::path& file) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, static_cast<mode_t>(kPrivateFile));
   if (fd < 0) return last_error();
   struct stat status {};
@@ -102,7 +102,7 @@ std::expected<void, std::error_code> make_private_file(const std::filesystem::pa
   return done;
 }
 
-void make_tree_private(const std::filesystem::path &dir) {
+void make_tree_private(const std::filesystem::path& dir) {
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     if (errno != ENOENT) log_failure("open", dir.string());

@@ -43,9 +43,9 @@ struct FunctionRefusal {
 // extensions, no value longer than the answer cap, and an authorizer that
 // refuses REFUSED_FUNCTIONS wherever a statement names one, noting it in
 // `refusal`, which must outlive the connection.
-void bound_connection(sqlite3 *db, FunctionRefusal &refusal);
+void bound_connection(sqlite3* db, FunctionRefusal& refusal);
 
 // The gate's refusal for a statement naming a refused function.
-std::string function_refusal_text(const FunctionRefusal &refusal);
+std::string function_refusal_text(const FunctionRefusal& refusal);
 
 }  // namespace wendrilo::replica

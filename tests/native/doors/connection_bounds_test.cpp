@@ -13,21 +13,21 @@ namespace wendrilo::doors_test {
 namespace {
 
 struct Case {
-  const char *id;
-  const char *door;
+  const char* id;
+  const char* door;
   // The function a refusal names, upper-cased as the gate quotes words.
-  const char *function;
+  const char* function;
   std::string sql;
   ordered_json params = ordered_json::array();
 };
 
-std::vector<std::string> opened_with_notes(const std::vector<Case> &cases) {
+std::vector<std::string> opened_with_notes(const std::vector<Case>& cases) {
   std::vector<std::string> lines{
       request("open", "wendrilo_db_open", {{"filename", "shop.sqlite3"}}),
       request("notes", "wendrilo_db_exec", {{"sql", "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)"}}),
       request("note", "wendrilo_db_run", statement("INSERT INTO notes (body) VALUES ('tea')")),
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     ordered_json args =
         std::string(c.door) == "wendrilo_db_exec" ? ordered_json{{"sql", c.sql}} : statement(c.sql, c.params);
     lines.push_back(request(c.id, c.door, args));
@@ -35,11 +35,11 @@ std::vector<std::string> opened_with_notes(const std::vector<Case> &cases) {
   return lines;
 }
 
-void expect_refused(const DoorsRun &run, const std::vector<Case> &cases,
-                    const std::function<std::string(const Case &)> &message) {
-  for (const auto &c : cases) {
+void expect_refused(const DoorsRun& run, const std::vector<Case>& cases,
+                    const std::function<std::string(const Case&)>& message) {
+  for (const auto& c : cases) {
     ASSERT_TRUE(run.answers.contains(c.id)) << c.id;
-    const auto &answer = run.answers.at(c.id);
+    const auto& answer = run.answers.at(c.id);
     EXPECT_FALSE(answer["ok"].get<bool>()) << c.id << ": " << answer.dump();
     EXPECT_EQ(answer["error"]["code"], "DATABASE_ERROR") << c.id;
     EXPECT_EQ(answer["error"]["message"], message(c)) << c.id;
@@ -84,7 +84,7 @@ TEST(ConnectionBounds, FunctionsThatReachIntoTheProcessAreRefusedOnEveryDoor) {
                                     "datetime('now') IS NOT NULL AS d, changes() AS c FROM notes")));
   const auto run = run_doors(home.path(), lines);
   EXPECT_EQ(run.status, 0);
-  expect_refused(run, cases, [](const Case &c) {
+  expect_refused(run, cases, [](const Case& c) {
     return "local database error: statement not allowed on " + std::string(c.door) + ": the function \"" + c.function +
            "\" is not one this door accepts";
   });
@@ -135,7 +135,7 @@ TEST(ConnectionBounds, AValueBeyondTheAnswerCapIsRefusedBeforeItIsBuilt) {
   lines.push_back(request("below", "wendrilo_db_select", statement("SELECT length(zeroblob(60000000)) AS n")));
   const auto run = run_doors(home.path(), lines);
   EXPECT_EQ(run.status, 0);
-  expect_refused(run, cases, [](const Case &) { return std::string("local database error: string or blob too big"); });
+  expect_refused(run, cases, [](const Case&) { return std::string("local database error: string or blob too big"); });
   ASSERT_TRUE(run.answers.contains("below"));
   EXPECT_EQ(run.answers.at("below")["value"], ordered_json::parse(R"([{"n":60000000}])"));
 }

@@ -31,13 +31,13 @@ struct DoorsRun {
 // The harness's command line, with XDG_DATA_HOME and XDG_STATE_HOME below
 // `home` and any further environment assignments before it ("A='x' "); its
 // answers go to out.txt in `home`.
-inline std::string doors_command(const fs::path &home, const std::string &environment) {
+inline std::string doors_command(const fs::path& home, const std::string& environment) {
   return environment + "XDG_DATA_HOME='" + (home / "data").string() + "' XDG_STATE_HOME='" + (home / "state").string() +
          "' '" WENDRILO_DOORS "' > '" + (home / "out.txt").string() + "'";
 }
 
 // The answers in out.txt so far, by id ("null" for an answer without one).
-inline std::map<std::string, ordered_json> read_answers(const fs::path &home) {
+inline std::map<std::string, ordered_json> read_answers(const fs::path& home) {
   std::map<std::string, ordered_json> answers;
   std::ifstream out(home / "out.txt");
   for (std::string line; std::getline(out, line);) {
@@ -49,10 +49,10 @@ inline std::map<std::string, ordered_json> read_answers(const fs::path &home) {
 }
 
 // Runs the harness once over the lines.
-inline DoorsRun run_doors(const fs::path &home, const std::vector<std::string> &lines,
-                          const std::string &environment = "") {
+inline DoorsRun run_doors(const fs::path& home, const std::vector<std::string>& lines,
+                          const std::string& environment = "") {
   std::string all;
-  for (const auto &line : lines) all += line + "\n";
+  for (const auto& line : lines) all += line + "\n";
   std::ofstream(home / "in.txt", std::ios::binary) << all;
   const int raw = std::system((doors_command(home, environment) + " < '" + (home / "in.txt").string() + "'").c_str());
   return {raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_answers(home)};
@@ -62,16 +62,16 @@ inline DoorsRun run_doors(const fs::path &home, const std::vector<std::string> &
 // it has them open. It ends when the object goes.
 class LiveDoors {
  public:
-  explicit LiveDoors(const fs::path &home) : home_(home), input_(::popen(doors_command(home, "").c_str(), "w")) {}
+  explicit LiveDoors(const fs::path& home) : home_(home), input_(::popen(doors_command(home, "").c_str(), "w")) {}
   ~LiveDoors() {
     if (input_ != nullptr) ::pclose(input_);
   }
-  LiveDoors(const LiveDoors &) = delete;
-  LiveDoors &operator=(const LiveDoors &) = delete;
+  LiveDoors(const LiveDoors&) = delete;
+  LiveDoors& operator=(const LiveDoors&) = delete;
 
   // Sends the request and answers its answer, or null when none came within a
   // minute.
-  ordered_json call(const std::string &id, const std::string &line) {
+  ordered_json call(const std::string& id, const std::string& line) {
     if (input_ == nullptr) return nullptr;
     std::fputs((line + "\n").c_str(), input_);
     std::fflush(input_);
@@ -85,17 +85,17 @@ class LiveDoors {
 
  private:
   fs::path home_;
-  FILE *input_;
+  FILE* input_;
 };
 
 // The program's data directory below `home`.
-inline fs::path data_dir(const fs::path &home) { return home / "data" / "com.wendrilo.till"; }
+inline fs::path data_dir(const fs::path& home) { return home / "data" / "com.wendrilo.till"; }
 
-inline std::string request(const std::string &id, const std::string &cmd, const ordered_json &args) {
+inline std::string request(const std::string& id, const std::string& cmd, const ordered_json& args) {
   return common::dump_json(ordered_json{{"id", id}, {"cmd", cmd}, {"args", args}});
 }
 
-inline ordered_json statement(const std::string &sql, ordered_json params = ordered_json::array()) {
+inline ordered_json statement(const std::string& sql, ordered_json params = ordered_json::array()) {
   return {{"sql", sql}, {"params", std::move(params)}};
 }
 
@@ -103,14 +103,14 @@ inline ordered_json statement(const std::string &sql, ordered_json params = orde
 class ScratchHome {
  public:
   ScratchHome() {
-    const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     path_ = fs::temp_directory_path() /
             ("wendrilo-doors-" + std::to_string(::getpid()) + "-" + test->test_suite_name() + "-" + test->name());
     fs::remove_all(path_);
     fs::create_directories(path_);
   }
   ~ScratchHome() { fs::remove_all(path_); }
-  const fs::path &path() const { return path_; }
+  const fs::path& path() const { return path_; }
 
  private:
   fs::path path_;

@@ -41,7 +41,7 @@ struct Undo {
 };
 
 template <class F>
-F real(const char *name) {
+F real(const char* name) {
   return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
 }
 
@@ -53,17 +53,17 @@ struct Model {
   long count = 0;
   std::vector<Undo> pending;
 
-  using Pwrite = ssize_t (*)(int, const void *, size_t, off_t);
-  using Write = ssize_t (*)(int, const void *, size_t);
+  using Pwrite = ssize_t (*)(int, const void*, size_t, off_t);
+  using Write = ssize_t (*)(int, const void*, size_t);
   using Truncate = int (*)(int, off_t);
   Pwrite pwrite = real<Pwrite>("pwrite64");
   Write write = real<Write>("write");
   Truncate ftruncate = real<Truncate>("ftruncate64");
 
   Model() {
-    if (const char *value = std::getenv("WENDRILO_POWER_CUT_DIR")) dir = value;
-    if (const char *value = std::getenv("WENDRILO_POWER_CUT_FILE")) file = value;
-    if (const char *value = std::getenv("WENDRILO_POWER_CUT_AT")) cut_at = std::atol(value);
+    if (const char* value = std::getenv("WENDRILO_POWER_CUT_DIR")) dir = value;
+    if (const char* value = std::getenv("WENDRILO_POWER_CUT_FILE")) file = value;
+    if (const char* value = std::getenv("WENDRILO_POWER_CUT_AT")) cut_at = std::atol(value);
   }
 
   // The path of a regular file below the directory, or empty.
@@ -79,12 +79,12 @@ struct Model {
     return path;
   }
 
-  bool counted(const std::string &path) const {
+  bool counted(const std::string& path) const {
     return file.empty() || path.compare(path.rfind('/') + 1, std::string::npos, file) == 0;
   }
 
   // Counts the operation; at the chosen one, the power goes.
-  void tick(const std::string &path) {
+  void tick(const std::string& path) {
     if (!counted(path)) return;
     if (++count == cut_at) cut();
   }
@@ -105,7 +105,7 @@ struct Model {
 
   // Notes what `bytes` bytes at `offset` (a truncation: everything from
   // `offset` on) are about to replace.
-  void note(int fd, const std::string &path, off_t offset, std::size_t bytes, bool truncation) {
+  void note(int fd, const std::string& path, off_t offset, std::size_t bytes, bool truncation) {
     struct stat status {};
     if (::fstat(fd, &status) != 0) return;
     Undo undo{status.st_dev, status.st_ino, path, offset, {}, status.st_size};
@@ -122,18 +122,18 @@ struct Model {
     struct stat status {};
     if (::fstat(fd, &status) != 0) return;
     std::erase_if(pending,
-                  [&](const Undo &undo) { return undo.device == status.st_dev && undo.inode == status.st_ino; });
+                  [&](const Undo& undo) { return undo.device == status.st_dev && undo.inode == status.st_ino; });
   }
 };
 
-Model &model() {
+Model& model() {
   static Model instance;
   return instance;
 }
 
 template <class Op>
 auto written(int fd, off_t offset, std::size_t bytes, bool truncation, Op op) {
-  Model &m = model();
+  Model& m = model();
   std::string path = m.tracked_path(fd);
   if (path.empty()) return op();
   // Held through the operation: the cut never meets a write half done.
@@ -145,7 +145,7 @@ auto written(int fd, off_t offset, std::size_t bytes, bool truncation, Op op) {
 
 template <class Op>
 int synced(int fd, Op op) {
-  Model &m = model();
+  Model& m = model();
   std::string path = m.tracked_path(fd);
   if (path.empty()) return op();
   std::lock_guard lock(m.mutex);
@@ -158,13 +158,13 @@ int synced(int fd, Op op) {
 
 extern "C" {
 
-ssize_t write(int fd, const void *data, size_t bytes) {
+ssize_t write(int fd, const void* data, size_t bytes) {
   return written(fd, -1, bytes, false, [&] { return model().write(fd, data, bytes); });
 }
-ssize_t pwrite(int fd, const void *data, size_t bytes, off_t offset) {
+ssize_t pwrite(int fd, const void* data, size_t bytes, off_t offset) {
   return written(fd, offset, bytes, false, [&] { return model().pwrite(fd, data, bytes, offset); });
 }
-ssize_t pwrite64(int fd, const void *data, size_t bytes, off_t offset) {
+ssize_t pwrite64(int fd, const void* data, size_t bytes, off_t offset) {
   return written(fd, offset, bytes, false, [&] { return model().pwrite(fd, data, bytes, offset); });
 }
 int ftruncate(int fd, off_t size) {

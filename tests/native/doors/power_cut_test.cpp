@@ -23,18 +23,18 @@ constexpr int kStock = 100000;
 constexpr std::size_t kReceiptBytes = 30000;
 constexpr int kCutStatus = 86;
 
-std::string exec(const std::string &id, const std::string &sql) {
+std::string exec(const std::string& id, const std::string& sql) {
   return request(id, "wendrilo_db_exec", {{"sql", sql}});
 }
 
-std::string run_sql(const std::string &id, const std::string &sql, ordered_json params) {
+std::string run_sql(const std::string& id, const std::string& sql, ordered_json params) {
   return request(id, "wendrilo_db_run", statement(sql, std::move(params)));
 }
 
 std::string product(int n) { return "p" + std::to_string(n % kProducts); }
 
 // The statements a posting sends for sale n, as one transaction.
-void post_sale(std::vector<std::string> &lines, int n) {
+void post_sale(std::vector<std::string>& lines, int n) {
   const std::string id = "s" + std::to_string(n);
   lines.push_back(exec(id + "-begin", "BEGIN IMMEDIATE"));
   lines.push_back(run_sql(id + "-invoice", "INSERT INTO invoices (id, number, receipt) VALUES (?, ?, ?)",
@@ -76,9 +76,9 @@ std::vector<std::string> posting_run() {
 
 struct Cut {
   // Which operations are counted: those on every file, or on the named one.
-  const char *file;
+  const char* file;
   long at;
-  const char *when;
+  const char* when;
 };
 
 TEST(PowerCut, EverySaleWhoseCommitAnsweredSurvives) {
@@ -92,7 +92,7 @@ TEST(PowerCut, EverySaleWhoseCommitAnsweredSurvives) {
       {"shop.sqlite3", 8, "as the log is first copied back into the database file"},
       {"shop.sqlite3", 150, "while the log is copied back"},
   };
-  for (const auto &cut : cuts) {
+  for (const auto& cut : cuts) {
     SCOPED_TRACE(cut.when);
     ScratchHome home;
     const std::string power_cut = "LD_PRELOAD='" WENDRILO_POWER_CUT "' WENDRILO_POWER_CUT_DIR='" +
@@ -116,7 +116,7 @@ TEST(PowerCut, EverySaleWhoseCommitAnsweredSurvives) {
                                                      "WHERE t.product = s.product), 0) AS had FROM stock s")),
                                });
     ASSERT_EQ(after.status, 0);
-    for (const char *id : {"open", "check", "sales", "stock"}) {
+    for (const char* id : {"open", "check", "sales", "stock"}) {
       ASSERT_TRUE(after.answers.contains(id)) << id;
     }
     if (!after.answers.at("open")["ok"].get<bool>() || !after.answers.at("sales")["ok"].get<bool>()) {
@@ -129,13 +129,13 @@ TEST(PowerCut, EverySaleWhoseCommitAnsweredSurvives) {
     }
     EXPECT_EQ(after.answers.at("check")["value"], ordered_json::parse(R"([{"integrity_check":"ok"}])"));
     std::set<std::string> present;
-    for (const auto &sale : after.answers.at("sales")["value"]) {
+    for (const auto& sale : after.answers.at("sales")["value"]) {
       const std::string id = sale["id"];
       present.insert(id);
       EXPECT_EQ(sale["lines"], kLines) << id;
       EXPECT_EQ(sale["receipt"], kReceiptBytes) << id;
     }
-    for (const auto &stock : after.answers.at("stock")["value"]) EXPECT_EQ(stock["had"], kStock) << stock.dump();
+    for (const auto& stock : after.answers.at("stock")["value"]) EXPECT_EQ(stock["had"], kStock) << stock.dump();
     int answered = 0;
     for (int n = 0; n < kSales; ++n) {
       const std::string id = "s" + std::to_string(n);

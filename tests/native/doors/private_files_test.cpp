@@ -18,21 +18,21 @@ struct Mode {
   mode_t expected;
 };
 
-mode_t mode_of(const fs::path &path) {
+mode_t mode_of(const fs::path& path) {
   struct stat status {};
   if (::lstat(path.c_str(), &status) != 0) return 0;
   return status.st_mode & 07777;
 }
 
-void expect_modes(const std::vector<Mode> &modes) {
-  for (const auto &[path, expected] : modes) {
+void expect_modes(const std::vector<Mode>& modes) {
+  for (const auto& [path, expected] : modes) {
     EXPECT_TRUE(fs::exists(fs::symlink_status(path))) << path;
     EXPECT_EQ(mode_of(path), expected) << path << std::oct << ": 0" << mode_of(path) << " instead of 0" << expected;
   }
 }
 
 // What an older version left in the data directory, readable by everyone.
-constexpr const char *kOlderFiles[] = {
+constexpr const char* kOlderFiles[] = {
     "shop.sqlite3",          "shop.sqlite3-wal",
     "shop.sqlite3-shm",      "lan-hub.sqlite3",
     "lan-hub.sqlite3-wal",   "lan-hub.sqlite3-shm",
@@ -40,7 +40,7 @@ constexpr const char *kOlderFiles[] = {
     "lan-client.json",       "wendrilo-device-pepper.sealed",
 };
 
-void make_file(const fs::path &path, mode_t mode) {
+void make_file(const fs::path& path, mode_t mode) {
   std::ofstream(path) << "{}";
   ::chmod(path.c_str(), mode);
 }
@@ -59,7 +59,7 @@ TEST_F(PrivateFiles, WhatTheProgramMakesOnlyItsUserReads) {
   // Looked at while the harness runs: the database's log and index go with
   // its last connection.
   LiveDoors doors(home_.path());
-  const std::pair<const char *, std::string> calls[] = {
+  const std::pair<const char*, std::string> calls[] = {
       {"open", request("open", "wendrilo_db_open", {{"filename", "shop.sqlite3"}})},
       {"table",
        request("table", "wendrilo_db_exec", {{"sql", "CREATE TABLE sales (id INTEGER PRIMARY KEY, total INTEGER)"}})},
@@ -68,7 +68,7 @@ TEST_F(PrivateFiles, WhatTheProgramMakesOnlyItsUserReads) {
                          {{"keyId", "offline-pepper"}, {"digest", std::vector<int>(32, 7)}})},
       {"settings", request("settings", "wendrilo_lan_hub_configure", {{"enabled", false}})},
   };
-  for (const auto &[id, line] : calls) {
+  for (const auto& [id, line] : calls) {
     const auto answer = doors.call(id, line);
     ASSERT_TRUE(answer.is_object()) << id << " did not answer";
     EXPECT_TRUE(answer["ok"].get<bool>()) << id << ": " << answer.dump();
@@ -91,8 +91,8 @@ TEST_F(PrivateFiles, FilesAnOlderVersionMadeAreTightenedAtStart) {
   const fs::path state = home_.path() / "state" / "wendrilo";
   fs::create_directories(data / "kept" / "deeper");
   fs::create_directories(state);
-  for (const auto &dir : {data, data / "kept", data / "kept" / "deeper", state}) ::chmod(dir.c_str(), 0755);
-  for (const char *name : kOlderFiles) {
+  for (const auto& dir : {data, data / "kept", data / "kept" / "deeper", state}) ::chmod(dir.c_str(), 0755);
+  for (const char* name : kOlderFiles) {
     make_file(data / name, 0644);
   }
   make_file(data / "kept" / "deeper" / "old.json", 0664);
@@ -128,7 +128,7 @@ TEST_F(PrivateFiles, FilesAnOlderVersionMadeAreTightenedAtStart) {
       {home_.path() / "outside-dir", 0755},
       {data / "pipe", 0644},
   };
-  for (const char *name : kOlderFiles) {
+  for (const char* name : kOlderFiles) {
     modes.push_back({data / name, 0600});
   }
   expect_modes(modes);
