@@ -117,7 +117,7 @@ class Direct {
     exec("PRAGMA journal_mode=WAL");
     sqlite3_busy_timeout(db_, 5000);
     exec("PRAGMA foreign_keys=OFF");
-    exec("PRAGMA synchronous=NORMAL");
+    exec("PRAGMA synchronous=FULL");
     exec(kSchema);
     insert_ = prepare(kInsert);
     update_ = prepare(kUpdate);

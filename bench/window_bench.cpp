@@ -184,7 +184,7 @@ class ReferenceShop {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
       common::fatal("cannot open the reference shop file");
     }
-    for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=OFF", "PRAGMA synchronous=NORMAL"}) {
+    for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=OFF", "PRAGMA synchronous=FULL"}) {
       if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) common::fatal(sqlite3_errmsg(db_));
     }
     sqlite3_busy_timeout(db_, 5000);

@@ -8,7 +8,7 @@ import time
 database, statements_file = sys.argv[1], sys.argv[2]
 statements = json.load(open(statements_file))
 db = sqlite3.connect(database, isolation_level=None)
-for pragma in ("journal_mode = WAL", "busy_timeout = 5000", "foreign_keys = OFF", "synchronous = NORMAL"):
+for pragma in ("journal_mode = WAL", "busy_timeout = 5000", "foreign_keys = OFF", "synchronous = FULL"):
     db.execute(f"PRAGMA {pragma}")
 
 start = time.perf_counter()

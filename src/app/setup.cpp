@@ -4,6 +4,7 @@
 #include "app/compiled_config.h"
 #include "app/device_identity.h"
 #include "common/log.h"
+#include "common/private_files.h"
 #include "device/credential_sealer.h"
 #include "lan/client/lan_client.h"
 #include "replica/replica_state.h"
@@ -21,6 +22,18 @@ namespace {
 constexpr std::string_view kReleaseBuild =
     "Release builds set the key with `cmake -S . -B build-release -G Ninja -DWENDRILO_DEPLOYMENT=production "
     "-DWENDRILO_UPDATER_PUBKEY=<base64 of the minisign public key file>`.";
+
+// The data is the shop's; files and directories made before the program kept
+// them private are made so before anything reads or writes them.
+void make_files_private(const shell::AppHandle& app) {
+  if (auto data_dir = app.app_data_dir()) {
+    if (auto made = common::make_private_dir(*data_dir); !made) {
+      common::log_line("cannot make " + data_dir->string() + ": " + made.error().message());
+    }
+    common::make_tree_private(*data_dir);
+  }
+  device::make_protector_files_private();
+}
 
 }  // namespace
 
@@ -61,6 +74,7 @@ bool add_updater(const shell::AppHandle& app) {
 }
 
 void app_setup(const shell::AppHandle& app) {
+  make_files_private(app);
   // Added after start, so that an updater that cannot work never stops the till.
   add_updater(app);
 

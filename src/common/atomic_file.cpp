@@ -30,11 +30,12 @@ std::expected<void, std::string> write_all(int fd, std::string_view bytes,
 }
 
 std::expected<void, std::string> write_synced(const std::filesystem::path& path, std::string_view bytes,
-                                              std::optional<std::filesystem::perms> mode) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                                              std::filesystem::perms mode) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(kPrivateFile));
   if (fd < 0) return system_error("open", path);
   std::expected<void, std::string> written;
-  if (mode && ::fchmod(fd, static_cast<mode_t>(*mode)) != 0) written = system_error("chmod", path);
+  // A stale temporary file keeps the mode it was made with: set it again.
+  if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) written = system_error("chmod", path);
   if (written) written = write_all(fd, bytes, path);
   if (written && ::fsync(fd) != 0) written = system_error("flush", path);
   if (::close(fd) != 0 && written) written = system_error("close", path);
@@ -69,7 +70,7 @@ std::expected<void, std::string> write_json_atomic(const std::filesystem::path& 
 
 std::expected<void, std::string> write_file_atomic(const std::filesystem::path& target,
                                                    const std::filesystem::path& tmp, std::string_view bytes,
-                                                   std::optional<std::filesystem::perms> mode) {
+                                                   std::filesystem::perms mode) {
   if (auto written = write_synced(tmp, bytes, mode); !written) return written;
   if (::rename(tmp.c_str(), target.c_str()) != 0) return system_error("rename", target);
   sync_directory(target.parent_path());

@@ -2,9 +2,10 @@
 
 #include <expected>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "common/private_files.h"
 
 namespace wendrilo::common {
 
@@ -13,19 +14,20 @@ namespace wendrilo::common {
 // does not start an extension).
 std::filesystem::path json_tmp_path(const std::filesystem::path& target);
 
-// Replaces the target's content with the bytes: temporary sibling, flushed to
-// stable storage, renamed over the target, then the directory flushed, so a
-// power cut leaves the old file or the new one, never an empty or torn one.
-// On failure the target keeps its old content; the error is the system's text.
+// Replaces the target's content with the bytes: temporary sibling (readable by
+// its owner only), flushed to stable storage, renamed over the target, then the
+// directory flushed, so a power cut leaves the old file or the new one, never
+// an empty or torn one. On failure the target keeps its old content; the error
+// is the system's text.
 std::expected<void, std::string> write_json_atomic(const std::filesystem::path& target,
                                                    std::string_view bytes);
 
 // The same as write_json_atomic through a temporary sibling of the caller's
-// choosing. With a mode the new file gets exactly those permissions (the umask
-// aside) before it takes the target's place.
+// choosing. The new file gets exactly the mode before it takes the target's
+// place.
 std::expected<void, std::string> write_file_atomic(const std::filesystem::path& target,
                                                    const std::filesystem::path& tmp, std::string_view bytes,
-                                                   std::optional<std::filesystem::perms> mode = std::nullopt);
+                                                   std::filesystem::perms mode = kPrivateFile);
 
 // Puts the bytes at the target only when no file is there: the temporary
 // sibling is written with the mode, flushed and linked into place, so a power

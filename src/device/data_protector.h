@@ -27,4 +27,8 @@ class DataProtector {
 // This platform's protector for the current user.
 std::shared_ptr<const DataProtector> system_protector();
 
+// Makes the protector's own files, where it keeps any, readable by the current
+// user only; for files made before that was the rule. Failures are logged.
+void make_protector_files_private();
+
 }  // namespace wendrilo::device

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "common/atomic_file.h"
+#include "common/private_files.h"
 #include "device/random.h"
 #include "device/secret_store.h"
 
@@ -59,9 +60,9 @@ std::expected<SecretBytes, DeviceError> make_pepper(const PepperSources& sources
   if (auto filled = random_bytes(pepper); !filled) return unavailable("BCryptGenRandom failed: " + filled.error());
   auto sealed = seal_secret(sources.protector, purpose, fingerprint, pepper);
   if (!sealed) return std::unexpected(sealed.error());
-  std::error_code error;
-  std::filesystem::create_directories(*sources.data_dir, error);
-  if (error) return unavailable("the data directory could not be made: " + error.message());
+  if (auto made = common::make_private_dir(*sources.data_dir); !made) {
+    return unavailable("the data directory could not be made: " + made.error().message());
+  }
   const auto path = *sources.data_dir / kPepperFileName;
   auto tmp = path;
   tmp += ".new";

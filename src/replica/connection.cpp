@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "common/fatal.h"
+#include "common/private_files.h"
 
 namespace wendrilo::replica {
 
@@ -27,6 +28,7 @@ constexpr int kProgressSteps = 1000;
 
 Connection::Connection(sqlite3* db) : db_(db) {
   sqlite3_progress_handler(db, kProgressSteps, on_progress, clock_.get());
+  bound_connection(db, *refusal_);
 }
 
 int Connection::on_commit(void* copier, sqlite3* db, const char*, int pages) {
@@ -51,20 +53,22 @@ int Connection::on_commit(void* copier, sqlite3* db, const char*, int pages) {
 std::expected<Connection, ReplicaError> Connection::open(const std::filesystem::path& path) {
   constexpr int flags =
       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+  // Made here, private, rather than by SQLite, which would let everyone read
+  // it; a file that cannot be made is left for SQLite to report.
+  (void)common::make_private_file(path);
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
   if (raw == nullptr) return std::unexpected(errors::DatabaseError{sqlite3_errstr(rc)});
   Connection connection(raw);
   if (rc != SQLITE_OK) return std::unexpected(connection.error());
 
-  // Off by default already; said here so that no build option can turn it on.
-  sqlite3_enable_load_extension(raw, 0);
-  sqlite3_limit(raw, SQLITE_LIMIT_ATTACHED, 0);
   // A file that cannot become WAL keeps its mode: the answered row is not read.
   if (auto done = connection.run_batch("PRAGMA journal_mode=WAL"); !done) return std::unexpected(done.error());
   if (sqlite3_busy_timeout(raw, 5000) != SQLITE_OK) return std::unexpected(connection.error());
   if (auto done = connection.run_batch("PRAGMA foreign_keys=OFF"); !done) return std::unexpected(done.error());
-  if (auto done = connection.run_batch("PRAGMA synchronous=NORMAL"); !done) return std::unexpected(done.error());
+  // Every commit is on the disk before its call answers: a sale whose receipt
+  // was printed survives a power cut.
+  if (auto done = connection.run_batch("PRAGMA synchronous=FULL"); !done) return std::unexpected(done.error());
   auto copier = LogCopier::start(connection.main_file());
   if (!copier) return std::unexpected(copier.error());
   connection.copier_ = std::move(*copier);
@@ -88,7 +92,8 @@ ReplicaError Connection::error() const {
 }
 
 std::expected<Statement, ReplicaError> Connection::prepare(std::string_view sql, unsigned flags,
-                                                                std::string_view& rest) {
+                                                                std::string_view& rest, std::string_view door) {
+  *refusal_ = FunctionRefusal{door, {}};
   sqlite3_stmt* raw = nullptr;
   const char* tail = nullptr;
   // SQLite takes the length as an int; a longer text is cut to one that its
@@ -96,6 +101,9 @@ std::expected<Statement, ReplicaError> Connection::prepare(std::string_view sql,
   int length = static_cast<int>(std::min<std::size_t>(sql.size(), std::numeric_limits<int>::max()));
   int rc = sqlite3_prepare_v3(db_.get(), sql.data(), length, flags, &raw, &tail);
   Statement statement(raw);
+  if (rc != SQLITE_OK && !refusal_->function.empty()) {
+    return std::unexpected(errors::DatabaseError{function_refusal_text(*refusal_)});
+  }
   if (rc != SQLITE_OK) return std::unexpected(error());
   rest = tail ? sql.substr(static_cast<std::size_t>(tail - sql.data())) : std::string_view();
   return statement;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "replica/connection_bounds.h"
 #include "replica/log_copier.h"
 #include "replica/replica_error.h"
 #include "replica/statement_cache.h"
@@ -39,8 +40,10 @@ class Connection {
   void start_clock(std::chrono::seconds limit);
 
   // Prepares the text's first statement (null when the text holds none);
-  // `rest` is set to the text after it.
-  std::expected<Statement, ReplicaError> prepare(std::string_view sql, unsigned flags, std::string_view& rest);
+  // `rest` is set to the text after it. A statement naming a refused function
+  // fails with the refusal text of the door it came through.
+  std::expected<Statement, ReplicaError> prepare(std::string_view sql, unsigned flags, std::string_view& rest,
+                                                 std::string_view door = {});
   // Runs each statement of the text, stepping it once; a row it answers is not read.
   std::expected<void, ReplicaError> run_batch(std::string_view sql);
 
@@ -75,6 +78,8 @@ class Connection {
   // Declared first, destroyed last: the cached statements are finalised before
   // the connection closes.
   std::unique_ptr<Clock> clock_ = std::make_unique<Clock>();
+  // Where the authorizer notes a refusal; on the heap, as the connection moves.
+  std::unique_ptr<FunctionRefusal> refusal_ = std::make_unique<FunctionRefusal>();
   std::unique_ptr<sqlite3, Close> db_;
   StatementCache cache_;
   Hold hold_ = Hold::none;

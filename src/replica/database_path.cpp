@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/data_files.h"
+#include "common/private_files.h"
 
 namespace wendrilo::replica {
 
@@ -36,11 +37,9 @@ std::expected<std::filesystem::path, ReplicaError> resolve_database_path(const D
                                                                               std::string_view name) {
   if (!database_name_allowed(name)) return std::unexpected(errors::DatabaseNameInvalid{std::string(name)});
   if (!dir) return std::unexpected(errors::DatabaseError{"no app data directory: " + dir.error()});
-  std::error_code error;
-  std::filesystem::create_directories(*dir, error);
-  if (error) {
+  if (auto made = common::make_private_dir(*dir); !made) {
     return std::unexpected(
-        errors::DatabaseError{fmt::format("cannot create {}: {}", dir->string(), error.message())});
+        errors::DatabaseError{fmt::format("cannot create {}: {}", dir->string(), made.error().message())});
   }
   return *dir / name;
 }

@@ -25,7 +25,8 @@ std::expected<CachedStatement*, ReplicaError> checkout(Connection& connection, s
   CachedStatement* cached = connection.cache().find(sql);
   if (cached == nullptr) {
     std::string_view rest;
-    auto prepared = connection.prepare(sql, SQLITE_PREPARE_PERSISTENT, rest);
+    auto prepared =
+        connection.prepare(sql, SQLITE_PREPARE_PERSISTENT, rest, door == GateDoor::run ? RUN_DOOR : SELECT_DOOR);
     if (!prepared) return std::unexpected(prepared.error());
     if (!*prepared) return nullptr;
     if (holds_statement(rest)) return std::unexpected(DatabaseError{"Multiple statements provided"});
@@ -54,10 +55,6 @@ std::expected<CachedStatement*, ReplicaError> checkout(Connection& connection, s
   return {};
 }
 
-// The largest answer a select writes. Each row is measured before it is
-// written, so past this the answer is refused rather than run the program out
-// of memory.
-constexpr std::size_t kMaxAnswerBytes = std::size_t{64} << 20;
 constexpr std::size_t kReservedAnswerBytes = std::size_t{64} << 10;
 
 // The cached statement's row layout, read again when SQLite has prepared the
@@ -216,7 +213,7 @@ bool ends_transaction(const std::vector<std::string>& words) {
 // Prepares and steps the one statement of an exec.
 std::expected<void, ReplicaError> run_exec(Connection& connection, std::string_view sql) {
   std::string_view rest;
-  auto statement = connection.prepare(sql, 0, rest);
+  auto statement = connection.prepare(sql, 0, rest, EXEC_DOOR);
   if (!statement) return std::unexpected(statement.error());
   if (holds_statement(rest)) {
     return std::unexpected(

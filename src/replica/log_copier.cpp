@@ -18,7 +18,7 @@ std::expected<std::unique_ptr<LogCopier>, ReplicaError> LogCopier::start(const s
                                                  (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc))});
   }
   // The copies sync as the commands' connection would have synced them.
-  if (sqlite3_exec(raw, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+  if (sqlite3_exec(raw, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
     return std::unexpected(errors::DatabaseError{std::string("cannot set up the shop database's log copies: ") +
                                                  sqlite3_errmsg(raw)});
   }

@@ -1,7 +1,10 @@
 // The read door's whole road for arbitrary text: the gate, then, for a text
 // it admits, preparing and stepping the text's first statement on a scratch
-// shop database configured as the program configures one. After every input the connection's flags must be as they were: a flag
-// set through the read door would outlive the read window.
+// shop database configured and bounded as the program does it (its authorizer
+// included). After every input the connection must be as it was: its flags,
+// its registered tokenizers (an address registered there is called later), the
+// temp and main schemas and the rows. What the read door changes outlives the
+// read window.
 //
 // clang 14 cannot compile the program's std::expected code, so the road is
 // rebuilt here from the same steps: the first statement prepared persistent, a
@@ -19,6 +22,7 @@
 #include <string_view>
 
 #include "replica/allowlists.h"
+#include "replica/connection_bounds.h"
 #include "replica/keywords.h"
 
 namespace {
@@ -44,6 +48,9 @@ std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time
 // Stops an endless statement, as the program's time limit does.
 int on_progress(void*) { return std::chrono::steady_clock::now() > deadline; }
 
+// Where the scratch connection's authorizer notes what it refused.
+FunctionRefusal refusal;
+
 char scratch_path[] = "/tmp/wendrilo-read-door-XXXXXX";
 
 void remove_scratch() {
@@ -60,11 +67,11 @@ sqlite3* scratch() {
     constexpr int flags =
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
     if (sqlite3_open_v2(scratch_path, &opened, flags, nullptr) != SQLITE_OK) std::abort();
-    sqlite3_limit(opened, SQLITE_LIMIT_ATTACHED, 0);
+    bound_connection(opened, refusal);
     run(opened, "PRAGMA journal_mode=WAL");
     sqlite3_busy_timeout(opened, 5000);
     run(opened, "PRAGMA foreign_keys=OFF");
-    run(opened, "PRAGMA synchronous=NORMAL");
+    run(opened, "PRAGMA synchronous=FULL");
     run(opened,
         "CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT UNIQUE, qty INTEGER CHECK (qty >= 0));"
         "CREATE TABLE lines (id INTEGER PRIMARY KEY, item INTEGER REFERENCES items(id));"
@@ -75,6 +82,58 @@ sqlite3* scratch() {
     return opened;
   }();
   return db;
+}
+
+// The rows of a query as text, one line per row.
+std::string rows(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "scratch database: %s: %s\n", sql.c_str(), sqlite3_errmsg(db));
+    std::abort();
+  }
+  std::string out;
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+      const auto* text = sqlite3_column_text(statement, i);
+      out += text ? reinterpret_cast<const char*>(text) : "null";
+      out += '|';
+    }
+    out += '\n';
+  }
+  sqlite3_finalize(statement);
+  return out;
+}
+
+// Tokenizer names a statement could register or replace: the built-in ones and
+// those the dictionary offers.
+constexpr const char* kTokenizers[] = {"simple", "porter", "unicode61", "icu", "x", "t", "evil"};
+
+// What the connection holds beyond its flags. Read past the authorizer, which
+// refuses fts3_tokenizer to every statement but these.
+std::string state(sqlite3* db) {
+  sqlite3_set_authorizer(db, nullptr, nullptr);
+  std::string out;
+  for (const char* name : kTokenizers) {
+    out += name;
+    out += '=';
+    sqlite3_stmt* statement = nullptr;
+    const std::string sql = std::string("SELECT hex(fts3_tokenizer('") + name + "'))";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+      const auto* text = sqlite3_column_text(statement, 0);
+      out += text ? reinterpret_cast<const char*>(text) : "null";
+    } else {
+      out += "none";
+    }
+    sqlite3_finalize(statement);
+    out += ' ';
+  }
+  bound_connection(db, refusal);
+  out += "\ntemp:\n" + rows(db, "SELECT type, name, tbl_name, sql FROM temp.sqlite_master ORDER BY name");
+  out += "main:\n" + rows(db, "SELECT type, name, tbl_name, sql FROM main.sqlite_master ORDER BY name");
+  out += "items:\n" + rows(db, "SELECT * FROM items ORDER BY id");
+  out += "lines:\n" + rows(db, "SELECT * FROM lines ORDER BY id");
+  return out;
 }
 
 // Every flag a statement could leave changed on the connection.
@@ -140,8 +199,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view sql(reinterpret_cast<const char*>(data), size);
   sqlite3* db = scratch();
   static const std::string before = flags(db);
+  static const std::string held = state(db);
   if (read_refusal(sql)) return 0;
   read(db, sql);
-  require(flags(db) == before, "the read door changed the connection", sql);
+  require(flags(db) == before, "the read door changed the connection's flags", sql);
+  require(state(db) == held, "the read door changed what the connection holds", sql);
   return 0;
 }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "common/atomic_file.h"
+#include "common/private_files.h"
 #include "common/fatal.h"
 #include "common/xdg.h"
 #include "device/linux/machine_id.h"
@@ -22,6 +23,10 @@ namespace wendrilo::device {
 
 std::shared_ptr<const DataProtector> system_protector() {
   return std::make_shared<linux::KeyFileProtector>(linux::user_key_file(), linux::read_machine_id());
+}
+
+void make_protector_files_private() {
+  if (auto key_file = linux::user_key_file()) common::make_tree_private(key_file->parent_path());
 }
 
 namespace linux {
@@ -69,9 +74,10 @@ std::expected<std::optional<SecretBytes>, std::string> read_key(const std::files
 // Writes a fresh key beside the target and links it into place, so nobody ever
 // reads a half-written key and a key already there is never replaced.
 std::expected<void, std::string> create_key(const std::filesystem::path& path) {
-  std::error_code error;
-  std::filesystem::create_directories(path.parent_path(), error);
-  if (error) return std::unexpected(fmt::format("{} could not be made: {}", path.parent_path().string(), error.message()));
+  if (auto made = common::make_private_dir(path.parent_path()); !made) {
+    return std::unexpected(
+        fmt::format("{} could not be made: {}", path.parent_path().string(), made.error().message()));
+  }
 
   SecretBytes key(kKeySize);
   if (auto filled = random_bytes(key); !filled) return std::unexpected(filled.error());

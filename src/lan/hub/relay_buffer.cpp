@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <system_error>
 
+#include "common/private_files.h"
 #include "lan/hub/relay_statements.h"
 
 namespace wendrilo::lan::hub {
@@ -101,10 +102,12 @@ std::string_view withheld_text(WithheldReason reason) {
 
 std::expected<RelayBuffer, std::string> open_relay_buffer(const std::filesystem::path& path) {
   if (path.has_parent_path()) {
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    if (error) return std::unexpected(fmt::format("cannot create {}: {}", path.parent_path().string(), error.message()));
+    if (auto made = common::make_private_dir(path.parent_path()); !made) {
+      return std::unexpected(fmt::format("cannot create {}: {}", path.parent_path().string(), made.error().message()));
+    }
   }
+  // Made private before SQLite opens it: the log and index files take its mode.
+  (void)common::make_private_file(path);
   sqlite3* db = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {

@@ -1,59 +1,25 @@
 // The harness itself, as the front end's tests drive it: one request per line
 // in, one answer per line out. Hostile lines answer a clear error and the
 // harness goes on answering.
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "common/json.h"
+#include "doors_driver.h"
 
-namespace wendrilo {
+namespace wendrilo::doors_test {
 namespace {
 
-namespace fs = std::filesystem;
-using common::ordered_json;
-
-// Runs the harness over the lines and answers its answers by id.
-std::map<std::string, ordered_json> drive(const fs::path& dir, const std::vector<std::string>& lines) {
-  std::ofstream(dir / "in.txt", std::ios::binary) << [&] {
-    std::string all;
-    for (const auto& line : lines) all += line + "\n";
-    return all;
-  }();
-  const std::string command = "XDG_DATA_HOME='" + dir.string() + "' '" WENDRILO_DOORS "' < '" +
-                              (dir / "in.txt").string() + "' > '" + (dir / "out.txt").string() + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0);
-  std::map<std::string, ordered_json> answers;
-  std::ifstream out(dir / "out.txt");
-  for (std::string line; std::getline(out, line);) {
-    auto answer = ordered_json::parse(line);
-    answers[answer["id"].is_null() ? "null" : answer["id"].get<std::string>()] = answer;
-  }
-  return answers;
-}
-
-std::string request(const std::string& id, const std::string& cmd, const ordered_json& args) {
-  return common::dump_json(ordered_json{{"id", id}, {"cmd", cmd}, {"args", args}});
-}
-
-ordered_json statement(const std::string& sql) { return {{"sql", sql}, {"params", ordered_json::array()}}; }
-
 TEST(Doors, HostileLinesAnswerAClearErrorAndTheNextCommandsAnswer) {
-  const fs::path dir = fs::temp_directory_path() / ("wendrilo-doors-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  ScratchHome home;
   std::string deep = R"({"id":"deep","cmd":"wendrilo_db_select","args":{"sql":"SELECT 1","params":)";
   deep += std::string(100000, '[') + std::string(100000, ']') + "}}";
   const std::string flags_sql =
       "SELECT f.foreign_keys, s.synchronous, b.timeout, 'a' LIKE 'A' AS ci "
       "FROM pragma_foreign_keys() f, pragma_synchronous() s, pragma_busy_timeout() b";
-  const auto answers = drive(
-      dir, {
+  const auto run = run_doors(
+      home.path(), {
                request("open", "wendrilo_db_open", {{"filename", "shop.sqlite3"}}),
                request("flags-before", "wendrilo_db_select", statement(flags_sql)),
                deep,
@@ -65,6 +31,8 @@ TEST(Doors, HostileLinesAnswerAClearErrorAndTheNextCommandsAnswer) {
                request("flags-after", "wendrilo_db_select", statement(flags_sql)),
                request("id", "wendrilo_hardware_id", ordered_json::object()),
            });
+  EXPECT_EQ(run.status, 0);
+  const auto& answers = run.answers;
   const std::map<std::string, std::string> refused = {
       {"explain", "DATABASE_ERROR"}, {"begin", "DATABASE_ERROR"}, {"nul", "DATABASE_ERROR"},
       {"wal", "DATABASE_NAME_INVALID"}, {"blob", "DATABASE_ERROR"},
@@ -77,15 +45,14 @@ TEST(Doors, HostileLinesAnswerAClearErrorAndTheNextCommandsAnswer) {
   ASSERT_TRUE(answers.contains("null"));
   EXPECT_EQ(answers.at("null")["error"], "bad request: invalid JSON: nested deeper than 64 levels");
   ASSERT_TRUE(answers.contains("flags-after"));
-  EXPECT_EQ(answers.at("flags-after")["value"], ordered_json::parse(R"([{"ci":1,"foreign_keys":0,"synchronous":1,"timeout":5000}])"));
+  EXPECT_EQ(answers.at("flags-after")["value"], ordered_json::parse(R"([{"ci":1,"foreign_keys":0,"synchronous":2,"timeout":5000}])"));
   EXPECT_EQ(answers.at("flags-after"), [&] {
     auto before = answers.at("flags-before");
     before["id"] = "flags-after";
     return before;
   }());
   EXPECT_TRUE(answers.contains("id"));
-  EXPECT_TRUE(fs::exists(dir / "com.wendrilo.till" / "shop.sqlite3"));
-  fs::remove_all(dir);
+  EXPECT_TRUE(fs::exists(data_dir(home.path()) / "shop.sqlite3"));
 }
 
 // A page writes a string cut inside a surrogate pair as a lone escape: the call is still answered, by its
@@ -106,4 +73,4 @@ TEST(Doors, ALoneSurrogateIsReadAsAReplacementCharacterAndEveryCallIsAnswered) {
 }
 
 }  // namespace
-}  // namespace wendrilo
+}  // namespace wendrilo::doors_test

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "../device/scratch.h"
@@ -65,6 +67,28 @@ TEST_F(RelayBufferFile, NewFileHasTheSchemaInWalMode) {
                               return {};
                             }));
   EXPECT_EQ(synchronous, 2);  // FULL
+}
+
+// It holds sales the tills have already dropped: its directory, the file and
+// its log and index are its user's only, and each commit is synced.
+TEST_F(RelayBufferFile, FileAndItsLogAreItsUsersOnlyAndSyncedFully) {
+  const mode_t old_mask = ::umask(022);
+  auto buffer = open();
+  insert_event(buffer, "e1", "T");
+  ::umask(old_mask);
+  for (const auto& [file, mode] : std::initializer_list<std::pair<fs::path, fs::perms>>{
+           {path().parent_path(), fs::perms::owner_all},
+           {path(), fs::perms::owner_read | fs::perms::owner_write},
+           {fs::path(path().string() + "-wal"), fs::perms::owner_read | fs::perms::owner_write},
+           {fs::path(path().string() + "-shm"), fs::perms::owner_read | fs::perms::owner_write},
+       }) {
+    EXPECT_EQ(fs::status(file).permissions(), mode) << file;
+  }
+  sqlite3_stmt* statement = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(buffer.handle(), "PRAGMA synchronous", -1, &statement, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(statement, 0), 2);
+  sqlite3_finalize(statement);
 }
 
 TEST_F(RelayBufferFile, OlderFileGainsLastSeenAndItsCursorsAreStamped) {

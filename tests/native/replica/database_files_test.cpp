@@ -44,10 +44,11 @@ TEST_F(ReplicaCommands, OpenConfiguresTheConnection) {
   ok("wendrilo_db_open", {{"filename", "shop.sqlite3"}});
   EXPECT_EQ(select("SELECT * FROM pragma_journal_mode(), pragma_foreign_keys(), pragma_synchronous(), "
                    "pragma_busy_timeout()"),
-            ordered_json::parse(R"([{"foreign_keys":0,"journal_mode":"wal","synchronous":1,"timeout":5000}])"));
+            ordered_json::parse(R"([{"foreign_keys":0,"journal_mode":"wal","synchronous":2,"timeout":5000}])"));
   const std::pair<const char*, const char*> refused[] = {
       {"ATTACH DATABASE ':memory:' AS other", "too many attached databases - max 0"},
-      {"SELECT load_extension('libm')", "not authorized"},
+      {"SELECT load_extension('libm')",
+       "statement not allowed on wendrilo_db_select: the function \"LOAD_EXTENSION\" is not one this door accepts"},
   };
   for (const auto& [sql, message] : refused) {
     EXPECT_EQ(fails("DATABASE_ERROR", "wendrilo_db_select", {{"sql", sql}, {"params", ordered_json::array()}}),

@@ -27,14 +27,14 @@ describe("the shop database through the native command harness", () => {
     expect(await doors.invoke("wendrilo_db_run", { sql: "INSERT INTO t VALUES (?)", params: [1] })).toBe(1);
   });
 
-  it("opens in WAL with foreign keys off and synchronous NORMAL", async () => {
+  it("opens in WAL with foreign keys off and synchronous FULL (a commit that answered survives a power cut)", async () => {
     await doors.invoke("wendrilo_db_open", { filename: "wendrilo-shop-1.sqlite3" });
     expect(
       await doors.invoke("wendrilo_db_select", {
         sql: "SELECT * FROM pragma_journal_mode(), pragma_foreign_keys(), pragma_synchronous()",
         params: [],
       }),
-    ).toEqual([{ foreign_keys: 0, journal_mode: "wal", synchronous: 1 }]);
+    ).toEqual([{ foreign_keys: 0, journal_mode: "wal", synchronous: 2 }]);
   });
 
   it("answers rows with keys in byte order, byte arrays as numbers and bad UTF-8 replaced", async () => {
