@@ -58,18 +58,18 @@ TEST(Doors, HostileLinesAnswerAClearErrorAndTheNextCommandsAnswer) {
 // A page writes a string cut inside a surrogate pair as a lone escape: the call is still answered, by its
 // id, with the unit read as U+FFFD, and so are the calls after it.
 TEST(Doors, ALoneSurrogateIsReadAsAReplacementCharacterAndEveryCallIsAnswered) {
-  const fs::path dir = fs::temp_directory_path() / ("wendrilo-doors-surrogate-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const auto answers = drive(dir, {
-                                      request("open", "wendrilo_db_open", {{"filename", "shop.sqlite3"}}),
-                                      R"({"id":"cut","cmd":"wendrilo_db_select","args":{"sql":"SELECT ? AS t","params":["a\ud800b"]}})",
-                                      request("after", "wendrilo_db_select", statement("SELECT 1 AS one")),
-                                  });
-  ASSERT_TRUE(answers.contains("cut"));
-  EXPECT_EQ(answers.at("cut")["value"], ordered_json::parse(R"([{"t":"a\ufffdb"}])"));
-  ASSERT_TRUE(answers.contains("after"));
-  EXPECT_TRUE(answers.at("after")["ok"].get<bool>());
-  fs::remove_all(dir);
+  ScratchHome home;
+  const auto run = run_doors(
+      home.path(), {
+                       request("open", "wendrilo_db_open", {{"filename", "shop.sqlite3"}}),
+                       R"({"id":"cut","cmd":"wendrilo_db_select","args":{"sql":"SELECT ? AS t","params":["a\ud800b"]}})",
+                       request("after", "wendrilo_db_select", statement("SELECT 1 AS one")),
+                   });
+  EXPECT_EQ(run.status, 0);
+  ASSERT_TRUE(run.answers.contains("cut"));
+  EXPECT_EQ(run.answers.at("cut")["value"], ordered_json::parse(R"([{"t":"a\ufffdb"}])"));
+  ASSERT_TRUE(run.answers.contains("after"));
+  EXPECT_TRUE(run.answers.at("after")["ok"].get<bool>());
 }
 
 }  // namespace
