@@ -85,6 +85,8 @@ TEST(MessageReader, StatementArgumentsReadApartAsTheirValueReads) {
       {R"([{"id":1,"cmd":"a","args":{"sql":"x","params":[1]}},{"id":2,"cmd":"b"},)"
        R"({"id":3,"cmd":"c","args":{"sql":"y","params":["z"]}},{"id":4,"cmd":"d","bytes":[1,2]}])",
        {statement, value, statement, bytes}},
+      // A lone surrogate reads as U+FFFD, apart and in the value alike.
+      {R"({"id":1,"cmd":"c","args":{"sql":"\ud800","params":["\udc00x"]}})", {statement}},
       // The last "args" counts, in whichever form each came.
       {R"({"id":1,"cmd":"c","args":{"sql":"x","params":[]},"args":{"filename":"f"}})", {value}},
       {R"({"id":1,"cmd":"c","args":{"filename":"f"},"args":{"sql":"x","params":[]}})", {statement}},
@@ -119,7 +121,6 @@ TEST(MessageReader, StatementArgumentsReadApartAsTheirValueReads) {
       // Messages that do not read: the same reason, whatever was read apart before.
       {R"({"id":1,"cmd":"c","args":{"sql":"x","params":[1,2)", {}},
       {R"({"id":1,"cmd":"c","args":{"sql":"x","params":[01]}})", {}},
-      {R"({"id":1,"cmd":"c","args":{"sql":"\ud800","params":[]}})", {}},
       {"{\"id\":1,\"cmd\":\"c\",\"args\":{\"sql\":\"\xff\",\"params\":[]}}", {}},
       {R"({"id":1,"cmd":"c","args":{"sql":"x","params":[)" + nested(70) + "]}}", {}},
       {R"({"id":1,"cmd":"c","args":{"sql":"x","params":[1]} trailing)", {}},
