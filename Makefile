@@ -7,17 +7,37 @@ CLOUD_PORT ?= 8787
 # The front end's cloud origin is fixed when it is built; demo and test builds talk to the local stand-in.
 CLOUD_ORIGIN ?= http://127.0.0.1:$(CLOUD_PORT)
 
-.PHONY: setup build web native test test-web test-native run bench fuzz
+.PHONY: setup configure build web native test test-web test-native run bench fuzz
 
 setup:
 	scripts/setup-deps
 
-web: setup
+# The front end is built again only when its sources, the shared design files, the packages or the
+# cloud origin changed: an unchanged bundle is not rewritten, so nothing embedding it is rebuilt.
+WEB_STAMP := $(BUILD)/web-built
+WEB_SOURCES := $(shell find apps/web packages/ui \( -name node_modules -o -name '*.test.ts' -o -name '*.test.tsx' \
+                 -o -path apps/web/tests \) -prune -o -type f -print 2>/dev/null)
+
+$(BUILD)/web-origin: FORCE
+	@mkdir -p $(@D)
+	@[ "$$(cat $@ 2>/dev/null)" = "$(CLOUD_ORIGIN)" ] || echo "$(CLOUD_ORIGIN)" >$@
+
+$(WEB_STAMP): $(WEB_SOURCES) package-lock.json $(BUILD)/web-origin $(if $(wildcard web/dist/index.html),,FORCE) | setup
 	VITE_WENDRILO_CLOUD_ORIGIN=$(CLOUD_ORIGIN) npm run build
+	touch $@
+
+web: $(WEB_STAMP)
+
+FORCE:
+
+# Configured once; ninja configures again by itself when a CMakeLists.txt changes.
+configure: setup
+	@grep -qxF 'WENDRILO_CLOUD_ORIGIN:STRING=$(CLOUD_ORIGIN)' $(BUILD)/CMakeCache.txt 2>/dev/null && \
+	  [ -f $(BUILD)/build.ninja ] || \
+	  cmake -S . -B $(BUILD) -G Ninja -DWENDRILO_CLOUD_ORIGIN=$(CLOUD_ORIGIN)
 
 # The program embeds web/dist, so the front end is built first.
-native: web
-	cmake -S . -B $(BUILD) -G Ninja -DWENDRILO_CLOUD_ORIGIN=$(CLOUD_ORIGIN)
+native: web configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 build: native
@@ -28,12 +48,14 @@ test-web: build
 test-native: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The native suite runs last so that its summary closes the output.
+# Every suite: the front end in UTC and in Asia/Riyadh, the native suite and the desktop journeys,
+# side by side where network namespaces can be made (scripts/run-tests).
 test: build
-	$(MAKE) --no-print-directory test-web
-	$(MAKE) --no-print-directory test-native
+	scripts/run-tests $(BUILD) $(JOBS)
 
-run: build
+# Only what the window needs (the stand-in runs from its sources): no tests, no benchmarks.
+run: web configure
+	cmake --build $(BUILD) -j $(JOBS) --target wendrilo
 	scripts/run-demo $(CLOUD_PORT)
 
 bench: build

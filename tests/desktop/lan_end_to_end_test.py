@@ -22,9 +22,10 @@ from lan_hub import HUB_ADDRESS, LanPanels, LanTestCase, wait_for_hub
 from till_window import ENTER, F2, LOCK_TITLE, ORIGIN, WATER, TillWindow
 
 JUICE = "6281001000024"
-# Shorter than the outage, so that every token the tills hold has expired before the cloud returns.
+# Every token the tills hold was minted before the outage began: the cloud returns only once the last of
+# them has expired (with a margin for the stand-in's own timing).
 TOKEN_SECONDS = 30
-OUTAGE_SECONDS = 75
+EXPIRY_MARGIN_SECONDS = 5
 USUAL_TOKEN_SECONDS = 900
 
 
@@ -160,7 +161,7 @@ class LanEndToEndTest(LanTestCase):
         sold_after = self.sell(a, WATER)
         self.wait_listed(b, [sold_after])
 
-        time.sleep(max(0, OUTAGE_SECONDS - (time.time() - outage_began)))
+        time.sleep(max(0, outage_began + TOKEN_SECONDS + EXPIRY_MARGIN_SECONDS - time.time()))
         self.cloud.call("POST", "/__double/outage", {"down": False})
         # Back online, tokens live their usual life: each one a till proves to the hub then outlasts the hub's
         # next flush, instead of racing it.

@@ -5,7 +5,6 @@ tests/netns) whose shop network interface holds WENDRILO_NETNS_ADDR."""
 import os
 import re
 import socket
-import subprocess
 import time
 
 from till_window import ELEMENT, ENTER, TillTestCase
@@ -38,14 +37,6 @@ TEXTS = {
 }
 
 
-def route_through_the_peer():
-    """A shop network has a router: without a default route the web view counts itself offline
-    and never syncs. The runner's other machine stands in for it (nothing answers beyond)."""
-    peer = os.environ.get("WENDRILO_NETNS_PEER_ADDR")
-    if peer and not subprocess.run(["ip", "route", "show", "default"], capture_output=True, text=True).stdout.strip():
-        subprocess.run(["ip", "route", "add", "default", "via", peer], check=True)
-
-
 def hub_listening():
     try:
         socket.create_connection((HUB_ADDRESS, HUB_PORT), timeout=1).close()
@@ -65,11 +56,6 @@ def wait_for_hub(listening, timeout=30):
 
 class LanTestCase(TillTestCase):
     """Till tests on the namespace's shop network."""
-
-    @classmethod
-    def setUpClass(cls):
-        route_through_the_peer()
-        super().setUpClass()
 
     def setUp(self):
         # The previous test's program may still be closing its hub: a new hub on the same address would
