@@ -70,6 +70,22 @@ int main() {
   wendrilo::shell::headless::HeadlessShell shell(std::move(builder).build(wendrilo::app::shell_config()));
 
   Output out;
+  // Runs one call and writes its answer under its id, whether its line held one call or a batch.
+  const auto run = [&](std::string command, wendrilo::shell::Body body, ordered_json id, wendrilo::shell::BatchPlace place) {
+    out.started();
+    shell.invoke(
+        std::move(command), std::move(body),
+        [&out, id](bool ok, ordered_json value) {
+          out.write(id, ok, std::move(value));
+          out.finished();
+        },
+        {},
+        [&out, id](std::string_view json) {
+          out.write_written(id, json);
+          out.finished();
+        },
+        std::move(place));
+  };
   std::string line;
   while (std::getline(std::cin, line)) {
     const auto start = line.find_first_not_of(" \t\r");
@@ -78,20 +94,7 @@ int main() {
       wendrilo::shell::route_message(
           line,
           [&](wendrilo::shell::BridgeCall call, wendrilo::shell::BatchPlace place) {
-            ordered_json id = call.id;
-            out.started();
-            shell.invoke(
-                std::move(call.command), std::move(call.body),
-                [&out, id](bool ok, ordered_json value) {
-                  out.write(id, ok, std::move(value));
-                  out.finished();
-                },
-                {},
-                [&out, id](std::string_view json) {
-                  out.write_written(id, json);
-                  out.finished();
-                },
-                std::move(place));
+            run(std::move(call.command), std::move(call.body), call.id, std::move(place));
           },
           [&](const wendrilo::shell::UnreadableCall& call) {
             out.write(call.id ? ordered_json(*call.id) : ordered_json(nullptr), false,
@@ -106,20 +109,8 @@ int main() {
                 "bad request: " + why);
       continue;
     }
-    ordered_json id = (*request)["id"];
     ordered_json args = request->contains("args") ? ordered_json((*request)["args"]) : ordered_json::object();
-    out.started();
-    shell.invoke(
-        (*request)["cmd"].get<std::string>(), std::move(args),
-        [&out, id](bool ok, ordered_json value) {
-          out.write(id, ok, std::move(value));
-          out.finished();
-        },
-        {},
-        [&out, id](std::string_view json) {
-          out.write_written(id, json);
-          out.finished();
-        });
+    run((*request)["cmd"].get<std::string>(), std::move(args), (*request)["id"], {});
   }
   out.wait_idle();
   return 0;

@@ -77,7 +77,7 @@ class OfflineSignInTest(TillTestCase):
             self.till.wait_text(f"المحاولات المتبقية قبل قفل الدخول: {left}")
         self.sign_in("كاشير", "1111")
         self.till.wait_text("الدخول مقفل. حاول مرة أخرى بعد 5 دقيقة.")
-        self.till.wait("return document.querySelector('.wn-pin-countdown') !== null")
+        self.till.wait("document.querySelector('.wn-pin-countdown') !== null")
         # The pad takes no PIN while locked, the right one included.
         self.assertTrue(self.till.run("return document.querySelector('.wn-pin-pad input').readOnly"))
         self.assertEqual(self.till.run("return document.querySelectorAll('nav').length"), 0)

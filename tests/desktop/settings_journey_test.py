@@ -77,11 +77,10 @@ class SettingsJourneyTest(TillTestCase):
         self.till.type_into(self.till.field("الاسم بالعربية"), "فرع الشاطئ")
         self.till.type_into(self.till.field("الرمز (حروف وأرقام)"), "BEACH")
         self.till.button("حفظ")
-        self.till.wait("document.querySelector('tr[data-branch=BEACH]')")
-        beach = self.till.run("return [...document.querySelectorAll('option')].find((o) => o.textContent === 'فرع الشاطئ').value")
-        self.choose("الفرع", beach)
-        self.till.button("ربط")
-        self.till.wait("document.querySelector('tr[data-branch=BEACH]').textContent.includes('هذا الجهاز')")
+        # This till sold from the shop's only branch; with two it asks at once which one it sells from.
+        self.till.wait_text("اختر فرع هذا الجهاز")
+        self.till.button("فرع الشاطئ BEACH")
+        self.till.wait("document.querySelector('tr[data-branch=BEACH]')?.textContent.includes('هذا الجهاز')")
         self.till.button("أرشفة فرع الشاطئ")
         self.till.wait_text("أجهزة مربوطة بهذا الفرع:")
 

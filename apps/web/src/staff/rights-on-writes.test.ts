@@ -9,7 +9,7 @@ import { createShopRepository } from "../local-db/repository/shop-repository";
 import { createPurchasingRepository, createStockRepository } from "../local-db/repository/stock-writes/repositories";
 import type { StatementDriver } from "../local-db/statement-driver";
 import { cashSale, saleLine } from "../local-db/testing/sale-fixture";
-import { freshShopDatabase } from "../local-db/testing/shop-fixture";
+import { freshShopDatabase, insertRows } from "../local-db/testing/shop-fixture";
 import { context, seedProduct, SHOP } from "../local-db/testing/stock-fixture";
 import { createPromotionsController } from "../promotions/promotions-controller";
 import { createPurchasingActions } from "../purchasing/purchasing-actions";
@@ -72,7 +72,12 @@ const WRITES: readonly Write[] = [
   {
     action: "takeCustomerPayment",
     allowed: MANAGERS,
-    run: (db, guard) => createCustomersController({ db, context: store, guard, currency: "SAR", currentShift: async () => null }).takePayment("c1", 500, "card"),
+    run: async (db, guard) => {
+      // The customer owes 11.00 on account: a payment above what is owed is refused for everyone.
+      await insertRows(db, SHOP, "invoices", [{ uid: "owed", invoice_number: "N-OWED", total: 1100, currency: "SAR", customer_uid: "c1", sold_at: "2024-05-01T09:00:00.000Z" }]);
+      await insertRows(db, SHOP, "invoice_payments", [{ uid: "owed-p", invoice_uid: "owed", method: "deferred", amount: 1100 }]);
+      return createCustomersController({ db, context: store, guard, currency: "SAR", currentShift: async () => null }).takePayment("c1", 500, "card");
+    },
   },
   {
     action: "recordExpenses",

@@ -5,7 +5,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { ExpenseInput } from "../../expenses/expenses-controller";
 import { ExpenseEditor } from "./expense-editor";
 
-vi.mock("react-i18next", () => ({ useTranslation: () => ({ t: (key: string) => key }) }));
+vi.mock("react-i18next", () => ({ useTranslation: () => ({ t: (key: string) => key, i18n: { language: "en" } }) }));
 
 function editor(row: Record<string, unknown> | null = null) {
   const submitted: ExpenseInput[] = [];
