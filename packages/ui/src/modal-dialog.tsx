@@ -1,4 +1,4 @@
-import { useLayoutEffect, useRef, type FormEvent, type KeyboardEvent, type ReactNode, type RefObject } from "react";
+import { useLayoutEffect, useRef, useState, type FormEvent, type KeyboardEvent, type ReactNode, type RefObject } from "react";
 import { wrapTab } from "./tabbables";
 
 export interface ModalDialogProps {
@@ -24,20 +24,23 @@ export interface ModalDialogProps {
 // browser; Tab cycles inside, Escape closes, and the focus goes back on close so that no keystroke is lost.
 export function ModalDialog({ title, titleId, onClose, onConfirm, returnFocus, className, children, onKeyDown }: ModalDialogProps) {
   const dialog = useRef<HTMLDialogElement>(null);
+  // Read as the dialog is first drawn, before any field inside takes the focus.
+  const [opener] = useState(() => (document.activeElement instanceof HTMLElement ? document.activeElement : null));
   useLayoutEffect(() => {
     const element = dialog.current;
     if (!element) return;
-    const before = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    // A field that took the focus as it was drawn keeps it: opening would otherwise move it to the first control.
-    const wanted = before && element.contains(before) ? before : null;
-    if (!element.open) {
-      if (typeof element.showModal === "function") element.showModal();
-      else element.setAttribute("open", "");
+    // The dialog is drawn open, so that a field inside may take the focus as it mounts; it then becomes modal
+    // and that field keeps the focus (opening would otherwise move it to the first control).
+    const active = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    const wanted = active && element.contains(active) ? active : null;
+    if (typeof element.showModal === "function") {
+      element.close();
+      element.showModal();
     }
     wanted?.focus();
     return () => {
-      if (element.open) element.close();
-      const target = returnFocus?.current ?? (before && !element.contains(before) ? before : null);
+      element.close();
+      const target = returnFocus?.current ?? opener;
       if (target?.isConnected) target.focus();
     };
     // Opened once per mount; the return target is read as it closes.
@@ -73,6 +76,7 @@ export function ModalDialog({ title, titleId, onClose, onConfirm, returnFocus, c
   return (
     <dialog
       ref={dialog}
+      open
       className={["wn-modal", className].filter(Boolean).join(" ")}
       role="dialog"
       aria-modal="true"
