@@ -1,5 +1,6 @@
-import { useEffect, useState } from "react";
+import { useEffect, useState, type RefObject } from "react";
 import { useTranslation } from "react-i18next";
+import { ModalDialog } from "@wendrilo/ui";
 import { FailureLine } from "../../app/failure-line";
 import { ApiHttpError, ApiNetworkError } from "../../cloud/errors";
 import { logWarning } from "../../common/log";
@@ -17,10 +18,12 @@ export function OnlineOrders<S>({
   session,
   loadInbox,
   onClose,
+  returnFocus,
 }: {
   session: SellingSession<S>;
   loadInbox: () => Promise<readonly OnlineOrder[]>;
   onClose: () => void;
+  returnFocus: RefObject<HTMLElement | null>;
 }) {
   const { t, i18n } = useTranslation();
   const [inbox, setInbox] = useState<Inbox>({ status: "loading" });
@@ -51,29 +54,26 @@ export function OnlineOrders<S>({
   const orders = inbox.status === "ready" ? inbox.orders : [];
 
   return (
-    <div className="wn-dialog-backdrop">
-      <section className="wn-dialog" role="dialog" aria-modal="true" aria-labelledby="wn-online-title" onKeyDown={(e) => e.key === "Escape" && onClose()}>
-        <h2 id="wn-online-title">{t("online.title")}</h2>
-        {inbox.status === "loading" ? <p role="status">{t("app.loading")}</p> : null}
-        {inbox.status === "failed" ? <FailureLine text={inbox.text} /> : null}
-        {inbox.status === "ready" && orders.length === 0 ? <p>{t("online.none")}</p> : null}
-        <ul className="wn-held">
-          {orders.map((order, index) => (
-            <li key={order.uid} data-order={order.uid}>
-              <bdi>{order.customerName || t("online.noName")}</bdi> — {t("online.items", { count: order.items.length })} —{" "}
-              <MoneyText value={money(order.total, session.cart.currency)} language={i18n.language} /> —{" "}
-              {order.paid === true ? t("online.paid") : t("online.unpaid")}
-              <button type="button" className="wn-button" name="take-order" autoFocus={index === 0} onClick={() => take(order)}>
-                {t("online.sell")}
-              </button>
-            </li>
-          ))}
-        </ul>
-        <FailureLine text={refusal ? t(refusal.key, refusal.values) : null} />
-        <button type="button" className="wn-button" onClick={onClose} autoFocus={orders.length === 0}>
-          {t("payment.cancel")}
-        </button>
-      </section>
-    </div>
+    <ModalDialog title={t("online.title")} titleId="wn-online-title" onClose={onClose} returnFocus={returnFocus}>
+      {inbox.status === "loading" ? <p role="status">{t("app.loading")}</p> : null}
+      {inbox.status === "failed" ? <FailureLine text={inbox.text} /> : null}
+      {inbox.status === "ready" && orders.length === 0 ? <p>{t("online.none")}</p> : null}
+      <ul className="wn-held">
+        {orders.map((order, index) => (
+          <li key={order.uid} data-order={order.uid}>
+            <bdi>{order.customerName || t("online.noName")}</bdi> — {t("online.items", { count: order.items.length })} —{" "}
+            <MoneyText value={money(order.total, session.cart.currency)} language={i18n.language} /> —{" "}
+            {order.paid === true ? t("online.paid") : t("online.unpaid")}
+            <button type="button" className="wn-button" name="take-order" autoFocus={index === 0} onClick={() => take(order)}>
+              {t("online.sell")}
+            </button>
+          </li>
+        ))}
+      </ul>
+      <FailureLine text={refusal ? t(refusal.key, refusal.values) : null} />
+      <button type="button" className="wn-button" onClick={onClose} autoFocus={orders.length === 0}>
+        {t("payment.cancel")}
+      </button>
+    </ModalDialog>
   );
 }

@@ -1,4 +1,5 @@
-import { useEffect, useRef, useState, type FormEvent, type KeyboardEvent } from "react";
+import { useEffect, useRef, useState, type KeyboardEvent, type RefObject } from "react";
+import { Button, Keypad, keypadEntry, ModalDialog, NumberField, type KeypadKey } from "@wendrilo/ui";
 import { useTranslation } from "react-i18next";
 import type { Money } from "../../common/money";
 import { SETTLEMENT_ERROR_KEYS, type TenderMethod } from "../../sales/settlement";
@@ -39,11 +40,15 @@ interface PaymentDialogProps {
   lookUpGiftCard: (code: string) => Promise<GiftCardLookup>;
   onComplete: (reading: PaymentReading) => void;
   onCancel: () => void;
+  /** The field that has the keyboard again once the dialog has gone. */
+  returnFocus: RefObject<HTMLElement | null>;
 }
 
+const AMOUNT_LIMITS = { decimals: 2, maxLength: 12 };
+
 // Tenders for the total: cash first, split over methods, quick cash, store credit, gift cards (F8), the
-// round-up for charity, the change as it is typed.
-export function PaymentDialog({ terms: base, roundUp, busy, refusal, lookUpGiftCard, onComplete, onCancel }: PaymentDialogProps) {
+// round-up for charity, the keypad, the change as it is typed; the amount due and the change in large type.
+export function PaymentDialog({ terms: base, roundUp, busy, refusal, lookUpGiftCard, onComplete, onCancel, returnFocus }: PaymentDialogProps) {
   const { t, i18n } = useTranslation();
   const [drafts, setDrafts] = useState<TenderDraft[]>(() => firstDrafts(base));
   const [donate, setDonate] = useState(false);
@@ -53,7 +58,7 @@ export function PaymentDialog({ terms: base, roundUp, busy, refusal, lookUpGiftC
   const { storeCredit } = base;
   useEffect(() => setReading(readPayment(drafts, termsOf(donate))), [storeCredit]);
 
-  const form = useRef<HTMLFormElement>(null);
+  const form = useRef<HTMLDivElement>(null);
   const [giftCardOpen, setGiftCardOpen] = useState(false);
   // The tender whose amount takes the focus once it is drawn, selected so that the cashier may type another.
   const [focusTender, setFocusTender] = useState<number | null>(null);
@@ -106,26 +111,38 @@ export function PaymentDialog({ terms: base, roundUp, busy, refusal, lookUpGiftC
     field?.select();
   };
 
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
+  const submit = () => {
     if (ready && !busy) onComplete(reading);
   };
   const keys = (event: KeyboardEvent) => {
-    if (event.key === "Escape") onCancel();
-    else if (event.key === "F8") {
-      event.preventDefault();
-      openGiftCard();
-    }
+    if (event.key !== "F8") return;
+    event.preventDefault();
+    openGiftCard();
+  };
+  // The keypad types into the amount last in use, cash when none has been.
+  const [keyed, setKeyed] = useState<number | null>(null);
+  const keypad = (key: KeypadKey) => {
+    const index = keyed !== null && keyed < drafts.length ? keyed : cashIndex;
+    const draft = drafts[index];
+    if (draft) edit(index, { text: keypadEntry(draft.text, key, AMOUNT_LIMITS) });
   };
   const { settlement } = reading;
   const remaining = Math.max(0, settlement.shortfall.amount);
 
   return (
-    <div className="wn-dialog-backdrop">
-      <form className="wn-dialog" role="dialog" aria-modal="true" aria-labelledby="wn-payment-title" onSubmit={submit} onKeyDown={keys} ref={form}>
-        <h2 id="wn-payment-title">{t("payment.title")}</h2>
-        <p className="wn-due">
-          {t("payment.due")}: <MoneyText value={reading.due} language={i18n.language} />
+    <ModalDialog
+      title={t("payment.title")}
+      titleId="wn-payment-title"
+      className="wn-payment"
+      onClose={onCancel}
+      onConfirm={submit}
+      onKeyDown={keys}
+      returnFocus={returnFocus}
+    >
+      <div className="wn-payment-grid" ref={form}>
+        <div className="wn-payment-tenders">
+        <p className="wn-due" data-figure="due">
+          <span>{t("payment.due")}</span> <MoneyText value={reading.due} language={i18n.language} />
         </p>
         {roundUp ? (
           <label className="wn-round-up">
@@ -152,18 +169,16 @@ export function PaymentDialog({ terms: base, roundUp, busy, refusal, lookUpGiftC
                 </select>
               </label>
             )}
-            <label>
-              {t("payment.amount")}
-              <input
-                name={`tender-${index}`}
-                dir="ltr"
-                inputMode="decimal"
-                autoComplete="off"
-                value={draft.text}
-                onChange={(e) => edit(index, { text: e.target.value })}
-                autoFocus={index === drafts.length - 1}
-              />
-            </label>
+            <NumberField
+              label={t("payment.amount")}
+              name={`tender-${index}`}
+              className="wn-amount"
+              large
+              value={draft.text}
+              onFocus={() => setKeyed(index)}
+              onChange={(text) => edit(index, { text })}
+              autoFocus={index === drafts.length - 1}
+            />
             {drafts.length > 1 ? (
               <button type="button" className="wn-button" onClick={() => change(drafts.filter((_, i) => i !== index))}>
                 {t("payment.removeTender")}
@@ -190,14 +205,16 @@ export function PaymentDialog({ terms: base, roundUp, busy, refusal, lookUpGiftC
           </button>
         </div>
         {giftCardOpen ? <GiftCardField lookUp={lookUpGiftCard} take={takeCard} onClose={closeGiftCard} /> : null}
-        <dl className="wn-figures">
+        </div>
+        <div className="wn-payment-side">
+        <dl className="wn-figures wn-payment-figures">
           <div className="wn-figure">
             <dt>{t("payment.tendered")}</dt>
             <dd>
               <MoneyText value={settlement.tendered} language={i18n.language} />
             </dd>
           </div>
-          <div className="wn-figure" data-figure="change">
+          <div className="wn-figure wn-change-figure" data-figure="change">
             <dt>{t("payment.change")}</dt>
             <dd>
               <MoneyText value={settlement.changeDue} language={i18n.language} />
@@ -223,15 +240,21 @@ export function PaymentDialog({ terms: base, roundUp, busy, refusal, lookUpGiftC
           </ul>
         ) : null}
         <FailureLine text={refusal} />
+        <Keypad
+          onKey={keypad}
+          labels={{ keypad: t("payment.keypad"), back: t("payment.keypadBack"), clear: t("payment.keypadClear") }}
+          disabled={busy}
+        />
         <div className="wn-actions">
-          <button type="submit" className="wn-button wn-primary" disabled={!ready || busy}>
+          <Button type="submit" variant="primary" large disabled={!ready || busy}>
             {t("payment.complete")}
-          </button>
-          <button type="button" className="wn-button" onClick={onCancel}>
+          </Button>
+          <Button large onClick={onCancel}>
             {t("payment.cancel")}
-          </button>
+          </Button>
         </div>
-      </form>
-    </div>
+        </div>
+      </div>
+    </ModalDialog>
   );
 }

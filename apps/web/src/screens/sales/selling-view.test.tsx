@@ -99,6 +99,28 @@ describe.skipIf(!ready)("the selling screen", () => {
   };
   const figure = (name: string) => document.querySelector(`[data-figure="${name}"] dd, [data-figure="${name}"] bdi`)?.textContent;
 
+  it("types the cash on the keypad without taking the focus from the amount, and Escape gives the scan field back", async () => {
+    const postSale = vi.fn(async (_handoff: SaleHandoff): Promise<PostOutcome<string>> => ({ status: "posted", sale: "NKL-260101-0002" }));
+    show(postSale);
+    await scanBothAndPay();
+    const amount = focused();
+    expect(amount.name).toBe("tender-0");
+    const keypad = screen.getByRole("group", { name: "لوحة الأرقام" });
+    for (const key of ["1", "0", ".", "0", "0", "0"]) {
+      const button = keypad.querySelector(`[data-key="${key}"]`)!;
+      fireEvent.mouseDown(button);
+      fireEvent.click(button);
+    }
+    // The third decimal is refused: money has two.
+    expect(amount.value).toBe("10.00");
+    expect(focused()).toBe(amount);
+    expect(figure("change")).toBe("5.50");
+    fireEvent.keyDown(amount, { key: "Escape" });
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(focused().id).toBe("wn-scan-input");
+    expect(postSale).not.toHaveBeenCalled();
+  });
+
   it("takes a paid storefront order by F7, pays it online and links it to the sale", async () => {
     const order: OnlineOrder = {
       uid: "order-1",

@@ -1,5 +1,6 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { Button } from "@wendrilo/ui";
 import { offeredDonation } from "../../sales/donation";
 import type { Money } from "../../common/money";
 import type { Notice } from "../../sales/notice";
@@ -166,27 +167,27 @@ export function SellingView<S>({
       </div>
       <aside className="wn-selling-side">
         <TotalsPanel plan={plan} />
-        <SaleControls session={session} />
+        <Button variant="primary" large className="wn-pay" onClick={pay} disabled={cart.lines.length === 0 || session.posting}>
+          {t("sales.pay")} (F2)
+        </Button>
         <div className="wn-actions">
-          <button type="button" className="wn-button wn-primary wn-pay" onClick={pay} disabled={cart.lines.length === 0 || session.posting}>
-            {t("sales.pay")} (F2)
-          </button>
-          <button type="button" className="wn-button" onClick={() => void controller.holdCart()} disabled={cart.lines.length === 0}>
+          <Button onClick={() => void controller.holdCart()} disabled={cart.lines.length === 0}>
             {t("sales.hold")} (F4)
-          </button>
-          <button type="button" className="wn-button" onClick={() => setDialog("held")}>
+          </Button>
+          <Button onClick={() => setDialog("held")}>
             {t("sales.held")} (F6) <bdi dir="ltr">{session.heldOrders.length}</bdi>
-          </button>
+          </Button>
           {onlineInbox ? (
-            <button type="button" className="wn-button" name="online-orders" onClick={() => setDialog("online")} disabled={cart.lines.length > 0}>
+            <Button name="online-orders" onClick={() => setDialog("online")} disabled={cart.lines.length > 0}>
               {t("online.title")} (F7)
-            </button>
+            </Button>
           ) : null}
-          <button type="button" className="wn-button" onClick={controller.clearCart} disabled={cart.lines.length === 0}>
+          <Button variant="quiet" onClick={controller.clearCart} disabled={cart.lines.length === 0}>
             {t("sales.clear")}
-          </button>
+          </Button>
           {extra}
         </div>
+        <SaleControls session={session} />
       </aside>
       {dialog === "payment" && !sold ? (
         <PaymentDialog
@@ -197,11 +198,14 @@ export function SellingView<S>({
           lookUpGiftCard={(code) => findGiftCard(deps.db, deps.tenantId, code, deps.settings.currency)}
           onComplete={complete}
           onCancel={() => setDialog("none")}
+          returnFocus={scan}
         />
       ) : null}
-      {dialog === "held" ? <HeldList session={session} onClose={() => setDialog("none")} /> : null}
-      {dialog === "online" && onlineInbox ? <OnlineOrders session={session} loadInbox={onlineInbox} onClose={() => setDialog("none")} /> : null}
-      {sold ? <SuccessDialog {...describe(sold)} onNewSale={controller.startNewSale} /> : null}
+      {dialog === "held" ? <HeldList session={session} onClose={() => setDialog("none")} returnFocus={scan} /> : null}
+      {dialog === "online" && onlineInbox ? (
+        <OnlineOrders session={session} loadInbox={onlineInbox} onClose={() => setDialog("none")} returnFocus={scan} />
+      ) : null}
+      {sold ? <SuccessDialog {...describe(sold)} onNewSale={controller.startNewSale} returnFocus={scan} /> : null}
     </section>
   );
 }
