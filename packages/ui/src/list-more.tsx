@@ -1,5 +1,7 @@
 // The foot of a list that shows a page at a time: how many of how many are shown, and the way to the rest.
 // Texts come from the screen, already in the person's language.
+import { Button } from "./button";
+
 export interface ListMoreProps {
   /** "Showing 100 of 1,234", with the numbers formatted for the language. */
   readonly countText: string;
@@ -15,9 +17,9 @@ export function ListMore({ countText, moreText, hasMore, busy = false, onMore }:
     <div className="wn-list-more">
       <p role="status" data-figure="list-count">{countText}</p>
       {hasMore ? (
-        <button type="button" className="wn-button" data-action="show-more" disabled={busy} onClick={onMore}>
+        <Button data-action="show-more" disabled={busy} onClick={onMore}>
           {moreText}
-        </button>
+        </Button>
       ) : null}
     </div>
   );
