@@ -6,18 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/read_file.h"
+
 namespace fs = std::filesystem;
+using wendrilo::testing::read_file;
 using wendrilo::common::json_tmp_path;
 using wendrilo::common::write_json_atomic;
 
 namespace {
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 class AtomicFile : public ::testing::Test {
  protected:

@@ -12,16 +12,14 @@
 
 #include "common/fatal.h"
 
+#include "../support/read_file.h"
+
 namespace fs = std::filesystem;
+using wendrilo::testing::read_file;
 using wendrilo::common::log_line;
 using wendrilo::common::log_to_file;
 
 namespace {
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Each test in a fresh folder of its own.
 class LogFile : public ::testing::Test {

@@ -15,21 +15,17 @@
 #include "shell/builder.h"
 #include "shell/headless/headless_shell.h"
 
+#include "../support/read_file.h"
+
 namespace wendrilo::updater {
 namespace {
 
 using common::ordered_json;
 namespace fs = std::filesystem;
+using wendrilo::testing::read_file;
 
 // As the page's JSON arrives: an unsigned number.
 constexpr std::uint64_t kChannel = 7;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 void write_file(const fs::path& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
