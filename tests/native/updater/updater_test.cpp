@@ -5,7 +5,6 @@
 #include <fstream>
 #include <future>
 #include <mutex>
-#include <sstream>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
