@@ -1,5 +1,6 @@
 // A calendar day as people of each language write it (Arabic day/month/year, English month/day/year),
 // with Latin digits. Written and read left to right, so no page direction reorders its parts.
+import { latinDigits } from "@wendrilo/ui";
 import { dayOfMoment, isCalendarDay } from "../common/local-date";
 import { language, normaliseLanguage } from "./languages";
 
@@ -29,16 +30,13 @@ export function writeDay(day: string, languageCode: string): string {
 /** The till's calendar day that holds a stamped moment, written as writeDay writes it; "" for a text that is no moment. */
 export const writeDayOf = (stamp: string, languageCode: string): string => writeDay(dayOfMoment(stamp) ?? "", languageCode);
 
-const EASTERN_DIGITS = /[\u0660-\u0669\u06f0-\u06f9]/g;
-const latin = (text: string) => text.replace(EASTERN_DIGITS, (d) => String((d.charCodeAt(0) - 0x0660) % 0x90));
-
 /**
  * The day typed in the language's order (any non-digit separates the parts; Arabic-Indic digits count),
  * or written YYYY-MM-DD; null when it is no calendar day.
  */
 export function readDay(text: string, languageCode: string): string | null {
   if (text.length > 40) return null;
-  const groups = latin(text).trim().split(/\D+/).filter((group) => group !== "");
+  const groups = latinDigits(text).trim().split(/\D+/).filter((group) => group !== "");
   if (groups.length !== 3) return null;
   const parts: Partial<Record<DayPart, string>> = {};
   const order: DayPart[] = groups[0]!.length === 4 ? ["year", "month", "day"] : dayOrder(languageCode);

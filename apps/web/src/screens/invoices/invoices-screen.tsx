@@ -18,11 +18,13 @@ import { ReturnForm } from "./return-form";
 import { When } from "../purchases/when";
 import { takesReturns } from "../../sales/returns/return-shares";
 import { E_INVOICE_STATUSES, INVOICE_STATUSES, PAYMENT_METHODS, REFUND_METHOD_NAMES, enumText } from "../../i18n/enumerations";
-import { DayInput } from "../../app/day-input";
+import { DateInput } from "@wendrilo/ui";
+import { useDayFormat } from "../../i18n/use-day-format";
 
 // Past invoices, and one invoice's items and payments.
 export default function InvoicesScreen() {
   const { t, i18n } = useTranslation();
+  const dayFormat = useDayFormat();
   const { handle, tenantId } = useShop();
   const [invoices, setInvoices] = useState<InvoiceSummary[] | null>(null);
   const [failed, setFailed] = useState(false);
@@ -58,11 +60,11 @@ export default function InvoicesScreen() {
         </label>
         <label className="wn-field">
           {t("invoices.from")}
-          <DayInput name="invoice-from" value={typed.from} onChange={(from) => setTyped({ ...typed, from })} />
+          <DateInput format={dayFormat} name="invoice-from" value={typed.from} onChange={(from) => setTyped({ ...typed, from })} />
         </label>
         <label className="wn-field">
           {t("invoices.to")}
-          <DayInput name="invoice-to" value={typed.to} onChange={(to) => setTyped({ ...typed, to })} />
+          <DateInput format={dayFormat} name="invoice-to" value={typed.to} onChange={(to) => setTyped({ ...typed, to })} />
         </label>
         <button type="submit" className="wn-button">{t("invoices.find")}</button>
       </form>

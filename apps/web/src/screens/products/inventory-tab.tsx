@@ -11,7 +11,8 @@ import { When } from "../purchases/when";
 import { BatchOverview } from "./batch-overview";
 import { ExpiringStock } from "./expiring-stock";
 import { STOCK_REASONS, enumText } from "../../i18n/enumerations";
-import { DayInput } from "../../app/day-input";
+import { DateInput } from "@wendrilo/ui";
+import { useDayFormat } from "../../i18n/use-day-format";
 import { writeDay } from "../../i18n/day-format";
 
 const REASONS = ["count", "damaged", "lost", "found", "other"] as const;
@@ -152,12 +153,13 @@ function AdjustForm({ onSubmit, onInvalid }: { onSubmit: (delta: number, reason:
 
 function BatchRow({ batch, may, onEdit, onWriteOff }: { batch: BatchBalance; may: boolean; onEdit: (change: { batchNumber: string; expiryDate: string | null }) => void; onWriteOff: () => void }) {
   const { t, i18n } = useTranslation();
+  const dayFormat = useDayFormat();
   const [number, setNumber] = useState(batch.batchNumber);
   const [expiry, setExpiry] = useState(batch.expiryDate ?? "");
   return (
     <tr data-batch={batch.batchNumber}>
       <td>{may ? <input aria-label={t("stock.batchNumber")} dir="ltr" value={number} onChange={(e) => setNumber(e.target.value)} /> : <bdi dir="ltr">{batch.batchNumber}</bdi>}</td>
-      <td>{may ? <DayInput aria-label={t("stock.expiry")} value={expiry} onChange={setExpiry} /> : <bdi dir="ltr">{(batch.expiryDate && writeDay(batch.expiryDate, i18n.language)) || batch.expiryDate}</bdi>}</td>
+      <td>{may ? <DateInput format={dayFormat} aria-label={t("stock.expiry")} value={expiry} onChange={setExpiry} /> : <bdi dir="ltr">{(batch.expiryDate && writeDay(batch.expiryDate, i18n.language)) || batch.expiryDate}</bdi>}</td>
       <td data-figure="batch-qty"><bdi dir="ltr">{batch.qty}</bdi></td>
       {may ? (
         <td>
@@ -171,6 +173,7 @@ function BatchRow({ batch, may, onEdit, onWriteOff }: { batch: BatchBalance; may
 
 function OpenBatchForm({ onSubmit, onInvalid }: { onSubmit: (request: { qty: number; batchNumber: string; expiryDate: string; fromUnbatchedStock: boolean }) => void; onInvalid: () => void }) {
   const { t } = useTranslation();
+  const dayFormat = useDayFormat();
   const [qty, setQty] = useState("");
   const [number, setNumber] = useState("");
   const [expiry, setExpiry] = useState("");
@@ -184,7 +187,7 @@ function OpenBatchForm({ onSubmit, onInvalid }: { onSubmit: (request: { qty: num
     <form onSubmit={submit} className="wn-form" aria-label={t("stock.openBatch")}>
       <label>{t("stock.qty")} <input dir="ltr" inputMode="decimal" value={qty} onChange={(e) => setQty(e.target.value)} /></label>
       <label>{t("stock.batchNumber")} <input dir="ltr" value={number} onChange={(e) => setNumber(e.target.value)} /></label>
-      <label>{t("stock.expiry")} <DayInput value={expiry} onChange={setExpiry} /></label>
+      <label>{t("stock.expiry")} <DateInput format={dayFormat} value={expiry} onChange={setExpiry} /></label>
       <button type="submit">{t("stock.openBatch")}</button>
     </form>
   );
