@@ -1,5 +1,6 @@
 // @vitest-environment happy-dom
 import { cleanup, render } from "@testing-library/react";
+import type { ReactElement } from "react";
 import i18next from "i18next";
 import { I18nextProvider, initReactI18next } from "react-i18next";
 import { afterEach, describe, expect, it } from "vitest";
@@ -68,14 +69,14 @@ describe("moments on this till", () => {
 });
 
 describe("a figure inside text of the other direction", () => {
-  async function shown(language: string, element: JSX.Element): Promise<HTMLElement> {
+  async function shown(language: string, element: ReactElement): Promise<HTMLElement> {
     const i18n = i18next.createInstance();
     await i18n.use(initReactI18next).init({ lng: language, resources: {} });
     const dir = language === "ar" ? "rtl" : "ltr";
     return render(<I18nextProvider i18n={i18n}><p dir={dir}>{element}</p></I18nextProvider>).container;
   }
 
-  it.each<[string, JSX.Element, RegExp]>([
+  it.each<[string, ReactElement, RegExp]>([
     ["ar", <QuantityText value={-1} />, /^\u200e?-1$/],
     ["en", <QuantityText value={-1} />, /^-1$/],
     ["ar", <MoneyText minor={-550} />, /^\u200e?-5\.50$/],
