@@ -1,6 +1,6 @@
 // A calendar day as people of each language write it (Arabic day/month/year, English month/day/year),
 // with Latin digits. Written and read left to right, so no page direction reorders its parts.
-import { dayOfMoment, isCalendarDay } from "../common/local-date";
+import { isCalendarDay } from "../common/local-date";
 import { language, normaliseLanguage } from "./languages";
 
 export type DayPart = "day" | "month" | "year";
@@ -26,8 +26,6 @@ export function writeDay(day: string, languageCode: string): string {
   return dayOrder(languageCode).map((part) => parts[part]).join("/");
 }
 
-/** The till's calendar day that holds a stamped moment, written as writeDay writes it; "" for a text that is no moment. */
-export const writeDayOf = (stamp: string, languageCode: string): string => writeDay(dayOfMoment(stamp) ?? "", languageCode);
 
 const EASTERN_DIGITS = /[\u0660-\u0669\u06f0-\u06f9]/g;
 const latin = (text: string) => text.replace(EASTERN_DIGITS, (d) => String((d.charCodeAt(0) - 0x0660) % 0x90));

@@ -34,14 +34,15 @@ export function formatDate(at: string | number | Date | null | undefined, langua
   return moment === null ? "" : writeDay(localDate(moment), languageCode);
 }
 
-/** The time of day of a stamp on this till; "" when it names no moment. */
+/** The time of day of a stamp on this till; "" when it names no moment (a day alone has no time). */
 export function formatTime(at: string | number | Date | null | undefined, languageCode: string, options: { seconds?: boolean } = {}): string {
-  const moment = momentOf(at);
+  const moment = isCalendarDay(at) ? null : momentOf(at);
   return moment === null ? "" : clockOf(languageCode, options.seconds ?? false).format(moment).replace(MARKS, "");
 }
 
-/** Day and time of a stamp on this till; "" when it names no moment. */
+/** Day and time of a stamp on this till (a day written YYYY-MM-DD is that day alone); "" when it names no moment. */
 export function formatDateTime(at: string | number | Date | null | undefined, languageCode: string, options: { seconds?: boolean } = {}): string {
+  if (isCalendarDay(at)) return writeDay(at, languageCode);
   const moment = momentOf(at);
   return moment === null ? "" : `${formatDate(moment, languageCode)} ${formatTime(moment, languageCode, options)}`;
 }

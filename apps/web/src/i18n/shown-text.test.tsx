@@ -58,9 +58,16 @@ describe("moments on this till", () => {
     expect([formatDate(value, "ar"), formatTime(value, "en"), formatDateTime(value, "ar")]).toEqual(["", "", ""]);
   });
 
+  it("a stamp is the till's own calendar day at either end of it, not the UTC one", () => {
+    expect(formatDate(new Date(2026, 4, 1, 0, 30).toISOString(), "ar")).toBe("01/05/2026");
+    expect(formatDate(new Date(2026, 4, 31, 23, 30).toISOString(), "en")).toBe("05/31/2026");
+  });
+
   it("a calendar day stays that day in every time zone", () => {
     expect(formatDate("2026-12-16", "ar")).toBe("16/12/2026");
     expect(formatDate("2026-12-16", "en")).toBe("12/16/2026");
+    expect(formatDateTime("2026-12-16", "ar")).toBe("16/12/2026");
+    expect(formatTime("2026-12-16", "en")).toBe("");
   });
 
   it("writes the time with no direction marks of its own", () => {

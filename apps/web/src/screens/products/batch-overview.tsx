@@ -4,7 +4,7 @@ import type { OverviewBatch } from "../../local-db/repository/stock-writes/batch
 import { errorText } from "../purchases/error-text";
 import { nameIn } from "./chosen-products";
 import type { StoreSetup } from "../purchases/store-setup";
-import { When } from "../purchases/when";
+import { DateTimeText } from "../../i18n/shown-text";
 
 const PAGE = 50;
 
@@ -56,7 +56,7 @@ export function BatchOverview({ setup }: { setup: StoreSetup }) {
               <td>{nameIn(i18n.language, batch)}</td>
               <td><bdi dir="ltr">{batch.batchNumber}</bdi></td>
               <td><bdi dir="ltr">{batch.expiryDate ?? ""}</bdi></td>
-              <td><When at={batch.receivedAt} /></td>
+              <td><DateTimeText at={batch.receivedAt} /></td>
               <td data-figure="batch-qty"><bdi dir="ltr">{batch.qty}</bdi></td>
             </tr>
           ))}

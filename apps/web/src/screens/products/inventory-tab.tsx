@@ -7,7 +7,7 @@ import { Amount } from "../shifts/amount";
 import { errorText } from "../purchases/error-text";
 import type { StoreSetup } from "../purchases/store-setup";
 import { typedQty } from "../purchases/typed-number";
-import { When } from "../purchases/when";
+import { DateTimeText } from "../../i18n/shown-text";
 import { BatchOverview } from "./batch-overview";
 import { ExpiringStock } from "./expiring-stock";
 import { STOCK_REASONS, enumText } from "../../i18n/enumerations";
@@ -110,7 +110,7 @@ function ProductStock({ setup, product, onBack }: { setup: StoreSetup; product: 
         <tbody>
           {movements.map((m) => (
             <tr key={String(m.uid)} data-reason={String(m.reason)}>
-              <td><When at={String(m.created_at)} /></td>
+              <td><DateTimeText at={String(m.created_at)} /></td>
               <td>{enumText(t, STOCK_REASONS, m.reason)}</td>
               <td><bdi dir="ltr">{Number(m.qty_delta)}</bdi></td>
               <td>{String(m.notes ?? "")}</td>

@@ -9,7 +9,7 @@ import { Amount } from "../shifts/amount";
 import { errorText } from "./error-text";
 import type { StoreSetup } from "./store-setup";
 import { typedMinor, typedQty } from "./typed-number";
-import { When } from "./when";
+import { DateTimeText } from "../../i18n/shown-text";
 import { PAYMENT_METHODS, enumText } from "../../i18n/enumerations";
 
 type Detail = Row & { uid: string; name: string; balance: SupplierBalance };
@@ -164,7 +164,7 @@ function SupplierDetail({ setup, uid, onBack }: { setup: StoreSetup; uid: string
         <tbody>
           {ledger.map((entry) => (
             <tr key={`${entry.kind}-${entry.uid}`}>
-              <td><When at={entry.at} /></td>
+              <td><DateTimeText at={entry.at} /></td>
               <td>{t(`purchases.ledger.${entry.kind}`)}</td>
               <td><bdi dir="ltr">{entry.reference ?? ""}</bdi> <bdi dir="ltr">{entry.invoiceNumber ?? ""}</bdi></td>
               <td><Amount minor={entry.amount} language={i18n.language} /></td>
@@ -178,7 +178,7 @@ function SupplierDetail({ setup, uid, onBack }: { setup: StoreSetup; uid: string
           {prices.map((row, index) => (
             <tr key={index}>
               <td>{String(row.name_ar)}</td>
-              <td><When at={String(row.received_at)} /></td>
+              <td><DateTimeText at={String(row.received_at)} /></td>
               <td><Amount minor={Number(row.unit_cost)} language={i18n.language} /></td>
               <td><Amount minor={Number(row.base_unit_cost)} language={i18n.language} /></td>
             </tr>
