@@ -2,7 +2,7 @@ import { useTranslation } from "react-i18next";
 import { approvalState, type ClosePolicy } from "../../shifts/close-policy";
 import type { ShiftHistory } from "../../shifts/shifts-repository";
 import { Amount } from "./amount";
-import { DateTimeText } from "../../i18n/shown-text";
+import { DateTimeText, NumberText } from "../../i18n/shown-text";
 
 interface HistoryListProps {
   history: ShiftHistory;
@@ -49,7 +49,7 @@ export function HistoryList({ history, policy, names, busy, onPrint }: HistoryLi
                     {approval === "not_required" ? null : ` · ${t(`shifts.history.approval.${approval}`)}`}
                   </td>
                   <td>{money(shift.totalSales)}</td>
-                  <td><bdi dir="ltr">{shift.totalInvoices}</bdi></td>
+                  <td><NumberText value={shift.totalInvoices} /></td>
                   <td>{money(shift.expectedCash)}</td>
                   <td>{money(shift.closingCash)}</td>
                   <td>
