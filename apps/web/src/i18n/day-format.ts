@@ -1,7 +1,7 @@
 // A calendar day as people of each language write it (Arabic day/month/year, English month/day/year),
 // with Latin digits. Written and read left to right, so no page direction reorders its parts.
 import { latinDigits } from "@wendrilo/ui";
-import { dayOfMoment, isCalendarDay } from "../common/local-date";
+import { isCalendarDay } from "../common/local-date";
 import { language, normaliseLanguage } from "./languages";
 
 export type DayPart = "day" | "month" | "year";
@@ -27,8 +27,6 @@ export function writeDay(day: string, languageCode: string): string {
   return dayOrder(languageCode).map((part) => parts[part]).join("/");
 }
 
-/** The till's calendar day that holds a stamped moment, written as writeDay writes it; "" for a text that is no moment. */
-export const writeDayOf = (stamp: string, languageCode: string): string => writeDay(dayOfMoment(stamp) ?? "", languageCode);
 
 /**
  * The day typed in the language's order (any non-digit separates the parts; Arabic-Indic digits count),
