@@ -77,9 +77,11 @@ describe.each(["ar", "en"] as const)("every screen in %s", (language: ProductLan
   });
 
   it.each(SCREENS)("$name", async ({ path }) => {
-    await page.evaluate((next) => {
+    // Two frames later the new route (or its loading line) has replaced the last one.
+    await page.evaluate(async (next) => {
       history.pushState(null, "", next);
       dispatchEvent(new Event("wendrilo:navigate"));
+      for (let frame = 0; frame < 2; frame++) await new Promise(requestAnimationFrame);
     }, path);
     await settled(page);
     expect(await page.locator(".wn-screen-failed, .wn-denied").count()).toBe(0);
