@@ -37,4 +37,12 @@ describe("BarChart", () => {
     // The value axis through the caller's formatter, zero among its ticks.
     expect([...chart.querySelectorAll("g text")].map((t) => t.textContent)).toEqual(["#-100", "#0", "#100", "#200", "#300"]);
   });
+
+  it("keeps the zero line at the foot when there is nothing but zeros", () => {
+    render(<BarChart points={[{ key: "d1", label: "1", value: 0 }]} formatValue={String} summary="no sales" direction="ltr" />);
+    const chart = screen.getByRole("img", { name: "no sales" });
+    const base = Number(chart.querySelector(".wn-chart-base line")!.getAttribute("y1"));
+    const [, , , height] = chart.getAttribute("viewBox")!.split(" ").map(Number);
+    expect(base).toBeGreaterThan(height! / 2);
+  });
 });

@@ -22,16 +22,18 @@ export interface BarChartProps {
 
 const WIDTH = 640;
 const HEIGHT = 220;
-const AXIS = 96; // room for the value labels
-const FOOT = 28; // room for the time labels
-const TOP = 12;
+const AXIS = 76; // room for the value labels: short ones, the unit goes in the caption
+const FOOT = 30; // room for the time labels
+const TOP = 14;
 
 export function BarChart({ points, formatValue, summary, direction, caption }: BarChartProps) {
   const scale = chartScale(points.map((p) => p.value));
   const plot = { start: direction === "rtl" ? 8 : AXIS, end: direction === "rtl" ? WIDTH - AXIS : WIDTH - 8 };
   const band = (plot.end - plot.start) / Math.max(1, points.length);
-  const span = scale.max - scale.min || 1;
-  const y = (value: number) => TOP + ((scale.max - value) / span) * (HEIGHT - TOP - FOOT);
+  const span = scale.max - scale.min;
+  const bottom = HEIGHT - FOOT;
+  // Nothing but zeros: the zero line at the foot, where an empty bar chart has it.
+  const y = (value: number) => (span === 0 ? bottom : TOP + ((scale.max - value) / span) * (bottom - TOP));
   // Where the n-th point's band starts, from the start edge of the reading direction.
   const x = (n: number) => (direction === "rtl" ? plot.end - (n + 1) * band : plot.start + n * band);
   const labelX = direction === "rtl" ? plot.end + 6 : plot.start - 6;

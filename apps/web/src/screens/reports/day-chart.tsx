@@ -3,11 +3,12 @@
 import { BarChart } from "@wendrilo/ui";
 import { language as languageOf, normaliseLanguage } from "../../i18n/languages";
 import { writeDay } from "../../i18n/day-format";
+import { formatNumber } from "../../i18n/number-format";
 import type { DayFigure } from "../../reports/daily-figures";
 import { Table, useReportFormats } from "./figure-parts";
 
 export function DayChart({ days, figure, currency }: { days: readonly DayFigure[] | null; figure: string; currency: string }) {
-  const { t, amount, language } = useReportFormats(currency);
+  const { t, amount, language, currencyName } = useReportFormats(currency);
   if (days === null || days.length === 0) return null;
   const [high, low] = days.reduce(
     ([most, least], d) => [d.value > most.value ? d : most, d.value < least.value ? d : least],
@@ -23,14 +24,14 @@ export function DayChart({ days, figure, currency }: { days: readonly DayFigure[
     low: amount(low.value),
     lowDay: long(low.day),
   });
-  const caption = t("reports.byDay", { figure });
+  const caption = t("reports.byDay", { figure, currency: currencyName });
   return (
-    <div className="wn-report-chart">
+    <div>
       <BarChart
         caption={caption}
         summary={summary}
         direction={languageOf(normaliseLanguage(language)).dir}
-        formatValue={amount}
+        formatValue={(minor) => formatNumber(minor / 100, language, { notation: "compact", maximumFractionDigits: 1 })}
         points={days.map((d) => ({ key: d.day, label: writeDay(d.day, language, false), value: d.value }))}
       />
       <details>

@@ -7,10 +7,12 @@ import { PAYMENT_METHODS, enumText } from "../../i18n/enumerations";
 export function useReportFormats(currency: string) {
   const { t, i18n } = useTranslation();
   const language = i18n.language;
+  const currencyName = t(`reports.currency.${currency}`, { defaultValue: currency });
   return {
     t,
     language,
-    amount: (minor: number) => `${formatMinor(minor, language)} ${t(`reports.currency.${currency}`, { defaultValue: currency })}`,
+    currencyName,
+    amount: (minor: number) => `${formatMinor(minor, language)} ${currencyName}`,
     count: (value: number) => formatNumber(value, language, { maximumFractionDigits: 3 }),
     method: (name: string) => enumText(t, PAYMENT_METHODS, name),
     /** The product's name in the language, the Arabic one when it has no other. */
