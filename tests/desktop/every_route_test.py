@@ -103,10 +103,15 @@ class EveryRouteTest(TillTestCase):
                 return
             shown = now
 
-    def look(self, name, language):
+    def look(self, name, language, shown=None):
+        """Checks the screen as it opens, then shoots it, scrolled first to the part named by the selector."""
         self.settle()
-        self.shoot(f"{name}-{language}")
         seen = self.till.run(LOOK, self.keys)
+        if shown:
+            self.till.run("document.querySelector(arguments[0]).scrollIntoView()", shown)
+        self.shoot(f"{name}-{language}")
+        if shown:
+            self.till.run("scrollTo(0, 0)")
         if seen["faults"]:
             print(f"\n{name} ({language}): " + "; ".join(seen["faults"]), file=sys.stderr, flush=True)
         with self.subTest(screen=name, language=language):
@@ -128,7 +133,7 @@ class EveryRouteTest(TillTestCase):
             self.till.found("document.querySelector(`[data-section='${arguments[0]}']`)", section)
             self.till.run("document.querySelector(`[data-section='${arguments[0]}']`).click()", section)
             self.till.wait("document.querySelector(`[data-section='${arguments[0]}'][aria-current=true]`)", section)
-            self.look(f"settings-{section}", language)
+            self.look(f"settings-{section}", language, shown=".wn-settings-panel")
 
     def test_every_screen_in_both_languages_fits_the_window_and_shows_its_texts(self):
         self.keys = key_pattern()
