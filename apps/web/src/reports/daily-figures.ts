@@ -12,12 +12,12 @@ export interface DayFigure {
 }
 
 /** Longer periods are left without a chart: a bar per day would be thinner than a pixel. */
-export const MOST_CHARTED_DAYS = 366;
+const MOST_CHARTED_DAYS = 366;
 
 const noSales = (): ReportPeriodSales => ({ invoices: [], payments: [], returns: [] });
 
 /** The period's sales of each day, by the day they happened on. */
-export function salesPerDay(sales: ReportPeriodSales): Map<string, ReportPeriodSales> {
+function salesPerDay(sales: ReportPeriodSales): Map<string, ReportPeriodSales> {
   const days = new Map<string, ReportPeriodSales>();
   const of = (day: string) => days.get(day) ?? days.set(day, noSales()).get(day)!;
   const dayOfInvoice = new Map<string, string>();
