@@ -8,21 +8,20 @@ import type { DayFigure } from "../../reports/daily-figures";
 import { Table, useReportFormats } from "./figure-parts";
 
 export function DayChart({ days, figure, currency }: { days: readonly DayFigure[] | null; figure: string; currency: string }) {
-  const { t, amount, language, currencyName } = useReportFormats(currency);
+  const { t, amount, language, currencyName, day: written } = useReportFormats(currency);
   if (days === null || days.length === 0) return null;
   const [high, low] = days.reduce(
     ([most, least], d) => [d.value > most.value ? d : most, d.value < least.value ? d : least],
     [days[0]!, days[0]!],
   );
-  const long = (day: string) => writeDay(day, language);
   const summary = t("reports.chartSummary", {
     figure,
-    from: long(days[0]!.day),
-    to: long(days[days.length - 1]!.day),
+    from: written(days[0]!.day),
+    to: written(days[days.length - 1]!.day),
     high: amount(high.value),
-    highDay: long(high.day),
+    highDay: written(high.day),
     low: amount(low.value),
-    lowDay: long(low.day),
+    lowDay: written(low.day),
   });
   const caption = t("reports.byDay", { figure, currency: currencyName });
   return (
@@ -36,7 +35,7 @@ export function DayChart({ days, figure, currency }: { days: readonly DayFigure[
       />
       <details>
         <summary>{t("reports.dayTable")}</summary>
-        <Table caption={caption} columns={[t("reports.day"), figure]} rows={days.map((d) => [long(d.day), amount(d.value)])} />
+        <Table caption={caption} columns={[t("reports.day"), figure]} rows={days.map((d) => [written(d.day), amount(d.value)])} />
       </details>
     </div>
   );

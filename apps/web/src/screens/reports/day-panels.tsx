@@ -23,12 +23,12 @@ export function SalesSummary({ figures: f, currency }: { figures: OverviewFigure
 }
 
 export function EndOfDayPanel({ figures: f, currency }: { figures: EndOfDayFigures; currency: string }) {
-  const { t, amount, language } = useReportFormats(currency);
+  const { t, amount, language, day } = useReportFormats(currency);
   const time = (at: string | null) => (at === null ? "—" : new Date(at).toLocaleTimeString(language, { hour: "2-digit", minute: "2-digit" }));
   const cash = (minor: number | null) => (minor === null ? "—" : amount(minor));
   return (
     <>
-      <h2>{t("reports.dayOf", { day: f.day })}</h2>
+      <h2>{t("reports.dayOf", { day: day(f.day) })}</h2>
       <SalesSummary figures={f.sales} currency={currency} />
       <ExpensesByCategory expenses={f.expenses} currency={currency} />
       <Figures rows={[[t("reports.expensesTotal"), amount(f.expensesTotal)]]} />

@@ -9,7 +9,7 @@ import { ZakatPanel } from "./zakat-panel";
 import { GUARD_KIND_NAMES, enumText } from "../../i18n/enumerations";
 
 export function FiguresPanel({ loaded, currency }: { loaded: TabFigures; currency: string }) {
-  const { t, amount, count, method } = useReportFormats(currency);
+  const { t, amount, count, method, day } = useReportFormats(currency);
 
   switch (loaded.kind) {
     case "denied":
@@ -75,10 +75,10 @@ export function FiguresPanel({ loaded, currency }: { loaded: TabFigures; currenc
       );
     }
     case "guard": {
-      if (loaded.figures.length === 0) return <p>{t("reports.guardQuiet", { week: loaded.week })}</p>;
+      if (loaded.figures.length === 0) return <p>{t("reports.guardQuiet", { week: day(loaded.week) })}</p>;
       return (
         <Table
-          caption={t("reports.guardWeek", { week: loaded.week })}
+          caption={t("reports.guardWeek", { week: day(loaded.week) })}
           columns={[t("reports.staffMember"), t("reports.guardKind"), t("reports.guardCount")]}
           rows={loaded.figures.map((g) => [
             g.name || t("reports.unknownStaff"),

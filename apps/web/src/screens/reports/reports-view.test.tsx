@@ -61,6 +61,28 @@ describe("the reports screen", () => {
     ]);
   });
 
+  it.each<[string, TabFigures, string]>([
+    [
+      "the end-of-day heading",
+      {
+        kind: "endOfDay",
+        figures: {
+          day: "2024-05-03",
+          sales: { sales: 0, invoiceCount: 0, averageSale: 0, returns: 0, netSales: 0, payments: [] },
+          expenses: [],
+          expensesTotal: 0,
+          shifts: [],
+          variancesTotal: 0,
+        },
+      },
+      "يوم 03/05/2024",
+    ],
+    ["the guard's week", { kind: "guard", week: "2024-04-27", figures: [] }, "لا لحظات للحارس في الأسبوع الذي يبدأ 27/04/2024."],
+  ])("writes %s's day in the language's order, never as stored", async (_, answer, text) => {
+    show(answer);
+    expect(await screen.findByText(text)).toBeTruthy();
+  });
+
   it("works the zakat due from the cash typed, and refuses what is no amount", async () => {
     show({ kind: "zakat", figures: { stock: 100000, customerDebts: 20000, supplierDebts: 40000 } });
     expect(await screen.findByText("20.00 ر.س")).toBeTruthy();
