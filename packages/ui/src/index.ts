@@ -22,3 +22,4 @@ export { Badge, type BadgeProps } from "./badge";
 export { Card, type CardProps } from "./card";
 export { FormGrid, Toolbar, Actions } from "./layout";
 export { latinDigits } from "./latin-digits";
+export { BarChart, type BarChartProps, type ChartPoint } from "./bar-chart";

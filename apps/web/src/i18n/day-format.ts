@@ -21,10 +21,13 @@ export function dayOrder(languageCode: string): DayPart[] {
 }
 
 /** "16/12/2026" for an Arabic screen, "12/16/2026" for an English one; "" for a text that is no day. */
-export function writeDay(day: string, languageCode: string): string {
+export function writeDay(day: string, languageCode: string, withYear = true): string {
   if (!isCalendarDay(day)) return "";
   const parts: Record<DayPart, string> = { year: day.slice(0, 4), month: day.slice(5, 7), day: day.slice(8, 10) };
-  return dayOrder(languageCode).map((part) => parts[part]).join("/");
+  return dayOrder(languageCode)
+    .filter((part) => withYear || part !== "year")
+    .map((part) => parts[part])
+    .join("/");
 }
 
 
