@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useState, type FormEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { ListMore } from "@wendrilo/ui";
-import { listMoreTexts } from "../../app/list-more-texts";
+import { LIST_PAGE, listMoreTexts } from "../../app/list-more-texts";
 import { useShop } from "../../app/shop/shop-context";
 import { useStoreScreen } from "../../app/shop/use-store-screen";
 import { useActionRights } from "../../app/use-staff-rights";
@@ -22,9 +22,6 @@ import { takesReturns } from "../../sales/returns/return-shares";
 import { E_INVOICE_STATUSES, INVOICE_STATUSES, PAYMENT_METHODS, REFUND_METHOD_NAMES, enumText } from "../../i18n/enumerations";
 import { DayInput } from "../../app/day-input";
 
-/** How many more invoices each page shows. */
-const PAGE = 100;
-
 // Past invoices, and one invoice's items and payments.
 export default function InvoicesScreen() {
   const { t, i18n } = useTranslation();
@@ -34,7 +31,7 @@ export default function InvoicesScreen() {
   const [open, setOpen] = useState<InvoiceSummary | null>(null);
   const [typed, setTyped] = useState<InvoiceSearch>({ text: "", from: "", to: "" });
   const [search, setSearch] = useState<InvoiceSearch>(typed);
-  const [shown, setShown] = useState(PAGE);
+  const [shown, setShown] = useState(LIST_PAGE);
 
   useEffect(() => {
     let live = true;
@@ -49,7 +46,7 @@ export default function InvoicesScreen() {
   const find = (event: FormEvent) => {
     event.preventDefault();
     setSearch({ ...typed });
-    setShown(PAGE);
+    setShown(LIST_PAGE);
   };
   const invoices = listing?.invoices ?? null;
 
@@ -108,7 +105,7 @@ export default function InvoicesScreen() {
         </table>
       ) : null}
       {listing && listing.total > 0 ? (
-        <ListMore {...listMoreTexts(t, i18n.language, listing.invoices.length, listing.total)} onMore={() => setShown(shown + PAGE)} />
+        <ListMore {...listMoreTexts(t, i18n.language, listing.invoices.length, listing.total)} onMore={() => setShown(shown + LIST_PAGE)} />
       ) : null}
     </section>
   );
