@@ -9,7 +9,7 @@ import { loadShopSettings } from "../../sales/selling-reads";
 import { taxOf } from "../../sales/totals";
 import { staffRights } from "../../staff/rights";
 import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
-import { restoreRecord } from "./activity-controller";
+import { localActivity, restoreRecord } from "./activity-controller";
 import { readCashierPreferences, writeCashierPreferences } from "./cashier-preferences";
 import { readScaleLayouts, saveScaleLayouts } from "./scale-controller";
 import { createStoreController, type StoreForm } from "./store-controller";
@@ -133,5 +133,14 @@ describe.skipIf(!ready)("settings writes", () => {
       expect(await restoreRecord({ ...restoring, db }, rights, table as never, uid)).toEqual({ ok: false, reason });
       expect(await outbox()).toEqual([]);
     });
+  });
+
+  it("the activity log pages newest first across tables and says how many lines it holds", async () => {
+    const at = (minute: number) => `2026-03-01T10:0${minute}:00.000Z`;
+    await insertRows(db, SHOP, "products", [1, 4, 5].map((m) => ({ uid: `p${m}`, name_ar: `p${m}`, updated_at: at(m) })));
+    await insertRows(db, SHOP, "expenses", [2, 3, 6].map((m) => ({ uid: `e${m}`, title: `e${m}`, updated_at: at(m), deleted_at: m === 6 ? at(6) : null })));
+    const page = await localActivity(db, SHOP, 4);
+    expect(page.total).toBe(6);
+    expect(page.lines.map((line) => [line.uid, line.action])).toEqual([["e6", "deleted"], ["p5", "changed"], ["p4", "changed"], ["e3", "changed"]]);
   });
 });
