@@ -1,5 +1,6 @@
 // The shop's earlier VAT rules and when each ended. A tax-inclusive invoice records no tax of its own, so a
 // receipt printed again after the rate changed takes the rule that was in force when the sale was made.
+import { parseJsonList } from "../common/json-list";
 import type { TaxRule } from "./totals";
 
 /** The store_settings key that holds the history. */
@@ -15,27 +16,17 @@ const KEPT = 50;
 const MAX_TEXT = 10_000;
 const ISO_UTC = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d{1,3})?Z$/;
 
-function ended(entry: unknown): EndedTaxRule[] {
-  if (typeof entry !== "object" || entry === null) return [];
-  const { until, ratePercent, inclusive } = entry as Record<string, unknown>;
-  if (typeof until !== "string" || !ISO_UTC.test(until) || typeof inclusive !== "boolean") return [];
-  if (typeof ratePercent !== "number" || !Number.isFinite(ratePercent) || ratePercent < 0 || ratePercent > 100) return [];
-  return [{ until, ratePercent, inclusive }];
+function ended({ until, ratePercent, inclusive }: Record<string, unknown>): EndedTaxRule | null {
+  if (typeof until !== "string" || !ISO_UTC.test(until) || typeof inclusive !== "boolean") return null;
+  if (typeof ratePercent !== "number" || !Number.isFinite(ratePercent) || ratePercent < 0 || ratePercent > 100) return null;
+  return { until, ratePercent, inclusive };
 }
 
 /** The stored history, oldest first; entries that do not fit are left out, and text that is no history is none. */
 export function parseTaxHistory(text: string | undefined): EndedTaxRule[] {
-  if (text === undefined || text.length > MAX_TEXT) return [];
-  let value: unknown;
-  try {
-    value = JSON.parse(text);
-  } catch {
-    return [];
-  }
-  if (!Array.isArray(value)) return [];
-  return value
+  if (text !== undefined && text.length > MAX_TEXT) return [];
+  return parseJsonList(text, ended)
     .slice(-KEPT)
-    .flatMap(ended)
     .sort((a, b) => Date.parse(a.until) - Date.parse(b.until));
 }
 
