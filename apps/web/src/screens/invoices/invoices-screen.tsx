@@ -1,5 +1,7 @@
 import { useEffect, useMemo, useState, type FormEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
+import { ListMore } from "@wendrilo/ui";
+import { LIST_PAGE, listMoreTexts } from "../../app/list-more-texts";
 import { useShop } from "../../app/shop/shop-context";
 import { useStoreScreen } from "../../app/shop/use-store-screen";
 import { useActionRights } from "../../app/use-staff-rights";
@@ -12,7 +14,7 @@ import { formatMinor, formatNumber } from "../../i18n/number-format";
 import { createReturnDesk, type ReturnableInvoice } from "../../sales/returns/return-desk";
 import { loadShopSettings } from "../../sales/selling-reads";
 import { currentShiftUid } from "../../shifts/shifts-repository";
-import { invoiceDetail, recentInvoices, type InvoiceDetail, type InvoiceSearch, type InvoiceSummary } from "./invoice-reads";
+import { invoiceDetail, recentInvoices, type InvoiceDetail, type InvoiceListing, type InvoiceSearch, type InvoiceSummary } from "./invoice-reads";
 import { reprintInvoice, type ReprintOutcome } from "./reprint";
 import { ReturnForm } from "./return-form";
 import { DateTimeText } from "../../i18n/shown-text";
@@ -26,26 +28,29 @@ export default function InvoicesScreen() {
   const { t, i18n } = useTranslation();
   const dayFormat = useDayFormat();
   const { handle, tenantId } = useShop();
-  const [invoices, setInvoices] = useState<InvoiceSummary[] | null>(null);
+  const [listing, setListing] = useState<InvoiceListing | null>(null);
   const [failed, setFailed] = useState(false);
   const [open, setOpen] = useState<InvoiceSummary | null>(null);
   const [typed, setTyped] = useState<InvoiceSearch>({ text: "", from: "", to: "" });
   const [search, setSearch] = useState<InvoiceSearch>(typed);
+  const [shown, setShown] = useState(LIST_PAGE);
 
   useEffect(() => {
     let live = true;
-    recentInvoices(handle.driver, tenantId, search).then(
-      (found) => live && (setInvoices(found), setFailed(false)),
+    recentInvoices(handle.driver, tenantId, search, shown).then(
+      (found) => live && (setListing(found), setFailed(false)),
       () => live && setFailed(true),
     );
     return () => {
       live = false;
     };
-  }, [handle, tenantId, search, open]);
+  }, [handle, tenantId, search, shown, open]);
   const find = (event: FormEvent) => {
     event.preventDefault();
     setSearch({ ...typed });
+    setShown(LIST_PAGE);
   };
+  const invoices = listing?.invoices ?? null;
 
   const methods = (list: string[]) => list.map((m) => enumText(t, PAYMENT_METHODS, m)).join("، ");
 
@@ -100,6 +105,9 @@ export default function InvoicesScreen() {
             ))}
           </tbody>
         </table>
+      ) : null}
+      {listing && listing.total > 0 ? (
+        <ListMore {...listMoreTexts(t, i18n.language, listing.invoices.length, listing.total)} onMore={() => setShown(shown + LIST_PAGE)} />
       ) : null}
     </section>
   );

@@ -24,6 +24,7 @@ const AT = "2026-12-15T22:55:18.000Z";
 const model = (): ActivityModel => ({
   load: async () => ({
     lines: [],
+    total: 0,
     cloud: [
       { uid: "e1", table: "products", action: "update", deviceUid: THIS_TILL, at: AT },
       { uid: "e2", table: "coupons", action: "delete", deviceUid: NAMED, at: AT },

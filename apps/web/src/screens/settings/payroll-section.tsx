@@ -8,7 +8,7 @@ import type { PayResult } from "../../staff/payroll/payroll";
 import { Amount } from "../shifts/amount";
 import { minorFromText } from "../sales/payment-model";
 import { useLoad } from "./use-load";
-import { deniedText } from "../../app/denied-text";
+import { failureText } from "../../app/denied-text";
 import { DateInput } from "@wendrilo/ui";
 import { useDayFormat } from "../../i18n/use-day-format";
 
@@ -48,7 +48,7 @@ export function PayrollSection({ model }: { model: PayrollModel }) {
     setStatus(t(result.ok ? "settings.payroll.saved" : `settings.payroll.refused.${result.reason}`));
     if (result.ok) reload();
   };
-  const failed = (error: unknown) => setStatus(deniedText(t, error) ?? t("settings.saveFailed"));
+  const failed = (error: unknown) => setStatus(failureText(t, error, "settings.saveFailed"));
 
   const saveTerms = () => {
     const minor = minorFromText(salary);
