@@ -21,4 +21,5 @@ export { ToastProvider, useToasts, type Toasts } from "./toasts";
 export { Badge, type BadgeProps } from "./badge";
 export { Card, type CardProps } from "./card";
 export { FormGrid, Toolbar, Actions } from "./layout";
+export { Stats, Stat, type StatProps } from "./stats";
 export { latinDigits } from "./latin-digits";
