@@ -23,3 +23,4 @@ export { Card, type CardProps } from "./card";
 export { FormGrid, Toolbar, Actions } from "./layout";
 export { Stats, Stat, type StatProps } from "./stats";
 export { latinDigits } from "./latin-digits";
+export { BarChart, type BarChartProps, type ChartPoint } from "./bar-chart";

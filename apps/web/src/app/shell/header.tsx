@@ -28,7 +28,8 @@ export function Header({ shopName, staffName, syncBadge, onLock }: HeaderProps) 
         <bdi>{staffName}</bdi>
       </span>
       {syncBadge}
-      <Button variant="quiet" lang={other} onClick={() => void setProductLanguage(other)} aria-label={t("app.language")}>
+      {/* Named by the language it offers, in that language; what it does is its description. */}
+      <Button variant="quiet" lang={other} onClick={() => void setProductLanguage(other)} title={t("app.language")}>
         {other === "en" ? "English" : "العربية"}
       </Button>
       <Button onClick={onLock}>{t("app.lock")}</Button>

@@ -9,6 +9,7 @@ import { ListMore } from "@wendrilo/ui";
 import { listMoreTexts } from "../../app/list-more-texts";
 import { DateInput } from "@wendrilo/ui";
 import { useDayFormat } from "../../i18n/use-day-format";
+import { DateText } from "../../i18n/shown-text";
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");
 const DAY = /^\d{4}-\d{2}-\d{2}$/;
@@ -80,7 +81,7 @@ export function ExpensesView({ controller, mayManage }: { controller: ExpensesCo
         <tbody>
           {state.rows.map((row) => (
             <tr key={text(row.uid)}>
-              <td><bdi dir="ltr">{text(row.expense_date)}</bdi></td>
+              <td><DateText at={text(row.expense_date)} /></td>
               <td><bdi>{text(row.title)}</bdi></td>
               <td><bdi>{text(row.category) ? enumText(t, EXPENSE_CATEGORIES, row.category) : ""}</bdi></td>
               <td>{Number.isSafeInteger(row.amount) ? amount(row.amount as number) : "—"}</td>

@@ -7,6 +7,7 @@ import type { StoreSetup } from "./store-setup";
 import { typedMinor, typedQty } from "./typed-number";
 import { DateInput } from "@wendrilo/ui";
 import { useDayFormat } from "../../i18n/use-day-format";
+import { QuantityText } from "../../i18n/shown-text";
 
 type Order = NonNullable<Awaited<ReturnType<StoreSetup["purchasing"]["getPurchaseOrder"]>>>;
 interface Entry {
@@ -106,8 +107,8 @@ export function OrderDetail({ setup, uid, onBack }: { setup: StoreSetup; uid: st
               <tr key={line.uid}>
                 <td>{String(line.name_ar)}</td>
                 <td>{String(line.unit_name ?? "")}</td>
-                <td><bdi dir="ltr">{line.qty_ordered}</bdi></td>
-                <td><bdi dir="ltr">{line.qty_received}</bdi></td>
+                <td><QuantityText value={line.qty_ordered} /></td>
+                <td><QuantityText value={line.qty_received} /></td>
                 <td><Amount minor={line.unit_cost} language={i18n.language} /></td>
                 {receivable ? (
                   <>

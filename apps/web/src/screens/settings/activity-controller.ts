@@ -1,6 +1,7 @@
 // Settings → activity: who changed what, and bringing back soft-deleted records. Offline, the
 // rows' own staff and time columns tell it; a restore is an update event that clears deleted_at.
 import { restoreProduct } from "../../local-db/repository/product-writes";
+import type { KnownDeviceNames } from "../../app/device-label";
 import { WriteList } from "../../local-db/repository/write-list";
 import { selectColumns } from "../../local-db/repository/sql";
 import type { StatementDriver } from "../../local-db/statement-driver";
@@ -132,7 +133,7 @@ export interface CloudActivityLine {
 }
 
 export interface ActivityModel {
-  load(): Promise<{ lines: ActivityLine[]; cloud: CloudActivityLine[] | null }>;
+  load(): Promise<{ lines: ActivityLine[]; cloud: CloudActivityLine[] | null; devices: KnownDeviceNames }>;
   restore(table: RestorableTable, uid: string): Promise<RestoreResult>;
 }
 
@@ -145,12 +146,19 @@ export function createActivityModel(scope: {
   now: () => string;
   newUid: () => string;
   cloudLog: () => Promise<CloudActivityLine[]>;
+  /** This till's device id, and the names the cloud lists the shop's devices by. */
+  deviceId: string;
+  cloudDevices: () => Promise<readonly { uid: string; name: string }[]>;
   afterWrite: () => void;
 }): ActivityModel {
   return {
     async load() {
-      const [lines, cloud] = await Promise.all([localActivity(scope.db, scope.tenantId), scope.cloudLog().catch(() => null)]);
-      return { lines, cloud };
+      const [lines, cloud, listed] = await Promise.all([
+        localActivity(scope.db, scope.tenantId),
+        scope.cloudLog().catch(() => null),
+        scope.cloudDevices().catch(() => []),
+      ]);
+      return { lines, cloud, devices: { thisDevice: scope.deviceId, names: new Map(listed.map((d) => [d.uid, d.name])) } };
     },
     async restore(table, uid) {
       const result = await restoreRecord(scope, scope.rights, table, uid);
