@@ -51,7 +51,9 @@ LOOK = """const [keyPattern] = arguments;
 const page = document.scrollingElement;
 const width = innerWidth, height = innerHeight;
 const faults = [];
-if (page.scrollWidth > page.clientWidth) faults.push(`the page scrolls sideways: ${page.scrollWidth} > ${page.clientWidth}`);
+// The shell's page scrolls inside main, the document itself only outside the shell.
+for (const scroller of [page, document.querySelector('main')].filter(Boolean))
+  if (scroller.scrollWidth > scroller.clientWidth) faults.push(`the page scrolls sideways: ${scroller.scrollWidth} > ${scroller.clientWidth}`);
 const name = (e) => e.tagName.toLowerCase() + (e.id ? '#' + e.id : '') + (typeof e.className === 'string' && e.className ? '.' + e.className.trim().split(/\\s+/).join('.') : '');
 const wide = [...document.body.querySelectorAll('*')].filter((e) => e.getBoundingClientRect().width > width + 0.5);
 if (wide.length) faults.push('wider than the window: ' + wide.slice(0, 5).map(name).join(', '));
@@ -111,7 +113,7 @@ class EveryRouteTest(TillTestCase):
             self.till.run("document.querySelector(arguments[0]).scrollIntoView()", shown)
         self.shoot(f"{name}-{language}")
         if shown:
-            self.till.run("scrollTo(0, 0)")
+            self.till.run("scrollTo(0, 0); document.querySelector('main')?.scrollTo(0, 0)")
         if seen["faults"]:
             print(f"\n{name} ({language}): " + "; ".join(seen["faults"]), file=sys.stderr, flush=True)
         with self.subTest(screen=name, language=language):

@@ -13,13 +13,14 @@ from till_window import ENTER, F2, WATER, TillTestCase
 JUICE = "6281001000024"
 ARTIFACTS = Path(os.environ.get("WENDRILO_ARTIFACTS", "test-artifacts")).resolve()
 SCREEN = (1366, 768)
-# Where a figure is drawn, the viewport, and whether the page has been scrolled at all.
+# Where a figure is drawn, the viewport, and whether the page (the document, or the shell's main) has been scrolled at all.
 PLACE = """const figure = document.querySelector(arguments[0]);
 if (!figure) return null;
 const r = figure.getBoundingClientRect();
 const page = document.scrollingElement;
+const main = document.querySelector('main');
 return { top: r.top, bottom: r.bottom, left: r.left, right: r.right, width: innerWidth, height: innerHeight,
-         scrolled: scrollX !== 0 || scrollY !== 0 || page.scrollTop !== 0 };"""
+         scrolled: scrollX !== 0 || scrollY !== 0 || page.scrollTop !== 0 || (main?.scrollTop ?? 0) !== 0 };"""
 
 
 class SalesScreenFitTest(TillTestCase):

@@ -21,5 +21,6 @@ export { ToastProvider, useToasts, type Toasts } from "./toasts";
 export { Badge, type BadgeProps } from "./badge";
 export { Card, type CardProps } from "./card";
 export { FormGrid, Toolbar, Actions } from "./layout";
+export { Stats, Stat, type StatProps } from "./stats";
 export { latinDigits } from "./latin-digits";
 export { BarChart, type BarChartProps, type ChartPoint } from "./bar-chart";

@@ -18,7 +18,7 @@ const CASHIER_SCREENS: Record<string, readonly string[]> = {
   sales: [""],
   posting: [""],
   app: ["app.skipLink", "app.currentScreen", "app.notBuilt", "app.backHome", "app.loading", "app.lock", "app.language", "app.navigation",
-    "app.shop", "app.staff", "app.screenFailed", "app.chunkFailed", "app.reload", "app.tryAgain", "areas", "routes", "home", "lock"],
+    "app.shop", "app.staff", "app.screenFailed", "app.chunkFailed", "app.reload", "app.tryAgain", "app.dismiss", "areas", "routes", "home", "lock"],
   sync: ["sync.badge"],
   receipts: ["receipts.till"],
   zatca: ["zatca.noStamp", "zatca.noStampMore", "zatca.stop"],

@@ -1,3 +1,4 @@
+import { Button } from "@wendrilo/ui";
 import { createContext, useCallback, useContext, useEffect, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { useSession } from "../../cloud/session/session-provider";
@@ -56,9 +57,9 @@ export function BranchGate({ boot, children }: { boot: BootMarks; children: Reac
       <ul className="wn-choices">
         {choices.map((branch) => (
           <li key={branch.uid}>
-            <button type="button" className="wn-button wn-choice" onClick={() => void bind(branch.uid)}>
+            <Button large className="wn-choice" onClick={() => void bind(branch.uid)}>
               <bdi>{english && branch.nameEn ? branch.nameEn : branch.nameAr}</bdi> <bdi dir="ltr">{branch.code}</bdi>
-            </button>
+            </Button>
           </li>
         ))}
       </ul>

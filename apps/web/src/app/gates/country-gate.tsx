@@ -1,3 +1,4 @@
+import { Actions, Button } from "@wendrilo/ui";
 import { useTranslation } from "react-i18next";
 import { FullScreen } from "./full-screen";
 
@@ -11,14 +12,12 @@ export function CountryGate(props: { state: "asking" | "unreachable"; shopId: st
         {t("gates.shopId")} 
         <bdi dir="ltr">{props.shopId}</bdi>
       </p>
-      <div className="wn-actions">
-        <button type="button" className="wn-button wn-primary" onClick={props.onRetry} disabled={props.state === "asking"}>
+      <Actions>
+        <Button variant="primary" onClick={props.onRetry} disabled={props.state === "asking"}>
           {t("app.tryAgain")}
-        </button>
-        <button type="button" className="wn-button" onClick={props.onSignOut}>
-          {t("gates.signOutAgain")}
-        </button>
-      </div>
+        </Button>
+        <Button onClick={props.onSignOut}>{t("gates.signOutAgain")}</Button>
+      </Actions>
     </FullScreen>
   );
 }

@@ -1,7 +1,7 @@
+import { Button, TextField } from "@wendrilo/ui";
 import { useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { useSession } from "../../cloud/session/session-provider";
-import { Field } from "../onboarding/field";
 import { useCloudAction } from "../onboarding/use-cloud-action";
 import { FullScreen } from "./full-screen";
 import { FailureLine } from "../failure-line";
@@ -31,16 +31,16 @@ export function PhoneGate() {
     <FullScreen title={t("gates.phoneTitle")}>
       <p>{t("gates.phoneWhy")}</p>
       <form className="wn-form" onSubmit={submit}>
-        <Field label={t("gates.phone")} type="tel" dir="ltr" value={phone} onChange={(e) => setPhone(e.target.value)} disabled={sent} autoFocus required />
-        {sent ? <Field label={t("gates.code")} dir="ltr" inputMode="numeric" autoComplete="one-time-code" value={code} onChange={(e) => setCode(e.target.value)} autoFocus required /> : null}
+        <TextField label={t("gates.phone")} type="tel" dir="ltr" value={phone} onChange={setPhone} disabled={sent} autoFocus required />
+        {sent ? <TextField label={t("gates.code")} dir="ltr" inputMode="numeric" autoComplete="one-time-code" value={code} onChange={setCode} autoFocus required /> : null}
         <FailureLine text={failure} />
-        <button type="submit" className="wn-button wn-primary" disabled={busy}>
+        <Button type="submit" variant="primary" disabled={busy}>
           {sent ? t("gates.confirm") : t("gates.sendCode")}
-        </button>
+        </Button>
       </form>
-      <button type="button" className="wn-link" onClick={() => void signOutCloud()}>
+      <Button variant="quiet" onClick={() => void signOutCloud()}>
         {t("signIn.signOut")}
-      </button>
+      </Button>
     </FullScreen>
   );
 }

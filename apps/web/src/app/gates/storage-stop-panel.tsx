@@ -1,3 +1,4 @@
+import { Button, PageHeader } from "@wendrilo/ui";
 import { useTranslation } from "react-i18next";
 import { describeAttempts, type ReplicaStorage } from "../../local-db/storage-mode";
 import { FullScreen } from "./full-screen";
@@ -22,7 +23,7 @@ export function StorageStopSection(props: StorageStopProps) {
   const { t } = useTranslation();
   return (
     <section aria-labelledby="wn-screen-title">
-      <h1 id="wn-screen-title">{t("gates.storageTitle")}</h1>
+      <PageHeader title={t("gates.storageTitle")} />
       <StorageStopText {...props} />
     </section>
   );
@@ -45,9 +46,9 @@ function StorageStopText({ storage, onReload }: StorageStopProps) {
         <summary>{t("gates.storageDetail")}</summary>
         <pre dir="ltr" className="wn-detail">{`mode=${storage.mode} refusals=${describeAttempts(storage.attempts)}`}</pre>
       </details>
-      <button type="button" className="wn-button wn-primary" onClick={onReload}>
+      <Button variant="primary" onClick={onReload}>
         {t("app.reload")}
-      </button>
+      </Button>
     </>
   );
 }

@@ -1,3 +1,4 @@
+import { Button, Notice } from "@wendrilo/ui";
 import { useTranslation } from "react-i18next";
 import { useCashierLanguage } from "../../i18n/language-provider";
 import { language, LANGUAGES, normaliseLanguage } from "../../i18n/languages";
@@ -11,19 +12,18 @@ export function CashierLanguagePicker({ staffUid }: { staffUid: string | null })
   return (
     <div className="wn-language-picker" role="group" aria-label={t("lock.cashierLanguage")}>
       {LANGUAGES.map((option) => (
-        <button
+        <Button
           key={option.code}
-          type="button"
-          className="wn-button wn-language"
+          className="wn-language"
           lang={option.code}
           dir={option.dir}
           aria-pressed={option.code === current}
           onClick={() => void cashier.choose(option.code, staffUid ?? undefined)}
         >
           {option.nativeName}
-        </button>
+        </Button>
       ))}
-      {language(current).review === "draft" ? <p className="wn-notice">{t("lock.draftNotice")}</p> : null}
+      {language(current).review === "draft" ? <Notice tone="warning">{t("lock.draftNotice")}</Notice> : null}
       <FailureLine text={cashier.loadFailed ? t("lock.loadFailed") : null} />
     </div>
   );

@@ -1,3 +1,5 @@
+import "./lock-screen.css";
+import { Actions, Button } from "@wendrilo/ui";
 import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { useSession } from "../../cloud/session/session-provider";
@@ -103,55 +105,56 @@ export function LockScreen({ banner, offlineLock, onSignedIn }: LockScreenProps)
     <div className="wn-lock">
       {banner}
       <main className="wn-gate" id="wn-main">
-        <section className="wn-card" aria-labelledby="wn-lock-title">
-          <h1 id="wn-lock-title">{t("lock.title")}</h1>
-          <SnapshotLoading />
-          {staff === null ? <p role="status">{t("app.loading")}</p> : null}
-          {staff?.length === 0 ? <p role="status">{t("lock.noStaff")}</p> : null}
-          <ul className="wn-choices">
-            {(staff ?? []).map((choice) => (
-              <li key={choice.uid}>
-                <button type="button" className="wn-button wn-choice" aria-pressed={picked?.uid === choice.uid} onClick={() => pick(choice)}>
-                  <bdi>{choice.name}</bdi>
-                </button>
-              </li>
-            ))}
-          </ul>
+        {/* Who, then the PIN beside it: the whole card stays inside a 768 px high window. */}
+        <section className={picked ? "wn-card wn-lock-card wn-lock-picked" : "wn-card wn-lock-card"} aria-labelledby="wn-lock-title">
+          <div className="wn-lock-people">
+            <h1 id="wn-lock-title">{t("lock.title")}</h1>
+            <SnapshotLoading />
+            {staff === null ? <p role="status">{t("app.loading")}</p> : null}
+            {staff?.length === 0 ? <p role="status">{t("lock.noStaff")}</p> : null}
+            <ul className="wn-choices">
+              {(staff ?? []).map((choice) => (
+                <li key={choice.uid}>
+                  <Button large className="wn-choice" aria-pressed={picked?.uid === choice.uid} onClick={() => pick(choice)}>
+                    <bdi>{choice.name}</bdi>
+                  </Button>
+                </li>
+              ))}
+            </ul>
+            <CashierLanguagePicker staffUid={picked?.uid ?? null} />
+            <Button variant="quiet" onClick={() => void signOutCloud()}>
+              {t("lock.signOutShop")}
+            </Button>
+          </div>
           {picked ? (
-            <div className="wn-form">
+            <div className="wn-lock-entry">
               {secondStep ? (
                 <SecondStepForm busy={busy} onSubmit={submitCode} />
               ) : (
-              <PinPad
-                key={picked.uid}
-                label={t("lock.pin")}
-                method="pin"
-                busy={busy}
-                notice={pad.notice}
-                attemptsRemaining={pad.attemptsRemaining}
-                lockedUntilMs={pad.lockedUntilMs}
-                onSubmit={submit}
-              />
+                <PinPad
+                  key={picked.uid}
+                  label={t("lock.pin")}
+                  method="pin"
+                  busy={busy}
+                  notice={pad.notice}
+                  attemptsRemaining={pad.attemptsRemaining}
+                  lockedUntilMs={pad.lockedUntilMs}
+                  onSubmit={submit}
+                />
               )}
               <FailureLine text={failure} />
-              <div className="wn-actions">
-                <button
-                  type="button"
-                  className="wn-button"
+              <Actions>
+                <Button
                   onClick={() => {
                     setPicked(null);
                     setSecondStep(null);
                   }}
                 >
                   {t("lock.cancel")}
-                </button>
-              </div>
+                </Button>
+              </Actions>
             </div>
           ) : null}
-          <CashierLanguagePicker staffUid={picked?.uid ?? null} />
-          <button type="button" className="wn-link" onClick={() => void signOutCloud()}>
-            {t("lock.signOutShop")}
-          </button>
         </section>
       </main>
     </div>

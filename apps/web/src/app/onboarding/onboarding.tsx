@@ -1,9 +1,9 @@
+import { Actions, Button, Notice, TextField } from "@wendrilo/ui";
 import { useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import type { CloudTokens } from "../../cloud/schemas";
 import { useSession } from "../../cloud/session/session-provider";
 import { FullScreen } from "../gates/full-screen";
-import { Field } from "./field";
 import { ShopChoice } from "./shop-choice";
 import { useCloudAction } from "./use-cloud-action";
 import { FailureLine } from "../failure-line";
@@ -76,17 +76,15 @@ function SignIn({ reason, methods }: { reason: "expired" | "revoked" | null; met
   return (
     <FullScreen title={title}>
       {reason ? (
-        <p className="wn-notice" role="alert">
-          {t(`signIn.${reason}`)}
-        </p>
+        <Notice tone="warning">{t(`signIn.${reason}`)}</Notice>
       ) : null}
       <form className="wn-form" onSubmit={submit} noValidate>
-        {step.kind === "register" ? <Field label={t("signIn.name")} value={name} onChange={(e) => setName(e.target.value)} autoComplete="name" required /> : null}
+        {step.kind === "register" ? <TextField label={t("signIn.name")} value={name} onChange={setName} autoComplete="name" required /> : null}
         {step.kind === "password" || step.kind === "otp" || step.kind === "register" ? (
-          <Field
+          <TextField
             label={step.kind === "register" ? t("signIn.emailOnly") : t("signIn.email")}
             value={identifier}
-            onChange={(e) => setIdentifier(e.target.value)}
+            onChange={setIdentifier}
             autoComplete="username"
             dir="ltr"
             autoFocus
@@ -97,19 +95,19 @@ function SignIn({ reason, methods }: { reason: "expired" | "revoked" | null; met
         {step.kind === "verify-email" ? (
           <p>
             {t("signIn.emailSent", { email: step.email })}{" "}
-            <button type="button" className="wn-link" disabled={busy} onClick={() => void run(() => client.auth.emailVerifyResend({ email: step.email }).then(() => undefined))}>
+            <Button variant="quiet" disabled={busy} onClick={() => void run(() => client.auth.emailVerifyResend({ email: step.email }).then(() => undefined))}>
               {t("signIn.resend")}
-            </button>
+            </Button>
           </p>
         ) : null}
         {step.kind === "password" || step.kind === "register" ? (
-          <Field label={t("signIn.password")} type="password" value={secret} onChange={(e) => setSecret(e.target.value)} autoComplete={step.kind === "register" ? "new-password" : "current-password"} dir="ltr" required />
+          <TextField label={t("signIn.password")} type="password" value={secret} onChange={setSecret} autoComplete={step.kind === "register" ? "new-password" : "current-password"} dir="ltr" required />
         ) : null}
         {(step.kind === "otp" && step.sent) || step.kind === "second-factor" || step.kind === "verify-email" ? (
-          <Field
+          <TextField
             label={step.kind === "second-factor" ? t("signIn.secondFactorCode") : step.kind === "verify-email" ? t("signIn.emailCode") : t("signIn.code")}
             value={secret}
-            onChange={(e) => setSecret(e.target.value)}
+            onChange={setSecret}
             inputMode="numeric"
             autoComplete="one-time-code"
             dir="ltr"
@@ -118,27 +116,27 @@ function SignIn({ reason, methods }: { reason: "expired" | "revoked" | null; met
           />
         ) : null}
         <FailureLine text={failure} />
-        <button type="submit" className="wn-button wn-primary" disabled={busy}>
+        <Button type="submit" variant="primary" large disabled={busy}>
           {busy ? t("signIn.busy") : step.kind === "otp" && !step.sent ? t("signIn.sendCode") : step.kind === "register" ? t("signIn.register") : step.kind === "password" ? t("signIn.submit") : t("signIn.verify")}
-        </button>
+        </Button>
       </form>
-      <div className="wn-actions">
+      <Actions>
         {step.kind !== "password" ? (
-          <button type="button" className="wn-link" onClick={go({ kind: "password" })}>
+          <Button variant="quiet" onClick={go({ kind: "password" })}>
             {step.kind === "register" ? t("signIn.haveAccount") : t("signIn.withPassword")}
-          </button>
+          </Button>
         ) : null}
         {step.kind === "password" && methods.includes("otp") ? (
-          <button type="button" className="wn-link" onClick={go({ kind: "otp", sent: false })}>
+          <Button variant="quiet" onClick={go({ kind: "otp", sent: false })}>
             {t("signIn.withCode")}
-          </button>
+          </Button>
         ) : null}
         {step.kind === "password" && methods.includes("register") ? (
-          <button type="button" className="wn-link" onClick={go({ kind: "register" })}>
+          <Button variant="quiet" onClick={go({ kind: "register" })}>
             {t("signIn.register")}
-          </button>
+          </Button>
         ) : null}
-      </div>
+      </Actions>
     </FullScreen>
   );
 }

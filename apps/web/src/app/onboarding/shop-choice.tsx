@@ -1,3 +1,4 @@
+import { Button, TextField } from "@wendrilo/ui";
 import { useEffect, useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import type { Me } from "../../cloud/schemas";
@@ -6,7 +7,6 @@ import { storeShopFacts } from "../../cloud/shop-facts";
 import { browserStores } from "../../cloud/storage";
 import { FullScreen } from "../gates/full-screen";
 import { FailureLine } from "../failure-line";
-import { Field } from "./field";
 import { useCloudAction } from "./use-cloud-action";
 
 type Membership = Me["memberships"][number];
@@ -48,37 +48,37 @@ export function ShopChoice() {
       <ul className="wn-choices">
         {(memberships ?? []).map((m) => (
           <li key={m.tenantUid}>
-            <button type="button" className="wn-button wn-choice" disabled={choosing.busy} onClick={() => void choosing.run(async () => enter(await client.tenants.select(m.tenantUid)))}>
+            <Button large className="wn-choice" disabled={choosing.busy} onClick={() => void choosing.run(async () => enter(await client.tenants.select(m.tenantUid)))}>
               <bdi>{m.tenant.name}</bdi>
-            </button>
+            </Button>
           </li>
         ))}
       </ul>
       {creating ? (
         <form className="wn-form" onSubmit={create}>
-          <Field label={t("signIn.shopName")} value={name} onChange={(e) => setName(e.target.value)} required autoFocus />
-          <fieldset className="wn-field">
-            <legend>{t("signIn.country")}</legend>
+          <TextField label={t("signIn.shopName")} value={name} onChange={setName} required autoFocus />
+          <fieldset className="wn-field wn-radios">
+            <legend className="wn-field-label">{t("signIn.country")}</legend>
             {(["SA", "EG"] as const).map((code) => (
-              <label key={code}>
+              <label key={code} className="wn-check-label">
                 <input type="radio" name="country" checked={country === code} onChange={() => setCountry(code)} />
                 {t(code === "SA" ? "signIn.saudi" : "signIn.egypt")}
               </label>
             ))}
           </fieldset>
-          <button type="submit" className="wn-button wn-primary" disabled={choosing.busy || name.trim() === ""}>
+          <Button type="submit" variant="primary" disabled={choosing.busy || name.trim() === ""}>
             {t("signIn.create")}
-          </button>
+          </Button>
         </form>
       ) : (
-        <button type="button" className="wn-link" onClick={() => setCreating(true)}>
+        <Button variant="quiet" onClick={() => setCreating(true)}>
           {t("signIn.newShop")}
-        </button>
+        </Button>
       )}
       <FailureLine text={choosing.failure ?? listing.failure} />
-      <button type="button" className="wn-link" onClick={() => void signOutCloud()}>
+      <Button variant="quiet" onClick={() => void signOutCloud()}>
         {t("signIn.signOut")}
-      </button>
+      </Button>
     </FullScreen>
   );
 }

@@ -1,3 +1,4 @@
+import { Notice, PageHeader } from "@wendrilo/ui";
 import { useTranslation } from "react-i18next";
 
 // A route whose screen has not been built yet still opens, with its title.
@@ -5,8 +6,8 @@ export function NotBuilt({ title }: { title: string }) {
   const { t } = useTranslation();
   return (
     <section aria-labelledby="wn-screen-title">
-      <h1 id="wn-screen-title">{title}</h1>
-      <p>{t("app.notBuilt")}</p>
+      <PageHeader title={title} />
+      <Notice>{t("app.notBuilt")}</Notice>
     </section>
   );
 }

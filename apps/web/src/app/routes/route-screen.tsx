@@ -1,3 +1,4 @@
+import { Button, Notice, PageHeader } from "@wendrilo/ui";
 import { Suspense } from "react";
 import { useTranslation } from "react-i18next";
 import type { StaffRights } from "../../staff/rights";
@@ -28,14 +29,14 @@ export function RouteScreen({ route, tab, rights, screens }: RouteScreenProps) {
       resetKey={route}
       fallback={({ chunk, retry }) => (
         <section className="wn-screen-failed" aria-labelledby="wn-screen-title">
-          <h1 id="wn-screen-title">{title}</h1>
-          <p role="alert" data-chunk-failed={chunk ? "true" : undefined}>
+          <PageHeader title={title} />
+          <Notice tone="error" data-chunk-failed={chunk ? "true" : undefined}>
             {t(chunk ? "app.chunkFailed" : "app.screenFailed")}
-          </p>
+          </Notice>
           {/* A module that failed once stays failed in this page; only a reload fetches it again. */}
-          <button type="button" className="wn-button" onClick={chunk ? () => window.location.reload() : retry}>
+          <Button variant="primary" onClick={chunk ? () => window.location.reload() : retry}>
             {t(chunk ? "app.reload" : "app.tryAgain")}
-          </button>
+          </Button>
         </section>
       )}
     >

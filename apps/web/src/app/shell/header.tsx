@@ -1,3 +1,4 @@
+import { Button } from "@wendrilo/ui";
 import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { useLanguage } from "../../i18n/language-provider";
@@ -17,21 +18,21 @@ export function Header({ shopName, staffName, syncBadge, onLock }: HeaderProps) 
     <header className="wn-header">
       <span className="wn-brand">{t("app.productName")}</span>
       {shopName ? (
-        <span className="wn-shop" aria-label={t("app.shop")}>
+        <span className="wn-shop">
+          <span className="wn-visually-hidden">{t("app.shop")} </span>
           <bdi>{shopName}</bdi>
         </span>
       ) : null}
-      <span className="wn-staff" aria-label={t("app.staff")}>
+      <span className="wn-staff">
+        <span className="wn-visually-hidden">{t("app.staff")} </span>
         <bdi>{staffName}</bdi>
       </span>
       {syncBadge}
       {/* Named by the language it offers, in that language; what it does is its description. */}
-      <button type="button" className="wn-button" lang={other} onClick={() => void setProductLanguage(other)} title={t("app.language")}>
+      <Button variant="quiet" lang={other} onClick={() => void setProductLanguage(other)} title={t("app.language")}>
         {other === "en" ? "English" : "العربية"}
-      </button>
-      <button type="button" className="wn-button" onClick={onLock}>
-        {t("app.lock")}
-      </button>
+      </Button>
+      <Button onClick={onLock}>{t("app.lock")}</Button>
     </header>
   );
 }

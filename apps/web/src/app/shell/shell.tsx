@@ -1,5 +1,5 @@
 import { ToastProvider } from "@wendrilo/ui";
-import { useEffect, type ReactNode } from "react";
+import { useEffect, useRef, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import type { StaffRecord } from "../../cloud/session/state";
 import { useStaffRights } from "../use-staff-rights";
@@ -31,6 +31,11 @@ export function Shell({ route, tab, staff, shopName, screens, banner, syncBadge,
   useEffect(() => {
     document.title = `${title} — ${t("app.productName")}`;
   }, [title, t]);
+  // The page scrolls inside main, which stays from screen to screen: a new screen opens at its top.
+  const main = useRef<HTMLElement>(null);
+  useEffect(() => {
+    main.current?.scrollTo?.(0, 0);
+  }, [route, tab]);
 
   const screen = <RouteScreen route={route} tab={tab} rights={rights} screens={screens} />;
   if (FULL_SCREEN.has(route)) {
@@ -54,7 +59,7 @@ export function Shell({ route, tab, staff, shopName, screens, banner, syncBadge,
         <p className="wn-visually-hidden" aria-live="polite">
           {t("app.currentScreen", { screen: title })}
         </p>
-        <main id="wn-main" className="wn-main" tabIndex={-1}>
+        <main id="wn-main" className="wn-main" tabIndex={-1} ref={main}>
           {screen}
         </main>
       </div>

@@ -1,3 +1,4 @@
+import { Button, Card, PageHeader, Stat, Stats } from "@wendrilo/ui";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { navigate } from "../../app/routes/navigate";
@@ -26,36 +27,29 @@ export default function HomeScreen() {
     };
   }, [handle, tenantId]);
 
-  const figure = (label: string, value: string) => (
-    <div className="wn-figure">
-      <dt>{label}</dt>
-      <dd>
-        <bdi dir="ltr">{value}</bdi>
-      </dd>
-    </div>
-  );
   return (
     <section aria-labelledby="wn-screen-title">
-      <h1 id="wn-screen-title">{t("routes.home")}</h1>
+      <PageHeader title={t("routes.home")} />
       {summary ? (
-        <dl className="wn-figures">
-          {figure(t("home.todaySales"), formatMinor(summary.salesMinor, i18n.language))}
-          {figure(t("home.invoiceCount"), formatNumber(summary.invoiceCount, i18n.language))}
-          {rights.viewProfit ? figure(t("home.netProfit"), formatMinor(summary.profitMinor, i18n.language)) : null}
-        </dl>
+        <Stats>
+          <Stat label={t("home.todaySales")} value={formatMinor(summary.salesMinor, i18n.language)} />
+          <Stat label={t("home.invoiceCount")} value={formatNumber(summary.invoiceCount, i18n.language)} />
+          {rights.viewProfit ? <Stat label={t("home.netProfit")} value={formatMinor(summary.profitMinor, i18n.language)} /> : null}
+        </Stats>
       ) : null}
-      <h2>{t("home.services")}</h2>
-      <ul className="wn-tiles">
-        {reachableByArea(rights).flatMap((group) =>
-          group.targets.map((target) => (
-            <li key={target.route}>
-              <button type="button" className="wn-tile" onClick={() => navigate(target.route, target.tab)}>
-                {t(`routes.${target.route}`)}
-              </button>
-            </li>
-          )),
-        )}
-      </ul>
+      <Card title={t("home.services")}>
+        <ul className="wn-tiles">
+          {reachableByArea(rights).flatMap((group) =>
+            group.targets.map((target) => (
+              <li key={target.route}>
+                <Button large className="wn-tile" onClick={() => navigate(target.route, target.tab)}>
+                  {t(`routes.${target.route}`)}
+                </Button>
+              </li>
+            )),
+          )}
+        </ul>
+      </Card>
     </section>
   );
 }

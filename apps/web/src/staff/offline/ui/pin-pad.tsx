@@ -1,10 +1,11 @@
 // The lock screen's PIN pad: a masked field that takes the keyboard and a scanner's digits and Enter,
 // keys for touch and mouse, the attempts left, the lockout countdown and the offline notice.
 import "./pin-pad.css";
-import { useEffect, useId, useRef, useState, type FormEvent } from "react";
+import { Badge, Button, Notice as NoticeLine, PinField } from "@wendrilo/ui";
+import { useEffect, useRef, useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { bundleKey, type Notice } from "../notices";
-import { countdownText, digitsOf, pressPinKey, type PinKey } from "./pin-entry";
+import { countdownText, MAX_PIN_DIGITS, pressPinKey, type PinKey } from "./pin-entry";
 
 export interface PinPadProps {
   /** The field's label. */
@@ -38,7 +39,6 @@ function useNow(until: number | null | undefined, now: () => number): number {
 
 export function PinPad({ label, method, busy = false, notice, attemptsRemaining, lockedUntilMs, onSubmit, now = Date.now }: PinPadProps) {
   const { t } = useTranslation();
-  const id = useId();
   const field = useRef<HTMLInputElement>(null);
   const [entry, setEntry] = useState("");
   const time = useNow(lockedUntilMs, now);
@@ -60,25 +60,19 @@ export function PinPad({ label, method, busy = false, notice, attemptsRemaining,
   return (
     <form className="wn-pin-pad" onSubmit={submit}>
       <p className="wn-pin-method">{t(`offlineLock.pinPad.method.${methodKey}`)}</p>
-      <div className="wn-field">
-        <label htmlFor={id}>{label}</label>
-        <input
-          id={id}
-          ref={field}
-          type="password"
-          inputMode="numeric"
-          autoComplete="off"
-          dir="ltr"
-          value={entry}
-          readOnly={disabled}
-          onChange={(event) => setEntry(digitsOf(event.target.value))}
-          autoFocus
-        />
-      </div>
+      <PinField
+        ref={field}
+        label={label}
+        maxLength={MAX_PIN_DIGITS}
+        value={entry}
+        readOnly={disabled}
+        onChange={setEntry}
+        autoFocus
+      />
       {notice ? (
-        <p className="wn-pin-notice" role="alert">
+        <NoticeLine tone="error" className="wn-pin-notice">
           {t(bundleKey(notice.key), notice.values)}
-        </p>
+        </NoticeLine>
       ) : null}
       {typeof attemptsRemaining === "number" && !locked ? (
         <p className="wn-pin-attempts">{t("offlineLock.attemptsLeft", { count: attemptsRemaining })}</p>
@@ -90,29 +84,23 @@ export function PinPad({ label, method, busy = false, notice, attemptsRemaining,
       ) : null}
       <div className="wn-pin-keys" dir="ltr">
         {KEYS.map((digit) => (
-          <button key={digit} type="button" className="wn-button wn-pin-key" disabled={disabled} onClick={() => press({ kind: "digit", digit })}>
+          <Button key={digit} className="wn-pin-key" disabled={disabled} onClick={() => press({ kind: "digit", digit })}>
             {digit}
-          </button>
+          </Button>
         ))}
-        <button type="button" className="wn-button wn-pin-key" disabled={disabled} onClick={() => press({ kind: "clear" })}>
+        <Button className="wn-pin-key" disabled={disabled} onClick={() => press({ kind: "clear" })}>
           {t("offlineLock.pinPad.clear")}
-        </button>
-        <button type="button" className="wn-button wn-pin-key" disabled={disabled} onClick={() => press({ kind: "digit", digit: "0" })}>
+        </Button>
+        <Button className="wn-pin-key" disabled={disabled} onClick={() => press({ kind: "digit", digit: "0" })}>
           0
-        </button>
-        <button
-          type="button"
-          className="wn-button wn-pin-key"
-          disabled={disabled}
-          aria-label={t("offlineLock.pinPad.backspace")}
-          onClick={() => press({ kind: "backspace" })}
-        >
+        </Button>
+        <Button className="wn-pin-key" disabled={disabled} aria-label={t("offlineLock.pinPad.backspace")} onClick={() => press({ kind: "backspace" })}>
           ⌫
-        </button>
+        </Button>
       </div>
-      <button type="submit" className="wn-button wn-primary" disabled={disabled || entry === ""}>
+      <Button type="submit" variant="primary" large className="wn-pin-submit" disabled={disabled || entry === ""}>
         {t("offlineLock.pinPad.submit")}
-      </button>
+      </Button>
     </form>
   );
 }
@@ -121,8 +109,8 @@ export function PinPad({ label, method, busy = false, notice, attemptsRemaining,
 export function OfflineSignInMark({ offline }: { offline: boolean }) {
   const { t } = useTranslation();
   return offline ? (
-    <span className="wn-offline-sign-in" role="status">
+    <Badge tone="warning" role="status" className="wn-offline-sign-in">
       {t("offlineLock.signedInOffline")}
-    </span>
+    </Badge>
   ) : null;
 }

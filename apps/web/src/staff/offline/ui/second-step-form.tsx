@@ -1,10 +1,10 @@
 // The second sign-in step: the code the server sent, typed or pasted, then Enter.
-import { useId, useState } from "react";
+import { Button, TextField } from "@wendrilo/ui";
+import { useState } from "react";
 import { useTranslation } from "react-i18next";
 
 export function SecondStepForm({ busy, onSubmit }: { busy: boolean; onSubmit: (code: string) => void }) {
   const { t } = useTranslation();
-  const id = useId();
   const [code, setCode] = useState("");
   return (
     <form
@@ -16,24 +16,20 @@ export function SecondStepForm({ busy, onSubmit }: { busy: boolean; onSubmit: (c
         setCode("");
       }}
     >
-      <p id={`${id}-hint`}>{t("offlineLock.secondStep.hint")}</p>
-      <div className="wn-field">
-        <label htmlFor={`${id}-code`}>{t("offlineLock.secondStep.code")}</label>
-        <input
-          id={`${id}-code`}
-          dir="ltr"
-          inputMode="numeric"
-          autoComplete="one-time-code"
-          autoFocus
-          maxLength={12}
-          aria-describedby={`${id}-hint`}
-          value={code}
-          onChange={(e) => setCode(e.target.value.replace(/\D/g, ""))}
-        />
-      </div>
-      <button type="submit" className="wn-button wn-primary" disabled={busy || code === ""}>
+      <TextField
+        label={t("offlineLock.secondStep.code")}
+        hint={t("offlineLock.secondStep.hint")}
+        dir="ltr"
+        inputMode="numeric"
+        autoComplete="one-time-code"
+        autoFocus
+        maxLength={12}
+        value={code}
+        onChange={(text) => setCode(text.replace(/\D/g, ""))}
+      />
+      <Button type="submit" variant="primary" large disabled={busy || code === ""}>
         {t("offlineLock.secondStep.submit")}
-      </button>
+      </Button>
     </form>
   );
 }
