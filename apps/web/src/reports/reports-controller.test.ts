@@ -63,6 +63,19 @@ describe.skipIf(!(await replicaDoorsReady()))("report figures through the real d
     expect(await reports.load("profitLoss", DAY, null)).toMatchObject({ kind: "profitLoss", figures: { revenue: expected.salesBase } });
   });
 
+  it("counts each sale's VAT and its return's under the rule it was sold with, after the shop changed its rate", async () => {
+    // 115.00 sold at noon under 15 % inclusive; at 14:00 the shop went to 5 %; half returned at 16:00, and 105.00 sold then.
+    const changed = new Date(2024, 4, 1, 14).toISOString();
+    const later = new Date(2024, 4, 1, 16).toISOString();
+    const db = await shop(replicas, [{ uid: "a", total: 11500 }, { uid: "b", total: 10500, at: later }]);
+    await insertRows(db, TENANT, "returns", [{ uid: "r", invoice_uid: "a", return_number: "R1", total: 5750, currency: "SAR", created_at: later, branch_uid: TENANT }]);
+    const taxHistory = [{ until: changed, ...SA }];
+    const reports = createReportsController({ db, tenantId: TENANT, tax: { ratePercent: 5, inclusive: true }, taxHistory, currency: "SAR", viewer: VIEWER, rights: OWNER });
+    expect(await reports.load("taxReturn", DAY, null)).toMatchObject({
+      figures: { ratePercent: 5, salesBase: 20000, salesVat: 2000, returnsBase: 5000, returnsVat: 750, outputVat: 1250 },
+    });
+  });
+
   it("counts 100.00 tendered in cash on 80.00 as 80.00 in cash, card as given", async () => {
     const db = await shop(replicas, [{ uid: "a", total: 8000 }, { uid: "b", total: 5000 }], [["a", "cash", 10000], ["b", "card", 5000]]);
     const reports = createReportsController({ db, tenantId: TENANT, tax: SA, currency: "SAR", viewer: VIEWER, rights: OWNER });

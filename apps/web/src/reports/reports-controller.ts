@@ -16,6 +16,7 @@ import { productSales, staffSales, type StaffSales } from "../local-db/repositor
 import { periodExpenses, periodExpensesByDay, periodSales, type ReportScope } from "../local-db/repository/report-reads";
 import type { StatementDriver } from "../local-db/statement-driver";
 import type { Currency } from "../common/money";
+import type { EndedTaxRule } from "../sales/tax-history";
 import type { TaxRule } from "../sales/totals";
 import type { Right, StaffRights } from "../staff/rights";
 import { dailyFigures, type DayFigure } from "./daily-figures";
@@ -75,6 +76,8 @@ export interface ReportsContext {
   readonly db: StatementDriver;
   readonly tenantId: string;
   readonly tax: TaxRule;
+  /** The rules before today's: each sale's tax is counted under the rule it was sold with. */
+  readonly taxHistory?: readonly EndedTaxRule[];
   readonly currency: Currency;
   readonly rights: StaffRights;
   /** Who is reading: opening the guard tab is recorded for them. */
@@ -123,12 +126,12 @@ export function createReportsController(context: ReportsContext) {
           return { kind: "overview", figures: overviewFigures(sales), days };
         }
         case "taxReturn":
-          return { kind: "taxReturn", figures: taxReturnFigures(await periodSales(db, scope), tax) };
+          return { kind: "taxReturn", figures: taxReturnFigures(await periodSales(db, scope), context) };
         case "profitLoss": {
           const [sales, expenses, spent] = await Promise.all([periodSales(db, scope), periodExpenses(db, scope), periodExpensesByDay(db, scope)]);
           const spentOn = new Map(spent.map((e) => [e.day, [{ category: "", amount: e.amount }]]));
-          const days = dailyFigures(period, sales, (day, sold) => profitLossFigures(sold, spentOn.get(day) ?? [], tax).netProfit);
-          return { kind: "profitLoss", figures: profitLossFigures(sales, expenses, tax), days };
+          const days = dailyFigures(period, sales, (day, sold) => profitLossFigures(sold, spentOn.get(day) ?? [], context).netProfit);
+          return { kind: "profitLoss", figures: profitLossFigures(sales, expenses, context), days };
         }
         case "products":
           return { kind: "products", figures: productFigures(await productSales(db, scope), tax, currency, rights.viewProfit) };

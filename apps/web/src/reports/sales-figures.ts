@@ -2,6 +2,7 @@
 import type { ReportPeriodSales, ReportReturn } from "../local-db/repository/report-reads";
 import { money, ratioOfMoney } from "../common/money";
 import { paymentsPerMethod } from "../sales/posting/report-figures";
+import { taxRuleAt, type ShopTax } from "../sales/tax-history";
 import type { TaxRule } from "../sales/totals";
 import { invoiceTax } from "../shifts/shift-report-figures";
 
@@ -52,20 +53,22 @@ export function overviewFigures({ invoices, payments, returns }: ReportPeriodSal
 
 /**
  * The tax inside a refund: the returned invoice's share of its header tax, or, when it had none, the tax
- * inside the refunded amount at the shop's rate.
+ * inside the refunded amount at the shop's rate when the invoice was sold.
  */
-function returnTax(entry: ReportReturn, tax: TaxRule): number {
+function returnTax(entry: ReportReturn, taxAt: (soldAt: string) => TaxRule): number {
   if (entry.invoiceTax !== 0 && entry.invoiceTotal > 0) {
     return ratioOfMoney(money(entry.total, entry.currency), entry.invoiceTax, entry.invoiceTotal).amount;
   }
-  return invoiceTax(entry.total, 0, tax, entry.currency);
+  return invoiceTax(entry.total, 0, taxAt(entry.invoiceSoldAt), entry.currency);
 }
 
-export function taxReturnFigures({ invoices, returns }: ReportPeriodSales, tax: TaxRule): TaxReturnFigures {
-  const salesVat = sum(invoices, (i) => invoiceTax(i.total, i.taxAmount, tax, i.currency));
-  const returnsVat = sum(returns, (r) => returnTax(r, tax));
+/** Each sale's tax under the rule it was sold with; the rate shown is today's. */
+export function taxReturnFigures({ invoices, returns }: ReportPeriodSales, shop: ShopTax): TaxReturnFigures {
+  const taxAt = taxRuleAt(shop);
+  const salesVat = sum(invoices, (i) => invoiceTax(i.total, i.taxAmount, taxAt(i.soldAt), i.currency));
+  const returnsVat = sum(returns, (r) => returnTax(r, taxAt));
   return {
-    ratePercent: tax.ratePercent,
+    ratePercent: shop.tax.ratePercent,
     salesBase: sum(invoices, (i) => i.total) - salesVat,
     salesVat,
     returnsBase: sum(returns, (r) => r.total) - returnsVat,
@@ -77,9 +80,9 @@ export function taxReturnFigures({ invoices, returns }: ReportPeriodSales, tax: 
 export function profitLossFigures(
   period: ReportPeriodSales,
   expenses: readonly { category: string; amount: number }[],
-  tax: TaxRule,
+  shop: ShopTax,
 ): ProfitLossFigures {
-  const vat = taxReturnFigures(period, tax);
+  const vat = taxReturnFigures(period, shop);
   const revenue = vat.salesBase - vat.returnsBase;
   // An invoice's stored profit is its total less header tax and cost, whatever tax its prices held.
   const cost = sum(period.invoices, (i) => i.total - i.taxAmount - i.profit) - sum(period.returns, (r) => r.cost);

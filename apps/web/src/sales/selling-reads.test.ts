@@ -45,6 +45,7 @@ describe.skipIf(!ready)("selling reads", () => {
       country: "EG",
       currency: "EGP",
       tax: { ratePercent: 14, inclusive: true },
+      taxHistory: [],
       loyalty: { enabled: true, minorUnitsPerPoint: 100, pointValue: 1, minRedeemPoints: 0 },
       donation: null,
     });

@@ -4,6 +4,7 @@ import { parseDonationSettings, type DonationSettings } from "./donation";
 import { LOYALTY_DEFAULTS, type LoyaltySettings } from "./loyalty";
 import type { Currency } from "../common/money";
 import type { TaxRule } from "./totals";
+import { parseTaxHistory, TAX_HISTORY_KEY, type EndedTaxRule } from "./tax-history";
 
 export type Country = "EG" | "SA";
 
@@ -11,6 +12,8 @@ export interface ShopSettings {
   readonly country: Country;
   readonly currency: Currency;
   readonly tax: TaxRule;
+  /** The rules that held before today's, oldest first: a sale is taxed again as it was when made. */
+  readonly taxHistory?: readonly EndedTaxRule[];
   readonly loyalty: LoyaltySettings;
   /** The round-up for charity when the shop has it on; absent or null, none is offered. */
   readonly donation?: DonationSettings | null;
@@ -60,6 +63,7 @@ export function readShopSettings(
       ratePercent: taxRate(values.get("store.tax_rate_percent"), defaults.ratePercent),
       inclusive: inclusive === undefined ? defaults.inclusive : flag(inclusive),
     },
+    taxHistory: parseTaxHistory(values.get(TAX_HISTORY_KEY)),
     loyalty: {
       enabled: loyaltyEnabled !== undefined && flag(loyaltyEnabled),
       minorUnitsPerPoint: wholeAtLeast(

@@ -36,6 +36,18 @@ export function endTaxRule(history: readonly EndedTaxRule[], rule: TaxRule, unti
   return JSON.stringify([...history, entry].slice(-KEPT));
 }
 
+/** A shop's tax: today's rule and the ones that held before it. */
+export interface ShopTax {
+  readonly tax: TaxRule;
+  readonly taxHistory?: readonly EndedTaxRule[];
+}
+
+/** The rule in force at each moment for a shop's settings: `(soldAt) => rule`. */
+export const taxRuleAt =
+  (shop: ShopTax) =>
+  (at: string): TaxRule =>
+    taxInForce(shop.taxHistory ?? [], shop.tax, at);
+
 /** The rule in force at the moment (ISO-8601): the first that ended after it, else today's. */
 export function taxInForce(history: readonly EndedTaxRule[], today: TaxRule, at: string): TaxRule {
   const moment = Date.parse(at);

@@ -39,7 +39,7 @@ describe.skipIf(!(await replicaDoorsReady()))("sales and returns posted into thi
       donationPartner: () => null,
       now: () => now,
     });
-    const desk = createReturnDesk({ db, tenantId: SHOP, deviceId: DEVICE, tax: TAX, staffUid: () => "owner-1", guard: OPEN_GUARD, shiftUid: () => currentShiftUid(context), now: () => now });
+    const desk = createReturnDesk({ db, tenantId: SHOP, deviceId: DEVICE, taxAt: () => TAX, staffUid: () => "owner-1", guard: OPEN_GUARD, shiftUid: () => currentShiftUid(context), now: () => now });
     const sell = async (price: number, paid: number) => {
       const cart = addQuickItem(emptyCart("SAR"), "item", SAR(price), lineIds).cart;
       const plan = planPromotions({ currency: "SAR", lines: cart.lines, rules: [], now, tax: TAX, manualInvoiceDiscount: NO_DISCOUNT, coupon: null, loyalty: null });

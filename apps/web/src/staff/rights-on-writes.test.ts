@@ -55,7 +55,7 @@ const WRITES: readonly Write[] = [
       );
       const [item] = await db.all<{ uid: string }>(`SELECT "uid" FROM "invoice_items" WHERE "invoice_uid" = ?`, [sale.invoiceUid]);
       const before = await countOutbox(db);
-      const desk = createReturnDesk({ db, tenantId: SHOP, deviceId: "till-1", tax: { ratePercent: 15, inclusive: true }, staffUid: () => "staff-1", guard, shiftUid: () => null });
+      const desk = createReturnDesk({ db, tenantId: SHOP, deviceId: "till-1", taxAt: () => ({ ratePercent: 15, inclusive: true }), staffUid: () => "staff-1", guard, shiftUid: () => null });
       const answer = await desk.post({ invoiceUid: sale.invoiceUid, reason: "defective", refundMethod: "cash", lines: [{ invoiceItemUid: item!.uid, qty: 1, restock: true }] });
       // The sale was the fixture's; only the return is under test.
       return { answer, wroteSince: (await countOutbox(db)) - before };

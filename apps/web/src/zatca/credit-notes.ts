@@ -4,7 +4,7 @@ import type { ZatcaInvoiceRequest } from "../cloud/contract/zatca-request";
 import type { Currency } from "../common/money";
 import { fileInOrder, fileRequest, type BatchResult, type FilingConfig, type FilingOutcome } from "./filing";
 import { buyerOf } from "./invoice-buyer";
-import { lineName, parsedRequest, quantityText, requestLines, rowText, rowWhole, splitInclusive, UnfilableSaleError } from "./sale-request";
+import { lineName, parsedRequest, quantityText, requestLines, rowText, rowWhole, splitInclusive, taxSettingsAt, UnfilableSaleError } from "./sale-request";
 import { unitCodeOf } from "./unit-codes";
 
 const REASONS: Record<string, string> = {
@@ -47,7 +47,7 @@ async function creditNoteFacts(config: FilingConfig, returnUid: string): Promise
   const currency = rowText(ret.currency) as Currency;
   const total = rowWhole(ret.total);
   if (total === null || items.some((r) => rowWhole(r.amount) === null)) throw unfilable(`return ${number} carries figures that are not whole minor units`);
-  const rate = config.tax.taxRatePercent;
+  const rate = taxSettingsAt(config.tax, String(invoice.sold_at)).taxRatePercent;
   const figures = requestLines(
     items.map((row) => ({
       name: lineName(rowText(row.product_name) ?? "", rowText(row.modifiers_text)),

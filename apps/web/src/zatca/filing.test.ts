@@ -72,6 +72,17 @@ describe.skipIf(!(await replicaDoorsReady()))("filing invoices and credit notes"
     expect(request.grossTotal.amount).toBe(2000);
   });
 
+  it("files and stamps a sale under the rule it was made under, after the shop changed its rule", async () => {
+    // Sold on 1 May 2024 at 15 % inclusive; on 1 June the shop went to 5 % exclusive.
+    const changed: TaxSettings = { taxRatePercent: 5, taxInclusive: false, earlier: [{ until: "2024-06-01T00:00:00.000Z", ratePercent: 15, inclusive: true }] };
+    const { db, chain } = await shop([sale("d", 9, [1150, 999], { discount_amount: 149, total: 2000 }), sale("a", 10, [11500])]);
+    const request = await saleRequestFor(db, { tenantId: SHOP, egsUnitUid: UNIT, tax: changed }, "d");
+    expect(request.allowance).toMatchObject({ amount: { amount: 130 }, taxAmount: { amount: 19 } });
+    expect(request.grossTotal.amount).toBe(2000);
+    const tlv = Buffer.from((await stampRecordedSale({ db, chain, tenantId: SHOP, shopName: () => "متجر", tax: changed }, "a")).qr, "base64");
+    expect(tlv.subarray(tlv.length - 15).toString("latin1")).toBe("\u0004\u0006115.00\u0005\u000515.00");
+  });
+
   it("gives each Saudi sale a till QR in the device's chain, and no QR without a VAT number", async () => {
     const { db, chain } = await shop([sale("a", 9, [11500]), sale("b", 10, [2300])]);
     const scope = { db, chain, tenantId: SHOP, shopName: () => "متجر", tax: INCLUSIVE };

@@ -6,6 +6,8 @@ import { allocate } from "../sales/allocate";
 import { netOfInclusive, type Currency } from "../common/money";
 import { taxOf } from "./amounts";
 import { unitCodeOf } from "./unit-codes";
+import { taxInForce, type EndedTaxRule } from "../sales/tax-history";
+import type { ShopSettings } from "../sales/shop-settings";
 
 export class UnfilableSaleError extends Error {
   constructor(
@@ -24,6 +26,21 @@ export const ISSUED_SQL = `(${ISSUED_STATUSES.map((s) => `'${s}'`).join(", ")})`
 export interface TaxSettings {
   readonly taxRatePercent: number;
   readonly taxInclusive: boolean;
+  /** The shop's earlier rules: a sale filed or stamped after the rule changed keeps the rule it was made under. */
+  readonly earlier?: readonly EndedTaxRule[];
+}
+
+/** The shop's e-invoicing tax from its selling settings. */
+export const taxSettingsOf = (settings: ShopSettings): TaxSettings => ({
+  taxRatePercent: settings.tax.ratePercent,
+  taxInclusive: settings.tax.inclusive,
+  earlier: settings.taxHistory,
+});
+
+/** The tax settings as they were at a sale's moment (ISO-8601). */
+export function taxSettingsAt(tax: TaxSettings, at: string): TaxSettings {
+  const rule = taxInForce(tax.earlier ?? [], { ratePercent: tax.taxRatePercent, inclusive: tax.taxInclusive }, at);
+  return { taxRatePercent: rule.ratePercent, taxInclusive: rule.inclusive };
 }
 
 export type Buyer = ZatcaInvoiceRequest["buyer"];
@@ -108,11 +125,12 @@ export async function saleRequestFor(
   const recordedTax = whole(invoice.tax_amount) ?? 0;
   const totals = items.map((row) => whole(row.total));
   if (total === null || totals.some((t) => t === null) || (currency !== "SAR" && currency !== "EGP")) throw unfilable(`invoice ${invoiceUid} carries figures that are not whole minor units`);
-  const rate = scope.tax.taxRatePercent;
+  const tax = taxSettingsAt(scope.tax, String(invoice.sold_at));
+  const rate = tax.taxRatePercent;
 
   let splits: Split[];
   let allowance: Split | null = null;
-  if (scope.tax.taxInclusive) {
+  if (tax.taxInclusive) {
     splits = totals.map((t) => splitInclusive(t!, rate, currency));
     if (discount > 0) allowance = splitInclusive(discount, rate, currency);
   } else {

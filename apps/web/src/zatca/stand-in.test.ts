@@ -93,7 +93,7 @@ describe.skipIf(!(await replicaDoorsReady()))("e-invoicing against the cloud sta
     expect(stamp.zatca).not.toBeNull();
     expect((await stamp.zatcaFiling)?.kind).toBe("deferred");
     const [first] = await repo.listInvoiceItems(invoiceUid);
-    const returned = await postReturn(db, { tenantId, deviceId: DEVICE }, { invoiceUid, lines: [{ invoiceItemUid: String(first!.uid), qty: 1, restock: false }], reason: "defective", refundMethod: "cash", tax: { ratePercent: 15, inclusive: true } });
+    const returned = await postReturn(db, { tenantId, deviceId: DEVICE }, { invoiceUid, lines: [{ invoiceItemUid: String(first!.uid), qty: 1, restock: false }], reason: "defective", refundMethod: "cash", taxAt: () => ({ ratePercent: 15, inclusive: true }) });
     expect(returned.invoiceStatus).toBe("partially_returned");
 
     // Back online: Settings → e-invoicing files the invoice, then the credit note.

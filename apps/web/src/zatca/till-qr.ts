@@ -6,7 +6,7 @@ import { decimalText, taxOf } from "./amounts";
 import { encodeBase64, sha256 } from "./base64";
 import type { ChainStore } from "./chain-store";
 import { assertPrintableQr } from "./printable-qr";
-import { rowText, rowWhole, splitInclusive, type TaxSettings } from "./sale-request";
+import { rowText, rowWhole, splitInclusive, taxSettingsAt, type TaxSettings } from "./sale-request";
 import { encodeTlv, qrText } from "./tlv";
 
 export class TillQrError extends Error {
@@ -56,7 +56,7 @@ export async function stampRecordedSale(scope: TillQrScope, invoiceUid: string):
   const items = await db.all(`SELECT "total" FROM "invoice_items" WHERE "tenant_id" = ? AND "invoice_uid" = ? AND "deleted_at" IS NULL`, [tenantId, invoiceUid]);
   const vat = saleVat(
     { total, taxAmount: rowWhole(invoice.tax_amount) ?? 0, discount: rowWhole(invoice.discount_amount) ?? 0, itemTotals: items.map((r) => rowWhole(r.total) ?? 0) },
-    scope.tax,
+    taxSettingsAt(scope.tax, soldAt.toISOString()),
   );
 
   const position = await chain.nextChainPosition(chain.deviceId, invoiceUid);

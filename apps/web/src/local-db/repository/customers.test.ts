@@ -68,7 +68,7 @@ describe.skipIf(!(await replicaDoorsReady()))("customers through the real doors"
       lines: [{ invoiceItemUid: item!.uid, qty: 1, restock: false }],
       reason: "defective",
       refundMethod: "credit",
-      tax: { ratePercent: 0, inclusive: true },
+      taxAt: () => ({ ratePercent: 0, inclusive: true }),
     });
     expect(await customerFigures(db, SHOP, [saved.uid])).toEqual(new Map([[saved.uid, { owed: 5000, storeCredit: 0, points: 0 }]]));
 

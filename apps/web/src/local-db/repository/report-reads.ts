@@ -36,7 +36,8 @@ export interface ReportPayment {
 export interface ReportReturn {
   readonly createdAt: string;
   readonly total: number;
-  /** The returned invoice's total and header tax, which set the tax inside the refund. */
+  /** The returned invoice's moment, total and header tax, which set the tax inside the refund. */
+  readonly invoiceSoldAt: string;
   readonly invoiceTotal: number;
   readonly invoiceTax: number;
   /** Cost of the returned quantities at the prices they were sold with. */
@@ -96,7 +97,7 @@ export async function periodSales(db: StatementDriver, scope: ReportScope): Prom
       soldArgs,
     ),
     db.all(
-      `SELECT r."uid", r."created_at", r."total", r."currency", i."total" AS "invoice_total", i."tax_amount" AS "invoice_tax", ` +
+      `SELECT r."uid", r."created_at", r."total", r."currency", i."sold_at" AS "invoice_sold_at", i."total" AS "invoice_total", i."tax_amount" AS "invoice_tax", ` +
         `(SELECT CAST(ROUND(COALESCE(SUM(ri."qty" * ii."cost_price"), 0)) AS INTEGER) FROM "return_items" ri ` +
         `JOIN "invoice_items" ii ON ii."uid" = ri."invoice_item_uid" AND ii."tenant_id" = ri."tenant_id" ` +
         `WHERE ri."tenant_id" = r."tenant_id" AND ri."return_uid" = r."uid" AND ri."deleted_at" IS NULL) AS "cost" ` +
@@ -128,6 +129,7 @@ export async function periodSales(db: StatementDriver, scope: ReportScope): Prom
       return {
         createdAt: moment(row, "created_at", what),
         total: whole(row, "total", what),
+        invoiceSoldAt: moment(row, "invoice_sold_at", what),
         invoiceTotal: whole(row, "invoice_total", what),
         invoiceTax: whole(row, "invoice_tax", what),
         cost: whole(row, "cost", what),

@@ -9,6 +9,7 @@ import { postReturn, type ReturnRequest } from "./post-return";
 import { ReturnPostError } from "./return-errors";
 import { createReturnDesk } from "./return-desk";
 import { OPEN_GUARD } from "../../staff/guard-testing";
+import { taxInForce } from "../tax-history";
 
 const SHOP = "shop-1";
 const DEVICE = "dev-ab12";
@@ -51,7 +52,7 @@ describe.skipIf(!(await replicaDoorsReady()))("returns through the real doors", 
     lines,
     reason: "defective",
     refundMethod: "cash",
-    tax: INCLUSIVE,
+    taxAt: () => INCLUSIVE,
     ...more,
   });
   const batches = {
@@ -191,20 +192,24 @@ describe.skipIf(!(await replicaDoorsReady()))("returns through the real doors", 
     expect(await db.all(`SELECT "holder_uid", "amount_delta", "reason" FROM "stored_value_ledger"`)).toEqual(credit);
   });
 
+  // The shop went from 15 % to 5 % inclusive at `changed`; the fixture's sale was made on 1 May 2024.
+  const fiveSince = (changed: string) => (soldAt: string) => taxInForce([{ until: changed, ...INCLUSIVE }], { ratePercent: 5, inclusive: true }, soldAt);
   it.each([
-    { label: "the header tax's share", tax: 1500, unitPrice: 5000, rule: { ratePercent: 15, inclusive: false } },
-    { label: "the tax inside an inclusive refund", tax: 0, unitPrice: 5750, rule: INCLUSIVE },
-  ])("reports $label", async ({ tax, unitPrice, rule }) => {
+    { label: "the header tax's share", tax: 1500, unitPrice: 5000, taxAt: () => ({ ratePercent: 15, inclusive: false }), refundedTax: 750 },
+    { label: "the tax inside an inclusive refund", tax: 0, unitPrice: 5750, taxAt: () => INCLUSIVE, refundedTax: 750 },
+    { label: "the tax inside an inclusive refund at the rate of its sale, changed since", tax: 0, unitPrice: 5750, taxAt: fiveSince("2025-01-01T00:00:00.000Z"), refundedTax: 750 },
+    { label: "the tax inside an inclusive refund at today's rate, changed before the sale", tax: 0, unitPrice: 5750, taxAt: fiveSince("2024-01-01T00:00:00.000Z"), refundedTax: 274 },
+  ])("reports $label", async ({ tax, unitPrice, taxAt, refundedTax }) => {
     const db = await shop();
     const sale = await sell(db, cashSale([saleLine({ qty: 2, unitPrice })], { tax: SAR(tax), payments: [{ method: "cash", amount: SAR(11500) }] }));
-    const result = await postReturn(db, context, ask(sale.invoiceUid, [{ invoiceItemUid: sale.items[0]!, qty: 1, restock: false }], { tax: rule }));
-    expect(result).toMatchObject({ total: 5750, refundedTax: 750 });
+    const result = await postReturn(db, context, ask(sale.invoiceUid, [{ invoiceItemUid: sale.items[0]!, qty: 1, restock: false }], { taxAt }));
+    expect(result).toMatchObject({ total: 5750, refundedTax });
   });
 
   it("shows what each line has left and answers refusals as values by code", async () => {
     const db = await shop();
     const sale = await sell(db, cashSale([saleLine({ qty: 3, unitPrice: 100 }), saleLine({ qty: 1.5, unitPrice: 50, unitName: "kg" })]));
-    const desk = createReturnDesk({ db, tenantId: SHOP, deviceId: DEVICE, tax: INCLUSIVE, staffUid: () => "s1", guard: OPEN_GUARD, shiftUid: () => null, now: context.now });
+    const desk = createReturnDesk({ db, tenantId: SHOP, deviceId: DEVICE, taxAt: () => INCLUSIVE, staffUid: () => "s1", guard: OPEN_GUARD, shiftUid: () => null, now: context.now });
     const ask = { invoiceUid: sale.invoiceUid, reason: "other", refundMethod: "cash" };
     const posted = await desk.post({ ...ask, lines: [{ invoiceItemUid: sale.items[1]!, qty: 0.5, restock: false }] });
     expect(posted).toMatchObject({ status: "posted", result: { total: 25 } });

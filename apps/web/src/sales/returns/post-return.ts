@@ -32,8 +32,8 @@ export interface ReturnRequest {
   readonly refundMethod: string;
   readonly staffUid?: string | null;
   readonly shiftUid?: string | null;
-  /** The shop's tax, for the tax inside a refund of an invoice that carries none in its header. */
-  readonly tax: TaxRule;
+  /** The shop's tax rule in force at a sale's moment, for the tax inside a refund of an invoice that carries none in its header. */
+  readonly taxAt: (soldAt: string) => TaxRule;
 }
 
 export interface ReturnResult {
@@ -296,11 +296,12 @@ export async function postReturn(db: StatementDriver, context: ReturnContext, re
     await writes.send(tx);
 
     const headerTax = num(invoice, "tax_amount");
+    const then = request.taxAt(String(invoice.sold_at));
     const refundedTax =
       headerTax > 0 && invoiceTotal > 0
         ? scaledRound(headerTax, total, invoiceTotal)
-        : headerTax === 0 && request.tax.inclusive
-          ? total - netOfInclusive(money(total, currency), request.tax.ratePercent).amount
+        : headerTax === 0 && then.inclusive
+          ? total - netOfInclusive(money(total, currency), then.ratePercent).amount
           : 0;
     return {
       returnUid,

@@ -44,7 +44,7 @@ export function createReturnDesk(scope: {
   readonly db: StatementDriver;
   readonly tenantId: string;
   readonly deviceId: string;
-  readonly tax: TaxRule;
+  readonly taxAt: (soldAt: string) => TaxRule;
   readonly staffUid: () => string | null;
   readonly guard: WriteGuard;
   /** This till's open shift, read as each return is posted. */
@@ -94,7 +94,7 @@ export function createReturnDesk(scope: {
         const result = await postReturn(
           db,
           { tenantId, deviceId: scope.deviceId, newId: scope.newId ?? (() => newUlid()), now: scope.now },
-          { ...ask, staffUid: scope.staffUid(), shiftUid: await scope.shiftUid(), tax: scope.tax },
+          { ...ask, staffUid: scope.staffUid(), shiftUid: await scope.shiftUid(), taxAt: scope.taxAt },
         );
         return { status: "posted", result };
       } catch (error) {

@@ -20,7 +20,7 @@ export default function HomeScreen() {
     let live = true;
     const country = readShopFacts(browserStores().local, tenantId)?.country ?? null;
     loadShopSettings(handle.driver, tenantId, country)
-      .then((settings) => (settings ? todaySummary(handle.driver, tenantId, settings.tax) : null))
+      .then((settings) => (settings ? todaySummary(handle.driver, tenantId, settings) : null))
       .then((next) => live && setSummary(next), () => undefined);
     return () => {
       live = false;

@@ -29,6 +29,6 @@ describe.skipIf(!(await replicaDoorsReady()))("home's figures of the shop's day"
     await insertRows(db, SHOP, "return_items", [{ uid: "ri", return_uid: "r", invoice_item_uid: "it", qty: 1, amount: 100 }]);
 
     // 1.50 of profit sold, less the 0.25 of the unit returned.
-    expect(await todaySummary(db, SHOP, { ratePercent: 0, inclusive: false }, NOW)).toEqual({ salesMinor: 500, invoiceCount: 2, profitMinor: 125 });
+    expect(await todaySummary(db, SHOP, { tax: { ratePercent: 0, inclusive: false } }, NOW)).toEqual({ salesMinor: 500, invoiceCount: 2, profitMinor: 125 });
   });
 });

@@ -4,7 +4,7 @@ import { periodSales } from "../../local-db/repository/report-reads";
 import type { StatementDriver } from "../../local-db/statement-driver";
 import { periodOf } from "../../reports/period";
 import { overviewFigures, profitLossFigures } from "../../reports/sales-figures";
-import type { TaxRule } from "../../sales/totals";
+import type { ShopTax } from "../../sales/tax-history";
 
 export interface TodaySummary {
   salesMinor: number;
@@ -12,8 +12,8 @@ export interface TodaySummary {
   profitMinor: number;
 }
 
-export async function todaySummary(driver: StatementDriver, tenantId: string, tax: TaxRule, now = new Date()): Promise<TodaySummary> {
+export async function todaySummary(driver: StatementDriver, tenantId: string, shop: ShopTax, now = new Date()): Promise<TodaySummary> {
   const sales = await periodSales(driver, { tenantId, branchUid: null, ...periodOf("today", now) });
   const overview = overviewFigures(sales);
-  return { salesMinor: overview.netSales, invoiceCount: overview.invoiceCount, profitMinor: profitLossFigures(sales, [], tax).grossProfit };
+  return { salesMinor: overview.netSales, invoiceCount: overview.invoiceCount, profitMinor: profitLossFigures(sales, [], shop).grossProfit };
 }

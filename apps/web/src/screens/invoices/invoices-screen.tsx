@@ -22,6 +22,7 @@ import { takesReturns } from "../../sales/returns/return-shares";
 import { E_INVOICE_STATUSES, INVOICE_STATUSES, PAYMENT_METHODS, REFUND_METHOD_NAMES, enumText } from "../../i18n/enumerations";
 import { DateInput } from "@wendrilo/ui";
 import { useDayFormat } from "../../i18n/use-day-format";
+import { taxRuleAt } from "../../sales/tax-history";
 
 // Past invoices, and one invoice's items and payments.
 export default function InvoicesScreen() {
@@ -140,7 +141,7 @@ function InvoiceView({ invoice, onBack }: { invoice: InvoiceSummary; onBack: () 
       const settings = await loadShopSettings(handle.driver, tenantId, country);
       if (!settings) return null;
       const db = handle.driver;
-      return createReturnDesk({ db, tenantId, deviceId, tax: settings.tax, staffUid: () => context.staffUid, guard, shiftUid: () => currentShiftUid({ db, tenantId, deviceId }) });
+      return createReturnDesk({ db, tenantId, deviceId, taxAt: taxRuleAt(settings), staffUid: () => context.staffUid, guard, shiftUid: () => currentShiftUid({ db, tenantId, deviceId }) });
     },
     [handle, tenantId, deviceId, country, context, guard],
   );

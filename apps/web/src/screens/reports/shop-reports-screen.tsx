@@ -40,6 +40,7 @@ export function ShopReportsScreen({ route, children }: { route: "reports" | "ass
         db,
         tenantId,
         tax: settings.tax,
+        taxHistory: settings.taxHistory,
         currency: settings.currency,
         rights,
         viewer,

@@ -23,6 +23,7 @@ import { SellingWithReceipts } from "./selling-with-receipts";
 import { VatStop } from "./vat-stop";
 import { readStoreSettings } from "../../receipts/store-settings";
 import { salesEInvoicing } from "../../zatca/e-invoicing-wiring";
+import { taxSettingsOf } from "../../zatca/sale-request";
 import type { SoldView } from "./selling-view";
 
 type Setup = { settings: ShopSettings; branchUid: string; vatNumber: string } | "unknown" | "failed";
@@ -68,7 +69,7 @@ export default function SalesScreen() {
           tenantId,
           deviceId,
           branchUid: saudi.branchUid,
-          tax: { taxRatePercent: saudi.settings.tax.ratePercent, taxInclusive: saudi.settings.tax.inclusive },
+          tax: taxSettingsOf(saudi.settings),
           client,
           shopName: () => readShopFacts(stores.local, tenantId)?.name ?? "",
         })

@@ -7,6 +7,7 @@ import { logWarning } from "../../common/log";
 import { loadShopSettings } from "../../sales/selling-reads";
 import type { EInvoicingController } from "../../zatca/e-invoicing-controller";
 import { settingsEInvoicing } from "../../zatca/e-invoicing-wiring";
+import { taxSettingsOf } from "../../zatca/sale-request";
 import { EInvoicingSection } from "./e-invoicing-section";
 
 export function EInvoicingPanel({ country }: { country: string | null }) {
@@ -19,8 +20,7 @@ export function EInvoicingPanel({ country }: { country: string | null }) {
     Promise.all([loadShopSettings(handle.driver, tenantId, country), handle.repo.deviceBranch()]).then(
       ([settings, branchUid]) => {
         if (!live || settings?.country !== "SA") return;
-        const tax = { taxRatePercent: settings.tax.ratePercent, taxInclusive: settings.tax.inclusive };
-        setController(settingsEInvoicing({ db: handle.driver, tenantId, deviceId, branchUid, tax, client }));
+        setController(settingsEInvoicing({ db: handle.driver, tenantId, deviceId, branchUid, tax: taxSettingsOf(settings), client }));
       },
       (error: unknown) => logWarning("the e-invoicing section could not read the shop's settings", error),
     );
