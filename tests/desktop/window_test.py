@@ -4,6 +4,7 @@ WebKitWebDriver under the display given by DISPLAY (ctest starts it under
 xvfb-run) and checks what the page and the native window show."""
 
 import base64
+import faulthandler
 import json
 import os
 import shutil
@@ -20,6 +21,11 @@ from pathlib import Path
 PROGRAM = Path(os.environ["WENDRILO_PROGRAM"]).resolve()
 ARTIFACTS = Path(os.environ.get("WENDRILO_ARTIFACTS", "test-artifacts")).resolve()
 TITLE = "ويندريلو — نظام نقاط البيع"
+
+# A journey that hangs names its line: every thread's stack goes to stderr, and the journey ends, a little
+# before its runner would kill it without a word.
+if os.environ.get("WENDRILO_JOURNEY_STACKS_AFTER"):
+    faulthandler.dump_traceback_later(float(os.environ["WENDRILO_JOURNEY_STACKS_AFTER"]), exit=True)
 
 # The start of a script that watches what the page posts to the shell: it keeps
 # the handler's own postMessage as `post` to put back.
