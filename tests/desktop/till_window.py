@@ -43,7 +43,9 @@ class StandIn:
         self.process = subprocess.Popen(
             ["node", "--import", "tsx", "tools/cloud-double/src/main.ts", "--port", str(port), "--seed", "demo"],
             cwd=REPO, stdout=self.log, stderr=subprocess.STDOUT)
-        deadline = time.time() + 30
+        # Only a guard against a stand-in that never answers: on a busy machine its start (TypeScript compiled
+        # as it loads) takes tens of seconds.
+        deadline = time.time() + 120
         while time.time() < deadline:
             try:
                 self.call("GET", "/api/status")

@@ -123,7 +123,8 @@ class Driver:
             "binary": str(program), "args": ["--automation"]}}}}
         try:
             self._wait_ready()
-            self.session = self.request("POST", "/session", caps)["sessionId"]
+            # The program starts within this request: a busy machine can take well over a minute.
+            self.session = self.request("POST", "/session", caps, timeout=180)["sessionId"]
         except BaseException:
             # A driver that never gave a session is ended with whatever program it started, once the log
             # says what each of them was doing.
@@ -147,11 +148,11 @@ class Driver:
                 time.sleep(0.1)
         raise RuntimeError("WebKitWebDriver did not start")
 
-    def request(self, method, path, body=None):
+    def request(self, method, path, body=None, timeout=60):
         data = json.dumps(body).encode() if body is not None else None
         req = urllib.request.Request(self.base + path, data=data, method=method,
                                      headers={"Content-Type": "application/json"})
-        with urllib.request.urlopen(req, timeout=60) as answer:
+        with urllib.request.urlopen(req, timeout=timeout) as answer:
             return json.loads(answer.read())["value"]
 
     def command(self, method, path, body=None):
