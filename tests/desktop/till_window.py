@@ -16,7 +16,7 @@ import urllib.parse
 import urllib.request
 from pathlib import Path
 
-from window_test import Driver
+from window_test import Driver, children, descendants, end_processes, wait_ended
 
 REPO = Path(__file__).resolve().parents[2]
 PROGRAM = Path(os.environ["WENDRILO_PROGRAM"]).resolve()
@@ -43,7 +43,9 @@ class StandIn:
         self.process = subprocess.Popen(
             ["node", "--import", "tsx", "tools/cloud-double/src/main.ts", "--port", str(port), "--seed", "demo"],
             cwd=REPO, stdout=self.log, stderr=subprocess.STDOUT)
-        deadline = time.time() + 30
+        # Only a guard against a stand-in that never answers: on a busy machine its start (TypeScript compiled
+        # as it loads) takes tens of seconds.
+        deadline = time.time() + 120
         while time.time() < deadline:
             try:
                 self.call("GET", "/api/status")
@@ -102,13 +104,7 @@ class TillWindow:
         except RuntimeError:
             processes = []  # the program went before its driver
         self.driver.close()
-        for pid in processes:
-            if running(pid):
-                try:
-                    os.kill(pid, signal.SIGKILL)
-                except ProcessLookupError:
-                    pass  # ended since it was looked at
-        wait_ended(processes)
+        end_processes(processes)
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     @property
@@ -238,38 +234,6 @@ def ask_to_close(window):
         x11.XFlush(display)
     finally:
         x11.XCloseDisplay(display)
-
-
-def process_state(pid):
-    """The state letter and parent of a process, or None once it is gone."""
-    try:
-        fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
-    except OSError:
-        return None
-    return fields[0], int(fields[1])
-
-
-def children(pid):
-    return [int(entry.name) for entry in Path("/proc").iterdir()
-            if entry.name.isdigit() and (process_state(entry.name) or (None, None))[1] == pid]
-
-
-def descendants(pid):
-    return [grandchild for child in children(pid) for grandchild in [child, *descendants(child)]]
-
-
-def running(pid):
-    state = process_state(pid)
-    return state is not None and state[0] not in ("Z", "X")
-
-
-def wait_ended(pids, timeout=30):
-    """Waits until none of the processes runs: a program's files and ports are its own until then."""
-    deadline = time.time() + timeout
-    while any(running(pid) for pid in pids):
-        if time.time() > deadline:
-            raise AssertionError(f"still running after {timeout} s: {[pid for pid in pids if running(pid)]}")
-        time.sleep(0.1)
 
 
 LOCK_TITLE = "من يعمل الآن؟"

@@ -4,9 +4,11 @@ WebKitWebDriver under the display given by DISPLAY (ctest starts it under
 xvfb-run) and checks what the page and the native window show."""
 
 import base64
+import faulthandler
 import json
 import os
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -20,6 +22,11 @@ from pathlib import Path
 PROGRAM = Path(os.environ["WENDRILO_PROGRAM"]).resolve()
 ARTIFACTS = Path(os.environ.get("WENDRILO_ARTIFACTS", "test-artifacts")).resolve()
 TITLE = "ويندريلو — نظام نقاط البيع"
+
+# A journey that hangs names its line: every thread's stack goes to stderr, and the journey ends, a little
+# before its runner would kill it without a word.
+if os.environ.get("WENDRILO_JOURNEY_STACKS_AFTER"):
+    faulthandler.dump_traceback_later(float(os.environ["WENDRILO_JOURNEY_STACKS_AFTER"]), exit=True)
 
 # The start of a script that watches what the page posts to the shell: it keeps
 # the handler's own postMessage as `post` to put back.
@@ -48,19 +55,88 @@ def free_port():
         return s.getsockname()[1]
 
 
+def process_state(pid):
+    """The state letter and parent of a process, or None once it is gone."""
+    try:
+        fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    except OSError:
+        return None
+    return fields[0], int(fields[1])
+
+
+def children(pid):
+    return [int(entry.name) for entry in Path("/proc").iterdir()
+            if entry.name.isdigit() and (process_state(entry.name) or (None, None))[1] == pid]
+
+
+def descendants(pid):
+    return [grandchild for child in children(pid) for grandchild in [child, *descendants(child)]]
+
+
+def running(pid):
+    state = process_state(pid)
+    return state is not None and state[0] not in ("Z", "X")
+
+
+def wait_ended(pids, timeout=30):
+    """Waits until none of the processes runs: a program's files and ports are its own until then."""
+    deadline = time.time() + timeout
+    while any(running(pid) for pid in pids):
+        if time.time() > deadline:
+            raise AssertionError(f"still running after {timeout} s: {[pid for pid in pids if running(pid)]}")
+        time.sleep(0.1)
+
+
+def describe(pid):
+    """A process's command and where it waits, for a log."""
+    try:
+        command = Path(f"/proc/{pid}/cmdline").read_bytes().replace(b"\0", b" ").decode(errors="replace").strip()
+        waits = Path(f"/proc/{pid}/wchan").read_text()
+    except OSError:
+        return "(gone)"
+    return f"{command[:120]} ({(process_state(pid) or '?')[0]}, waiting in {waits or '-'})"
+
+
+def end_processes(pids):
+    """Kills the processes that still run and waits until none does."""
+    for pid in pids:
+        if running(pid):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass  # ended since it was looked at
+    wait_ended(pids)
+
+
 class Driver:
     """A WebKitWebDriver process and one session on the program."""
 
     def __init__(self, program, env=None):
         self.port = free_port()
+        # What the driver and the program it starts say, kept to show if no session comes.
+        self.said = tempfile.TemporaryFile()
         self.process = subprocess.Popen(
             ["WebKitWebDriver", f"--port={self.port}", "--host=local"],
-            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            env=env, stdout=self.said, stderr=subprocess.STDOUT)
         self.base = f"http://127.0.0.1:{self.port}"
-        self._wait_ready()
         caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
             "binary": str(program), "args": ["--automation"]}}}}
-        self.session = self.request("POST", "/session", caps)["sessionId"]
+        try:
+            self._wait_ready()
+            # The program starts within this request: a busy machine can take well over a minute.
+            self.session = self.request("POST", "/session", caps, timeout=180)["sessionId"]
+        except BaseException:
+            # A driver that never gave a session is ended with whatever program it started, once the log
+            # says what each of them was doing.
+            processes = [self.process.pid] + descendants(self.process.pid)
+            for pid in processes:
+                print(f"no session: process {pid} {describe(pid)}", file=sys.stderr)
+            end_processes(processes)
+            self.said.seek(0)
+            print("no session: the driver and its program said:\n" + self.said.read()[-4000:].decode(errors="replace"),
+                  file=sys.stderr)
+            self.process.wait(10)
+            raise
 
     def _wait_ready(self):
         deadline = time.time() + 20
@@ -72,11 +148,11 @@ class Driver:
                 time.sleep(0.1)
         raise RuntimeError("WebKitWebDriver did not start")
 
-    def request(self, method, path, body=None):
+    def request(self, method, path, body=None, timeout=60):
         data = json.dumps(body).encode() if body is not None else None
         req = urllib.request.Request(self.base + path, data=data, method=method,
                                      headers={"Content-Type": "application/json"})
-        with urllib.request.urlopen(req, timeout=60) as answer:
+        with urllib.request.urlopen(req, timeout=timeout) as answer:
             return json.loads(answer.read())["value"]
 
     def command(self, method, path, body=None):
@@ -104,6 +180,7 @@ class Driver:
         finally:
             self.process.terminate()
             self.process.wait(10)
+            self.said.close()
 
 
 # Settles the call as {ok, value} so both outcomes reach the test.
