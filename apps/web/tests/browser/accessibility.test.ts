@@ -1,11 +1,13 @@
 // An axe-core scan of every screen a signed-in owner can open, in Arabic and in English: the sign-in page,
-// the choice of shop, the lock screen, each route with each of its tabs, and the customer display. A scan
-// fails on any serious or critical violation and lists each one as rule (impact): targets.
+// the choice of shop, the lock screen, each route with each of its tabs, each settings section, a sale's
+// payment and done dialogs, and the customer display. A scan fails on any serious or critical violation
+// and lists each one as rule (impact): targets.
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { CloudDouble } from "@wendrilo/cloud-double/server";
 import { routePath } from "../../src/app/routes/path";
 import { ROUTES } from "../../src/app/routes/route-table";
+import { SETTINGS_SECTIONS } from "../../src/screens/settings/sections";
 import { seriousViolations } from "./axe-scan";
 import { distDir, launchChromium, type Chromium } from "./chromium";
 import { startCloudOnOwnPort } from "./cloud-on-own-port";
@@ -27,6 +29,11 @@ const SCREENS = ROUTES.flatMap((spec) => [
   ...spec.tabs.slice(1).map((tab) => ({ name: `${spec.name} / ${tab}`, path: routePath(spec.name, tab) })),
 ]);
 
+// The demo shop is Saudi: the sections of other countries' shops are not listed.
+const SECTIONS = SETTINGS_SECTIONS.filter((section) => !("country" in section) || section.country === "SA").map((section) => section.name);
+
+const WATER = "6281001000017";
+
 // The page has drawn a screen and nothing on it is still loading.
 async function settled(page: Page): Promise<void> {
   await page.waitForFunction(() => {
@@ -40,6 +47,31 @@ async function settled(page: Page): Promise<void> {
 async function expectNoSeriousViolations(page: Page): Promise<void> {
   expect((await seriousViolations(page)).join("\n")).toBe("");
 }
+
+// Opens a path of the till as its own links do; two frames later the new route (or its loading line) has
+// replaced the last one.
+async function go(page: Page, path: string): Promise<void> {
+  await page.evaluate(async (next) => {
+    history.pushState(null, "", next);
+    dispatchEvent(new Event("wendrilo:navigate"));
+    for (let frame = 0; frame < 2; frame++) await new Promise(requestAnimationFrame);
+  }, path);
+  await settled(page);
+}
+
+// A scan that found nothing anywhere would also pass every row: it must name what it finds.
+describe("the scan", () => {
+  it("names a rule, its impact and its targets", async () => {
+    const browser = await launchChromium();
+    try {
+      const page = await browser.context.newPage();
+      await page.setContent('<html lang="en"><title>t</title><main><h1>t</h1><button id="mute"></button><input id="bare"></main></html>');
+      expect(await seriousViolations(page)).toEqual(["button-name (critical): #mute", "label (critical): #bare"]);
+    } finally {
+      await browser.close();
+    }
+  });
+});
 
 describe.each(["ar", "en"] as const)("every screen in %s", (language: ProductLanguage) => {
   let browser: Chromium;
@@ -77,15 +109,34 @@ describe.each(["ar", "en"] as const)("every screen in %s", (language: ProductLan
   });
 
   it.each(SCREENS)("$name", async ({ path }) => {
-    // Two frames later the new route (or its loading line) has replaced the last one.
-    await page.evaluate(async (next) => {
-      history.pushState(null, "", next);
-      dispatchEvent(new Event("wendrilo:navigate"));
-      for (let frame = 0; frame < 2; frame++) await new Promise(requestAnimationFrame);
-    }, path);
-    await settled(page);
+    await go(page, path);
     expect(await page.locator(".wn-screen-failed, .wn-denied").count()).toBe(0);
     await expectNoSeriousViolations(page);
+  });
+
+  it.each(SECTIONS)("settings / %s", async (section) => {
+    await go(page, routePath("settings"));
+    await page.locator(`[data-section="${section}"]`).click();
+    await page.locator(`[data-section="${section}"][aria-current="true"]`).waitFor();
+    await settled(page);
+    await expectNoSeriousViolations(page);
+  });
+
+  it("a sale's payment and done dialogs", async () => {
+    await go(page, routePath("sales"));
+    const scan = page.locator("#wn-scan-input");
+    await scan.fill(WATER);
+    await scan.press("Enter");
+    await page.locator("table.wn-cart tbody tr").first().waitFor();
+    await scan.press("F2");
+    await page.locator("[name=tender-0]").waitFor();
+    await expectNoSeriousViolations(page);
+    await page.locator("[name=tender-0]").fill("10.00");
+    await page.locator("[name=tender-0]").press("Enter");
+    await page.locator("[name=tender-0]").waitFor({ state: "detached" });
+    await page.getByRole("dialog").waitFor();
+    await expectNoSeriousViolations(page);
+    await page.keyboard.press("Escape");
   });
 
   it("the customer display", async () => {

@@ -37,7 +37,8 @@ export function Navigation({ rights, current }: { rights: StaffRights; current: 
     <nav className="wn-nav" aria-label={t("app.navigation")}>
       <ul>{link({ route: "home", tab: null })}</ul>
       {reachableByArea(rights).map((group) => (
-        <section key={group.area} aria-label={t(`areas.${group.area}`)}>
+        // Headed, not named: a named section is a landmark, and "Store" would repeat a screen's own region.
+        <section key={group.area}>
           <h2>{t(`areas.${group.area}`)}</h2>
           <ul>{group.targets.map(link)}</ul>
         </section>
