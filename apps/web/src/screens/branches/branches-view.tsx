@@ -8,7 +8,7 @@ import type { BranchForm, BranchResult, BranchRow } from "../../staff/branches/b
 import type { BranchesController } from "../../staff/branches/branches-controller";
 import { formatDate } from "../../i18n/moment-format";
 import { deviceLabel } from "../../app/device-label";
-import { listMoreTexts } from "../../app/list-more-texts";
+import { tableCountText } from "../../app/list-more-texts";
 import { useLoad } from "../settings/use-load";
 
 const EMPTY: BranchForm = { nameAr: "", nameEn: "", code: "", phone: "", address: "" };
@@ -57,7 +57,7 @@ export function BranchesView({ controller }: { controller: BranchesController })
   const failed = (error: unknown) => setStatus({ text: failureText(t, error, "settings.saveFailed"), trouble: true });
   const chosenDevice = device || view.thisDevice;
   const chosenBranch = target || live[0]?.uid || "";
-  const count = (shown: number, total: number) => listMoreTexts(t, i18n.language, shown, total).countText;
+  const count = tableCountText(t, i18n.language);
   const save = () => {
     if (editing) controller.save(editing.uid, editing.form).then((result) => report(result) && setEditing(null), failed);
   };

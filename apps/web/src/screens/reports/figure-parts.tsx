@@ -1,7 +1,7 @@
 // Labelled figures and tables of the report tabs, every value written as text, and the formats they share.
 import { Card, DataTable } from "@wendrilo/ui";
 import { useTranslation } from "react-i18next";
-import { listMoreTexts } from "../../app/list-more-texts";
+import { tableCountText } from "../../app/list-more-texts";
 import { writeDay } from "../../i18n/day-format";
 import { formatMinor, formatNumber } from "../../i18n/number-format";
 import { PAYMENT_METHODS, enumText } from "../../i18n/enumerations";
@@ -70,7 +70,7 @@ export function Table({ caption, columns, rows, empty, textColumns = 1 }: TableP
         rows={keyed}
         rowKey={(row) => row.key}
         emptyText={empty}
-        countText={(shown, total) => listMoreTexts(t, i18n.language, shown, total).countText}
+        countText={tableCountText(t, i18n.language)}
       />
     </Card>
   );

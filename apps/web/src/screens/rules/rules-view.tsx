@@ -2,7 +2,7 @@
 import { Actions, Badge, Button, Card, DataTable, ModalDialog, Notice } from "@wendrilo/ui";
 import { useState, useSyncExternalStore } from "react";
 import { useTranslation } from "react-i18next";
-import { listMoreTexts } from "../../app/list-more-texts";
+import { tableCountText } from "../../app/list-more-texts";
 import { formatNumber } from "../../i18n/number-format";
 import type { ListedAlert, RulesController } from "../../shop-rules/rules-controller";
 import { EMPTY_FORM, RuleEditor, formOfRule, type RuleForm } from "./rule-editor";
@@ -22,7 +22,7 @@ export function RulesView({ controller }: { controller: RulesController }) {
   const done = () => open(undefined, EMPTY_FORM);
   const message = state.message;
   const trouble = message?.kind === "refused" || message?.kind === "failed" || message?.kind === "denied";
-  const count = (shown: number, total: number) => listMoreTexts(t, language, shown, total).countText;
+  const count = tableCountText(t, language);
   const figures = (alert: ListedAlert) =>
     Object.entries(alert.numbers)
       .map(([name, value]) => `${t(`rules.numbers.${name}`, { defaultValue: name })} ${formatNumber(value, language, { maximumFractionDigits: 3 })}`)
