@@ -90,10 +90,11 @@ class EveryRouteTest(TillTestCase):
         (ARTIFACTS / f"{name}.png").write_bytes(png)
 
     def settle(self):
-        """Waits until the screen is drawn and has not changed for a moment (its reads done), for ten seconds
-        at most: a screen that never settles is shot as it is, and its faults are looked for all the same."""
+        """Waits until the screen is drawn (half a minute at most: a screen's first opening loads its code) and
+        has not changed for a moment (its reads done, ten seconds at most): a screen that never settles is shot as
+        it is, and its faults are looked for all the same."""
         try:
-            self.till.wait(DRAWN, timeout=10)
+            self.till.wait(DRAWN, timeout=30)
         except AssertionError:
             pass
         deadline = time.time() + 10

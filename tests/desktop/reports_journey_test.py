@@ -58,15 +58,16 @@ class ReportsJourneyTest(TillTestCase):
         self.assertIsNone(self.till.run(f"return {PANEL}.querySelector('[role=alert]')?.textContent ?? null"))
 
         self.till.button("قواعد المحل")
+        self.till.button("قاعدة جديدة", timeout=60)
         self.till.type_into(self.till.field("المنتج (الباركود أو الاسم)"), WATER)
         self.till.type_into(self.till.field("العدد"), "100000")
         self.till.button("احفظ القاعدة")
         self.till.wait_text("حُفظت القاعدة.")
         sentence = "نبّهني عندما يقل مخزون ماء ٣٣٠ مل عن 100000."
-        self.till.wait("document.querySelector('table[data-list=rules]')?.innerText.includes(arguments[0])", sentence)
+        self.till.wait("document.querySelector('[data-list=rules]')?.innerText.includes(arguments[0])", sentence)
         # The rule is checked after the sync cycle its save asks for; the alert shows when the screen reads again.
         deadline = time.time() + 60
-        while not self.till.run("return !!document.querySelector('table[data-list=alerts]')?.innerText.includes(arguments[0])", sentence):
+        while not self.till.run("return !!document.querySelector('[data-list=alerts]')?.innerText.includes(arguments[0])", sentence):
             self.assertLess(time.time(), deadline, "the rule never fired")
             time.sleep(1)
             self.go("/pos")

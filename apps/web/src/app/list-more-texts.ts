@@ -10,3 +10,7 @@ export const listMoreTexts = (t: TFunction, language: string, shown: number, tot
   moreText: t("app.listMore"),
   hasMore: shown < total,
 });
+
+/** A data table's count line in the person's language, for a table that shows all its rows. */
+export const tableCountText = (t: TFunction, language: string) => (shown: number, total: number) =>
+  listMoreTexts(t, language, shown, total).countText;

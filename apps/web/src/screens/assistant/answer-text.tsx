@@ -1,18 +1,14 @@
 // One of the till's own answers in words, with a link to the report it comes from.
-import { useTranslation } from "react-i18next";
+import { Button } from "@wendrilo/ui";
 import { navigate } from "../../app/routes/navigate";
 import type { TillAnswer } from "../../assistant/assistant-controller";
 import { formatDate, formatDateTime } from "../../i18n/moment-format";
-import { formatMinor, formatNumber } from "../../i18n/number-format";
 import type { ReportTab } from "../../reports/reports-controller";
+import { useReportFormats } from "../reports/figure-parts";
 
 export function AnswerText({ answer, tab, currency }: { answer: TillAnswer; tab: ReportTab | null; currency: string }) {
-  const { t, i18n } = useTranslation();
-  const lang = i18n.language;
-  const amount = (minor: number) => `${formatMinor(minor, lang)} ${t(`reports.currency.${currency}`, { defaultValue: currency })}`;
-  const count = (n: number) => formatNumber(n, lang, { maximumFractionDigits: 3 });
+  const { t, language: lang, amount, count, name } = useReportFormats(currency);
   const when = (window: string) => t(`assistant.window.${window}`);
-  const name = (p: { nameAr: string; nameEn: string }) => (lang === "ar" ? p.nameAr : p.nameEn || p.nameAr);
 
   const lines: string[] = (() => {
     switch (answer.form) {
@@ -64,13 +60,13 @@ export function AnswerText({ answer, tab, currency }: { answer: TillAnswer; tab:
         <p key={n}>{line}</p>
       ))}
       {tab ? (
-        <button type="button" className="wn-link" onClick={() => navigate("reports", tab)}>
+        <Button variant="quiet" onClick={() => navigate("reports", tab)}>
           {t("assistant.openReport", { report: t(`tabs.${tab}`) })}
-        </button>
+        </Button>
       ) : answer.form === "invoice" && answer.invoice ? (
-        <button type="button" className="wn-link" onClick={() => navigate("invoices")}>
+        <Button variant="quiet" onClick={() => navigate("invoices")}>
           {t("assistant.openInvoices")}
-        </button>
+        </Button>
       ) : null}
     </div>
   );

@@ -1,10 +1,12 @@
 // The question box (typed always; spoken where the web view recognises speech) and the answers so far.
+import { Actions, Button, Card, Notice, TextField, Toolbar } from "@wendrilo/ui";
 import { useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import type { AssistantController, AssistantReply } from "../../assistant/assistant-controller";
 import { QUESTION_LIMIT } from "../../assistant/question-forms";
 import { listenOnce, speechRecognition } from "../roster/speech";
 import { AnswerText } from "./answer-text";
+import "./assistant-view.css";
 
 interface Exchange {
   readonly id: number;
@@ -36,36 +38,40 @@ export function AssistantView({ controller, currency, speechScope = globalThis }
 
   return (
     <>
-      <form onSubmit={submit} className="wn-ask">
-        <label htmlFor="wn-question">{t("assistant.question")}</label>
-        <input
-          id="wn-question"
-          value={question}
-          maxLength={QUESTION_LIMIT}
-          placeholder={t("assistant.example")}
-          onChange={(event) => setQuestion(event.target.value)}
-        />
-        <button type="submit" className="wn-button wn-primary" disabled={busy}>
-          {t("assistant.ask")}
-        </button>
-        {Recognizer ? (
-          <button type="button" className="wn-button" disabled={busy} onClick={() => listenOnce(Recognizer, i18n.language).then(ask)}>
-            {t("assistant.speak")}
-          </button>
-        ) : null}
+      <form onSubmit={submit}>
+        <Toolbar className="wn-ask">
+          <TextField
+            label={t("assistant.question")}
+            value={question}
+            maxLength={QUESTION_LIMIT}
+            placeholder={t("assistant.example")}
+            onChange={setQuestion}
+          />
+          <Actions>
+            <Button type="submit" variant="primary" disabled={busy}>
+              {t("assistant.ask")}
+            </Button>
+            {Recognizer ? (
+              <Button disabled={busy} onClick={() => listenOnce(Recognizer, i18n.language).then(ask)}>
+                {t("assistant.speak")}
+              </Button>
+            ) : null}
+          </Actions>
+        </Toolbar>
       </form>
-      {busy ? <p role="status">{t("assistant.thinking")}</p> : null}
+      {busy ? <Notice>{t("assistant.thinking")}</Notice> : null}
       <ol className="wn-answers" aria-live="polite">
         {exchanges.map((exchange) => (
           <li key={exchange.id}>
-            <p className="wn-asked">{exchange.question}</p>
-            {exchange.reply === "failed" ? (
-              <p role="alert">{t("assistant.failed")}</p>
-            ) : exchange.reply.source === "cloud" ? (
-              <p>{i18n.language === "ar" ? exchange.reply.textAr : exchange.reply.textEn}</p>
-            ) : (
-              <AnswerText answer={exchange.reply.answer} tab={exchange.reply.tab} currency={currency} />
-            )}
+            <Card title={exchange.question}>
+              {exchange.reply === "failed" ? (
+                <Notice tone="error">{t("assistant.failed")}</Notice>
+              ) : exchange.reply.source === "cloud" ? (
+                <p>{i18n.language === "ar" ? exchange.reply.textAr : exchange.reply.textEn}</p>
+              ) : (
+                <AnswerText answer={exchange.reply.answer} tab={exchange.reply.tab} currency={currency} />
+              )}
+            </Card>
           </li>
         ))}
       </ol>

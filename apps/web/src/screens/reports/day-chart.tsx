@@ -35,7 +35,7 @@ export function DayChart({ days, figure, currency }: { days: readonly DayFigure[
       />
       <details>
         <summary>{t("reports.dayTable")}</summary>
-        <Table caption={caption} columns={[t("reports.day"), figure]} rows={days.map((d) => [written(d.day), amount(d.value)])} />
+        <Table caption={caption} empty={t("reports.nothing")} columns={[t("reports.day"), figure]} rows={days.map((d) => [written(d.day), amount(d.value)])} />
       </details>
     </div>
   );

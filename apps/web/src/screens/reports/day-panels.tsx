@@ -33,22 +33,19 @@ export function EndOfDayPanel({ figures: f, currency }: { figures: EndOfDayFigur
       <SalesSummary figures={f.sales} currency={currency} />
       <ExpensesByCategory expenses={f.expenses} currency={currency} />
       <Figures rows={[[t("reports.expensesTotal"), amount(f.expensesTotal)]]} />
-      {f.shifts.length === 0 ? (
-        <p>{t("reports.noShifts")}</p>
-      ) : (
-        <Table
-          caption={t("reports.shifts")}
-          columns={[t("reports.staffMember"), t("reports.opened"), t("reports.closed"), t("reports.expectedCash"), t("reports.countedCash"), t("reports.variance")]}
-          rows={f.shifts.map((s) => [
-            s.staffName || t("reports.unknownStaff"),
-            time(s.openedAt),
-            time(s.closedAt),
-            cash(s.expectedCash),
-            cash(s.closingCash),
-            cash(s.variance),
-          ])}
-        />
-      )}
+      <Table
+        caption={t("reports.shifts")}
+        empty={t("reports.noShifts")}
+        columns={[t("reports.staffMember"), t("reports.opened"), t("reports.closed"), t("reports.expectedCash"), t("reports.countedCash"), t("reports.variance")]}
+        rows={f.shifts.map((s) => [
+          s.staffName || t("reports.unknownStaff"),
+          time(s.openedAt),
+          time(s.closedAt),
+          cash(s.expectedCash),
+          cash(s.closingCash),
+          cash(s.variance),
+        ])}
+      />
       <Figures rows={[[t("reports.variancesTotal"), amount(f.variancesTotal)]]} />
     </>
   );
@@ -71,11 +68,12 @@ export function ExpensesByCategory({ expenses, currency }: { expenses: EndOfDayF
 
 export function DonationsPanel({ figures: f, currency }: { figures: DonationFigures; currency: string }) {
   const { t, amount, count, method } = useReportFormats(currency);
-  if (f.lines.length === 0) return <p>{t("reports.nothing")}</p>;
   return (
     <>
       <Table
         caption={t("reports.donationsBy")}
+        empty={t("reports.nothing")}
+        textColumns={2}
         columns={[t("reports.partner"), t("reports.method"), t("reports.vouchers"), t("reports.amount")]}
         rows={f.lines.map((l) => [l.partner || t("reports.unnamedPartner"), method(l.method), count(l.count), amount(l.amount)])}
       />

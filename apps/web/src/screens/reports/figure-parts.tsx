@@ -1,5 +1,7 @@
 // Labelled figures and tables of the report tabs, every value written as text, and the formats they share.
+import { Card, DataTable } from "@wendrilo/ui";
 import { useTranslation } from "react-i18next";
+import { tableCountText } from "../../app/list-more-texts";
 import { writeDay } from "../../i18n/day-format";
 import { formatMinor, formatNumber } from "../../i18n/number-format";
 import { PAYMENT_METHODS, enumText } from "../../i18n/enumerations";
@@ -40,29 +42,36 @@ export function Figures({ rows }: { rows: readonly Figure[] }) {
   );
 }
 
-// A list of rows under named columns, each cell written as text.
-export function Table({ caption, columns, rows }: { caption: string; columns: readonly string[]; rows: readonly (readonly string[])[] }) {
+interface TableProps {
+  readonly caption: string;
+  readonly columns: readonly string[];
+  /** Each row's cells as text, in the columns' order. */
+  readonly rows: readonly (readonly string[])[];
+  /** What the table says when it has no rows. */
+  readonly empty: string;
+  /** How many columns from the first hold words; the rest hold figures, drawn at the end in tabular digits. */
+  readonly textColumns?: number;
+}
+
+// A list of rows under named columns on a card named by its caption, with its row count.
+export function Table({ caption, columns, rows, empty, textColumns = 1 }: TableProps) {
+  const { t, i18n } = useTranslation();
+  const keyed = rows.map((cells, n) => ({ key: String(n), cells }));
   return (
-    <table className="wn-table">
-      <caption>{caption}</caption>
-      <thead>
-        <tr>
-          {columns.map((column) => (
-            <th key={column} scope="col">
-              {column}
-            </th>
-          ))}
-        </tr>
-      </thead>
-      <tbody>
-        {rows.map((cells, n) => (
-          <tr key={n}>
-            {cells.map((cell, c) => (
-              <td key={c}>{c === 0 ? cell : <bdi dir="ltr">{cell}</bdi>}</td>
-            ))}
-          </tr>
-        ))}
-      </tbody>
-    </table>
+    <Card title={caption}>
+      <DataTable
+        label={caption}
+        columns={columns.map((header, c) => ({
+          key: String(c),
+          header,
+          align: c < textColumns ? "start" : "end",
+          cell: (row: (typeof keyed)[number]) => (c < textColumns ? row.cells[c] : <bdi dir="ltr">{row.cells[c]}</bdi>),
+        }))}
+        rows={keyed}
+        rowKey={(row) => row.key}
+        emptyText={empty}
+        countText={tableCountText(t, i18n.language)}
+      />
+    </Card>
   );
 }

@@ -6,6 +6,7 @@ import { DebtPanel, StockPanel } from "./holdings-panels";
 import { DayChart } from "./day-chart";
 import { MarketPanel } from "./market-panel";
 import { ZakatPanel } from "./zakat-panel";
+import { Notice } from "@wendrilo/ui";
 import { GUARD_KIND_NAMES, enumText } from "../../i18n/enumerations";
 
 export function FiguresPanel({ loaded, currency }: { loaded: TabFigures; currency: string }) {
@@ -13,7 +14,7 @@ export function FiguresPanel({ loaded, currency }: { loaded: TabFigures; currenc
 
   switch (loaded.kind) {
     case "denied":
-      return <p role="alert">{t(`denied.${loaded.missing}`)}</p>;
+      return <Notice tone="error">{t(`denied.${loaded.missing}`)}</Notice>;
     case "endOfDay":
       return <EndOfDayPanel figures={loaded.figures} currency={currency} />;
     case "stock":
@@ -47,21 +48,22 @@ export function FiguresPanel({ loaded, currency }: { loaded: TabFigures; currenc
           amount(p.revenue),
           ...(p.profit === null ? [] : [amount(p.profit)]),
         ]);
-      if (f.products.length === 0) return <p>{t("reports.nothing")}</p>;
+      if (f.products.length === 0) return <Notice>{t("reports.nothing")}</Notice>;
+      const nothing = t("reports.nothing");
       return (
         <>
-          <Table caption={t("reports.best")} columns={columns} rows={cells(f.best)} />
-          <Table caption={t("reports.slowest")} columns={columns} rows={cells(f.slowest)} />
-          <Table caption={t("reports.allProducts")} columns={columns} rows={cells(f.products)} />
+          <Table caption={t("reports.best")} columns={columns} rows={cells(f.best)} empty={nothing} />
+          <Table caption={t("reports.slowest")} columns={columns} rows={cells(f.slowest)} empty={nothing} />
+          <Table caption={t("reports.allProducts")} columns={columns} rows={cells(f.products)} empty={nothing} />
         </>
       );
     }
     case "cashiers": {
       const staff = loaded.figures;
-      if (staff.length === 0) return <p>{t("reports.nothing")}</p>;
       return (
         <Table
           caption={t("tabs.cashiers")}
+          empty={t("reports.nothing")}
           columns={[t("reports.staffMember"), t("reports.sales"), t("reports.invoiceCount"), t("reports.returns"), t("reports.discounts"), t("reports.guardMoments")]}
           rows={staff.map((s) => [
             s.name || t("reports.unknownStaff"),
@@ -75,10 +77,11 @@ export function FiguresPanel({ loaded, currency }: { loaded: TabFigures; currenc
       );
     }
     case "guard": {
-      if (loaded.figures.length === 0) return <p>{t("reports.guardQuiet", { week: day(loaded.week) })}</p>;
       return (
         <Table
           caption={t("reports.guardWeek", { week: day(loaded.week) })}
+          empty={t("reports.guardQuiet", { week: day(loaded.week) })}
+          textColumns={2}
           columns={[t("reports.staffMember"), t("reports.guardKind"), t("reports.guardCount")]}
           rows={loaded.figures.map((g) => [
             g.name || t("reports.unknownStaff"),
@@ -102,7 +105,7 @@ export function FiguresPanel({ loaded, currency }: { loaded: TabFigures; currenc
               [t("reports.outputVat"), amount(f.outputVat)],
             ]}
           />
-          <p>{t("reports.inputVatNote")}</p>
+          <Notice>{t("reports.inputVatNote")}</Notice>
         </>
       );
     }

@@ -1,4 +1,5 @@
 // The reports' tabs, period and branch, and the chosen tab's figures.
+import { Actions, Button, DateField, Notice, SelectField, Tabs, Toolbar } from "@wendrilo/ui";
 import { useCallback, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useTab } from "../../app/routes/use-route";
@@ -9,7 +10,6 @@ import type { ReportsController, ReportTab } from "../../reports/reports-control
 import type { BranchRow } from "../../staff/branches/branches";
 import { useLoad } from "../settings/use-load";
 import { FiguresPanel } from "./figures-panel";
-import { DateInput } from "@wendrilo/ui";
 import { useDayFormat } from "../../i18n/use-day-format";
 
 const TABS: readonly ReportTab[] = [
@@ -51,43 +51,29 @@ export function ReportsView({ controller, currency, branches, own }: ReportsView
 
   return (
     <>
-      <div role="tablist" aria-label={t("reports.tabs")}>
-        {TABS.map((name) => (
-          <button key={name} type="button" role="tab" className="wn-button" aria-selected={tab === name} onClick={() => setTab(name)}>
-            {t(`tabs.${name}`)}
-          </button>
-        ))}
-      </div>
-      <fieldset className="wn-report-filters">
-        <legend>{t("reports.period")}</legend>
-        {KINDS.map((kind) => (
-          <button key={kind} type="button" className="wn-button" onClick={() => setDays(periodOf(kind))}>
-            {t(`reports.kind.${kind}`)}
-          </button>
-        ))}
-        <label>
-          {t("reports.from")}
-          <DateInput format={dayFormat} value={days.fromDay} max={localDate()} onChange={(day) => pickDay("from", day)} />
-        </label>
-        <label>
-          {t("reports.to")}
-          <DateInput format={dayFormat} value={days.toDay} onChange={(day) => pickDay("to", day)} />
-        </label>
-        <label>
-          {t("reports.branch")}
-          <select value={branch} onChange={(e) => setBranch(e.target.value)}>
-            <option value={ALL}>{t("reports.allBranches")}</option>
-            {branches.map((row) => (
-              <option key={row.uid} value={row.uid}>
-                {branchName(row)}
-              </option>
-            ))}
-          </select>
-        </label>
-      </fieldset>
+      <Tabs label={t("reports.tabs")} tabs={TABS.map((name) => ({ id: name, label: t(`tabs.${name}`) }))} selected={tab} onSelect={setTab} />
+      <Toolbar role="group" aria-label={t("reports.period")}>
+        <Actions>
+          {KINDS.map((kind) => (
+            <Button key={kind} onClick={() => setDays(periodOf(kind))}>
+              {t(`reports.kind.${kind}`)}
+            </Button>
+          ))}
+        </Actions>
+        <DateField label={t("reports.from")} format={dayFormat} value={days.fromDay} max={localDate()} onChange={(day) => pickDay("from", day)} />
+        <DateField label={t("reports.to")} format={dayFormat} value={days.toDay} onChange={(day) => pickDay("to", day)} />
+        <SelectField label={t("reports.branch")} value={branch} onChange={setBranch}>
+          <option value={ALL}>{t("reports.allBranches")}</option>
+          {branches.map((row) => (
+            <option key={row.uid} value={row.uid}>
+              {branchName(row)}
+            </option>
+          ))}
+        </SelectField>
+      </Toolbar>
       <div role="tabpanel" aria-label={t(`tabs.${tab}`)} data-tab={tab}>
-        {current === null ? <p role="status">{t("reports.loading")}</p> : null}
-        {current?.figures === null ? <p role="alert">{t("reports.failed")}</p> : null}
+        {current === null ? <Notice>{t("reports.loading")}</Notice> : null}
+        {current?.figures === null ? <Notice tone="error">{t("reports.failed")}</Notice> : null}
         {current?.figures ? <FiguresPanel loaded={current.figures} currency={currency} /> : null}
       </div>
     </>

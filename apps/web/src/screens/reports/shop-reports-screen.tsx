@@ -1,5 +1,6 @@
 // The reports over this shop's database as the signed-in staff member may read them, once its settings and
 // branches are read; the reports and assistant screens both stand on it.
+import { Notice, PageHeader } from "@wendrilo/ui";
 import { useCallback, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { useShop } from "../../app/shop/shop-context";
@@ -56,10 +57,10 @@ export function ShopReportsScreen({ route, children }: { route: "reports" | "ass
 
   return (
     <section aria-labelledby="wn-screen-title">
-      <h1 id="wn-screen-title">{t(`routes.${route}`)}</h1>
-      {loaded.state === "loading" ? <p role="status">{t("reports.loading")}</p> : null}
-      {loaded.state === "failed" ? <p role="alert">{t("reports.failed")}</p> : null}
-      {loaded.state === "ready" && loaded.value === null ? <p role="alert">{t("reports.noCountry")}</p> : null}
+      <PageHeader title={t(`routes.${route}`)} />
+      {loaded.state === "loading" ? <Notice>{t("reports.loading")}</Notice> : null}
+      {loaded.state === "failed" ? <Notice tone="error">{t("reports.failed")}</Notice> : null}
+      {loaded.state === "ready" && loaded.value === null ? <Notice tone="error">{t("reports.noCountry")}</Notice> : null}
       {loaded.state === "ready" && loaded.value !== null ? children(loaded.value) : null}
     </section>
   );

@@ -1,5 +1,6 @@
 // The zakat worksheet: stock at cost, customers' debts and the cash the owner types, less supplier debts, at
 // 2.5 % for a lunar year; an estimate for the owner to review, never a ruling.
+import { FormGrid, Notice, TextField } from "@wendrilo/ui";
 import { useState } from "react";
 import { zakatDue, type ZakatDue, type ZakatWorksheet } from "../../reports/holdings-figures";
 import { minorFromText } from "../sales/payment-model";
@@ -16,18 +17,25 @@ export function ZakatPanel({ sheet, currency }: { sheet: ZakatWorksheet; currenc
   };
   return (
     <>
-      <p role="note">{t("reports.zakatEstimate")}</p>
+      <Notice>{t("reports.zakatEstimate")}</Notice>
       <Figures
         rows={[
           [t("reports.zakatStock"), amount(sheet.stock)],
           [t("reports.zakatCustomerDebts"), amount(sheet.customerDebts)],
         ]}
       />
-      <label>
-        {t("reports.zakatCash")}
-        <input dir="ltr" inputMode="decimal" autoComplete="off" name="zakat-cash" value={cashText} onChange={(e) => typeCash(e.target.value)} />
-      </label>
-      {due === null ? <p role="alert">{t("reports.zakatCashInvalid")}</p> : null}
+      <FormGrid>
+        <TextField
+          label={t("reports.zakatCash")}
+          error={due === null ? t("reports.zakatCashInvalid") : undefined}
+          dir="ltr"
+          inputMode="decimal"
+          autoComplete="off"
+          name="zakat-cash"
+          value={cashText}
+          onChange={typeCash}
+        />
+      </FormGrid>
       <Figures
         rows={[
           [t("reports.zakatSupplierDebts"), amount(sheet.supplierDebts)],

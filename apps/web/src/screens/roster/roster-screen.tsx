@@ -1,4 +1,5 @@
 // The roster route: who works when in each branch (week), and setting the week up from three answers (setup).
+import { Notice, PageHeader, SelectField, Tabs, Toolbar } from "@wendrilo/ui";
 import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useTab } from "../../app/routes/use-route";
@@ -15,7 +16,7 @@ import { RosterWeek } from "./roster-week";
 const TABS = ["week", "setup"] as const;
 
 export default function RosterScreen() {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const { handle, tenantId } = useShop();
   const notifyLocalChange = useNotifyLocalChange();
   const [tab, setTab] = useTab("roster", TABS, "week");
@@ -36,32 +37,26 @@ export default function RosterScreen() {
   const [loaded, reload] = useLoad(controller.load);
   const [branch, setBranch] = useState("");
 
+  const branchName = (b: { nameAr: string; nameEn: string | null }) => (i18n.language === "en" && b.nameEn ? b.nameEn : b.nameAr);
+
   return (
     <section aria-labelledby="wn-screen-title">
-      <h1 id="wn-screen-title">{t("routes.roster")}</h1>
-      <div role="tablist" aria-label={t("roster.tabs")}>
-        {TABS.map((name) => (
-          <button key={name} type="button" role="tab" className="wn-button" aria-selected={tab === name} onClick={() => setTab(name)}>
-            {t(`roster.tab.${name}`)}
-          </button>
-        ))}
-      </div>
-      {loaded.state === "loading" ? <p role="status">{t("settings.loading")}</p> : null}
-      {loaded.state === "failed" ? <p role="alert">{t("settings.loadFailed")}</p> : null}
+      <PageHeader title={t("routes.roster")} />
+      <Tabs label={t("roster.tabs")} tabs={TABS.map((name) => ({ id: name, label: t(`roster.tab.${name}`) }))} selected={tab} onSelect={setTab} />
+      {loaded.state === "loading" ? <Notice>{t("settings.loading")}</Notice> : null}
+      {loaded.state === "failed" ? <Notice tone="error">{t("settings.loadFailed")}</Notice> : null}
       {loaded.state === "ready" ? (
-        <div role="tabpanel">
-          {loaded.value.roster === null ? <p role="alert">{t("roster.malformed")}</p> : null}
-          <div className="wn-field">
-            <label htmlFor="wn-roster-branch">{t("branches.branch")}</label>
-            <select id="wn-roster-branch" value={branch || loaded.value.branches[0]?.uid} onChange={(e) => setBranch(e.target.value)}>
+        <div role="tabpanel" aria-labelledby={`wn-tab-${tab}`}>
+          {loaded.value.roster === null ? <Notice tone="error">{t("roster.malformed")}</Notice> : null}
+          <Toolbar>
+            <SelectField label={t("branches.branch")} value={branch || loaded.value.branches[0]?.uid || ""} onChange={setBranch}>
               {loaded.value.branches.map((b) => (
                 <option key={b.uid} value={b.uid}>
-                  {b.nameAr}
-                  {b.nameEn ? ` / ${b.nameEn}` : ""}
+                  {branchName(b)}
                 </option>
               ))}
-            </select>
-          </div>
+            </SelectField>
+          </Toolbar>
           {tab === "week" ? (
             <RosterWeek key={branch} view={loaded.value} branchUid={branch || loaded.value.branches[0]!.uid} controller={controller} onSaved={reload} />
           ) : (

@@ -1,6 +1,7 @@
 // Setup: three questions asked one at a time, answered by typing or (where the web view offers it)
 // by speaking, turned into a week the manager reviews and saves.
-import { useId, useState } from "react";
+import { Actions, Button, Card, FormGrid, Notice, TextField } from "@wendrilo/ui";
+import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { failureText } from "../../app/denied-text";
 import type { StaffMemberRow } from "../../staff/members/staff-members";
@@ -14,7 +15,6 @@ const QUESTIONS = ["hours", "shifts", "people"] as const;
 
 export function RosterSetup({ members, save, onSaved }: { members: readonly StaffMemberRow[]; save: (entries: readonly RosterEntry[]) => Promise<RosterSaveResult>; onSaved: () => void }) {
   const { t, i18n } = useTranslation();
-  const id = useId();
   const [step, setStep] = useState(0);
   const [answers, setAnswers] = useState(["", "", ""]);
   const [week, setWeek] = useState<SetupWeek | null>(null);
@@ -40,14 +40,12 @@ export function RosterSetup({ members, save, onSaved }: { members: readonly Staf
   if (question === undefined && week) {
     const names = new Map(members.map((m) => [m.uid, m.name]));
     return (
-      <div>
-        <h2>{t("roster.setup.review")}</h2>
+      <Card title={t("roster.setup.review")}>
         <WeekTable entries={week.entries} names={names} />
-        {week.unknown.length > 0 ? <p className="wn-notice">{t("roster.setup.unknown", { names: week.unknown.join("، ") })}</p> : null}
-        <div className="wn-actions">
-          <button
-            type="button"
-            className="wn-button wn-primary"
+        {week.unknown.length > 0 ? <Notice tone="warning">{t("roster.setup.unknown", { names: week.unknown.join("، ") })}</Notice> : null}
+        <Actions>
+          <Button
+            variant="primary"
             disabled={week.entries.length === 0}
             onClick={() =>
               save(week.entries).then(
@@ -57,52 +55,54 @@ export function RosterSetup({ members, save, onSaved }: { members: readonly Staf
             }
           >
             {t("roster.setup.save")}
-          </button>
-          <button
-            type="button"
-            className="wn-button"
+          </Button>
+          <Button
             onClick={() => {
               setStep(0);
               setWeek(null);
             }}
           >
             {t("roster.setup.again")}
-          </button>
-        </div>
-        <p role="status">{status}</p>
-      </div>
+          </Button>
+        </Actions>
+        {status ? <Notice tone="error">{status}</Notice> : null}
+      </Card>
     );
   }
   if (question === undefined) return null;
   return (
-    <form
-      className="wn-form"
-      onSubmit={(event) => {
-        event.preventDefault();
-        next();
-      }}
-    >
-      <p>{t("roster.setup.step", { step: step + 1, of: QUESTIONS.length })}</p>
-      <Understood answers={answers} step={step} />
-      <label htmlFor={`${id}-answer`}>{t(`roster.setup.questions.${question}`)}</label>
-      <input key={question} id={`${id}-answer`} autoFocus value={answers[step]} maxLength={500} placeholder={t(`roster.setup.examples.${question}`)} onChange={(e) => answer(e.target.value)} />
-      <div className="wn-actions">
-        {Recognizer ? (
-          <button type="button" className="wn-button" onClick={() => void listenOnce(Recognizer, i18n.language).then((heard) => heard && answer(heard))}>
-            {t("roster.setup.speak")}
-          </button>
-        ) : null}
-        {step > 0 ? (
-          <button type="button" className="wn-button" onClick={() => setStep(step - 1)}>
-            {t("roster.setup.back")}
-          </button>
-        ) : null}
-        <button type="submit" className="wn-button wn-primary">
-          {t("roster.setup.next")}
-        </button>
-      </div>
-      <p role="status">{status}</p>
-    </form>
+    <Card title={t("roster.setup.step", { step: step + 1, of: QUESTIONS.length })}>
+      <form
+        onSubmit={(event) => {
+          event.preventDefault();
+          next();
+        }}
+      >
+        <Understood answers={answers} step={step} />
+        <FormGrid>
+          <TextField
+            key={question}
+            className="wn-wide"
+            label={t(`roster.setup.questions.${question}`)}
+            autoFocus
+            value={answers[step]!}
+            maxLength={500}
+            placeholder={t(`roster.setup.examples.${question}`)}
+            onChange={answer}
+          />
+        </FormGrid>
+        <Actions>
+          <Button type="submit" variant="primary">
+            {t("roster.setup.next")}
+          </Button>
+          {step > 0 ? <Button onClick={() => setStep(step - 1)}>{t("roster.setup.back")}</Button> : null}
+          {Recognizer ? (
+            <Button onClick={() => void listenOnce(Recognizer, i18n.language).then((heard) => heard && answer(heard))}>{t("roster.setup.speak")}</Button>
+          ) : null}
+        </Actions>
+        {status ? <Notice>{status}</Notice> : null}
+      </form>
+    </Card>
   );
 }
 

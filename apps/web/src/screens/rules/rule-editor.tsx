@@ -1,4 +1,5 @@
 // The form that makes or changes a rule from one of its templates; a typed sentence can fill it when online.
+import { Actions, Button, FormGrid, Notice, SelectField, TextField } from "@wendrilo/ui";
 import { useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { WATCHED_KINDS, type RuleTemplate, type WatchedKind } from "../../shop-rules/rule-templates";
@@ -95,74 +96,65 @@ export function RuleEditor({ controller, categories, busy, editing, form, onForm
 
   return (
     <>
-      <form className="wn-form wn-inline" aria-label={t("rules.typedRule")} onSubmit={read}>
-        <label className="wn-field">
-          {t("rules.typedRule")}
-          <input name="rule-sentence" value={sentence} maxLength={500} placeholder={t("rules.typedExample")} onChange={(e) => setSentence(e.target.value)} />
-        </label>
-        <button type="submit" className="wn-button" disabled={sentence.trim() === ""}>
-          {t("rules.readSentence")}
-        </button>
-        {reading === null ? null : <p role="status">{reading}</p>}
+      <form aria-label={t("rules.typedRule")} onSubmit={read}>
+        <FormGrid>
+          <TextField
+            label={t("rules.typedRule")}
+            className="wn-wide"
+            name="rule-sentence"
+            value={sentence}
+            maxLength={500}
+            placeholder={t("rules.typedExample")}
+            onChange={setSentence}
+          />
+        </FormGrid>
+        <Actions>
+          <Button type="submit" disabled={sentence.trim() === ""}>
+            {t("rules.readSentence")}
+          </Button>
+        </Actions>
+        {reading === null ? null : <Notice>{reading}</Notice>}
       </form>
-      <form className="wn-form" aria-label={editing ? t("rules.edit") : t("rules.new")} onSubmit={save}>
-        <label className="wn-field">
-          {t("rules.template")}
-          <select name="rule-template" value={form.choice} onChange={(e) => set({ choice: e.target.value as Choice })}>
+      <form aria-label={editing ? t("rules.edit") : t("rules.new")} onSubmit={save}>
+        <FormGrid>
+          <SelectField label={t("rules.template")} name="rule-template" value={form.choice} onChange={(choice) => set({ choice: choice as Choice })}>
             {CHOICES.map((choice) => (
               <option key={choice} value={choice}>
                 {t(`rules.templates.${choice}`)}
               </option>
             ))}
-          </select>
-        </label>
-        {form.choice === "stock_product" ? (
-          <label className="wn-field">
-            {t("rules.product")}
-            <input name="rule-product" value={form.product} maxLength={200} onChange={(e) => set({ product: e.target.value })} />
-          </label>
-        ) : null}
-        {form.choice === "stock_category" ? (
-          <label className="wn-field">
-            {t("rules.category")}
-            <select name="rule-category" value={form.categoryUid} onChange={(e) => set({ categoryUid: e.target.value })}>
+          </SelectField>
+          {form.choice === "stock_product" ? (
+            <TextField label={t("rules.product")} name="rule-product" value={form.product} maxLength={200} onChange={(product) => set({ product })} />
+          ) : null}
+          {form.choice === "stock_category" ? (
+            <SelectField label={t("rules.category")} name="rule-category" value={form.categoryUid} onChange={(categoryUid) => set({ categoryUid })}>
               <option value="">{t("rules.chooseCategory")}</option>
               {categories.map((c) => (
                 <option key={c.uid} value={c.uid}>
                   {i18n.language === "ar" ? c.nameAr : c.nameEn || c.nameAr}
                 </option>
               ))}
-            </select>
-          </label>
-        ) : null}
-        {form.choice === "staff_events_above" ? (
-          <label className="wn-field">
-            {t("rules.moment")}
-            <select name="rule-kind" value={form.kind} onChange={(e) => set({ kind: e.target.value as WatchedKind })}>
+            </SelectField>
+          ) : null}
+          {form.choice === "staff_events_above" ? (
+            <SelectField label={t("rules.moment")} name="rule-kind" value={form.kind} onChange={(kind) => set({ kind: kind as WatchedKind })}>
               {WATCHED_KINDS.map((kind) => (
                 <option key={kind} value={kind}>
                   {t(`reports.guardKinds.${kind}`)}
                 </option>
               ))}
-            </select>
-          </label>
-        ) : null}
-        <label className="wn-field">
-          {numberLabel}
-          <input name="rule-number" dir="ltr" inputMode="decimal" autoComplete="off" value={form.number} onChange={(e) => set({ number: e.target.value })} />
-        </label>
-        <label className="wn-field">
-          {t("rules.cooldown")}
-          <input name="rule-cooldown" dir="ltr" inputMode="numeric" autoComplete="off" value={form.cooldown} onChange={(e) => set({ cooldown: e.target.value })} />
-        </label>
-        <button type="submit" className="wn-button" disabled={busy}>
-          {t("rules.save")}
-        </button>
-        {editing ? (
-          <button type="button" className="wn-button" onClick={onDone}>
-            {t("rules.cancel")}
-          </button>
-        ) : null}
+            </SelectField>
+          ) : null}
+          <TextField label={numberLabel} name="rule-number" dir="ltr" inputMode="decimal" autoComplete="off" value={form.number} onChange={(number) => set({ number })} />
+          <TextField label={t("rules.cooldown")} name="rule-cooldown" dir="ltr" inputMode="numeric" autoComplete="off" value={form.cooldown} onChange={(cooldown) => set({ cooldown })} />
+        </FormGrid>
+        <Actions>
+          <Button type="submit" variant="primary" disabled={busy}>
+            {t("rules.save")}
+          </Button>
+          <Button onClick={onDone}>{t("rules.cancel")}</Button>
+        </Actions>
       </form>
     </>
   );

@@ -1,4 +1,5 @@
 // The rules route: what the till was taught to watch, and what it found.
+import { PageHeader } from "@wendrilo/ui";
 import { useMemo, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { useLiveController, useShopCurrency, useStoreScreen } from "../../app/shop/use-store-screen";
@@ -37,7 +38,7 @@ export default function RulesScreen() {
   useLiveController(controller, revision);
   return (
     <section aria-labelledby="wn-screen-title">
-      <h1 id="wn-screen-title">{t("routes.rules")}</h1>
+      <PageHeader title={t("routes.rules")} />
       <RulesView controller={controller} />
     </section>
   );

@@ -65,15 +65,19 @@ describe("the rules screen", () => {
     await vi.waitFor(() =>
       expect(controller.save).toHaveBeenCalledWith({ trigger: "stock_below", subjectType: "product", product: "ماء", threshold: 7.5 }, 24, "R1"),
     );
+    // Saved, the editor's dialog closes.
+    await vi.waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
   });
 
   it("says a typed rule needs the internet when offline, and fills the form from the cloud's reading online", async () => {
     show();
+    fireEvent.click(button("قاعدة جديدة")[0]!);
     fireEvent.change(screen.getByRole("textbox", { name: "أو اكتب القاعدة" }), { target: { value: "اطلب الماء عند 5" } });
     fireEvent.click(button("اقرأها")[0]!);
     expect(await screen.findByText(/القواعد المكتوبة تقرؤها السحابة/)).toBeTruthy();
     cleanup();
     show(async () => ({ kind: "draft", draft: { trigger: "stock_below", subjectType: "product", product: "الماء", threshold: 5 } }));
+    fireEvent.click(button("قاعدة جديدة")[0]!);
     fireEvent.change(screen.getByRole("textbox", { name: "أو اكتب القاعدة" }), { target: { value: "اطلب الماء عند 5" } });
     fireEvent.click(button("اقرأها")[0]!);
     await vi.waitFor(() => expect((screen.getByLabelText("المنتج (الباركود أو الاسم)") as HTMLInputElement).value).toBe("الماء"));

@@ -1,46 +1,37 @@
-// The shop's rules (enable, edit, delete), the form that makes them and the alerts the till found.
+// The shop's rules (enable, edit, delete), the dialog that makes or changes one and the alerts the till found.
+import { Actions, Badge, Button, Card, DataTable, ModalDialog, Notice } from "@wendrilo/ui";
 import { useState, useSyncExternalStore } from "react";
 import { useTranslation } from "react-i18next";
+import { tableCountText } from "../../app/list-more-texts";
 import { formatNumber } from "../../i18n/number-format";
 import type { ListedAlert, RulesController } from "../../shop-rules/rules-controller";
 import { EMPTY_FORM, RuleEditor, formOfRule, type RuleForm } from "./rule-editor";
 import { DateTimeText } from "../../i18n/shown-text";
 
-function AlertLine({ alert }: { alert: ListedAlert }) {
-  const { t, i18n } = useTranslation();
-  const numbers = Object.entries(alert.numbers)
-    .map(([name, value]) => `${t(`rules.numbers.${name}`, { defaultValue: name })} ${formatNumber(value, i18n.language, { maximumFractionDigits: 3 })}`)
-    .join(" · ");
-  return (
-    <tr>
-      <td>
-        <DateTimeText at={alert.firedAt} />
-      </td>
-      <td>{alert.sentence || t("rules.unknownRule")}</td>
-      <td>{alert.subjectLabel}</td>
-      <td>
-        <bdi>{numbers}</bdi>
-      </td>
-    </tr>
-  );
-}
-
 export function RulesView({ controller }: { controller: RulesController }) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
+  const language = i18n.language;
   const state = useSyncExternalStore(controller.subscribe, controller.getState);
-  const [editing, setEditing] = useState<string | null>(null);
+  // The rule in the editor: null for a new one; the editor is closed while undefined.
+  const [editing, setEditing] = useState<string | null | undefined>(undefined);
   const [form, setForm] = useState<RuleForm>(EMPTY_FORM);
-  const done = () => {
-    setEditing(null);
-    setForm(EMPTY_FORM);
+  const open = (uid: string | null | undefined, filled: RuleForm) => {
+    setEditing(uid);
+    setForm(filled);
   };
+  const done = () => open(undefined, EMPTY_FORM);
   const message = state.message;
   const trouble = message?.kind === "refused" || message?.kind === "failed" || message?.kind === "denied";
+  const count = tableCountText(t, language);
+  const figures = (alert: ListedAlert) =>
+    Object.entries(alert.numbers)
+      .map(([name, value]) => `${t(`rules.numbers.${name}`, { defaultValue: name })} ${formatNumber(value, language, { maximumFractionDigits: 3 })}`)
+      .join(" · ");
 
   return (
     <div aria-busy={state.busy}>
       {message ? (
-        <p className={trouble ? "wn-error" : "wn-notice"} role={trouble ? "alert" : "status"} data-message={message.kind}>
+        <Notice tone={trouble ? "error" : "success"} data-message={message.kind}>
           {message.kind === "refused"
             ? t(`rules.refused.${message.reason}`)
             : message.kind === "failed"
@@ -48,79 +39,75 @@ export function RulesView({ controller }: { controller: RulesController }) {
               : message.kind === "denied"
                 ? t(`denied.${message.action}`)
                 : t(`rules.done.${message.kind}`)}
-        </p>
+        </Notice>
       ) : null}
-      {state.status === "failed" ? <p role="alert">{t("rules.loadFailed")}</p> : null}
-      <h2>{t("rules.list")}</h2>
-      {state.rules.length === 0 ? (
-        <p>{t("rules.none")}</p>
-      ) : (
-        <table className="wn-table" data-list="rules">
-          <thead>
-            <tr>
-              <th scope="col">{t("rules.rule")}</th>
-              <th scope="col">{t("rules.cooldown")}</th>
-              <th scope="col">{t("rules.state")}</th>
-              <th scope="col">{t("rules.actions")}</th>
-            </tr>
-          </thead>
-          <tbody>
-            {state.rules.map((rule) => (
-              <tr key={rule.uid} data-rule={rule.uid}>
-                <td>{rule.sentence || t("rules.unknownRule")}</td>
-                <td>
-                  <bdi dir="ltr">{rule.cooldownHours}</bdi>
-                </td>
-                <td>{rule.enabled ? t("rules.on") : t("rules.off")}</td>
-                <td>
+      {state.status === "failed" ? <Notice tone="error">{t("rules.loadFailed")}</Notice> : null}
+      <Card
+        title={t("rules.list")}
+        actions={
+          <Button variant="primary" onClick={() => open(null, EMPTY_FORM)}>
+            {t("rules.new")}
+          </Button>
+        }
+      >
+        <div data-list="rules">
+          <DataTable
+            label={t("rules.list")}
+            columns={[
+              { key: "rule", header: t("rules.rule"), cell: (rule) => rule.sentence || t("rules.unknownRule") },
+              { key: "cooldown", header: t("rules.cooldown"), align: "end", cell: (rule) => <bdi dir="ltr">{formatNumber(rule.cooldownHours, language)}</bdi> },
+              { key: "state", header: t("rules.state"), cell: (rule) => <Badge tone={rule.enabled ? "success" : undefined}>{rule.enabled ? t("rules.on") : t("rules.off")}</Badge> },
+            ]}
+            rows={state.rules}
+            rowKey={(rule) => rule.uid}
+            rowData={(rule) => ({ "data-rule": rule.uid })}
+            emptyText={t("rules.none")}
+            countText={count}
+            rowActions={{
+              header: t("rules.actions"),
+              cell: (rule) => (
+                <Actions>
                   {rule.template ? (
                     <>
-                      <button type="button" className="wn-button" disabled={state.busy} onClick={() => void controller.setEnabled(rule.uid, !rule.enabled)}>
+                      <Button variant="quiet" disabled={state.busy} onClick={() => void controller.setEnabled(rule.uid, !rule.enabled)}>
                         {rule.enabled ? t("rules.turnOff") : t("rules.turnOn")}
-                      </button>
-                      <button
-                        type="button"
-                        className="wn-button"
-                        onClick={() => {
-                          setEditing(rule.uid);
-                          setForm(formOfRule({ ...rule, template: rule.template! }));
-                        }}
-                      >
+                      </Button>
+                      <Button variant="quiet" onClick={() => open(rule.uid, formOfRule({ ...rule, template: rule.template! }))}>
                         {t("rules.editRule")}
-                      </button>
+                      </Button>
                     </>
                   ) : null}
-                  <button type="button" className="wn-button" disabled={state.busy} onClick={() => void controller.remove(rule.uid)}>
+                  <Button variant="quiet" disabled={state.busy} onClick={() => void controller.remove(rule.uid)}>
                     {t("rules.delete")}
-                  </button>
-                </td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
+                  </Button>
+                </Actions>
+              ),
+            }}
+          />
+        </div>
+      </Card>
+      {editing === undefined ? null : (
+        <ModalDialog title={editing ? t("rules.edit") : t("rules.new")} titleId="wn-rule-editor-title" onClose={done}>
+          <RuleEditor controller={controller} categories={state.categories} busy={state.busy} editing={editing} form={form} onForm={setForm} onDone={done} />
+        </ModalDialog>
       )}
-      <h2>{editing ? t("rules.edit") : t("rules.new")}</h2>
-      <RuleEditor controller={controller} categories={state.categories} busy={state.busy} editing={editing} form={form} onForm={setForm} onDone={done} />
-      <h2>{t("rules.alerts")}</h2>
-      {state.alerts.length === 0 ? (
-        <p>{t("rules.noAlerts")}</p>
-      ) : (
-        <table className="wn-table" data-list="alerts">
-          <thead>
-            <tr>
-              <th scope="col">{t("rules.firedAt")}</th>
-              <th scope="col">{t("rules.rule")}</th>
-              <th scope="col">{t("rules.subject")}</th>
-              <th scope="col">{t("rules.figures")}</th>
-            </tr>
-          </thead>
-          <tbody>
-            {state.alerts.map((alert) => (
-              <AlertLine key={alert.uid} alert={alert} />
-            ))}
-          </tbody>
-        </table>
-      )}
+      <Card title={t("rules.alerts")}>
+        <div data-list="alerts">
+          <DataTable
+            label={t("rules.alerts")}
+            columns={[
+              { key: "at", header: t("rules.firedAt"), cell: (alert) => <DateTimeText at={alert.firedAt} /> },
+              { key: "rule", header: t("rules.rule"), cell: (alert) => alert.sentence || t("rules.unknownRule") },
+              { key: "subject", header: t("rules.subject"), cell: (alert) => alert.subjectLabel },
+              { key: "figures", header: t("rules.figures"), cell: (alert) => <bdi>{figures(alert)}</bdi> },
+            ]}
+            rows={state.alerts}
+            rowKey={(alert) => alert.uid}
+            emptyText={t("rules.noAlerts")}
+            countText={count}
+          />
+        </div>
+      </Card>
     </div>
   );
 }
