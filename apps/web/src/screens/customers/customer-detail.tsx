@@ -3,7 +3,7 @@ import { useTranslation } from "react-i18next";
 import { ListMore } from "@wendrilo/ui";
 import { listMoreTexts } from "../../app/list-more-texts";
 import type { CustomerItem, CustomersMessage } from "../../customers/customers-controller";
-import { writeDayOf } from "../../i18n/day-format";
+import { DateText } from "../../i18n/shown-text";
 import { formatMinor, formatNumber } from "../../i18n/number-format";
 import type { CustomerDraft } from "../../local-db/repository/customers";
 import type { Counted } from "../../local-db/repository/counted";
@@ -128,7 +128,7 @@ export function CustomerDetail({ open, busy, mayManage, mayTakePayments, onSave,
           <ul data-list="customer-invoices">
             {open.invoices.rows.map((invoice) => (
               <li key={text(invoice.uid)}>
-                <bdi dir="ltr">{text(invoice.invoice_number)}</bdi> — <bdi dir="ltr">{writeDayOf(text(invoice.sold_at), i18n.language)}</bdi> —{" "}
+                <bdi dir="ltr">{text(invoice.invoice_number)}</bdi> — <DateText at={text(invoice.sold_at)} /> —{" "}
                 {Number.isSafeInteger(invoice.total) ? amount(invoice.total as number) : "—"}
               </li>
             ))}

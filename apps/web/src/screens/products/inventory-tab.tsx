@@ -9,12 +9,12 @@ import { Amount } from "../shifts/amount";
 import { errorText } from "../purchases/error-text";
 import type { StoreSetup } from "../purchases/store-setup";
 import { typedQty } from "../purchases/typed-number";
-import { When } from "../purchases/when";
+import { DateText, DateTimeText, QuantityText } from "../../i18n/shown-text";
 import { BatchOverview } from "./batch-overview";
 import { ExpiringStock } from "./expiring-stock";
 import { STOCK_REASONS, enumText } from "../../i18n/enumerations";
-import { DayInput } from "../../app/day-input";
-import { writeDay } from "../../i18n/day-format";
+import { DateInput } from "@wendrilo/ui";
+import { useDayFormat } from "../../i18n/use-day-format";
 
 const REASONS = ["count", "damaged", "lost", "found", "other"] as const;
 
@@ -70,7 +70,7 @@ function Balances({ setup }: { setup: StoreSetup }) {
           {(found?.rows ?? []).map(({ product, qty }) => (
             <tr key={product.uid} data-product={product.uid}>
               <td><button type="button" className="wn-link" onClick={() => setOpen(product)}>{i18n.language === "ar" ? product.name_ar : product.name_en || product.name_ar}</button></td>
-              <td data-figure="on-hand"><bdi dir="ltr">{qty}</bdi></td>
+              <td data-figure="on-hand"><QuantityText value={qty} /></td>
               <td data-figure="cost"><Amount minor={product.cost_price} language={i18n.language} /></td>
             </tr>
           ))}
@@ -115,9 +115,9 @@ function ProductStock({ setup, product, onBack }: { setup: StoreSetup; product: 
         <tbody>
           {movements.rows.map((m) => (
             <tr key={String(m.uid)} data-reason={String(m.reason)}>
-              <td><When at={String(m.created_at)} /></td>
+              <td><DateTimeText at={String(m.created_at)} /></td>
               <td>{enumText(t, STOCK_REASONS, m.reason)}</td>
-              <td><bdi dir="ltr">{Number(m.qty_delta)}</bdi></td>
+              <td><QuantityText value={Number(m.qty_delta)} /></td>
               <td>{String(m.notes ?? "")}</td>
             </tr>
           ))}
@@ -157,14 +157,15 @@ function AdjustForm({ onSubmit, onInvalid }: { onSubmit: (delta: number, reason:
 }
 
 function BatchRow({ batch, may, onEdit, onWriteOff }: { batch: BatchBalance; may: boolean; onEdit: (change: { batchNumber: string; expiryDate: string | null }) => void; onWriteOff: () => void }) {
-  const { t, i18n } = useTranslation();
+  const { t } = useTranslation();
+  const dayFormat = useDayFormat();
   const [number, setNumber] = useState(batch.batchNumber);
   const [expiry, setExpiry] = useState(batch.expiryDate ?? "");
   return (
     <tr data-batch={batch.batchNumber}>
       <td>{may ? <input aria-label={t("stock.batchNumber")} dir="ltr" value={number} onChange={(e) => setNumber(e.target.value)} /> : <bdi dir="ltr">{batch.batchNumber}</bdi>}</td>
-      <td>{may ? <DayInput aria-label={t("stock.expiry")} value={expiry} onChange={setExpiry} /> : <bdi dir="ltr">{(batch.expiryDate && writeDay(batch.expiryDate, i18n.language)) || batch.expiryDate}</bdi>}</td>
-      <td data-figure="batch-qty"><bdi dir="ltr">{batch.qty}</bdi></td>
+      <td>{may ? <DateInput format={dayFormat} aria-label={t("stock.expiry")} value={expiry} onChange={setExpiry} /> : <DateText at={batch.expiryDate} />}</td>
+      <td data-figure="batch-qty"><QuantityText value={batch.qty} /></td>
       {may ? (
         <td>
           <button type="button" onClick={() => onEdit({ batchNumber: number, expiryDate: expiry || null })}>{t("store.save")}</button>
@@ -177,6 +178,7 @@ function BatchRow({ batch, may, onEdit, onWriteOff }: { batch: BatchBalance; may
 
 function OpenBatchForm({ onSubmit, onInvalid }: { onSubmit: (request: { qty: number; batchNumber: string; expiryDate: string; fromUnbatchedStock: boolean }) => void; onInvalid: () => void }) {
   const { t } = useTranslation();
+  const dayFormat = useDayFormat();
   const [qty, setQty] = useState("");
   const [number, setNumber] = useState("");
   const [expiry, setExpiry] = useState("");
@@ -190,7 +192,7 @@ function OpenBatchForm({ onSubmit, onInvalid }: { onSubmit: (request: { qty: num
     <form onSubmit={submit} className="wn-form" aria-label={t("stock.openBatch")}>
       <label>{t("stock.qty")} <input dir="ltr" inputMode="decimal" value={qty} onChange={(e) => setQty(e.target.value)} /></label>
       <label>{t("stock.batchNumber")} <input dir="ltr" value={number} onChange={(e) => setNumber(e.target.value)} /></label>
-      <label>{t("stock.expiry")} <DayInput value={expiry} onChange={setExpiry} /></label>
+      <label>{t("stock.expiry")} <DateInput format={dayFormat} value={expiry} onChange={setExpiry} /></label>
       <button type="submit">{t("stock.openBatch")}</button>
     </form>
   );

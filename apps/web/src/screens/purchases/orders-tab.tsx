@@ -8,7 +8,7 @@ import { errorText } from "./error-text";
 import { NewOrder } from "./new-order";
 import { OrderDetail } from "./order-detail";
 import type { StoreSetup } from "./store-setup";
-import { When } from "./when";
+import { DateTimeText } from "../../i18n/shown-text";
 
 // Purchase orders with their state; a new order; one order's lines and deliveries.
 export function OrdersTab({ setup }: { setup: StoreSetup }) {
@@ -71,7 +71,7 @@ function OrderTable({ rows, onOpen }: { rows: OrderListing[]; onOpen: (uid: stri
           <tr key={row.uid}>
             <td><button type="button" className="wn-link" onClick={() => onOpen(row.uid)}><bdi dir="ltr">{String(row.order_number)}</bdi></button></td>
             <td>{row.supplier_name ?? ""}</td>
-            <td><When at={String(row.order_date)} /></td>
+            <td><DateTimeText at={String(row.order_date)} /></td>
             <td data-state={row.state}>{t(`purchases.states.${row.state}`)}</td>
             <td><Amount minor={Number(row.total)} language={i18n.language} /></td>
           </tr>

@@ -6,7 +6,7 @@ import type { Counted } from "../../local-db/repository/counted";
 import { Amount } from "../shifts/amount";
 import { errorText } from "./error-text";
 import type { StoreSetup } from "./store-setup";
-import { When } from "./when";
+import { DateTimeText } from "../../i18n/shown-text";
 
 // Deliveries received, with the supplier's invoice number.
 export function ReceiptsTab({ setup }: { setup: StoreSetup }) {
@@ -46,7 +46,7 @@ export function ReceiptsTab({ setup }: { setup: StoreSetup }) {
           <tbody>
             {found.rows.map((row) => (
               <tr key={String(row.uid)}>
-                <td><When at={String(row.received_at)} /></td>
+                <td><DateTimeText at={String(row.received_at)} /></td>
                 <td><bdi dir="ltr">{String(row.order_number ?? "")}</bdi></td>
                 <td>{String(row.supplier_name ?? "")}</td>
                 <td><bdi dir="ltr">{String(row.supplier_invoice_number ?? "")}</bdi></td>

@@ -2,6 +2,7 @@
 // rows' own staff and time columns tell it; a restore is an update event that clears deleted_at.
 import { COUNT_ALL, counted } from "../../local-db/repository/counted";
 import { restoreProduct } from "../../local-db/repository/product-writes";
+import type { KnownDeviceNames } from "../../app/device-label";
 import { WriteList } from "../../local-db/repository/write-list";
 import { selectColumns } from "../../local-db/repository/sql";
 import type { StatementDriver } from "../../local-db/statement-driver";
@@ -137,8 +138,8 @@ export interface CloudActivityLine {
 }
 
 export interface ActivityModel {
-  /** The latest `limit` lines of the rows' own log with how many it holds, and the cloud's log when it answers. */
-  load(limit: number): Promise<{ lines: ActivityLine[]; total: number; cloud: CloudActivityLine[] | null }>;
+  /** The latest `limit` lines of the rows' own log with how many it holds, the cloud's log when it answers, and the devices' names. */
+  load(limit: number): Promise<{ lines: ActivityLine[]; total: number; cloud: CloudActivityLine[] | null; devices: KnownDeviceNames }>;
   restore(table: RestorableTable, uid: string): Promise<RestoreResult>;
 }
 
@@ -151,12 +152,19 @@ export function createActivityModel(scope: {
   now: () => string;
   newUid: () => string;
   cloudLog: () => Promise<CloudActivityLine[]>;
+  /** This till's device id, and the names the cloud lists the shop's devices by. */
+  deviceId: string;
+  cloudDevices: () => Promise<readonly { uid: string; name: string }[]>;
   afterWrite: () => void;
 }): ActivityModel {
   return {
     async load(limit) {
-      const [local, cloud] = await Promise.all([localActivity(scope.db, scope.tenantId, limit), scope.cloudLog().catch(() => null)]);
-      return { ...local, cloud };
+      const [local, cloud, listed] = await Promise.all([
+        localActivity(scope.db, scope.tenantId, limit),
+        scope.cloudLog().catch(() => null),
+        scope.cloudDevices().catch(() => []),
+      ]);
+      return { ...local, cloud, devices: { thisDevice: scope.deviceId, names: new Map(listed.map((d) => [d.uid, d.name])) } };
     },
     async restore(table, uid) {
       const result = await restoreRecord(scope, scope.rights, table, uid);

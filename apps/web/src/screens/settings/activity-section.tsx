@@ -6,7 +6,9 @@ import { ListMore } from "@wendrilo/ui";
 import { LIST_PAGE, listMoreTexts } from "../../app/list-more-texts";
 import type { ActivityLine, ActivityModel } from "./activity-controller";
 import { useLoad } from "./use-load";
+import { deviceLabel } from "../../app/device-label";
 import { ACTIVITY_ACTIONS, ACTIVITY_TABLES, enumText } from "../../i18n/enumerations";
+import { DateTimeText } from "../../i18n/shown-text";
 
 export function ActivitySection({ model }: { model: ActivityModel }) {
   const { t, i18n } = useTranslation();
@@ -16,7 +18,7 @@ export function ActivitySection({ model }: { model: ActivityModel }) {
   const [status, setStatus] = useState("");
   if (loaded.state === "loading") return <p role="status">{t("settings.loading")}</p>;
   if (loaded.state === "failed") return <p role="alert">{t("settings.loadFailed")}</p>;
-  const { lines, total, cloud } = loaded.value;
+  const { lines, total, cloud, devices } = loaded.value;
   const restore = (line: ActivityLine) => {
     model.restore(line.table, line.uid).then(
       (result) => {
@@ -46,15 +48,15 @@ export function ActivitySection({ model }: { model: ActivityModel }) {
           {cloud
             ? cloud.map((entry) => (
                 <tr key={entry.uid}>
-                  <td dir="ltr">{entry.at}</td>
+                  <td><DateTimeText at={entry.at} /></td>
                   <td>{enumText(t, ACTIVITY_TABLES, entry.table)}</td>
-                  <td dir="ltr">{entry.deviceUid}</td>
+                  <td>{deviceLabel(t, entry.deviceUid, devices)}</td>
                   <td>{enumText(t, ACTIVITY_ACTIONS, entry.action)}</td>
                 </tr>
               ))
             : lines.map((line) => (
                 <tr key={`${line.table}-${line.uid}`}>
-                  <td dir="ltr">{line.at}</td>
+                  <td><DateTimeText at={line.at} /></td>
                   <td>
                     {t(`settings.activity.tables.${line.table}`)}: {line.label}
                   </td>

@@ -9,7 +9,8 @@ import { Amount } from "../shifts/amount";
 import { minorFromText } from "../sales/payment-model";
 import { useLoad } from "./use-load";
 import { failureText } from "../../app/denied-text";
-import { DayInput } from "../../app/day-input";
+import { DateInput } from "@wendrilo/ui";
+import { useDayFormat } from "../../i18n/use-day-format";
 
 export interface PayrollLine {
   readonly member: StaffMemberRow;
@@ -27,6 +28,7 @@ export interface PayrollModel {
 
 export function PayrollSection({ model }: { model: PayrollModel }) {
   const { t, i18n } = useTranslation();
+  const dayFormat = useDayFormat();
   const id = useId();
   const [loaded, reload] = useLoad(model.load);
   const [chosen, setChosen] = useState<string>("");
@@ -116,7 +118,7 @@ export function PayrollSection({ model }: { model: PayrollModel }) {
             </div>
             <div className="wn-field">
               <label htmlFor={field("from")}>{t("settings.payroll.from")}</label>
-              <DayInput id={field("from")} value={from} onChange={setFrom} />
+              <DateInput format={dayFormat} id={field("from")} value={from} onChange={setFrom} />
             </div>
             <button type="submit" className="wn-button">
               {t("settings.payroll.saveTerms")}

@@ -106,6 +106,8 @@ export default function SettingsScreen() {
       actorUid: staff?.uid ?? null,
       rights,
       cloudLog: async () => (await session.client.activity.list({ limit: 50 })).entries,
+      deviceId,
+      cloudDevices: async () => (await session.client.branches.devices()).devices,
       afterWrite: notifyLocalChange,
     });
     const about = async (): Promise<AboutFacts> => ({
