@@ -5,6 +5,7 @@ import { OrdersTab } from "./orders-tab";
 import { ReceiptsTab } from "./receipts-tab";
 import { useStoreSetup } from "./store-setup";
 import { SuppliersTab } from "./suppliers-tab";
+import "./purchases.css";
 
 const TABS = ["suppliers", "orders", "invoices"] as const;
 
