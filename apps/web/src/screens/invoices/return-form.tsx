@@ -3,7 +3,7 @@
 // Enter posts, Escape cancels. A refusal is shown by its code, the lines it names marked where they stand.
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { Actions, Button, Checkbox, ModalDialog, Notice, SelectField } from "@wendrilo/ui";
+import { Actions, Button, Checkbox, ModalDialog, Notice, SelectField, TableFrame } from "@wendrilo/ui";
 import { REFUND_METHODS, RETURN_REASONS, type ReturnResult } from "../../sales/returns/post-return";
 import type { ReturnAsk, ReturnableInvoice, ReturnOutcome } from "../../sales/returns/return-desk";
 import { QuantityText } from "../../i18n/shown-text";
@@ -56,67 +56,65 @@ export function ReturnForm({ invoice, post, onPosted, onCancel }: ReturnFormProp
   const titleId = `wn-return-title-${invoice.uid}`;
   return (
     <ModalDialog title={t("returns.title", { number: invoice.invoiceNumber })} titleId={titleId} onClose={onCancel} onConfirm={() => void submit()} className="wn-return-form">
-      <div className="wn-data-table">
-        <div className="wn-table-scroll">
-          <table aria-labelledby={titleId}>
-            <thead>
-              <tr>
-                <th scope="col">{t("returns.item")}</th>
-                <th scope="col" className="wn-end">{t("returns.sold")}</th>
-                <th scope="col" className="wn-end">{t("returns.left")}</th>
-                <th scope="col">{t("returns.qty")}</th>
-                <th scope="col">{t("returns.restock")}</th>
-              </tr>
-            </thead>
-            <tbody>
-              {invoice.lines.map((line) => {
-                const refused = lineRefusal(line.itemUid);
-                const errorId = `wn-return-line-error-${line.itemUid}`;
-                return (
-                  <tr key={line.itemUid}>
-                    <th scope="row">
-                      <bdi>{line.unitName ? `${line.productName} (${line.unitName})` : line.productName}</bdi>
-                    </th>
-                    <td className="wn-end">
-                      <QuantityText value={line.sold} />
-                    </td>
-                    <td className="wn-end">
-                      <QuantityText value={line.left} />
-                    </td>
-                    <td>
-                      <input
-                        type="text"
-                        inputMode="decimal"
-                        dir="ltr"
-                        className="wn-return-qty"
-                        aria-label={`${t("returns.qty")}: ${line.productName}`}
-                        aria-invalid={refused ? true : undefined}
-                        aria-describedby={refused ? errorId : undefined}
-                        disabled={line.left <= 0}
-                        value={quantities[line.itemUid] ?? ""}
-                        onChange={(event) => setQuantities({ ...quantities, [line.itemUid]: event.target.value })}
-                      />
-                      {refused && (
-                        <span id={errorId} role="alert" className="wn-field-error">
-                          {t(`returns.lineErrors.${refused.code}`)}
-                        </span>
-                      )}
-                    </td>
-                    <td>
-                      <Checkbox
-                        label={<span className="wn-visually-hidden">{`${t("returns.restock")}: ${line.productName}`}</span>}
-                        disabled={line.left <= 0}
-                        checked={restock[line.itemUid] ?? true}
-                        onChange={(checked) => setRestock({ ...restock, [line.itemUid]: checked })}
-                      />
-                    </td>
-                  </tr>
-                );
-              })}
-            </tbody>
-          </table>
-        </div>
-      </div>
+      <TableFrame>
+        <table aria-labelledby={titleId}>
+          <thead>
+            <tr>
+              <th scope="col">{t("returns.item")}</th>
+              <th scope="col" className="wn-end">{t("returns.sold")}</th>
+              <th scope="col" className="wn-end">{t("returns.left")}</th>
+              <th scope="col">{t("returns.qty")}</th>
+              <th scope="col">{t("returns.restock")}</th>
+            </tr>
+          </thead>
+          <tbody>
+            {invoice.lines.map((line) => {
+              const refused = lineRefusal(line.itemUid);
+              const errorId = `wn-return-line-error-${line.itemUid}`;
+              return (
+                <tr key={line.itemUid}>
+                  <th scope="row">
+                    <bdi>{line.unitName ? `${line.productName} (${line.unitName})` : line.productName}</bdi>
+                  </th>
+                  <td className="wn-end">
+                    <QuantityText value={line.sold} />
+                  </td>
+                  <td className="wn-end">
+                    <QuantityText value={line.left} />
+                  </td>
+                  <td>
+                    <input
+                      type="text"
+                      inputMode="decimal"
+                      dir="ltr"
+                      className="wn-return-qty"
+                      aria-label={`${t("returns.qty")}: ${line.productName}`}
+                      aria-invalid={refused ? true : undefined}
+                      aria-describedby={refused ? errorId : undefined}
+                      disabled={line.left <= 0}
+                      value={quantities[line.itemUid] ?? ""}
+                      onChange={(event) => setQuantities({ ...quantities, [line.itemUid]: event.target.value })}
+                    />
+                    {refused && (
+                      <span id={errorId} role="alert" className="wn-field-error">
+                        {t(`returns.lineErrors.${refused.code}`)}
+                      </span>
+                    )}
+                  </td>
+                  <td>
+                    <Checkbox
+                      label={<span className="wn-visually-hidden">{`${t("returns.restock")}: ${line.productName}`}</span>}
+                      disabled={line.left <= 0}
+                      checked={restock[line.itemUid] ?? true}
+                      onChange={(checked) => setRestock({ ...restock, [line.itemUid]: checked })}
+                    />
+                  </td>
+                </tr>
+              );
+            })}
+          </tbody>
+        </table>
+      </TableFrame>
       <div className="wn-form-grid">
         <SelectField label={t("returns.reason")} value={reason} onChange={setReason}>
           <option value="">—</option>

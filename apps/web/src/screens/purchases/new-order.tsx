@@ -1,6 +1,6 @@
 import { useEffect, useState, type FormEvent, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
-import { Actions, Button, FormGrid, Notice, SelectField, TextField } from "@wendrilo/ui";
+import { Actions, Button, FormGrid, Notice, SelectField, TableFrame, TextField } from "@wendrilo/ui";
 import type { PurchasableProduct } from "../../local-db/repository/stock-writes/purchase-reads";
 import type { SupplierListing } from "../../local-db/repository/stock-writes/suppliers";
 import { marginHint } from "../../purchasing/margin";
@@ -91,59 +91,57 @@ export function NewOrder({ setup, onDone }: { setup: StoreSetup; onDone: (uid: s
           ))}
         </ul>
       ) : null}
-      <div className="wn-data-table">
-        <div className="wn-table-scroll">
-          <table data-table="order-lines" aria-label={t("purchases.orders.add")}>
-            <thead>
-              <tr>
-                <th scope="col">{t("purchases.orders.product")}</th>
-                <th scope="col">{t("purchases.orders.unit")}</th>
-                <th scope="col">{t("purchases.orders.qty")}</th>
-                <th scope="col">{t("purchases.orders.cost")}</th>
-                <th scope="col" />
-                <th scope="col" />
-              </tr>
-            </thead>
-            <tbody>
-              {lines.map((line) => {
-                const unit = unitsOf(line.product).find((u) => u.uid === line.unitUid);
-                const hint = marginHint(unit?.price_retail, typedMinor(line.cost) ?? Number.NaN);
-                return (
-                  <tr key={line.key}>
-                    <td>
-                      <bdi>{line.product.name_ar}</bdi>
-                    </td>
-                    <td>
-                      <select aria-label={t("purchases.orders.unit")} value={line.unitUid ?? ""} onChange={(e) => change(line.key, { unitUid: e.target.value || null })}>
-                        {unitsOf(line.product).length === 0 ? <option value="">{String(line.product.unit)}</option> : null}
-                        {unitsOf(line.product).map((u) => (
-                          <option key={u.uid} value={u.uid}>
-                            {u.unit_name}
-                          </option>
-                        ))}
-                      </select>
-                    </td>
-                    <td>
-                      <input aria-label={t("purchases.orders.qty")} name="line-qty" className="wn-qty-input" dir="ltr" inputMode="decimal" value={line.qty} onChange={(e) => change(line.key, { qty: e.target.value })} />
-                    </td>
-                    <td>
-                      <input aria-label={t("purchases.orders.cost")} name="line-cost" className="wn-qty-input" dir="ltr" inputMode="decimal" value={line.cost} onChange={(e) => change(line.key, { cost: e.target.value })} />
-                    </td>
-                    <td data-margin={hint ? (hint.thin ? "thin" : "ok") : "none"}>
-                      {hint ? t(hint.thin ? "purchases.orders.marginThin" : "purchases.orders.margin", { percent: hint.percent }) : ""}
-                    </td>
-                    <td>
-                      <Button variant="quiet" onClick={() => setLines((list) => list.filter((l) => l.key !== line.key))}>
-                        {t("store.remove")}
-                      </Button>
-                    </td>
-                  </tr>
-                );
-              })}
-            </tbody>
-          </table>
-        </div>
-      </div>
+      <TableFrame>
+        <table data-table="order-lines" aria-label={t("purchases.orders.add")}>
+          <thead>
+            <tr>
+              <th scope="col">{t("purchases.orders.product")}</th>
+              <th scope="col">{t("purchases.orders.unit")}</th>
+              <th scope="col">{t("purchases.orders.qty")}</th>
+              <th scope="col">{t("purchases.orders.cost")}</th>
+              <th scope="col" />
+              <th scope="col" />
+            </tr>
+          </thead>
+          <tbody>
+            {lines.map((line) => {
+              const unit = unitsOf(line.product).find((u) => u.uid === line.unitUid);
+              const hint = marginHint(unit?.price_retail, typedMinor(line.cost) ?? Number.NaN);
+              return (
+                <tr key={line.key}>
+                  <td>
+                    <bdi>{line.product.name_ar}</bdi>
+                  </td>
+                  <td>
+                    <select aria-label={t("purchases.orders.unit")} value={line.unitUid ?? ""} onChange={(e) => change(line.key, { unitUid: e.target.value || null })}>
+                      {unitsOf(line.product).length === 0 ? <option value="">{String(line.product.unit)}</option> : null}
+                      {unitsOf(line.product).map((u) => (
+                        <option key={u.uid} value={u.uid}>
+                          {u.unit_name}
+                        </option>
+                      ))}
+                    </select>
+                  </td>
+                  <td>
+                    <input aria-label={t("purchases.orders.qty")} name="line-qty" className="wn-qty-input" dir="ltr" inputMode="decimal" value={line.qty} onChange={(e) => change(line.key, { qty: e.target.value })} />
+                  </td>
+                  <td>
+                    <input aria-label={t("purchases.orders.cost")} name="line-cost" className="wn-qty-input" dir="ltr" inputMode="decimal" value={line.cost} onChange={(e) => change(line.key, { cost: e.target.value })} />
+                  </td>
+                  <td data-margin={hint ? (hint.thin ? "thin" : "ok") : "none"}>
+                    {hint ? t(hint.thin ? "purchases.orders.marginThin" : "purchases.orders.margin", { percent: hint.percent }) : ""}
+                  </td>
+                  <td>
+                    <Button variant="quiet" onClick={() => setLines((list) => list.filter((l) => l.key !== line.key))}>
+                      {t("store.remove")}
+                    </Button>
+                  </td>
+                </tr>
+              );
+            })}
+          </tbody>
+        </table>
+      </TableFrame>
       {failure ? <Notice tone="error">{failure}</Notice> : null}
       <Actions>
         <Button type="submit" variant="primary" name="save-ordered">

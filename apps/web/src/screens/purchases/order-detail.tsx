@@ -4,7 +4,7 @@ import type { CostChange } from "../../local-db/repository/stock-writes/receive-
 import { errorText } from "./error-text";
 import type { StoreSetup } from "./store-setup";
 import { typedMinor, typedQty } from "./typed-number";
-import { Actions, Badge, Button, DateInput, Notice, TextField, Toolbar } from "@wendrilo/ui";
+import { Actions, Badge, Button, DateInput, Notice, TableFrame, TextField, Toolbar } from "@wendrilo/ui";
 import { useDayFormat } from "../../i18n/use-day-format";
 import { MoneyText, QuantityText } from "../../i18n/shown-text";
 
@@ -96,48 +96,46 @@ export function OrderDetail({ setup, uid, onBack }: { setup: StoreSetup; uid: st
         </ul>
       ) : null}
       <form onSubmit={receive} aria-label={t("purchases.receive.title")}>
-        <div className="wn-data-table">
-        <div className="wn-table-scroll">
-        <table data-table="order-detail" aria-label={t("purchases.receive.title")}>
-          <thead>
-            <tr>
-              <th scope="col">{t("purchases.orders.product")}</th>
-              <th scope="col">{t("purchases.orders.unit")}</th>
-              <th scope="col" className="wn-end">{t("purchases.orders.ordered")}</th>
-              <th scope="col" className="wn-end">{t("purchases.orders.received")}</th>
-              <th scope="col" className="wn-end">{t("purchases.orders.cost")}</th>
-              {receivable ? (
-                <>
-                  <th scope="col">{t("purchases.receive.qty")}</th>
-                  <th scope="col">{t("purchases.receive.cost")}</th>
-                  <th scope="col">{t("purchases.receive.batch")}</th>
-                  <th scope="col">{t("purchases.receive.expiry")}</th>
-                </>
-              ) : null}
-            </tr>
-          </thead>
-          <tbody>
-            {order.lines.map((line) => (
-              <tr key={line.uid}>
-                <td><bdi>{String(line.name_ar)}</bdi></td>
-                <td><bdi>{String(line.unit_name ?? "")}</bdi></td>
-                <td className="wn-end"><QuantityText value={line.qty_ordered} /></td>
-                <td className="wn-end"><QuantityText value={line.qty_received} /></td>
-                <td className="wn-end"><MoneyText minor={line.unit_cost} /></td>
+        <TableFrame>
+          <table data-table="order-detail" aria-label={t("purchases.receive.title")}>
+            <thead>
+              <tr>
+                <th scope="col">{t("purchases.orders.product")}</th>
+                <th scope="col">{t("purchases.orders.unit")}</th>
+                <th scope="col" className="wn-end">{t("purchases.orders.ordered")}</th>
+                <th scope="col" className="wn-end">{t("purchases.orders.received")}</th>
+                <th scope="col" className="wn-end">{t("purchases.orders.cost")}</th>
                 {receivable ? (
                   <>
-                    <td><input name="receive-qty" className="wn-qty-input" dir="ltr" inputMode="decimal" aria-label={t("purchases.receive.qty")} value={entries[line.uid]?.qty ?? ""} onChange={(e) => set(line.uid, { qty: e.target.value })} /></td>
-                    <td><input name="receive-cost" className="wn-qty-input" dir="ltr" inputMode="decimal" aria-label={t("purchases.receive.cost")} value={entries[line.uid]?.cost ?? ""} onChange={(e) => set(line.uid, { cost: e.target.value })} /></td>
-                    <td><input name="receive-batch" dir="ltr" aria-label={t("purchases.receive.batch")} value={entries[line.uid]?.batch ?? ""} onChange={(e) => set(line.uid, { batch: e.target.value })} /></td>
-                    <td><DateInput format={dayFormat} name="receive-expiry" aria-label={t("purchases.receive.expiry")} value={entries[line.uid]?.expiry ?? ""} onChange={(day) => set(line.uid, { expiry: day })} /></td>
+                    <th scope="col">{t("purchases.receive.qty")}</th>
+                    <th scope="col">{t("purchases.receive.cost")}</th>
+                    <th scope="col">{t("purchases.receive.batch")}</th>
+                    <th scope="col">{t("purchases.receive.expiry")}</th>
                   </>
                 ) : null}
               </tr>
-            ))}
-          </tbody>
-        </table>
-        </div>
-        </div>
+            </thead>
+            <tbody>
+              {order.lines.map((line) => (
+                <tr key={line.uid}>
+                  <td><bdi>{String(line.name_ar)}</bdi></td>
+                  <td><bdi>{String(line.unit_name ?? "")}</bdi></td>
+                  <td className="wn-end"><QuantityText value={line.qty_ordered} /></td>
+                  <td className="wn-end"><QuantityText value={line.qty_received} /></td>
+                  <td className="wn-end"><MoneyText minor={line.unit_cost} /></td>
+                  {receivable ? (
+                    <>
+                      <td><input name="receive-qty" className="wn-qty-input" dir="ltr" inputMode="decimal" aria-label={t("purchases.receive.qty")} value={entries[line.uid]?.qty ?? ""} onChange={(e) => set(line.uid, { qty: e.target.value })} /></td>
+                      <td><input name="receive-cost" className="wn-qty-input" dir="ltr" inputMode="decimal" aria-label={t("purchases.receive.cost")} value={entries[line.uid]?.cost ?? ""} onChange={(e) => set(line.uid, { cost: e.target.value })} /></td>
+                      <td><input name="receive-batch" dir="ltr" aria-label={t("purchases.receive.batch")} value={entries[line.uid]?.batch ?? ""} onChange={(e) => set(line.uid, { batch: e.target.value })} /></td>
+                      <td><DateInput format={dayFormat} name="receive-expiry" aria-label={t("purchases.receive.expiry")} value={entries[line.uid]?.expiry ?? ""} onChange={(day) => set(line.uid, { expiry: day })} /></td>
+                    </>
+                  ) : null}
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </TableFrame>
         {receivable && setup.mayManagePurchasing ? (
           <Toolbar>
             <TextField label={t("purchases.receipts.invoice")} name="supplier-invoice" dir="ltr" value={invoice} onChange={setInvoice} />
