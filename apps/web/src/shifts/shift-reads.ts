@@ -1,4 +1,5 @@
 // Reading shifts: this till's open ones, one by uid, the history and the closes awaiting approval.
+import { COUNT_ALL, counted } from "../local-db/repository/counted";
 import { selectColumns } from "../local-db/repository/sql";
 import type { StatementDriver } from "../local-db/statement-driver";
 import { approvalState, type ClosePolicy } from "./close-policy";
@@ -39,19 +40,21 @@ export interface HistoryQuery {
   readonly ownerUid?: string | null;
 }
 
-export async function shiftRows(db: StatementDriver, tenantId: string, query: HistoryQuery): Promise<ShiftView[]> {
+/** The query's shifts newest first: the first `limit`, and how many there are. */
+export async function shiftRows(db: StatementDriver, tenantId: string, query: HistoryQuery): Promise<{ shifts: ShiftView[]; total: number }> {
   const limit = Number.isSafeInteger(query.limit) && query.limit > 0 ? Math.min(query.limit, 1000) : 30;
   const from = query.from ?? null;
   const to = query.toExclusive ?? null;
   const owner = query.ownerUid ?? null;
-  return readShiftRows(
+  const found = counted(
     await db.all(
-      `SELECT ${COLUMNS} FROM "shifts" WHERE "tenant_id" = ? AND "deleted_at" IS NULL ` +
+      `SELECT ${COLUMNS}, ${COUNT_ALL} FROM "shifts" WHERE "tenant_id" = ? AND "deleted_at" IS NULL ` +
         `AND (? IS NULL OR "opened_at" >= ?) AND (? IS NULL OR "opened_at" < ?) AND (? IS NULL OR "staff_uid" = ?) ` +
         `ORDER BY "opened_at" DESC, "uid" DESC LIMIT ?`,
       [tenantId, from, from, to, to, owner, owner, limit],
     ),
   );
+  return { shifts: readShiftRows(found.rows), total: found.total };
 }
 
 /** The shop's closed shifts whose difference waits for a manager's approval, newest first. */

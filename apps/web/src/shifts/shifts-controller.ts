@@ -44,6 +44,8 @@ export interface ShiftsState {
   readonly closing: ShiftFigures | null;
   readonly policy: ClosePolicy | null;
   readonly history: ShiftHistory | null;
+  /** How many past shifts are read. */
+  readonly historyShown: number;
   readonly pending: readonly ShiftView[];
   readonly staffNames: ReadonlyMap<string, string>;
   readonly busy: boolean;
@@ -82,6 +84,9 @@ export interface ExpenseInput {
   readonly notes: string;
 }
 
+/** How many more past shifts each page shows. */
+export const HISTORY_PAGE = 30;
+
 const INITIAL: ShiftsState = {
   status: "loading",
   openShifts: [],
@@ -89,6 +94,7 @@ const INITIAL: ShiftsState = {
   closing: null,
   policy: null,
   history: null,
+  historyShown: HISTORY_PAGE,
   pending: [],
   staffNames: new Map(),
   busy: false,
@@ -112,7 +118,7 @@ export function createShiftsController(deps: ShiftsDeps) {
       const [open, policy, history, pending, names] = await Promise.all([
         openShifts(context),
         closePolicy(context),
-        shiftHistory(context, { reader: deps.staff }),
+        shiftHistory(context, { reader: deps.staff, limit: state.historyShown }),
         shiftsAwaitingApproval(context),
         readStaffNames(context.db, context.tenantId),
       ]);
@@ -150,6 +156,11 @@ export function createShiftsController(deps: ShiftsDeps) {
       return () => listeners.delete(listener);
     },
     refresh,
+    /** The next page of past shifts below those shown. */
+    showMoreHistory() {
+      set({ historyShown: state.historyShown + HISTORY_PAGE });
+      return refresh();
+    },
     dispose() {
       disposed = true;
       listeners.clear();

@@ -403,6 +403,9 @@ describe.skipIf(!(await replicaDoorsReady()))("shifts through the real doors", (
     expect([own.ownOnly, own.shifts.map((s) => s.uid)]).toEqual([true, ["now", "old"]]);
     const april = await shiftHistory(t.context, { from: "2024-04-02T00:00:00.000Z", toExclusive: "2024-05-01T00:00:00.000Z", limit: 5 });
     expect(april.shifts.map((s) => s.uid)).toEqual(["other"]);
+    // A page says how many there are to see beyond it.
+    const page = await shiftHistory(t.context, { reader: { uid: "cash-1", role: "cashier" }, limit: 1 });
+    expect([page.shifts.map((s) => s.uid), page.total]).toEqual([["now"], 2]);
   });
 
   it("sets aside a damaged shift row and fails a damaged figure by name", async () => {

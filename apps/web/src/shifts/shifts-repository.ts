@@ -44,6 +44,8 @@ export interface CloseOutcome {
 
 export interface ShiftHistory {
   readonly shifts: readonly ShiftView[];
+  /** How many shifts the reader may see, however many were read. */
+  readonly total: number;
   /** The reader sees only the shifts they opened. */
   readonly ownOnly: boolean;
 }
@@ -85,8 +87,8 @@ export async function shiftHistory(
 ): Promise<ShiftHistory> {
   const options = { tenantId: context.tenantId, now: context.now() };
   const ownOnly = reader !== null && !mayReadShift(reader, null, options);
-  if (ownOnly && !mayReadShift(reader, reader.uid, options)) return { shifts: [], ownOnly };
-  const rows = await shiftRows(context.db, context.tenantId, { limit, from, toExclusive, ownerUid: ownOnly ? reader.uid : null });
+  if (ownOnly && !mayReadShift(reader, reader.uid, options)) return { shifts: [], total: 0, ownOnly };
+  const { shifts: rows, total } = await shiftRows(context.db, context.tenantId, { limit, from, toExclusive, ownerUid: ownOnly ? reader.uid : null });
   const shifts = await Promise.all(
     rows.map(async (shift) => {
       if (shift.status !== "open") return shift;
@@ -94,7 +96,7 @@ export async function shiftHistory(
       return { ...shift, totalSales: sales.salesTotal, totalInvoices: sales.invoiceCount };
     }),
   );
-  return { shifts, ownOnly };
+  return { shifts, total, ownOnly };
 }
 
 export async function openShift(context: ShiftContext, openingCash: Money, role: string | null): Promise<ShiftResult<ShiftView>> {

@@ -1,11 +1,12 @@
 import { useState, useSyncExternalStore, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
+import { Actions, Badge, Button, DataTable, ListMore, Notice, PageHeader, TextField, Toolbar } from "@wendrilo/ui";
+import { listMoreTexts } from "../../app/list-more-texts";
 import type { CustomerItem, CustomersController } from "../../customers/customers-controller";
-import { formatMinor } from "../../i18n/number-format";
+import { MoneyText } from "../../i18n/shown-text";
 import { customersMessageText, isTrouble } from "./customers-message";
 import { CustomerDetail } from "./customer-detail";
-import { ListMore } from "@wendrilo/ui";
-import { listMoreTexts } from "../../app/list-more-texts";
+import "./customers.css";
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");
 
@@ -16,7 +17,7 @@ export interface CustomersViewProps {
   mayTakePayments: boolean;
 }
 
-// The customers list with what each owes, found by name or phone, and one customer open.
+// The customers list with what each owes, found by name or phone; one customer opens in a dialog over it.
 export function CustomersView({ controller, mayManage, mayTakePayments }: CustomersViewProps) {
   const { t, i18n } = useTranslation();
   const state = useSyncExternalStore(controller.subscribe, controller.getState);
@@ -25,18 +26,70 @@ export function CustomersView({ controller, mayManage, mayTakePayments }: Custom
     event.preventDefault();
     void controller.search(query);
   };
-  const owed = (item: CustomerItem) => (item.figures ? formatMinor(item.figures.owed, i18n.language) : "—");
+  const uidOf = (item: CustomerItem) => text(item.row.uid);
   return (
     <section aria-labelledby="wn-screen-title" aria-busy={state.busy}>
-      <h1 id="wn-screen-title">{t("routes.customers")}</h1>
+      <PageHeader
+        title={t("routes.customers")}
+        actions={
+          mayManage ? (
+            <Button variant="primary" onClick={controller.startNew}>
+              {t("customers.new")}
+            </Button>
+          ) : null
+        }
+      />
       {state.message ? (
-        <p className={isTrouble(state.message) ? "wn-error" : "wn-notice"} role={isTrouble(state.message) ? "alert" : "status"} data-message={state.message.kind}>
+        <Notice tone={isTrouble(state.message) ? "error" : "success"} data-message={state.message.kind}>
           {customersMessageText(t, state.message)}
-        </p>
+        </Notice>
+      ) : null}
+      <form role="search" onSubmit={search}>
+        <Toolbar>
+          <TextField label={t("customers.search")} name="customer-search" type="search" value={query} onChange={setQuery} autoFocus />
+          <Actions>
+            <Button type="submit">{t("customers.find")}</Button>
+          </Actions>
+        </Toolbar>
+      </form>
+      {state.status === "loading" ? <p role="status">{t("app.loading")}</p> : null}
+      {state.status === "failed" ? <Notice tone="error">{t("customers.loadFailed")}</Notice> : null}
+      {state.status === "ready" ? (
+        <div data-list="customers">
+          <DataTable<CustomerItem>
+            label={t("routes.customers")}
+            rows={state.customers}
+            rowKey={uidOf}
+            emptyText={t("customers.none")}
+            columns={[
+              {
+                key: "name",
+                header: t("customers.fields.name"),
+                cell: (item) => (
+                  <Button variant="quiet" onClick={() => void controller.open(uidOf(item))}>
+                    <bdi>{text(item.row.name) || text(item.row.phone)}</bdi>
+                  </Button>
+                ),
+              },
+              { key: "phone", header: t("customers.fields.phone"), cell: (item) => <bdi dir="ltr">{text(item.row.phone)}</bdi> },
+              ...(mayManage
+                ? [{ key: "owed", header: t("customers.owed"), align: "end" as const, cell: (item: CustomerItem) => (item.figures ? <MoneyText minor={item.figures.owed} /> : "—") }]
+                : []),
+              {
+                key: "active",
+                header: t("customers.fields.isActive"),
+                cell: (item) => (item.row.is_active === 0 ? <Badge tone="warning">{t("customers.inactive")}</Badge> : <Badge>{t("customers.active")}</Badge>),
+              },
+            ]}
+          />
+          {state.customers.length > 0 ? (
+            <ListMore {...listMoreTexts(t, i18n.language, state.customers.length, state.total)} busy={state.busy} onMore={() => void controller.showMore()} />
+          ) : null}
+        </div>
       ) : null}
       {state.open ? (
         <CustomerDetail
-          key={state.open.item ? text(state.open.item.row.uid) : "new"}
+          key={state.open.item ? uidOf(state.open.item) : "new"}
           open={state.open}
           busy={state.busy}
           mayManage={mayManage}
@@ -46,50 +99,7 @@ export function CustomersView({ controller, mayManage, mayTakePayments }: Custom
           onClose={controller.close}
           onMoreInvoices={() => void controller.showMoreInvoices()}
         />
-      ) : (
-        <>
-          <form className="wn-form wn-inline" role="search" onSubmit={search}>
-            <label className="wn-field">
-              {t("customers.search")}
-              <input name="customer-search" type="search" value={query} onChange={(e) => setQuery(e.target.value)} autoFocus />
-            </label>
-            <button type="submit" className="wn-button">{t("customers.find")}</button>
-            {mayManage ? <button type="button" className="wn-button wn-primary" onClick={controller.startNew}>{t("customers.new")}</button> : null}
-          </form>
-          {state.status === "loading" ? <p role="status">{t("app.loading")}</p> : null}
-          {state.status === "failed" ? <p role="alert">{t("customers.loadFailed")}</p> : null}
-          {state.status === "ready" && state.customers.length === 0 ? <p>{t("customers.none")}</p> : null}
-          {state.customers.length > 0 ? (
-            <table className="wn-table" data-list="customers">
-              <thead>
-                <tr>
-                  <th scope="col">{t("customers.fields.name")}</th>
-                  <th scope="col">{t("customers.fields.phone")}</th>
-                  {mayManage ? <th scope="col">{t("customers.owed")}</th> : null}
-                  <th scope="col">{t("customers.fields.isActive")}</th>
-                </tr>
-              </thead>
-              <tbody>
-                {state.customers.map((item) => (
-                  <tr key={text(item.row.uid)}>
-                    <td>
-                      <button type="button" className="wn-link" onClick={() => void controller.open(text(item.row.uid))}>
-                        <bdi>{text(item.row.name) || text(item.row.phone)}</bdi>
-                      </button>
-                    </td>
-                    <td><bdi dir="ltr">{text(item.row.phone)}</bdi></td>
-                    {mayManage ? <td><bdi dir="ltr">{owed(item)}</bdi></td> : null}
-                    <td>{item.row.is_active === 0 ? t("customers.inactive") : t("customers.active")}</td>
-                  </tr>
-                ))}
-              </tbody>
-            </table>
-          ) : null}
-          {state.customers.length > 0 ? (
-            <ListMore {...listMoreTexts(t, i18n.language, state.customers.length, state.total)} busy={state.busy} onMore={() => void controller.showMore()} />
-          ) : null}
-        </>
-      )}
+      ) : null}
     </section>
   );
 }

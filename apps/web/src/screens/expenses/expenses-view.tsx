@@ -1,113 +1,122 @@
 import { useState, useSyncExternalStore, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
+import { Actions, Button, DataTable, DateField, ListMore, Notice, PageHeader, TextField, Toolbar } from "@wendrilo/ui";
+import { listMoreTexts } from "../../app/list-more-texts";
 import type { ExpensesController } from "../../expenses/expenses-controller";
-import { formatMinor } from "../../i18n/number-format";
+import { EXPENSE_CATEGORIES, PAYMENT_METHODS, enumText } from "../../i18n/enumerations";
+import { DateText, MoneyText } from "../../i18n/shown-text";
+import { useDayFormat } from "../../i18n/use-day-format";
 import type { Row } from "../../local-db/statement-driver";
 import { ExpenseEditor } from "./expense-editor";
-import { EXPENSE_CATEGORIES, PAYMENT_METHODS, enumText } from "../../i18n/enumerations";
-import { ListMore } from "@wendrilo/ui";
-import { listMoreTexts } from "../../app/list-more-texts";
-import { DateInput } from "@wendrilo/ui";
-import { useDayFormat } from "../../i18n/use-day-format";
-import { DateText } from "../../i18n/shown-text";
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");
 const DAY = /^\d{4}-\d{2}-\d{2}$/;
 
-// A period's expenses by category with their totals; an expense is recorded or edited in the form.
+// A period's expenses by category with their totals; an expense is recorded or edited in a dialog.
 export function ExpensesView({ controller, mayManage }: { controller: ExpensesController; mayManage: boolean }) {
   const { t, i18n } = useTranslation();
   const dayFormat = useDayFormat();
   const state = useSyncExternalStore(controller.subscribe, controller.getState);
   const [period, setPeriod] = useState({ from: state.period.from, to: state.period.to, category: state.period.category ?? "" });
-  const [editing, setEditing] = useState<Row | null>(null);
-  const amount = (minor: number) => <bdi dir="ltr">{formatMinor(minor, i18n.language)}</bdi>;
+  const [editing, setEditing] = useState<Row | "new" | null>(null);
   const show = (event: FormEvent) => {
     event.preventDefault();
     if (DAY.test(period.from) && DAY.test(period.to)) void controller.setPeriod({ from: period.from, to: period.to, category: period.category.trim() || null });
   };
   const message = state.message;
   const trouble = message?.kind === "refused" || message?.kind === "failed" || message?.kind === "denied";
+  const categoryText = (category: unknown) => (text(category) ? enumText(t, EXPENSE_CATEGORIES, category) : t("expenses.noCategory"));
   return (
     <section aria-labelledby="wn-screen-title" aria-busy={state.busy}>
-      <h1 id="wn-screen-title">{t("routes.expenses")}</h1>
+      <PageHeader
+        title={t("routes.expenses")}
+        actions={
+          mayManage ? (
+            <Button variant="primary" data-action="new-expense" onClick={() => setEditing("new")}>
+              {t("expenses.newTitle")}
+            </Button>
+          ) : null
+        }
+      />
       {message ? (
-        <p className={trouble ? "wn-error" : "wn-notice"} role={trouble ? "alert" : "status"} data-message={message.kind}>
+        <Notice tone={trouble ? "error" : "success"} data-message={message.kind}>
           {message.kind === "refused"
             ? t(`expenses.refused.${message.reason}`)
             : message.kind === "denied"
               ? t(`denied.${message.action}`)
               : t(`expenses.done.${message.kind}`)}
-        </p>
+        </Notice>
       ) : null}
-      <form className="wn-form wn-inline" aria-label={t("expenses.period")} onSubmit={show}>
-        <label className="wn-field">
-          {t("expenses.from")}
-          <DateInput format={dayFormat} name="expenses-from" value={period.from} onChange={(from) => setPeriod({ ...period, from })} />
-        </label>
-        <label className="wn-field">
-          {t("expenses.to")}
-          <DateInput format={dayFormat} name="expenses-to" value={period.to} onChange={(to) => setPeriod({ ...period, to })} />
-        </label>
-        <label className="wn-field">
-          {t("expenses.fields.category")}
-          <input name="expenses-category" value={period.category} maxLength={100} onChange={(e) => setPeriod({ ...period, category: e.target.value })} />
-        </label>
-        <button type="submit" className="wn-button">{t("expenses.show")}</button>
+      <form aria-label={t("expenses.period")} onSubmit={show}>
+        <Toolbar>
+          <DateField label={t("expenses.from")} format={dayFormat} name="expenses-from" value={period.from} onChange={(from) => setPeriod({ ...period, from })} />
+          <DateField label={t("expenses.to")} format={dayFormat} name="expenses-to" value={period.to} onChange={(to) => setPeriod({ ...period, to })} />
+          <TextField label={t("expenses.fields.category")} name="expenses-category" value={period.category} maxLength={100} onChange={(category) => setPeriod({ ...period, category })} />
+          <Actions>
+            <Button type="submit">{t("expenses.show")}</Button>
+          </Actions>
+        </Toolbar>
       </form>
-      {state.status === "failed" ? <p role="alert">{t("expenses.loadFailed")}</p> : null}
+      {state.status === "failed" ? <Notice tone="error">{t("expenses.loadFailed")}</Notice> : null}
       <dl className="wn-figures">
-        <dt>{t("expenses.total")}</dt>
-        <dd data-figure="total">{amount(state.totals.total)}</dd>
+        <div className="wn-figure">
+          <dt>{t("expenses.total")}</dt>
+          <dd data-figure="total">
+            <MoneyText minor={state.totals.total} />
+          </dd>
+        </div>
         {state.totals.byCategory.map(([category, sum]) => (
-          <div key={category}>
-            <dt><bdi>{category ? enumText(t, EXPENSE_CATEGORIES, category) : t("expenses.noCategory")}</bdi></dt>
-            <dd>{amount(sum)}</dd>
+          <div key={category} className="wn-figure">
+            <dt>
+              <bdi>{categoryText(category)}</bdi>
+            </dt>
+            <dd>
+              <MoneyText minor={sum} />
+            </dd>
           </div>
         ))}
       </dl>
-      {state.totals.impaired > 0 ? <p role="note">{t("expenses.impaired", { count: state.totals.impaired })}</p> : null}
-      <table className="wn-table" data-list="expenses">
-        <thead>
-          <tr>
-            <th scope="col">{t("expenses.fields.date")}</th>
-            <th scope="col">{t("expenses.fields.title")}</th>
-            <th scope="col">{t("expenses.fields.category")}</th>
-            <th scope="col">{t("expenses.fields.amount")}</th>
-            <th scope="col">{t("expenses.fields.paymentMethod")}</th>
-            <th scope="col" />
-          </tr>
-        </thead>
-        <tbody>
-          {state.rows.map((row) => (
-            <tr key={text(row.uid)}>
-              <td><DateText at={text(row.expense_date)} /></td>
-              <td><bdi>{text(row.title)}</bdi></td>
-              <td><bdi>{text(row.category) ? enumText(t, EXPENSE_CATEGORIES, row.category) : ""}</bdi></td>
-              <td>{Number.isSafeInteger(row.amount) ? amount(row.amount as number) : "—"}</td>
-              <td>{enumText(t, PAYMENT_METHODS, row.payment_method)}</td>
-              <td>
-                {mayManage ? (
-                  <>
-                    <button type="button" className="wn-link" onClick={() => setEditing(row)}>{t("expenses.edit")}</button>
-                    <button type="button" className="wn-link" disabled={state.busy} onClick={() => void controller.remove(text(row.uid))}>
-                      {t("expenses.delete")}
-                    </button>
-                  </>
-                ) : null}
-              </td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
+      {state.totals.impaired > 0 ? <Notice tone="warning">{t("expenses.impaired", { count: state.totals.impaired })}</Notice> : null}
+      <div data-list="expenses">
+        <DataTable<Row>
+          label={t("routes.expenses")}
+          rows={state.rows}
+          rowKey={(row) => text(row.uid)}
+          emptyText={t("expenses.none")}
+          columns={[
+            { key: "date", header: t("expenses.fields.date"), cell: (row) => <DateText at={text(row.expense_date)} /> },
+            { key: "title", header: t("expenses.fields.title"), cell: (row) => <bdi>{text(row.title)}</bdi> },
+            { key: "category", header: t("expenses.fields.category"), cell: (row) => (text(row.category) ? <bdi>{categoryText(row.category)}</bdi> : "") },
+            { key: "amount", header: t("expenses.fields.amount"), align: "end", cell: (row) => (Number.isSafeInteger(row.amount) ? <MoneyText minor={row.amount as number} /> : "—") },
+            { key: "method", header: t("expenses.fields.paymentMethod"), cell: (row) => enumText(t, PAYMENT_METHODS, row.payment_method) },
+          ]}
+          rowActions={
+            mayManage
+              ? {
+                  header: t("expenses.edit"),
+                  cell: (row) => (
+                    <>
+                      <Button variant="quiet" onClick={() => setEditing(row)}>
+                        {t("expenses.edit")}
+                      </Button>
+                      <Button variant="quiet" disabled={state.busy} onClick={() => void controller.remove(text(row.uid))}>
+                        {t("expenses.delete")}
+                      </Button>
+                    </>
+                  ),
+                }
+              : undefined
+          }
+        />
+      </div>
       <ListMore {...listMoreTexts(t, i18n.language, state.rows.length, state.totals.count)} busy={state.busy} onMore={() => void controller.showMore()} />
-      {mayManage ? (
+      {mayManage && editing !== null ? (
         <ExpenseEditor
-          key={editing ? text(editing.uid) : "new"}
-          row={editing}
+          key={editing === "new" ? "new" : text(editing.uid)}
+          row={editing === "new" ? null : editing}
           busy={state.busy}
           onSubmit={async (input) => {
-            const done = editing ? await controller.update(text(editing.uid), input) : await controller.record(input);
+            const done = editing === "new" ? await controller.record(input) : await controller.update(text(editing.uid), input);
             if (done.kind === "recorded" || done.kind === "updated") setEditing(null);
             return done;
           }}

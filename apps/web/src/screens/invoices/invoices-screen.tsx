@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useState, type FormEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { ListMore } from "@wendrilo/ui";
+import { Actions, Badge, Button, DataTable, DateField, ListMore, ModalDialog, Notice, PageHeader, TextField, Toolbar } from "@wendrilo/ui";
 import { LIST_PAGE, listMoreTexts } from "../../app/list-more-texts";
 import { useShop } from "../../app/shop/shop-context";
 import { useStoreScreen } from "../../app/shop/use-store-screen";
@@ -10,23 +10,23 @@ import { logWarning } from "../../common/log";
 import { useHostRuntime } from "../../platform/runtime-context";
 import { readPrinterChoice } from "../../receipts/printer-choice";
 import { usePrintTexts } from "../../i18n/language-provider";
-import { formatMinor, formatNumber } from "../../i18n/number-format";
+import { DateTimeText, MoneyText, QuantityText } from "../../i18n/shown-text";
 import { createReturnDesk, type ReturnableInvoice } from "../../sales/returns/return-desk";
 import { loadShopSettings } from "../../sales/selling-reads";
 import { currentShiftUid } from "../../shifts/shifts-repository";
-import { invoiceDetail, recentInvoices, type InvoiceDetail, type InvoiceListing, type InvoiceSearch, type InvoiceSummary } from "./invoice-reads";
+import { invoiceDetail, recentInvoices, type InvoiceDetail, type InvoiceItem, type InvoiceListing, type InvoicePayment, type InvoiceReturn, type InvoiceSearch, type InvoiceSummary } from "./invoice-reads";
 import { reprintInvoice, type ReprintOutcome } from "./reprint";
 import { ReturnForm } from "./return-form";
-import { DateTimeText } from "../../i18n/shown-text";
 import { takesReturns } from "../../sales/returns/return-shares";
 import { E_INVOICE_STATUSES, INVOICE_STATUSES, PAYMENT_METHODS, REFUND_METHOD_NAMES, enumText } from "../../i18n/enumerations";
-import { DateInput } from "@wendrilo/ui";
 import { useDayFormat } from "../../i18n/use-day-format";
 import { taxRuleAt } from "../../sales/tax-history";
+import "./invoices.css";
 
-// Past invoices, and one invoice's items and payments.
+// Past invoices found by number, customer, cashier or period; one opens in a dialog with what a cashier needs
+// at the counter, its receipt printed again and its return desk.
 export default function InvoicesScreen() {
-  const { t, i18n } = useTranslation();
+  const { t } = useTranslation();
   const dayFormat = useDayFormat();
   const { handle, tenantId } = useShop();
   const [listing, setListing] = useState<InvoiceListing | null>(null);
@@ -51,71 +51,61 @@ export default function InvoicesScreen() {
     setSearch({ ...typed });
     setShown(LIST_PAGE);
   };
-  const invoices = listing?.invoices ?? null;
-
+  const { language } = useTranslation().i18n;
   const methods = (list: string[]) => list.map((m) => enumText(t, PAYMENT_METHODS, m)).join("، ");
 
-  if (open) return <InvoiceView invoice={open} onBack={() => setOpen(null)} />;
   return (
     <section aria-labelledby="wn-screen-title">
-      <h1 id="wn-screen-title">{t("routes.invoices")}</h1>
-      <form className="wn-form wn-inline" role="search" onSubmit={find}>
-        <label className="wn-field">
-          {t("invoices.search")}
-          <input name="invoice-search" type="search" value={typed.text} onChange={(e) => setTyped({ ...typed, text: e.target.value })} autoFocus />
-        </label>
-        <label className="wn-field">
-          {t("invoices.from")}
-          <DateInput format={dayFormat} name="invoice-from" value={typed.from} onChange={(from) => setTyped({ ...typed, from })} />
-        </label>
-        <label className="wn-field">
-          {t("invoices.to")}
-          <DateInput format={dayFormat} name="invoice-to" value={typed.to} onChange={(to) => setTyped({ ...typed, to })} />
-        </label>
-        <button type="submit" className="wn-button">{t("invoices.find")}</button>
+      <PageHeader title={t("routes.invoices")} />
+      <form role="search" onSubmit={find}>
+        <Toolbar>
+          <TextField label={t("invoices.search")} name="invoice-search" type="search" value={typed.text} onChange={(text) => setTyped({ ...typed, text })} autoFocus />
+          <DateField label={t("invoices.from")} format={dayFormat} name="invoice-from" value={typed.from} onChange={(from) => setTyped({ ...typed, from })} />
+          <DateField label={t("invoices.to")} format={dayFormat} name="invoice-to" value={typed.to} onChange={(to) => setTyped({ ...typed, to })} />
+          <Actions>
+            <Button type="submit">{t("invoices.find")}</Button>
+          </Actions>
+        </Toolbar>
       </form>
-      {failed ? <p role="alert">{t("errors.loadFailed")}</p> : null}
-      {invoices === null && !failed ? <p role="status">{t("app.loading")}</p> : null}
-      {invoices?.length === 0 ? <p>{t("invoices.none")}</p> : null}
-      {invoices && invoices.length > 0 ? (
-        <table className="wn-table wn-invoices">
-          <thead>
-            <tr>
-              <th scope="col">{t("invoices.number")}</th>
-              <th scope="col">{t("invoices.soldAt")}</th>
-              <th scope="col">{t("invoices.total")}</th>
-              <th scope="col">{t("invoices.paidBy")}</th>
-              <th scope="col">{t("invoices.status")}</th>
-            </tr>
-          </thead>
-          <tbody>
-            {invoices.map((invoice) => (
-              <tr key={invoice.uid}>
-                <td>
-                  <button type="button" className="wn-link" onClick={() => setOpen(invoice)}>
+      {failed ? <Notice tone="error">{t("errors.loadFailed")}</Notice> : null}
+      {listing === null && !failed ? <p role="status">{t("app.loading")}</p> : null}
+      {listing ? (
+        <>
+          <DataTable
+            label={t("routes.invoices")}
+            rows={listing.invoices}
+            rowKey={(invoice) => invoice.uid}
+            rowData={(invoice) => ({ "data-invoice": invoice.number })}
+            emptyText={t("invoices.none")}
+            columns={[
+              {
+                key: "number",
+                header: t("invoices.number"),
+                cell: (invoice) => (
+                  <Button variant="quiet" onClick={() => setOpen(invoice)}>
                     <bdi dir="ltr">{invoice.number}</bdi>
-                  </button>
-                </td>
-                <td>
-                  <DateTimeText at={invoice.soldAt} />
-                </td>
-                <td data-figure="total">{amountText(invoice.totalMinor, i18n.language)}</td>
-                <td>{methods(invoice.methods)}</td>
-                <td>{enumText(t, INVOICE_STATUSES, invoice.status)}</td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
+                  </Button>
+                ),
+              },
+              { key: "sold-at", header: t("invoices.soldAt"), cell: (invoice) => <DateTimeText at={invoice.soldAt} /> },
+              { key: "total", header: t("invoices.total"), align: "end", cell: (invoice) => <span data-figure="total"><MoneyText minor={invoice.totalMinor} /></span> },
+              { key: "paid-by", header: t("invoices.paidBy"), cell: (invoice) => methods(invoice.methods) },
+              { key: "status", header: t("invoices.status"), cell: (invoice) => <Badge tone={STATUS_TONES[invoice.status]}>{enumText(t, INVOICE_STATUSES, invoice.status)}</Badge> },
+            ]}
+          />
+          {listing.total > 0 ? <ListMore {...listMoreTexts(t, language, listing.invoices.length, listing.total)} onMore={() => setShown(shown + LIST_PAGE)} /> : null}
+        </>
       ) : null}
-      {listing && listing.total > 0 ? (
-        <ListMore {...listMoreTexts(t, i18n.language, listing.invoices.length, listing.total)} onMore={() => setShown(shown + LIST_PAGE)} />
-      ) : null}
+      {open ? <InvoiceDialog invoice={open} onClose={() => setOpen(null)} /> : null}
     </section>
   );
 }
 
-function InvoiceView({ invoice, onBack }: { invoice: InvoiceSummary; onBack: () => void }) {
-  const { t, i18n } = useTranslation();
+const STATUS_TONES: Readonly<Record<string, "warning" | "error" | undefined>> = { partially_returned: "warning", fully_returned: "warning", voided: "error" };
+
+/** One invoice in a dialog; its return desk takes the dialog's place while a return is typed. */
+function InvoiceDialog({ invoice, onClose }: { invoice: InvoiceSummary; onClose: () => void }) {
+  const { t } = useTranslation();
   const { handle, tenantId, deviceId, country, context, guard } = useStoreScreen();
   const may = useActionRights();
   const [failed, setFailed] = useState(false);
@@ -165,101 +155,65 @@ function InvoiceView({ invoice, onBack }: { invoice: InvoiceSummary; onBack: () 
       live = false;
     };
   }, [handle, tenantId, invoice.uid, refunded]);
+
+  if (returning) {
+    return (
+      <ReturnForm
+        invoice={returning}
+        post={async (ask) => (await desk())!.post(ask)}
+        onPosted={(result) => {
+          setRefunded(result.total);
+          setReturning(null);
+        }}
+        onCancel={() => setReturning(null)}
+      />
+    );
+  }
+  const titleId = `wn-invoice-title-${invoice.uid}`;
   return (
-    <section aria-labelledby="wn-screen-title">
-      <h1 id="wn-screen-title">
-        {t("routes.invoices")} — <bdi dir="ltr">{invoice.number}</bdi>
-      </h1>
-      {failed ? <p role="alert">{t("errors.loadFailed")}</p> : null}
-      <button type="button" className="wn-button" onClick={onBack} autoFocus>
-        {t("invoices.back")}
-      </button>
-      {detail ? <InvoiceFacts detail={detail} /> : null}
-      {invoice.eInvoiceStatus ? (
-        <p data-figure="e-invoice">
-          {t("invoices.eInvoice")}: {enumText(t, E_INVOICE_STATUSES, invoice.eInvoiceStatus)}
-        </p>
-      ) : null}
+    <ModalDialog title={<bdi dir="ltr">{invoice.number}</bdi>} titleId={titleId} onClose={onClose} className="wn-invoice-dialog">
+      {failed ? <Notice tone="error">{t("errors.loadFailed")}</Notice> : null}
       {refunded !== null ? (
-        <p role="status" className="wn-notice" data-figure="refunded">
-          {t("invoices.refunded")}: {amountText(refunded, i18n.language)}
-        </p>
-      ) : null}
-      {may.reprintInvoice ? (
-        <button type="button" className="wn-button" data-action="reprint" disabled={!runtime || reprint === "busy"} onClick={printAgain}>
-          {t("invoices.reprint")}
-        </button>
+        <Notice tone="success" data-figure="refunded">
+          {t("invoices.refunded")}: <MoneyText minor={refunded} />
+        </Notice>
       ) : null}
       {reprint !== null && reprint !== "busy" ? (
-        <p role={reprint === "printed" ? "status" : "alert"} className={reprint === "printed" ? "wn-notice" : "wn-error"}>
+        <Notice tone={reprint === "printed" ? "success" : "error"}>
           {t({ printed: "invoices.reprinted", failed: "invoices.reprintFailed", denied: "denied.reprintInvoice" }[reprint])}
-        </p>
+        </Notice>
       ) : null}
-      {returning ? (
-        <ReturnForm
-          invoice={returning}
-          post={async (ask) => (await desk())!.post(ask)}
-          onPosted={(result) => {
-            setRefunded(result.total);
-            setReturning(null);
-          }}
-          onCancel={() => setReturning(null)}
-        />
-      ) : may.postReturn && detail && takesReturns(detail.status) ? (
-        <button type="button" className="wn-button" data-action="start-return" onClick={() => void startReturn()}>
-          {t("invoices.return")}
-        </button>
-      ) : null}
-      <h2>{t("invoices.items")}</h2>
-      <table className="wn-table">
-        <tbody>
-          {(detail?.items ?? []).map((item) => (
-            <tr key={item.uid}>
-              <td>
-                <bdi>{item.name}</bdi>
-              </td>
-              <td>
-                <bdi dir="ltr">{formatNumber(item.qty, i18n.language, { maximumFractionDigits: 3 })}</bdi>
-              </td>
-              <td>{amountText(item.unitPriceMinor, i18n.language)}</td>
-              <td>{amountText(item.totalMinor, i18n.language)}</td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
-      <h2>{t("invoices.payments")}</h2>
-      <ul>
-        {(detail?.payments ?? []).map((payment) => (
-          <li key={payment.uid}>
-            {enumText(t, PAYMENT_METHODS, payment.method)}: {amountText(payment.amountMinor, i18n.language)}
-          </li>
-        ))}
-      </ul>
-      {detail && detail.returns.length > 0 ? (
-        <>
-          <h2>{t("invoices.returns")}</h2>
-          <ul data-list="returns">
-            {detail.returns.map((r) => (
-              <li key={r.uid}>
-                <bdi dir="ltr">{r.number}</bdi> — <DateTimeText at={r.at} /> — {enumText(t, REFUND_METHOD_NAMES, r.refundMethod)}: {amountText(r.totalMinor, i18n.language)}
-              </li>
-            ))}
-          </ul>
-        </>
-      ) : null}
-    </section>
+      {detail ? <InvoiceFacts detail={detail} eInvoiceStatus={invoice.eInvoiceStatus} /> : <p role="status">{t("app.loading")}</p>}
+      {detail ? <InvoiceLines detail={detail} /> : null}
+      <Actions>
+        {may.postReturn && detail && takesReturns(detail.status) ? (
+          <Button variant="primary" data-action="start-return" onClick={() => void startReturn()}>
+            {t("invoices.return")}
+          </Button>
+        ) : null}
+        {may.reprintInvoice ? (
+          <Button data-action="reprint" disabled={!runtime || reprint === "busy"} onClick={printAgain}>
+            {t("invoices.reprint")}
+          </Button>
+        ) : null}
+        <Button variant="quiet" onClick={onClose} autoFocus>
+          {t("invoices.close")}
+        </Button>
+      </Actions>
+    </ModalDialog>
   );
 }
 
 /** Status, when, who, and the sums of the sale as it was paid. */
-function InvoiceFacts({ detail }: { detail: InvoiceDetail }) {
-  const { t, i18n } = useTranslation();
-  const amount = (minor: number) => amountText(minor, i18n.language);
+function InvoiceFacts({ detail, eInvoiceStatus }: { detail: InvoiceDetail; eInvoiceStatus: string | null }) {
+  const { t } = useTranslation();
+  const amount = (minor: number) => <MoneyText minor={minor} />;
   const facts: Array<[string, string, ReactNode]> = [
     ["status", t("invoices.status"), enumText(t, INVOICE_STATUSES, detail.status)],
     ["sold-at", t("invoices.soldAt"), <DateTimeText at={detail.soldAt} />],
     ["customer", t("invoices.customer"), detail.customer ? <bdi>{detail.customer}</bdi> : t("invoices.walkIn")],
     ["cashier", t("invoices.cashier"), detail.cashier ? <bdi>{detail.cashier}</bdi> : "—"],
+    ...(eInvoiceStatus ? [["e-invoice", t("invoices.eInvoice"), enumText(t, E_INVOICE_STATUSES, eInvoiceStatus)] as [string, string, ReactNode]] : []),
     ["subtotal", t("invoices.subtotal"), amount(detail.subtotalMinor)],
     ...(detail.discountMinor !== 0 ? [["discount", t("invoices.discount"), amount(detail.discountMinor)] as [string, string, ReactNode]] : []),
     ["tax", t("invoices.tax"), amount(detail.taxMinor)],
@@ -267,7 +221,7 @@ function InvoiceFacts({ detail }: { detail: InvoiceDetail }) {
     ...(detail.changeMinor ? [["change", t("invoices.change"), amount(detail.changeMinor)] as [string, string, ReactNode]] : []),
   ];
   return (
-    <dl className="wn-figures">
+    <dl className="wn-invoice-facts">
       {facts.map(([name, label, value]) => (
         <div key={name}>
           <dt>{label}</dt>
@@ -278,4 +232,52 @@ function InvoiceFacts({ detail }: { detail: InvoiceDetail }) {
   );
 }
 
-const amountText = (minor: number, language: string) => <bdi dir="ltr">{formatMinor(minor, language)}</bdi>;
+/** What was sold, how it was paid, and what came back. */
+function InvoiceLines({ detail }: { detail: InvoiceDetail }) {
+  const { t } = useTranslation();
+  return (
+    <>
+      <h3>{t("invoices.items")}</h3>
+      <DataTable<InvoiceItem>
+        label={t("invoices.items")}
+        rows={detail.items}
+        rowKey={(item) => item.uid}
+        emptyText="—"
+        columns={[
+          { key: "item", header: t("invoices.item"), cell: (item) => <bdi>{item.name}</bdi> },
+          { key: "qty", header: t("invoices.qty"), align: "end", cell: (item) => <QuantityText value={item.qty} /> },
+          { key: "price", header: t("invoices.unitPrice"), align: "end", cell: (item) => <MoneyText minor={item.unitPriceMinor} /> },
+          { key: "total", header: t("invoices.lineTotal"), align: "end", cell: (item) => <MoneyText minor={item.totalMinor} /> },
+        ]}
+      />
+      <h3>{t("invoices.payments")}</h3>
+      <DataTable<InvoicePayment>
+        label={t("invoices.payments")}
+        rows={detail.payments}
+        rowKey={(payment) => payment.uid}
+        emptyText="—"
+        columns={[
+          { key: "method", header: t("invoices.method"), cell: (payment) => enumText(t, PAYMENT_METHODS, payment.method) },
+          { key: "amount", header: t("invoices.amount"), align: "end", cell: (payment) => <MoneyText minor={payment.amountMinor} /> },
+        ]}
+      />
+      {detail.returns.length > 0 ? (
+        <div data-list="returns">
+          <h3>{t("invoices.returns")}</h3>
+          <DataTable<InvoiceReturn>
+            label={t("invoices.returns")}
+            rows={detail.returns}
+            rowKey={(r) => r.uid}
+            emptyText="—"
+            columns={[
+              { key: "number", header: t("invoices.returnNumber"), cell: (r) => <bdi dir="ltr">{r.number}</bdi> },
+              { key: "at", header: t("invoices.returnedAt"), cell: (r) => <DateTimeText at={r.at} /> },
+              { key: "method", header: t("invoices.method"), cell: (r) => enumText(t, REFUND_METHOD_NAMES, r.refundMethod) },
+              { key: "amount", header: t("invoices.amount"), align: "end", cell: (r) => <MoneyText minor={r.totalMinor} /> },
+            ]}
+          />
+        </div>
+      ) : null}
+    </>
+  );
+}

@@ -33,7 +33,7 @@ async function show(language: "ar" | "en", post: (ask: ReturnAsk) => Promise<Ret
   return { onPosted, onCancel };
 }
 
-const submit = () => act(async () => void fireEvent.submit(screen.getByRole("form")));
+const submit = () => act(async () => void fireEvent.submit(screen.getByRole("dialog").querySelector("form")!));
 
 describe("the return form", () => {
   afterEach(cleanup);

@@ -1,10 +1,12 @@
-// The return form of the invoices screen: each line with what is left to return, the quantity, whether it
-// goes back to stock, the reason and the refund method. Usable from the keyboard alone: Tab moves, Enter
-// posts, Escape cancels. A refusal is shown by its code, the lines it names marked where they stand.
-import { useState, type FormEvent, type KeyboardEvent } from "react";
+// The return desk of the invoices screen, in a dialog: each line with what is left to return, the quantity,
+// whether it goes back to stock, the reason and the refund method. Usable from the keyboard alone: Tab moves,
+// Enter posts, Escape cancels. A refusal is shown by its code, the lines it names marked where they stand.
+import { useState } from "react";
 import { useTranslation } from "react-i18next";
+import { Actions, Button, Checkbox, ModalDialog, Notice, SelectField, TableFrame } from "@wendrilo/ui";
 import { REFUND_METHODS, RETURN_REASONS, type ReturnResult } from "../../sales/returns/post-return";
 import type { ReturnAsk, ReturnableInvoice, ReturnOutcome } from "../../sales/returns/return-desk";
+import { QuantityText } from "../../i18n/shown-text";
 
 export interface ReturnFormProps {
   readonly invoice: ReturnableInvoice;
@@ -34,8 +36,7 @@ export function ReturnForm({ invoice, post, onPosted, onCancel }: ReturnFormProp
   const [busy, setBusy] = useState(false);
   const [refusal, setRefusal] = useState<Refusal | null>(null);
 
-  async function submit(event: FormEvent) {
-    event.preventDefault();
+  async function submit() {
     if (busy) return;
     const lines = invoice.lines
       .filter((line) => (quantities[line.itemUid] ?? "").trim() !== "")
@@ -51,96 +52,93 @@ export function ReturnForm({ invoice, post, onPosted, onCancel }: ReturnFormProp
     else setRefusal(outcome);
   }
 
-  function keyDown(event: KeyboardEvent) {
-    if (event.key === "Escape") {
-      event.preventDefault();
-      onCancel();
-    }
-  }
-
   const lineRefusal = (itemUid: string) => refusal?.lines.find((line) => line.invoiceItemUid === itemUid);
   const titleId = `wn-return-title-${invoice.uid}`;
   return (
-    <form className="wn-return-form" aria-labelledby={titleId} onSubmit={submit} onKeyDown={keyDown}>
-      <h2 id={titleId}>{t("returns.title", { number: invoice.invoiceNumber })}</h2>
-      <table>
-        <thead>
-          <tr>
-            <th scope="col">{t("returns.item")}</th>
-            <th scope="col">{t("returns.sold")}</th>
-            <th scope="col">{t("returns.left")}</th>
-            <th scope="col">{t("returns.qty")}</th>
-            <th scope="col">{t("returns.restock")}</th>
-          </tr>
-        </thead>
-        <tbody>
-          {invoice.lines.map((line) => {
-            const refused = lineRefusal(line.itemUid);
-            const errorId = `wn-return-line-error-${line.itemUid}`;
-            return (
-              <tr key={line.itemUid}>
-                <th scope="row">{line.unitName ? `${line.productName} (${line.unitName})` : line.productName}</th>
-                <td>{line.sold}</td>
-                <td>{line.left}</td>
-                <td>
-                  <input
-                    type="text"
-                    inputMode="decimal"
-                    aria-label={`${t("returns.qty")}: ${line.productName}`}
-                    aria-invalid={refused ? true : undefined}
-                    aria-describedby={refused ? errorId : undefined}
-                    disabled={line.left <= 0}
-                    value={quantities[line.itemUid] ?? ""}
-                    onChange={(event) => setQuantities({ ...quantities, [line.itemUid]: event.target.value })}
-                  />
-                  {refused && (
-                    <span id={errorId} role="alert">
-                      {t(`returns.lineErrors.${refused.code}`)}
-                    </span>
-                  )}
-                </td>
-                <td>
-                  <input
-                    type="checkbox"
-                    aria-label={`${t("returns.restock")}: ${line.productName}`}
-                    disabled={line.left <= 0}
-                    checked={restock[line.itemUid] ?? true}
-                    onChange={(event) => setRestock({ ...restock, [line.itemUid]: event.target.checked })}
-                  />
-                </td>
-              </tr>
-            );
-          })}
-        </tbody>
-      </table>
-      <label>
-        {t("returns.reason")}
-        <select value={reason} onChange={(event) => setReason(event.target.value)}>
+    <ModalDialog title={t("returns.title", { number: invoice.invoiceNumber })} titleId={titleId} onClose={onCancel} onConfirm={() => void submit()} className="wn-return-form">
+      <TableFrame>
+        <table aria-labelledby={titleId}>
+          <thead>
+            <tr>
+              <th scope="col">{t("returns.item")}</th>
+              <th scope="col" className="wn-end">{t("returns.sold")}</th>
+              <th scope="col" className="wn-end">{t("returns.left")}</th>
+              <th scope="col">{t("returns.qty")}</th>
+              <th scope="col">{t("returns.restock")}</th>
+            </tr>
+          </thead>
+          <tbody>
+            {invoice.lines.map((line) => {
+              const refused = lineRefusal(line.itemUid);
+              const errorId = `wn-return-line-error-${line.itemUid}`;
+              return (
+                <tr key={line.itemUid}>
+                  <th scope="row">
+                    <bdi>{line.unitName ? `${line.productName} (${line.unitName})` : line.productName}</bdi>
+                  </th>
+                  <td className="wn-end">
+                    <QuantityText value={line.sold} />
+                  </td>
+                  <td className="wn-end">
+                    <QuantityText value={line.left} />
+                  </td>
+                  <td>
+                    <input
+                      type="text"
+                      inputMode="decimal"
+                      dir="ltr"
+                      className="wn-return-qty"
+                      aria-label={`${t("returns.qty")}: ${line.productName}`}
+                      aria-invalid={refused ? true : undefined}
+                      aria-describedby={refused ? errorId : undefined}
+                      disabled={line.left <= 0}
+                      value={quantities[line.itemUid] ?? ""}
+                      onChange={(event) => setQuantities({ ...quantities, [line.itemUid]: event.target.value })}
+                    />
+                    {refused && (
+                      <span id={errorId} role="alert" className="wn-field-error">
+                        {t(`returns.lineErrors.${refused.code}`)}
+                      </span>
+                    )}
+                  </td>
+                  <td>
+                    <Checkbox
+                      label={<span className="wn-visually-hidden">{`${t("returns.restock")}: ${line.productName}`}</span>}
+                      disabled={line.left <= 0}
+                      checked={restock[line.itemUid] ?? true}
+                      onChange={(checked) => setRestock({ ...restock, [line.itemUid]: checked })}
+                    />
+                  </td>
+                </tr>
+              );
+            })}
+          </tbody>
+        </table>
+      </TableFrame>
+      <div className="wn-form-grid">
+        <SelectField label={t("returns.reason")} value={reason} onChange={setReason}>
           <option value="">—</option>
           {RETURN_REASONS.map((code) => (
             <option key={code} value={code}>
               {t(`returns.reasons.${code}`)}
             </option>
           ))}
-        </select>
-      </label>
-      <label>
-        {t("returns.refundMethod")}
-        <select value={refundMethod} onChange={(event) => setRefundMethod(event.target.value)}>
+        </SelectField>
+        <SelectField label={t("returns.refundMethod")} value={refundMethod} onChange={setRefundMethod}>
           {REFUND_METHODS.map((code) => (
             <option key={code} value={code}>
               {t(`returns.methods.${code}`)}
             </option>
           ))}
-        </select>
-      </label>
-      {refusal && <p role="alert">{t(refusal.code === "denied" ? "denied.postReturn" : `returns.errors.${refusal.code}`)}</p>}
-      <button type="submit" disabled={busy}>
-        {busy ? t("returns.posting") : t("returns.submit")}
-      </button>
-      <button type="button" onClick={onCancel}>
-        {t("returns.cancel")}
-      </button>
-    </form>
+        </SelectField>
+      </div>
+      {refusal && <Notice tone="error">{t(refusal.code === "denied" ? "denied.postReturn" : `returns.errors.${refusal.code}`)}</Notice>}
+      <Actions>
+        <Button type="submit" variant="primary" disabled={busy}>
+          {busy ? t("returns.posting") : t("returns.submit")}
+        </Button>
+        <Button onClick={onCancel}>{t("returns.cancel")}</Button>
+      </Actions>
+    </ModalDialog>
   );
 }

@@ -1,5 +1,8 @@
 import { useCallback, useEffect, useMemo, useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
+import { ListMore } from "@wendrilo/ui";
+import { LIST_PAGE, listMoreTexts } from "../../app/list-more-texts";
+import type { Counted } from "../../local-db/repository/counted";
 import { StocktakeOverlapError } from "../../local-db/repository/stock-writes/stock-errors";
 import type { StocktakeScope } from "../../local-db/repository/stock-writes/stocktakes";
 import { createProductChooser } from "../../catalogue/product-chooser";
@@ -14,13 +17,14 @@ import { STOCKTAKE_STATUSES, enumText } from "../../i18n/enumerations";
 
 // Stocktake sessions: the list, starting one over all products, a category or chosen products, and counting one.
 export function StocktakeTab({ setup }: { setup: StoreSetup }) {
-  const { t } = useTranslation();
-  const [sessions, setSessions] = useState<Row[]>([]);
+  const { t, i18n } = useTranslation();
+  const [sessions, setSessions] = useState<Counted>({ rows: [], total: 0 });
+  const [shown, setShown] = useState(LIST_PAGE);
   const [open, setOpen] = useState<string | null>(null);
   const [message, setMessage] = useState<string | null>(null);
   const reload = useCallback(() => {
-    setup.stock.listStocktakes().then(setSessions, (error: unknown) => setMessage(errorText(t, error)));
-  }, [setup, t]);
+    setup.stock.listStocktakes(shown).then(setSessions, (error: unknown) => setMessage(errorText(t, error)));
+  }, [setup, shown, t]);
   useEffect(reload, [reload]);
   if (open) return <CountSheet setup={setup} sessionUid={open} onBack={() => { setOpen(null); reload(); }} />;
   return (
@@ -29,7 +33,7 @@ export function StocktakeTab({ setup }: { setup: StoreSetup }) {
       {message ? <p role="alert">{message}</p> : null}
       <table className="wn-table" data-table="stocktakes">
         <tbody>
-          {sessions.map((session) => {
+          {sessions.rows.map((session) => {
             const status = stocktakeStatus(session.status);
             return (
               <tr key={String(session.uid)} data-status={status}>
@@ -42,6 +46,7 @@ export function StocktakeTab({ setup }: { setup: StoreSetup }) {
           })}
         </tbody>
       </table>
+      <ListMore {...listMoreTexts(t, i18n.language, sessions.rows.length, sessions.total)} onMore={() => setShown(shown + LIST_PAGE)} />
     </div>
   );
 }

@@ -1,5 +1,6 @@
 import { useEffect, useState, type FormEvent, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
+import { Actions, Button, FormGrid, Notice, SelectField, TableFrame, TextField } from "@wendrilo/ui";
 import type { PurchasableProduct } from "../../local-db/repository/stock-writes/purchase-reads";
 import type { SupplierListing } from "../../local-db/repository/stock-writes/suppliers";
 import { marginHint } from "../../purchasing/margin";
@@ -67,53 +68,90 @@ export function NewOrder({ setup, onDone }: { setup: StoreSetup; onDone: (uid: s
   };
 
   return (
-    <form onSubmit={save("ordered")} className="wn-form" aria-label={t("purchases.orders.add")}>
-      <label>
-        {t("purchases.suppliers.name")}{" "}
-        <select name="supplier" value={supplierUid} onChange={(e) => setSupplierUid(e.target.value)}>
-          {suppliers.map((s) => <option key={s.uid} value={s.uid}>{s.name}</option>)}
-        </select>
-      </label>
-      <label>
-        {t("purchases.orders.findProduct")}{" "}
-        <input name="product-search" value={text} onChange={(e) => setText(e.target.value)} onKeyDown={search} autoFocus />
-      </label>
+    <form onSubmit={save("ordered")} aria-label={t("purchases.orders.add")}>
+      <h2>{t("purchases.orders.add")}</h2>
+      <FormGrid>
+        <SelectField label={t("purchases.suppliers.name")} name="supplier" value={supplierUid} onChange={setSupplierUid}>
+          {suppliers.map((s) => (
+            <option key={s.uid} value={s.uid}>
+              {s.name}
+            </option>
+          ))}
+        </SelectField>
+        <TextField label={t("purchases.orders.findProduct")} name="product-search" value={text} onChange={setText} onKeyDown={search} autoFocus />
+      </FormGrid>
       {found.length > 0 ? (
         <ul className="wn-hits">
           {found.map((product) => (
-            <li key={product.uid}><button type="button" onClick={() => add(product)}>{product.name_ar}</button></li>
+            <li key={product.uid}>
+              <Button variant="quiet" onClick={() => add(product)}>
+                <bdi>{product.name_ar}</bdi>
+              </Button>
+            </li>
           ))}
         </ul>
       ) : null}
-      <table className="wn-table" data-table="order-lines">
-        <tbody>
-          {lines.map((line) => {
-            const unit = unitsOf(line.product).find((u) => u.uid === line.unitUid);
-            const hint = marginHint(unit?.price_retail, typedMinor(line.cost) ?? Number.NaN);
-            return (
-              <tr key={line.key}>
-                <td>{line.product.name_ar}</td>
-                <td>
-                  <select aria-label={t("purchases.orders.unit")} value={line.unitUid ?? ""} onChange={(e) => change(line.key, { unitUid: e.target.value || null })}>
-                    {unitsOf(line.product).length === 0 ? <option value="">{String(line.product.unit)}</option> : null}
-                    {unitsOf(line.product).map((u) => <option key={u.uid} value={u.uid}>{u.unit_name}</option>)}
-                  </select>
-                </td>
-                <td><input aria-label={t("purchases.orders.qty")} name="line-qty" dir="ltr" inputMode="decimal" value={line.qty} onChange={(e) => change(line.key, { qty: e.target.value })} /></td>
-                <td><input aria-label={t("purchases.orders.cost")} name="line-cost" dir="ltr" inputMode="decimal" value={line.cost} onChange={(e) => change(line.key, { cost: e.target.value })} /></td>
-                <td data-margin={hint ? (hint.thin ? "thin" : "ok") : "none"}>
-                  {hint ? t(hint.thin ? "purchases.orders.marginThin" : "purchases.orders.margin", { percent: hint.percent }) : ""}
-                </td>
-                <td><button type="button" onClick={() => setLines((list) => list.filter((l) => l.key !== line.key))}>{t("store.remove")}</button></td>
-              </tr>
-            );
-          })}
-        </tbody>
-      </table>
-      {failure ? <p role="alert">{failure}</p> : null}
-      <button type="submit" name="save-ordered">{t("purchases.orders.saveOrdered")}</button>
-      <button type="button" onClick={() => save("draft")()}>{t("purchases.orders.saveDraft")}</button>
-      <button type="button" onClick={() => onDone(null)}>{t("store.back")}</button>
+      <TableFrame>
+        <table data-table="order-lines" aria-label={t("purchases.orders.add")}>
+          <thead>
+            <tr>
+              <th scope="col">{t("purchases.orders.product")}</th>
+              <th scope="col">{t("purchases.orders.unit")}</th>
+              <th scope="col">{t("purchases.orders.qty")}</th>
+              <th scope="col">{t("purchases.orders.cost")}</th>
+              <th scope="col" />
+              <th scope="col" />
+            </tr>
+          </thead>
+          <tbody>
+            {lines.map((line) => {
+              const unit = unitsOf(line.product).find((u) => u.uid === line.unitUid);
+              const hint = marginHint(unit?.price_retail, typedMinor(line.cost) ?? Number.NaN);
+              return (
+                <tr key={line.key}>
+                  <td>
+                    <bdi>{line.product.name_ar}</bdi>
+                  </td>
+                  <td>
+                    <select aria-label={t("purchases.orders.unit")} value={line.unitUid ?? ""} onChange={(e) => change(line.key, { unitUid: e.target.value || null })}>
+                      {unitsOf(line.product).length === 0 ? <option value="">{String(line.product.unit)}</option> : null}
+                      {unitsOf(line.product).map((u) => (
+                        <option key={u.uid} value={u.uid}>
+                          {u.unit_name}
+                        </option>
+                      ))}
+                    </select>
+                  </td>
+                  <td>
+                    <input aria-label={t("purchases.orders.qty")} name="line-qty" className="wn-qty-input" dir="ltr" inputMode="decimal" value={line.qty} onChange={(e) => change(line.key, { qty: e.target.value })} />
+                  </td>
+                  <td>
+                    <input aria-label={t("purchases.orders.cost")} name="line-cost" className="wn-qty-input" dir="ltr" inputMode="decimal" value={line.cost} onChange={(e) => change(line.key, { cost: e.target.value })} />
+                  </td>
+                  <td data-margin={hint ? (hint.thin ? "thin" : "ok") : "none"}>
+                    {hint ? t(hint.thin ? "purchases.orders.marginThin" : "purchases.orders.margin", { percent: hint.percent }) : ""}
+                  </td>
+                  <td>
+                    <Button variant="quiet" onClick={() => setLines((list) => list.filter((l) => l.key !== line.key))}>
+                      {t("store.remove")}
+                    </Button>
+                  </td>
+                </tr>
+              );
+            })}
+          </tbody>
+        </table>
+      </TableFrame>
+      {failure ? <Notice tone="error">{failure}</Notice> : null}
+      <Actions>
+        <Button type="submit" variant="primary" name="save-ordered">
+          {t("purchases.orders.saveOrdered")}
+        </Button>
+        <Button onClick={() => save("draft")()}>{t("purchases.orders.saveDraft")}</Button>
+        <Button variant="quiet" onClick={() => onDone(null)}>
+          {t("store.back")}
+        </Button>
+      </Actions>
     </form>
   );
 }

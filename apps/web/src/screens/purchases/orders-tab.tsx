@@ -1,14 +1,13 @@
 import { useCallback, useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { ListMore } from "@wendrilo/ui";
+import { Badge, Button, DataTable, ListMore, Notice, TextField, Toolbar } from "@wendrilo/ui";
 import { LIST_PAGE, listMoreTexts } from "../../app/list-more-texts";
+import { DateTimeText, MoneyText } from "../../i18n/shown-text";
 import type { OrderListing } from "../../local-db/repository/stock-writes/purchase-reads";
-import { Amount } from "../shifts/amount";
 import { errorText } from "./error-text";
 import { NewOrder } from "./new-order";
 import { OrderDetail } from "./order-detail";
 import type { StoreSetup } from "./store-setup";
-import { DateTimeText } from "../../i18n/shown-text";
 
 // Purchase orders with their state; a new order; one order's lines and deliveries.
 export function OrdersTab({ setup }: { setup: StoreSetup }) {
@@ -36,47 +35,42 @@ export function OrdersTab({ setup }: { setup: StoreSetup }) {
   if (open === "new") return <NewOrder setup={setup} onDone={(uid) => (uid ? setOpen(uid) : back())} />;
   if (open) return <OrderDetail setup={setup} uid={open} onBack={back} />;
   return (
-    <div role="tabpanel">
-      <div className="wn-toolbar">
-        <label>{t("purchases.search")} <input type="search" value={search} onChange={(e) => (setSearch(e.target.value), setShown(LIST_PAGE))} /></label>
-        {setup.mayManagePurchasing ? <button type="button" onClick={() => setOpen("new")}>{t("purchases.orders.add")}</button> : null}
-      </div>
-      {failure ? <p role="alert">{failure}</p> : null}
-      {found?.total === 0 ? <p>{t("purchases.orders.none")}</p> : null}
-      {found && found.total > 0 ? (
-        <>
-          <OrderTable rows={found.orders} onOpen={setOpen} />
-          <ListMore {...listMoreTexts(t, i18n.language, found.orders.length, found.total)} onMore={() => setShown(shown + LIST_PAGE)} />
-        </>
+    <>
+      <Toolbar>
+        <TextField label={t("purchases.search")} type="search" value={search} onChange={(text) => (setSearch(text), setShown(LIST_PAGE))} />
+        {setup.mayManagePurchasing ? (
+          <Button variant="primary" onClick={() => setOpen("new")}>
+            {t("purchases.orders.add")}
+          </Button>
+        ) : null}
+      </Toolbar>
+      {failure ? <Notice tone="error">{failure}</Notice> : null}
+      {found ? (
+        <div data-table="orders">
+          <DataTable<OrderListing>
+            label={t("tabs.orders")}
+            rows={found.orders}
+            rowKey={(row) => row.uid}
+            emptyText={t("purchases.orders.none")}
+            columns={[
+              {
+                key: "number",
+                header: t("purchases.orders.number"),
+                cell: (row) => (
+                  <Button variant="quiet" onClick={() => setOpen(row.uid)}>
+                    <bdi dir="ltr">{String(row.order_number)}</bdi>
+                  </Button>
+                ),
+              },
+              { key: "supplier", header: t("purchases.suppliers.name"), cell: (row) => <bdi>{row.supplier_name ?? ""}</bdi> },
+              { key: "date", header: t("purchases.orders.date"), cell: (row) => <DateTimeText at={String(row.order_date)} /> },
+              { key: "state", header: t("purchases.orders.state"), cell: (row) => <Badge data-state={row.state}>{t(`purchases.states.${row.state}`)}</Badge> },
+              { key: "total", header: t("purchases.total"), align: "end", cell: (row) => <MoneyText minor={Number(row.total)} /> },
+            ]}
+          />
+          {found.total > 0 ? <ListMore {...listMoreTexts(t, i18n.language, found.orders.length, found.total)} onMore={() => setShown(shown + LIST_PAGE)} /> : null}
+        </div>
       ) : null}
-    </div>
-  );
-}
-
-function OrderTable({ rows, onOpen }: { rows: OrderListing[]; onOpen: (uid: string) => void }) {
-  const { t, i18n } = useTranslation();
-  return (
-    <table className="wn-table" data-table="orders">
-      <thead>
-        <tr>
-          <th scope="col">{t("purchases.orders.number")}</th>
-          <th scope="col">{t("purchases.suppliers.name")}</th>
-          <th scope="col">{t("purchases.orders.date")}</th>
-          <th scope="col">{t("purchases.orders.state")}</th>
-          <th scope="col">{t("purchases.total")}</th>
-        </tr>
-      </thead>
-      <tbody>
-        {rows.map((row) => (
-          <tr key={row.uid}>
-            <td><button type="button" className="wn-link" onClick={() => onOpen(row.uid)}><bdi dir="ltr">{String(row.order_number)}</bdi></button></td>
-            <td>{row.supplier_name ?? ""}</td>
-            <td><DateTimeText at={String(row.order_date)} /></td>
-            <td data-state={row.state}>{t(`purchases.states.${row.state}`)}</td>
-            <td><Amount minor={Number(row.total)} language={i18n.language} /></td>
-          </tr>
-        ))}
-      </tbody>
-    </table>
+    </>
   );
 }

@@ -1,10 +1,11 @@
 import { useTranslation } from "react-i18next";
+import { Notice, PageHeader, Tabs } from "@wendrilo/ui";
 import { useTab } from "../../app/routes/use-route";
 import { OrdersTab } from "./orders-tab";
 import { ReceiptsTab } from "./receipts-tab";
 import { useStoreSetup } from "./store-setup";
 import { SuppliersTab } from "./suppliers-tab";
-import { ScreenTabs } from "../../app/shell/screen-tabs";
+import "./purchases.css";
 
 const TABS = ["suppliers", "orders", "invoices"] as const;
 
@@ -15,13 +16,14 @@ export default function PurchasesScreen() {
   const [tab, setTab] = useTab("purchases", TABS, "suppliers");
   return (
     <section aria-labelledby="wn-screen-title" className="wn-purchases">
-      <h1 id="wn-screen-title">{t("routes.purchases")}</h1>
-      <ScreenTabs tabs={TABS} current={tab} onChoose={setTab} />
-      {setup === null ? <p role="status">{t("app.loading")}</p> : null}
-      {setup === "unknown" ? <p role="alert">{t("store.unavailable")}</p> : null}
-      {setup && setup !== "unknown" ? (
-        tab === "orders" ? <OrdersTab setup={setup} /> : tab === "invoices" ? <ReceiptsTab setup={setup} /> : <SuppliersTab setup={setup} />
-      ) : null}
+      <PageHeader title={t("routes.purchases")} />
+      <Tabs tabs={TABS.map((id) => ({ id, label: t(`tabs.${id}`) }))} selected={tab} onSelect={setTab}>
+        {setup === null ? <p role="status">{t("app.loading")}</p> : null}
+        {setup === "unknown" ? <Notice tone="error">{t("store.unavailable")}</Notice> : null}
+        {setup && setup !== "unknown" ? (
+          tab === "orders" ? <OrdersTab setup={setup} /> : tab === "invoices" ? <ReceiptsTab setup={setup} /> : <SuppliersTab setup={setup} />
+        ) : null}
+      </Tabs>
     </section>
   );
 }

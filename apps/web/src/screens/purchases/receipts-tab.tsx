@@ -1,12 +1,12 @@
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { ListMore } from "@wendrilo/ui";
+import { DataTable, ListMore, Notice, TextField, Toolbar } from "@wendrilo/ui";
 import { LIST_PAGE, listMoreTexts } from "../../app/list-more-texts";
+import { DateTimeText, MoneyText } from "../../i18n/shown-text";
 import type { Counted } from "../../local-db/repository/counted";
-import { Amount } from "../shifts/amount";
+import type { Row } from "../../local-db/statement-driver";
 import { errorText } from "./error-text";
 import type { StoreSetup } from "./store-setup";
-import { DateTimeText } from "../../i18n/shown-text";
 
 // Deliveries received, with the supplier's invoice number.
 export function ReceiptsTab({ setup }: { setup: StoreSetup }) {
@@ -26,39 +26,29 @@ export function ReceiptsTab({ setup }: { setup: StoreSetup }) {
     };
   }, [setup, search, shown, t]);
   return (
-    <div role="tabpanel">
-      <label>
-        {t("purchases.search")} <input type="search" value={search} onChange={(e) => (setSearch(e.target.value), setShown(LIST_PAGE))} />
-      </label>
-      {failure ? <p role="alert">{failure}</p> : null}
-      {found?.total === 0 ? <p>{t("purchases.receipts.none")}</p> : null}
-      {found && found.total > 0 ? (
-        <table className="wn-table" data-table="receipts">
-          <thead>
-            <tr>
-              <th scope="col">{t("purchases.receipts.at")}</th>
-              <th scope="col">{t("purchases.orders.number")}</th>
-              <th scope="col">{t("purchases.suppliers.name")}</th>
-              <th scope="col">{t("purchases.receipts.invoice")}</th>
-              <th scope="col">{t("purchases.total")}</th>
-            </tr>
-          </thead>
-          <tbody>
-            {found.rows.map((row) => (
-              <tr key={String(row.uid)}>
-                <td><DateTimeText at={String(row.received_at)} /></td>
-                <td><bdi dir="ltr">{String(row.order_number ?? "")}</bdi></td>
-                <td>{String(row.supplier_name ?? "")}</td>
-                <td><bdi dir="ltr">{String(row.supplier_invoice_number ?? "")}</bdi></td>
-                <td><Amount minor={Number(row.total)} language={i18n.language} /></td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
+    <>
+      <Toolbar>
+        <TextField label={t("purchases.search")} type="search" value={search} onChange={(text) => (setSearch(text), setShown(LIST_PAGE))} />
+      </Toolbar>
+      {failure ? <Notice tone="error">{failure}</Notice> : null}
+      {found ? (
+        <div data-table="receipts">
+          <DataTable<Row>
+            label={t("tabs.invoices")}
+            rows={found.rows}
+            rowKey={(row) => String(row.uid)}
+            emptyText={t("purchases.receipts.none")}
+            columns={[
+              { key: "at", header: t("purchases.receipts.at"), cell: (row) => <DateTimeText at={String(row.received_at)} /> },
+              { key: "order", header: t("purchases.orders.number"), cell: (row) => <bdi dir="ltr">{String(row.order_number ?? "")}</bdi> },
+              { key: "supplier", header: t("purchases.suppliers.name"), cell: (row) => <bdi>{String(row.supplier_name ?? "")}</bdi> },
+              { key: "invoice", header: t("purchases.receipts.invoice"), cell: (row) => <bdi dir="ltr">{String(row.supplier_invoice_number ?? "")}</bdi> },
+              { key: "total", header: t("purchases.total"), align: "end", cell: (row) => <MoneyText minor={Number(row.total)} /> },
+            ]}
+          />
+          {found.total > 0 ? <ListMore {...listMoreTexts(t, i18n.language, found.rows.length, found.total)} onMore={() => setShown(shown + LIST_PAGE)} /> : null}
+        </div>
       ) : null}
-      {found && found.total > 0 ? (
-        <ListMore {...listMoreTexts(t, i18n.language, found.rows.length, found.total)} onMore={() => setShown(shown + LIST_PAGE)} />
-      ) : null}
-    </div>
+    </>
   );
 }

@@ -1,15 +1,16 @@
 import { useCallback, useEffect, useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
+import { Actions, Button, Checkbox, DataTable, FormGrid, ModalDialog, MoneyField, Notice, SelectField, TextField, Toolbar } from "@wendrilo/ui";
+import { language, normaliseLanguage } from "../../i18n/languages";
 import type { Row } from "../../local-db/statement-driver";
 import type { LedgerEntry } from "../../local-db/repository/stock-writes/purchase-reads";
 import type { ReturnableLine } from "../../local-db/repository/stock-writes/supplier-returns";
 import type { SupplierListing } from "../../local-db/repository/stock-writes/suppliers";
 import type { SupplierBalance } from "../../local-db/repository/stock-writes/supplier-balances";
-import { Amount } from "../shifts/amount";
 import { errorText } from "./error-text";
 import type { StoreSetup } from "./store-setup";
-import { typedMinor, typedQty } from "./typed-number";
-import { DateTimeText, NumberText, QuantityText } from "../../i18n/shown-text";
+import { typedQty } from "./typed-number";
+import { DateTimeText, MoneyText, NumberText, QuantityText } from "../../i18n/shown-text";
 import { PAYMENT_METHODS, enumText } from "../../i18n/enumerations";
 
 type Detail = Row & { uid: string; name: string; balance: SupplierBalance };
@@ -39,76 +40,81 @@ export function SuppliersTab({ setup }: { setup: StoreSetup }) {
     setOpen(null);
     setRevision((n) => n + 1);
   };
-  if (open === "new") return <SupplierForm setup={setup} onDone={done} />;
-  if (open) return <SupplierDetail setup={setup} uid={open} onBack={done} />;
+  if (open && open !== "new") return <SupplierDetail setup={setup} uid={open} onBack={done} />;
   return (
-    <div role="tabpanel">
-      <div className="wn-toolbar">
-        <label>
-          {t("purchases.search")} <input type="search" value={search} onChange={(e) => setSearch(e.target.value)} />
-        </label>
-        <label>
-          <input type="checkbox" checked={onlyOwed} onChange={(e) => setOnlyOwed(e.target.checked)} /> {t("purchases.suppliers.owed")}
-        </label>
+    <>
+      <Toolbar>
+        <TextField label={t("purchases.search")} type="search" value={search} onChange={setSearch} />
+        <Checkbox label={t("purchases.suppliers.owed")} checked={onlyOwed} onChange={setOnlyOwed} />
         {setup.mayManagePurchasing ? (
-          <button type="button" onClick={() => setOpen("new")}>{t("purchases.suppliers.add")}</button>
+          <Button variant="primary" onClick={() => setOpen("new")}>
+            {t("purchases.suppliers.add")}
+          </Button>
         ) : null}
-      </div>
-      {failure ? <p role="alert">{failure}</p> : null}
-      {rows?.length === 0 ? <p>{t("purchases.suppliers.none")}</p> : null}
-      {rows && rows.length > 0 ? (
-        <table className="wn-table" data-table="suppliers">
-          <thead>
-            <tr>
-              <th scope="col">{t("purchases.suppliers.name")}</th>
-              <th scope="col">{t("purchases.suppliers.phone")}</th>
-              <th scope="col">{t("purchases.suppliers.orders")}</th>
-              <th scope="col">{t("purchases.suppliers.balance")}</th>
-            </tr>
-          </thead>
-          <tbody>
-            {rows.map((row) => (
-              <tr key={row.uid}>
-                <td><button type="button" className="wn-link" onClick={() => setOpen(row.uid)}>{row.name}</button></td>
-                <td><bdi dir="ltr">{String(row.phone ?? "")}</bdi></td>
-                <td><NumberText value={row.orderCount} /></td>
-                <td data-figure="balance"><Amount minor={row.balance} language={i18n.language} /></td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
+      </Toolbar>
+      {failure ? <Notice tone="error">{failure}</Notice> : null}
+      {rows ? (
+        <div data-table="suppliers">
+          <DataTable<SupplierListing>
+            label={t("tabs.suppliers")}
+            rows={rows}
+            rowKey={(row) => row.uid}
+            emptyText={t("purchases.suppliers.none")}
+            columns={[
+              {
+                key: "name",
+                header: t("purchases.suppliers.name"),
+                cell: (row) => (
+                  <Button variant="quiet" onClick={() => setOpen(row.uid)}>
+                    <bdi>{row.name}</bdi>
+                  </Button>
+                ),
+              },
+              { key: "phone", header: t("purchases.suppliers.phone"), cell: (row) => <bdi dir="ltr">{String(row.phone ?? "")}</bdi> },
+              { key: "orders", header: t("purchases.suppliers.orders"), align: "end", cell: (row) => <NumberText value={row.orderCount} /> },
+              { key: "balance", header: t("purchases.suppliers.balance"), align: "end", cell: (row) => <span data-figure="balance"><MoneyText minor={row.balance} /></span> },
+            ]}
+          />
+        </div>
       ) : null}
-    </div>
+      {open === "new" ? <SupplierForm setup={setup} onDone={done} /> : null}
+    </>
   );
 }
 
+/** A supplier's record in a dialog: a new one with what the shop already owed them. */
 function SupplierForm({ setup, existing, onDone }: { setup: StoreSetup; existing?: Detail; onDone: () => void }) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const [name, setName] = useState(existing?.name ?? "");
   const [phone, setPhone] = useState(String(existing?.phone ?? ""));
   const [taxNumber, setTaxNumber] = useState(String(existing?.tax_number ?? ""));
-  const [opening, setOpening] = useState("");
+  const [opening, setOpening] = useState<number | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
-    const openingBalance = opening.trim() === "" ? 0 : typedMinor(opening);
-    if (openingBalance === null || openingBalance < 0) return setFailure(t("store.errors.INVALID_AMOUNT"));
+  const submit = () => {
+    const openingBalance = opening ?? 0;
+    if (openingBalance < 0) return setFailure(t("store.errors.INVALID_AMOUNT"));
     setup.actions
       .saveSupplier({ uid: existing?.uid, name, phone, taxNumber, email: existing?.email as string | null, address: existing?.address as string | null, notes: existing?.notes as string | null, openingBalance })
       .then(onDone, (error: unknown) => setFailure(errorText(t, error)));
   };
   return (
-    <form onSubmit={submit} className="wn-form" aria-label={t(existing ? "purchases.suppliers.edit" : "purchases.suppliers.add")}>
-      <label>{t("purchases.suppliers.name")} <input name="supplier-name" value={name} onChange={(e) => setName(e.target.value)} autoFocus /></label>
-      <label>{t("purchases.suppliers.phone")} <input name="supplier-phone" dir="ltr" value={phone} onChange={(e) => setPhone(e.target.value)} /></label>
-      <label>{t("purchases.suppliers.taxNumber")} <input dir="ltr" value={taxNumber} onChange={(e) => setTaxNumber(e.target.value)} /></label>
-      {existing ? null : (
-        <label>{t("purchases.suppliers.opening")} <input dir="ltr" inputMode="decimal" value={opening} onChange={(e) => setOpening(e.target.value)} /></label>
-      )}
-      {failure ? <p role="alert">{failure}</p> : null}
-      <button type="submit">{t("store.save")}</button>
-      <button type="button" onClick={onDone}>{t("store.back")}</button>
-    </form>
+    <ModalDialog title={t(existing ? "purchases.suppliers.edit" : "purchases.suppliers.add")} titleId="wn-supplier-form-title" onClose={onDone} onConfirm={submit}>
+      <FormGrid>
+        <TextField label={t("purchases.suppliers.name")} name="supplier-name" value={name} onChange={setName} autoFocus />
+        <TextField label={t("purchases.suppliers.phone")} name="supplier-phone" dir="ltr" value={phone} onChange={setPhone} />
+        <TextField label={t("purchases.suppliers.taxNumber")} dir="ltr" value={taxNumber} onChange={setTaxNumber} />
+        {existing ? null : (
+          <MoneyField label={t("purchases.suppliers.opening")} locale={language(normaliseLanguage(i18n.language)).numberLocale} value={opening} onChange={setOpening} />
+        )}
+      </FormGrid>
+      {failure ? <Notice tone="error">{failure}</Notice> : null}
+      <Actions>
+        <Button type="submit" variant="primary">
+          {t("store.save")}
+        </Button>
+        <Button onClick={onDone}>{t("store.back")}</Button>
+      </Actions>
+    </ModalDialog>
   );
 }
 
@@ -136,88 +142,126 @@ function SupplierDetail({ setup, uid, onBack }: { setup: StoreSetup; uid: string
   useEffect(reload, [reload]);
 
   if (!detail) return <p role="status">{message ?? t("app.loading")}</p>;
-  if (editing) return <SupplierForm setup={setup} existing={detail} onDone={() => { setEditing(false); reload(); }} />;
   const archive = () => setup.actions.archiveSupplier(uid).then(onBack, (error: unknown) => setMessage(errorText(t, error)));
   const parts = ["opening", "received", "returned", "paid", "balance"] as const;
   return (
     <div className="wn-supplier">
-      <h2>{detail.name}</h2>
-      <button type="button" onClick={onBack}>{t("store.back")}</button>
-      {setup.mayManagePurchasing ? (
-        <>
-          <button type="button" onClick={() => setEditing(true)}>{t("purchases.suppliers.edit")}</button>
-          <button type="button" onClick={archive}>{t("purchases.suppliers.archive")}</button>
-        </>
-      ) : null}
-      {message ? <p role="alert">{message}</p> : null}
+      <Toolbar>
+        <h2>
+          <bdi>{detail.name}</bdi>
+        </h2>
+        <Actions>
+          {setup.mayManagePurchasing ? (
+            <>
+              <Button onClick={() => setEditing(true)}>{t("purchases.suppliers.edit")}</Button>
+              <Button variant="danger" onClick={archive}>
+                {t("purchases.suppliers.archive")}
+              </Button>
+            </>
+          ) : null}
+          <Button variant="quiet" onClick={onBack}>
+            {t("store.back")}
+          </Button>
+        </Actions>
+      </Toolbar>
+      {message ? <Notice tone="error">{message}</Notice> : null}
       <dl className="wn-figures">
         {parts.map((part) => (
           <div key={part} className="wn-figure" data-figure={part}>
             <dt>{t(`purchases.balance.${part}`)}</dt>
-            <dd><Amount minor={detail.balance[part]} language={i18n.language} /></dd>
+            <dd>
+              <MoneyText minor={detail.balance[part]} />
+            </dd>
           </div>
         ))}
       </dl>
       {setup.mayManagePurchasing ? <PaymentForm setup={setup} supplier={detail} onPaid={reload} /> : null}
       <h3>{t("purchases.suppliers.ledger")}</h3>
-      <table className="wn-table" data-table="ledger">
-        <tbody>
-          {ledger.map((entry) => (
-            <tr key={`${entry.kind}-${entry.uid}`}>
-              <td><DateTimeText at={entry.at} /></td>
-              <td>{t(`purchases.ledger.${entry.kind}`)}</td>
-              <td><bdi dir="ltr">{entry.reference ?? ""}</bdi> <bdi dir="ltr">{entry.invoiceNumber ?? ""}</bdi></td>
-              <td><Amount minor={entry.amount} language={i18n.language} /></td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
+      <div data-table="ledger">
+        <DataTable<LedgerEntry>
+          label={t("purchases.suppliers.ledger")}
+          rows={ledger}
+          rowKey={(entry) => `${entry.kind}-${entry.uid}`}
+          emptyText="—"
+          columns={[
+            { key: "at", header: t("purchases.orders.date"), cell: (entry) => <DateTimeText at={entry.at} /> },
+            { key: "kind", header: t("purchases.suppliers.ledger"), cell: (entry) => t(`purchases.ledger.${entry.kind}`) },
+            {
+              key: "reference",
+              header: t("purchases.receipts.invoice"),
+              cell: (entry) => (
+                <>
+                  <bdi dir="ltr">{entry.reference ?? ""}</bdi> <bdi dir="ltr">{entry.invoiceNumber ?? ""}</bdi>
+                </>
+              ),
+            },
+            { key: "amount", header: t("purchases.payment.amount"), align: "end", cell: (entry) => <MoneyText minor={entry.amount} /> },
+          ]}
+        />
+      </div>
       <h3>{t("purchases.suppliers.prices")}</h3>
-      <table className="wn-table" data-table="prices">
-        <tbody>
-          {prices.map((row, index) => (
-            <tr key={index}>
-              <td>{String(row.name_ar)}</td>
-              <td><DateTimeText at={String(row.received_at)} /></td>
-              <td><Amount minor={Number(row.unit_cost)} language={i18n.language} /></td>
-              <td><Amount minor={Number(row.base_unit_cost)} language={i18n.language} /></td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
+      <div data-table="prices">
+        <DataTable<Row>
+          label={t("purchases.suppliers.prices")}
+          rows={prices}
+          rowKey={(row) => `${String(row.product_uid)}-${String(row.received_at)}-${String(row.unit_cost)}`}
+          emptyText="—"
+          columns={[
+            { key: "product", header: t("purchases.orders.product"), cell: (row) => <bdi>{String(row.name_ar)}</bdi> },
+            { key: "at", header: t("purchases.receipts.at"), cell: (row) => <DateTimeText at={String(row.received_at)} /> },
+            { key: "cost", header: t("purchases.orders.cost"), align: "end", cell: (row) => <MoneyText minor={Number(row.unit_cost)} /> },
+            { key: "base", header: t("purchases.receive.cost"), align: "end", cell: (row) => <MoneyText minor={Number(row.base_unit_cost)} /> },
+          ]}
+        />
+      </div>
       {setup.mayManagePurchasing && returnable.length > 0 ? <ReturnForm setup={setup} supplierUid={uid} lines={returnable} onDone={reload} /> : null}
+      {editing ? (
+        <SupplierForm
+          setup={setup}
+          existing={detail}
+          onDone={() => {
+            setEditing(false);
+            reload();
+          }}
+        />
+      ) : null}
     </div>
   );
 }
 
 function PaymentForm({ setup, supplier, onPaid }: { setup: StoreSetup; supplier: Detail; onPaid: () => void }) {
-  const { t } = useTranslation();
-  const [amount, setAmount] = useState("");
+  const { t, i18n } = useTranslation();
+  const [amount, setAmount] = useState<number | null>(null);
   const [method, setMethod] = useState("cash");
   const [failure, setFailure] = useState<string | null>(null);
   const submit = (event: FormEvent) => {
     event.preventDefault();
-    const minor = typedMinor(amount);
-    if (minor === null) return setFailure(t("store.errors.INVALID_AMOUNT"));
+    if (amount === null) return setFailure(t("store.errors.INVALID_AMOUNT"));
     setup.actions
-      .recordSupplierPayment({ supplierUid: supplier.uid, supplierName: supplier.name, amount: { amount: minor, currency: setup.currency }, method })
+      .recordSupplierPayment({ supplierUid: supplier.uid, supplierName: supplier.name, amount: { amount, currency: setup.currency }, method })
       .then(() => {
-        setAmount("");
+        setAmount(null);
         setFailure(null);
         onPaid();
       }, (error: unknown) => setFailure(errorText(t, error)));
   };
   return (
-    <form onSubmit={submit} className="wn-form" aria-label={t("purchases.payment.title")}>
-      <label>{t("purchases.payment.amount")} <input dir="ltr" inputMode="decimal" value={amount} onChange={(e) => setAmount(e.target.value)} /></label>
-      <label>
-        {t("purchases.payment.method")}{" "}
-        <select value={method} onChange={(e) => setMethod(e.target.value)}>
-          {["cash", "card", "transfer"].map((m) => <option key={m} value={m}>{enumText(t, PAYMENT_METHODS, m)}</option>)}
-        </select>
-      </label>
-      {failure ? <p role="alert">{failure}</p> : null}
-      <button type="submit">{t("purchases.payment.record")}</button>
+    <form onSubmit={submit} aria-label={t("purchases.payment.title")}>
+      <h3>{t("purchases.payment.title")}</h3>
+      <Toolbar>
+        <MoneyField label={t("purchases.payment.amount")} locale={language(normaliseLanguage(i18n.language)).numberLocale} value={amount} onChange={setAmount} />
+        <SelectField label={t("purchases.payment.method")} value={method} onChange={setMethod}>
+          {["cash", "card", "transfer"].map((m) => (
+            <option key={m} value={m}>
+              {enumText(t, PAYMENT_METHODS, m)}
+            </option>
+          ))}
+        </SelectField>
+        <Actions>
+          <Button type="submit">{t("purchases.payment.record")}</Button>
+        </Actions>
+      </Toolbar>
+      {failure ? <Notice tone="error">{failure}</Notice> : null}
     </form>
   );
 }
@@ -244,25 +288,42 @@ function ReturnForm({ setup, supplierUid, lines, onDone }: { setup: StoreSetup; 
     }, (error: unknown) => setFailure(errorText(t, error)));
   };
   return (
-    <form onSubmit={submit} className="wn-form" aria-label={t("purchases.returns.title")}>
+    <form onSubmit={submit} aria-label={t("purchases.returns.title")}>
       <h3>{t("purchases.returns.title")}</h3>
-      <table className="wn-table" data-table="returnable">
-        <tbody>
-          {lines.map((line) => (
-            <tr key={line.receipt_item_uid}>
-              <td>{line.product_name}</td>
-              <td><bdi dir="ltr">{line.supplier_invoice_number ?? ""}</bdi></td>
-              <td><QuantityText value={line.qty_received - line.qty_returned} /></td>
-              <td>
-                <input aria-label={t("purchases.returns.qty")} dir="ltr" inputMode="decimal" value={qty[line.receipt_item_uid] ?? ""} onChange={(e) => setQty({ ...qty, [line.receipt_item_uid]: e.target.value })} />
-              </td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
-      <label>{t("purchases.returns.reason")} <input value={reason} onChange={(e) => setReason(e.target.value)} /></label>
-      {failure ? <p role="alert">{failure}</p> : null}
-      <button type="submit">{t("purchases.returns.post")}</button>
+      <div data-table="returnable">
+        <DataTable<ReturnableLine>
+          label={t("purchases.returns.title")}
+          rows={lines}
+          rowKey={(line) => line.receipt_item_uid}
+          emptyText="—"
+          columns={[
+            { key: "product", header: t("purchases.orders.product"), cell: (line) => <bdi>{line.product_name}</bdi> },
+            { key: "invoice", header: t("purchases.receipts.invoice"), cell: (line) => <bdi dir="ltr">{line.supplier_invoice_number ?? ""}</bdi> },
+            { key: "left", header: t("purchases.orders.received"), align: "end", cell: (line) => <QuantityText value={line.qty_received - line.qty_returned} /> },
+            {
+              key: "qty",
+              header: t("purchases.returns.qty"),
+              cell: (line) => (
+                <input
+                  aria-label={`${t("purchases.returns.qty")}: ${line.product_name}`}
+                  dir="ltr"
+                  inputMode="decimal"
+                  className="wn-qty-input"
+                  value={qty[line.receipt_item_uid] ?? ""}
+                  onChange={(e) => setQty({ ...qty, [line.receipt_item_uid]: e.target.value })}
+                />
+              ),
+            },
+          ]}
+        />
+      </div>
+      <Toolbar>
+        <TextField label={t("purchases.returns.reason")} value={reason} onChange={setReason} />
+        <Actions>
+          <Button type="submit">{t("purchases.returns.post")}</Button>
+        </Actions>
+      </Toolbar>
+      {failure ? <Notice tone="error">{failure}</Notice> : null}
     </form>
   );
 }

@@ -1,4 +1,6 @@
 import { useTranslation } from "react-i18next";
+import { ListMore } from "@wendrilo/ui";
+import { listMoreTexts } from "../../app/list-more-texts";
 import { approvalState, type ClosePolicy } from "../../shifts/close-policy";
 import type { ShiftHistory } from "../../shifts/shifts-repository";
 import { Amount } from "./amount";
@@ -10,10 +12,11 @@ interface HistoryListProps {
   names: ReadonlyMap<string, string>;
   busy: boolean;
   onPrint: (shiftUid: string) => void;
+  onMore: () => void;
 }
 
 // The shop's shifts newest first; open ones with their live sales, closed ones with their count and report.
-export function HistoryList({ history, policy, names, busy, onPrint }: HistoryListProps) {
+export function HistoryList({ history, policy, names, busy, onPrint, onMore }: HistoryListProps) {
   const { t, i18n } = useTranslation();
   const language = i18n.language;
   const money = (minor: number | null) => (minor === null ? null : <Amount minor={minor} language={language} />);
@@ -65,6 +68,7 @@ export function HistoryList({ history, policy, names, busy, onPrint }: HistoryLi
           </tbody>
         </table>
       )}
+      {history.total > 0 ? <ListMore {...listMoreTexts(t, language, history.shifts.length, history.total)} busy={busy} onMore={onMore} /> : null}
     </section>
   );
 }

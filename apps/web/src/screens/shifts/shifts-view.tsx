@@ -57,7 +57,7 @@ export function ShiftsView({ controller, signedIn, mayOpen, mayClose }: ShiftsVi
       )}
       {mayClose ? <PendingList pending={state.pending} names={state.staffNames} busy={busy} onApprove={controller.approve} /> : null}
       {state.history && policy ? (
-        <HistoryList history={state.history} policy={policy} names={state.staffNames} busy={busy} onPrint={controller.print} />
+        <HistoryList history={state.history} policy={policy} names={state.staffNames} busy={busy} onPrint={controller.print} onMore={() => void controller.showMoreHistory()} />
       ) : null}
     </section>
   );

@@ -9,6 +9,7 @@ import {
   cancelStocktake,
   getStocktakeCount,
   listStocktakeLines,
+  listStocktakes,
   postStocktake,
   resolveStocktakeScan,
   setCountedQty,
@@ -151,6 +152,14 @@ describe.skipIf(!(await replicaDoorsReady()))("stocktakes through the real doors
     const before = await snapshot(db);
     await expect(startStocktake(db, { ...at("09:05:00"), newId: () => "id with spaces" }, { scope: { kind: "all" }, confirmOverlap: true })).rejects.toThrow(RangeError);
     expect(await snapshot(db)).toEqual(before);
+  });
+
+  it("lists sessions newest first and says how many there are beyond the page", async () => {
+    const db = await freshShopDatabase(replicas);
+    await insertRows(db, SHOP, "stocktakes", [1, 2, 3].map((n) => ({ uid: `st-${n}`, started_at: `2024-05-0${n}T09:00:00.000Z` })));
+    await insertRows(db, SHOP, "stocktakes", [{ uid: "st-gone", started_at: "2024-05-09T09:00:00.000Z", deleted_at: "2024-05-09T10:00:00.000Z" }]);
+    const page = await listStocktakes(db, SHOP, 2);
+    expect([page.rows.map((row) => row.uid), page.total]).toEqual([["st-3", "st-2"], 3]);
   });
 
   it("rounds stock sums in the database as the page does, halves toward plus infinity", async () => {

@@ -2,6 +2,7 @@
 import { roundQuantity } from "../../../common/quantity";
 import type { Row, SqlValue, StatementDriver } from "../../statement-driver";
 import { resolveDeviceBranch } from "../branch";
+import { COUNT_ALL, counted, type Counted } from "../counted";
 import { countedLedger } from "../ledger";
 import { selectColumns } from "../sql";
 import { type RowValues, WriteList } from "../write-list";
@@ -245,11 +246,14 @@ export async function cancelStocktake(driver: StatementDriver, context: WriteCon
   });
 }
 
-/** Sessions, newest start first. */
-export async function listStocktakes(driver: StatementDriver, tenantId: string, limit = 20): Promise<SessionRow[]> {
-  return driver.all(
-    `SELECT ${selectColumns("stocktakes")} FROM "stocktakes" WHERE "tenant_id" = ? AND "deleted_at" IS NULL ORDER BY "started_at" DESC, "uid" DESC LIMIT ?`,
-    [tenantId, limit],
+/** Sessions, newest start first: the first `limit`, and how many there are. */
+export async function listStocktakes(driver: StatementDriver, tenantId: string, limit = 20): Promise<Counted> {
+  return counted(
+    await driver.all(
+      `SELECT ${selectColumns("stocktakes")}, ${COUNT_ALL} FROM "stocktakes" WHERE "tenant_id" = ? AND "deleted_at" IS NULL ` +
+        `ORDER BY "started_at" DESC, "uid" DESC LIMIT ?`,
+      [tenantId, limit],
+    ),
   );
 }
 

@@ -1,0 +1,11 @@
+import type { ReactNode } from "react";
+
+// A table the screen draws itself (a grid of fields to fill in, row by row) in the data table's frame: it
+// scrolls inside itself with its header in view, and cells with class "wn-end" hold figures.
+export function TableFrame({ children }: { children: ReactNode }) {
+  return (
+    <div className="wn-data-table">
+      <div className="wn-table-scroll">{children}</div>
+    </div>
+  );
+}
