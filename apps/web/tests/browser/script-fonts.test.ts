@@ -41,7 +41,8 @@ async function facesDrawing(selector: string): Promise<{ family: string; ours: b
     const { root } = await cdp.send("DOM.getDocument", { depth: -1 });
     const { nodeId } = await cdp.send("DOM.querySelector", { nodeId: root.nodeId, selector });
     const { fonts } = await cdp.send("CSS.getPlatformFontsForNode", { nodeId });
-    return fonts.map((font) => ({ family: font.familyName, ours: font.isCustomFont }));
+    // A face of another weight reports its weight in its name ("IBM Plex Sans Arabic SemiBold").
+    return fonts.map((font) => ({ family: font.familyName.replace(/ (Light|Regular|Medium|SemiBold|Bold)$/, ""), ours: font.isCustomFont }));
   } finally {
     await cdp.detach();
   }
