@@ -89,6 +89,18 @@ describe.skipIf(!(await replicaDoorsReady()))("the rules screen's controller thr
     ]);
   });
 
+  it("says how many alerts there are and pages through the older ones", async () => {
+    const db = await catalogue(replicas);
+    await insertRows(db, TENANT, "shop_rule_alerts", Array.from({ length: 120 }, (_, i) => ({
+      uid: `A${String(i).padStart(3, "0")}`, branch_uid: TENANT, rule_uid: "R", fired_at: new Date(Date.UTC(2024, 4, 1, 0, i)).toISOString(), subject_type: "shop", numbers: "{}",
+    })));
+    const rules = await rulesOver(db);
+    expect([rules.getState().alerts.length, rules.getState().alertsTotal, rules.getState().alerts[0]?.uid]).toEqual([50, 120, "A119"]);
+    await rules.showMoreAlerts();
+    await rules.showMoreAlerts();
+    expect([rules.getState().alerts.length, rules.getState().alertsTotal, rules.getState().alerts.at(-1)?.uid]).toEqual([120, 120, "A000"]);
+  });
+
   it("turns a typed reorder sentence into a stock draft online, and says why otherwise", async () => {
     const db = await catalogue(replicas);
     const reorder = { understood: true, rule: { kind: "reorder", target: "water", value: 5, unit: "quantity" }, messageAr: "", messageEn: "" };

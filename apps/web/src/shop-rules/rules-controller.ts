@@ -54,6 +54,9 @@ export interface RulesState {
   readonly status: "loading" | "ready" | "failed";
   readonly rules: readonly ListedRule[];
   readonly alerts: readonly ListedAlert[];
+  /** How many alerts the shop holds; the newest `alertsShown` are listed. */
+  readonly alertsTotal: number;
+  readonly alertsShown: number;
   readonly categories: readonly { uid: string; nameAr: string; nameEn: string }[];
   readonly busy: boolean;
   readonly message: RulesMessage | null;
@@ -76,7 +79,7 @@ export interface RulesDeps {
   readonly onLocalChange?: () => void;
 }
 
-const ALERTS_SHOWN = 50;
+const ALERTS_PAGE = 50;
 const MAX_COOLDOWN_HOURS = 24 * 365;
 const text = (value: unknown) => (typeof value === "string" ? value : "");
 
@@ -116,15 +119,16 @@ const positive = (n: number | null, integer: boolean): n is number =>
 export function createRulesController(deps: RulesDeps) {
   const { db, context } = deps;
   const { tenantId } = context;
-  const state = observableState<RulesState>({ status: "loading", rules: [], alerts: [], categories: [], busy: false, message: null });
+  const state = observableState<RulesState>({ status: "loading", rules: [], alerts: [], alertsTotal: 0, alertsShown: ALERTS_PAGE, categories: [], busy: false, message: null });
 
   async function refresh(): Promise<void> {
     try {
-      const [rules, alerts, categories] = await Promise.all([listRuleRows(db, tenantId), recentAlertRows(db, tenantId, ALERTS_SHOWN), listCategories(db, tenantId)]);
+      const [rules, alerts, categories] = await Promise.all([listRuleRows(db, tenantId), recentAlertRows(db, tenantId, state.get().alertsShown), listCategories(db, tenantId)]);
       state.set({
         status: "ready",
         rules: rules.map(listedRule),
-        alerts: alerts.map((row) => ({
+        alertsTotal: alerts.total,
+        alerts: alerts.rows.map((row) => ({
           uid: text(row.uid),
           firedAt: text(row.fired_at),
           sentence: text(row.sentence),
@@ -184,6 +188,11 @@ export function createRulesController(deps: RulesDeps) {
     subscribe: state.subscribe,
     dispose: state.dispose,
     refresh,
+    /** The next page of older alerts below those shown. */
+    showMoreAlerts() {
+      state.set({ alertsShown: state.get().alertsShown + ALERTS_PAGE });
+      return refresh();
+    },
     /** Makes a rule, or changes the one named by uid. */
     save: (draft: RuleDraft, cooldownHours: number | null, uid: string | null = null) =>
       act(async () => {

@@ -1,6 +1,7 @@
 // The shop rules' reads and the alert write: enabled rules, whether a subject was alerted within a cooldown
 // (alerts synced from other tills of the branch count too), and an alert with the outbox event that carries it.
 // Each branch measures and alerts on its own rows.
+import { COUNT_ALL, counted, type Counted } from "./counted";
 import type { Row, StatementDriver } from "../statement-driver";
 import { andBranch } from "./branch";
 import { WriteList } from "./write-list";
@@ -101,12 +102,12 @@ export function listRuleRows(db: StatementDriver, tenantId: string): Promise<Row
   );
 }
 
-/** The newest alerts of any till, with the sentence of the rule that fired them. */
-export function recentAlertRows(db: StatementDriver, tenantId: string, limit: number): Promise<Row[]> {
-  return db.all(
-    `SELECT a."uid", a."rule_uid", a."fired_at", a."subject_type", a."subject_label", a."numbers", r."sentence" ` +
+/** The newest `limit` alerts of any till, with the sentence of the rule that fired them, and how many there are. */
+export async function recentAlertRows(db: StatementDriver, tenantId: string, limit: number): Promise<Counted> {
+  return counted(await db.all(
+    `SELECT a."uid", a."rule_uid", a."fired_at", a."subject_type", a."subject_label", a."numbers", r."sentence", ${COUNT_ALL} ` +
       `FROM "shop_rule_alerts" a LEFT JOIN "shop_rules" r ON r."uid" = a."rule_uid" AND r."tenant_id" = a."tenant_id" ` +
       `WHERE a."tenant_id" = ? ORDER BY a."fired_at" DESC, a."uid" DESC LIMIT ?`,
     [tenantId, limit],
-  );
+  ));
 }

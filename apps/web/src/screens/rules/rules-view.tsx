@@ -1,8 +1,8 @@
 // The shop's rules (enable, edit, delete), the dialog that makes or changes one and the alerts the till found.
-import { Actions, Badge, Button, Card, DataTable, ModalDialog, Notice } from "@wendrilo/ui";
+import { Actions, Badge, Button, Card, DataTable, ListMore, ModalDialog, Notice } from "@wendrilo/ui";
 import { useState, useSyncExternalStore } from "react";
 import { useTranslation } from "react-i18next";
-import { tableCountText } from "../../app/list-more-texts";
+import { listMoreTexts, tableCountText } from "../../app/list-more-texts";
 import { formatNumber } from "../../i18n/number-format";
 import type { ListedAlert, RulesController } from "../../shop-rules/rules-controller";
 import { EMPTY_FORM, RuleEditor, formOfRule, type RuleForm } from "./rule-editor";
@@ -104,8 +104,8 @@ export function RulesView({ controller }: { controller: RulesController }) {
             rows={state.alerts}
             rowKey={(alert) => alert.uid}
             emptyText={t("rules.noAlerts")}
-            countText={count}
           />
+          <ListMore {...listMoreTexts(t, language, state.alerts.length, state.alertsTotal)} busy={state.busy} onMore={() => void controller.showMoreAlerts()} />
         </div>
       </Card>
     </div>
