@@ -87,7 +87,8 @@ class RestaurantJourneyTest(PrintingTillCase):
         self.till.wait_text("كباب لحم")
         self.till.button("تم التجهيز")
         self.till.wait("[...document.querySelectorAll('.wn-kitchen-screen button[aria-pressed=true]')].length === 1")
-        self.till.run("history.back()")
+        # The wall screen has no shell: its own button leads back.
+        self.till.button("العودة إلى الرئيسية")
         self.till.wait("document.querySelector('nav.wn-nav')")
 
         # Back on the floor: the order goes to the till.

@@ -1,5 +1,6 @@
 import { useSyncExternalStore } from "react";
 import { useTranslation } from "react-i18next";
+import { navigate } from "../../app/routes/navigate";
 import { KitchenBoard } from "../restaurant/kitchen-board";
 import { RestaurantMessageLine } from "../restaurant/restaurant-message";
 import { useRestaurantController } from "../restaurant/use-restaurant-controller";
@@ -22,6 +23,10 @@ function KitchenWall({ controller }: { controller: RestaurantController }) {
   const station = useKitchenStation(state.orders);
   return (
     <div className="wn-kitchen-screen">
+      {/* The wall screen has no shell around it: this is its one way out. */}
+      <button type="button" className="wn-button wn-kitchen-back" onClick={() => navigate("home")}>
+        {t("app.backHome")}
+      </button>
       <h1>{t("routes.kitchen")}</h1>
       {station.stations.length > 0 && (
         <label>
