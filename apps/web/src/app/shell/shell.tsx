@@ -1,5 +1,6 @@
 import { useEffect, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
+import { useHostRuntime } from "../../platform/runtime-context";
 import type { StaffRecord } from "../../cloud/session/state";
 import { useStaffRights } from "../use-staff-rights";
 import { RouteScreen } from "../routes/route-screen";
@@ -8,6 +9,7 @@ import type { ScreenComponent } from "../services";
 import { Header } from "./header";
 import { watchIdle } from "./idle-lock";
 import { Navigation } from "./navigation";
+import { ShownDocumentPanel } from "./shown-document";
 
 interface ShellProps {
   route: RouteName;
@@ -31,11 +33,14 @@ export function Shell({ route, tab, staff, shopName, screens, banner, syncBadge,
     document.title = `${title} — ${t("app.productName")}`;
   }, [title, t]);
 
+  const { runtime } = useHostRuntime();
+  const shown = runtime ? <ShownDocumentPanel documents={runtime.shownDocuments} /> : null;
   const screen = <RouteScreen route={route} tab={tab} rights={rights} screens={screens} />;
   if (FULL_SCREEN.has(route)) {
     return (
       <main id="wn-main" className="wn-full-screen">
         {screen}
+        {shown}
       </main>
     );
   }
@@ -53,6 +58,7 @@ export function Shell({ route, tab, staff, shopName, screens, banner, syncBadge,
       <main id="wn-main" className="wn-main" tabIndex={-1}>
         {screen}
       </main>
+      {shown}
     </div>
   );
 }

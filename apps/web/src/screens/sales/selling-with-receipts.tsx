@@ -51,6 +51,14 @@ export function SellingWithReceipts(props: {
     </>
   );
   return (
-    <SellingView deps={props.deps} describe={props.describe} onSold={onSold} extra={actions} onlineInbox={props.onlineInbox} displayed={displayedSale} />
+    <SellingView
+      deps={props.deps}
+      describe={props.describe}
+      onSold={onSold}
+      onNewSale={printing.clearMessages}
+      extra={actions}
+      onlineInbox={props.onlineInbox}
+      displayed={displayedSale}
+    />
   );
 }
