@@ -42,7 +42,7 @@ function SaleControlsView<S>({ session }: { session: SellingSession<S> }) {
           ))}
         </select>
       </label>
-      <div>
+      <div data-sale-field="customer">
         <label>
           {t("sales.customer")}
           <input value={customerText} onChange={(e) => lookUp(e.target.value)} placeholder={cart.customer?.name ?? t("sales.noCustomer")} />
@@ -68,7 +68,7 @@ function SaleControlsView<S>({ session }: { session: SellingSession<S> }) {
           </label>
         ) : null}
       </div>
-      <label>
+      <label data-sale-field="coupon">
         {t("sales.coupon")}
         <input dir="ltr" value={couponCode} onChange={(e) => controller.setCouponCode(e.target.value)} onKeyDown={(e) => e.key === "Enter" && controller.applyCoupon()} />
       </label>
@@ -83,7 +83,7 @@ function SaleControlsView<S>({ session }: { session: SellingSession<S> }) {
         ) : null}
       </div>
       {rights.discount ? (
-        <label>
+        <label data-sale-field="discount">
           {t("sales.invoiceDiscount")} ({t("sales.percent")})
           <input
             dir="ltr"
