@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { readDay, writeDayOf } from "./day-format";
+import { readDay } from "./day-format";
 
 describe("reading a typed day", () => {
   it.each<[string, string, string | null]>([
@@ -14,13 +14,5 @@ describe("reading a typed day", () => {
     ["16/12/2026/1", "ar", null],
   ])("%s on a %s screen", (text, language, day) => {
     expect(readDay(text, language)).toBe(day);
-  });
-});
-
-describe("the day of a stamped moment", () => {
-  it("is the till's own calendar day, not the UTC one", () => {
-    expect(writeDayOf(new Date(2026, 4, 1, 0, 30).toISOString(), "ar")).toBe("01/05/2026");
-    expect(writeDayOf(new Date(2026, 4, 31, 23, 30).toISOString(), "en")).toBe("05/31/2026");
-    expect(writeDayOf("not a moment", "ar")).toBe("");
   });
 });

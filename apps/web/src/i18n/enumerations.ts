@@ -65,10 +65,26 @@ export const ACTIVITY_TABLES = enumeration("activity.table", "settings.activity.
 
 export const ACTIVITY_ACTIONS = enumeration("activity.action", "settings.activity.actions", [...SYNC_ACTIONS, "changed", "deleted"]);
 
+// Why an e-invoicing onboarding step waits, or the proof that it is done.
+export const WIZARD_REASONS = enumeration("e-invoicing step", "zatca.wizard.reasons", [
+  "behind_facts", "behind_key", "behind_otp", "behind_checks", "behind_production", "unit_registered", "key_unreadable",
+  "csr_missing", "key_sealed_on_server", "compliance_csid_issued", "samples_passed", "production_csid_issued", "unit_suspended",
+  "other_action_pending", "vat_number_missing", "certificate_expired", "device_check_unavailable", "key_not_on_this_till",
+  "key_lost", "certificate_not_on_this_till", "gate_and_device_ready",
+]);
+
+export const EGS_UNIT_STATUSES = enumeration("egs unit status", "zatca.wizard.unitStatuses", [
+  "pending", "csr_generated", "compliance_csid_issued", "compliance_checks_passed", "active", "suspended", "retired",
+]);
+
+export const EGS_UNIT_ACTIONS = enumeration("egs unit next action", "zatca.wizard.waitingFor", [
+  "register_unit", "generate_csr", "reonboard", "provide_otp", "run_compliance_checks", "request_production_csid", "resume_unit",
+]);
+
 export const ENUMERATIONS: readonly Enumeration[] = [
   STOCK_REASONS, INVOICE_STATUSES, E_INVOICE_STATUSES, PAYMENT_METHODS, REFUND_METHOD_NAMES, RETURN_REASON_NAMES,
   EXPENSE_CATEGORIES, STOCKTAKE_STATUSES, GIFT_CARD_STATUSES, STAFF_ROLE_NAMES, GUARD_KIND_NAMES, PAYROLL_KINDS,
-  ACTIVITY_TABLES, ACTIVITY_ACTIONS,
+  ACTIVITY_TABLES, ACTIVITY_ACTIONS, WIZARD_REASONS, EGS_UNIT_STATUSES, EGS_UNIT_ACTIONS,
 ];
 
 /** A stored value as a person reads it in the interface language. */

@@ -2,6 +2,7 @@
 import { useTranslation } from "react-i18next";
 import { navigate } from "../../app/routes/navigate";
 import type { TillAnswer } from "../../assistant/assistant-controller";
+import { formatDate, formatDateTime } from "../../i18n/moment-format";
 import { formatMinor, formatNumber } from "../../i18n/number-format";
 import type { ReportTab } from "../../reports/reports-controller";
 
@@ -38,7 +39,7 @@ export function AnswerText({ answer, tab, currency }: { answer: TillAnswer; tab:
           ? [t("assistant.noneExpiring")]
           : [
               t("assistant.expiring"),
-              ...answer.batches.map((b) => t("assistant.expiringLine", { name: name(b), batch: b.batchNumber, qty: count(b.qty), date: b.expiryDate })),
+              ...answer.batches.map((b) => t("assistant.expiringLine", { name: name(b), batch: b.batchNumber, qty: count(b.qty), date: formatDate(b.expiryDate, lang) })),
             ];
       case "invoice":
         return answer.invoice === null
@@ -47,7 +48,7 @@ export function AnswerText({ answer, tab, currency }: { answer: TillAnswer; tab:
               t(answer.invoice.status === "voided" ? "assistant.invoiceVoided" : "assistant.invoice", {
                 number: answer.invoice.number,
                 amount: amount(answer.invoice.total),
-                at: new Date(answer.invoice.soldAt).toLocaleString(lang === "ar" ? "ar-SA-u-nu-latn" : "en-GB"),
+                at: formatDateTime(answer.invoice.soldAt, lang),
               }),
             ];
       case "denied":

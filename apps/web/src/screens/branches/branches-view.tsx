@@ -2,9 +2,11 @@
 // and who works where.
 import { useId, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { failureText } from "../../app/denied-text";
 import type { BranchForm, BranchResult, BranchRow } from "../../staff/branches/branches";
 import type { BranchesController } from "../../staff/branches/branches-controller";
-import { writeDayOf } from "../../i18n/day-format";
+import { formatDate } from "../../i18n/moment-format";
+import { deviceLabel } from "../../app/device-label";
 import { useLoad } from "../settings/use-load";
 
 const EMPTY: BranchForm = { nameAr: "", nameEn: "", code: "", phone: "", address: "" };
@@ -30,11 +32,8 @@ export function BranchesView({ controller }: { controller: BranchesController })
   const live = view.branches.filter((b) => !b.archived);
   const nameOf = (b: BranchRow) => (i18n.language === "en" && b.nameEn ? b.nameEn : b.nameAr);
   // This till by that name, another by the name the cloud knows, else by the end of its id.
-  const deviceLabel = (uid: string) => {
-    const name = view.devices.find((d) => d.uid === uid)?.name ?? null;
-    if (uid === view.thisDevice) return name ? `${t("branches.thisTill")} (${name})` : t("branches.thisTill");
-    return name ?? t("branches.otherDevice", { end: uid.slice(-6) });
-  };
+  const known = { thisDevice: view.thisDevice, names: new Map(view.devices.flatMap((d) => (d.name ? [[d.uid, d.name] as const] : []))) };
+  const labelOf = (uid: string) => deviceLabel(t, uid, known);
   const report = (result: BranchResult | { ok: boolean; reason?: string }) => {
     if (result.ok) {
       setStatus(t("branches.saved"));
@@ -42,11 +41,11 @@ export function BranchesView({ controller }: { controller: BranchesController })
       return true;
     }
     const refusal = result as { reason: string; names?: readonly string[]; holder?: string };
-    const names = refusal.reason === "devicesBound" ? refusal.names?.map(deviceLabel) : refusal.names;
+    const names = refusal.reason === "devicesBound" ? refusal.names?.map(labelOf) : refusal.names;
     setStatus(t(`branches.refused.${refusal.reason}`, { names: names?.join("، ") ?? "", holder: refusal.holder ?? "" }));
     return false;
   };
-  const failed = () => setStatus(t("settings.saveFailed"));
+  const failed = (error: unknown) => setStatus(failureText(t, error, "settings.saveFailed"));
   const field = (name: string) => `${id}-${name}`;
   const chosenDevice = device || view.thisDevice;
   const chosenBranch = target || live[0]?.uid || "";
@@ -74,7 +73,7 @@ export function BranchesView({ controller }: { controller: BranchesController })
                 {branch.main ? ` (${t("branches.main")})` : ""}
               </td>
               <td dir="ltr">{branch.code}</td>
-              <td>{branch.deviceUids.map((d) => deviceLabel(d)).join("، ")}</td>
+              <td>{branch.deviceUids.map(labelOf).join("، ")}</td>
               <td>{t(branch.archived ? "branches.archived" : "branches.active")}</td>
               <td>
                 <button type="button" className="wn-link" onClick={() => setEditing({ uid: branch.uid, form: { nameAr: branch.nameAr, nameEn: branch.nameEn, code: branch.code, phone: branch.phone, address: branch.address } })}>
@@ -144,8 +143,8 @@ export function BranchesView({ controller }: { controller: BranchesController })
           <select id={field("device")} value={chosenDevice} onChange={(e) => setDevice(e.target.value)}>
             {view.devices.map((d) => (
               <option key={d.uid} value={d.uid}>
-                {deviceLabel(d.uid)}
-                {d.lastSeen ? ` — ${t("branches.lastSeen", { day: writeDayOf(d.lastSeen, i18n.language) })}` : ""}
+                {labelOf(d.uid)}
+                {d.lastSeen ? ` — ${t("branches.lastSeen", { day: formatDate(d.lastSeen, i18n.language) })}` : ""}
               </option>
             ))}
           </select>

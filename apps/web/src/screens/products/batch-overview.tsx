@@ -4,7 +4,7 @@ import type { OverviewBatch } from "../../local-db/repository/stock-writes/batch
 import { errorText } from "../purchases/error-text";
 import { nameIn } from "./chosen-products";
 import type { StoreSetup } from "../purchases/store-setup";
-import { When } from "../purchases/when";
+import { DateText, DateTimeText, QuantityText } from "../../i18n/shown-text";
 
 const PAGE = 50;
 
@@ -55,9 +55,9 @@ export function BatchOverview({ setup }: { setup: StoreSetup }) {
             <tr key={batch.batchUid} data-batch={batch.batchNumber}>
               <td>{nameIn(i18n.language, batch)}</td>
               <td><bdi dir="ltr">{batch.batchNumber}</bdi></td>
-              <td><bdi dir="ltr">{batch.expiryDate ?? ""}</bdi></td>
-              <td><When at={batch.receivedAt} /></td>
-              <td data-figure="batch-qty"><bdi dir="ltr">{batch.qty}</bdi></td>
+              <td><DateText at={batch.expiryDate} /></td>
+              <td><DateTimeText at={batch.receivedAt} /></td>
+              <td data-figure="batch-qty"><QuantityText value={batch.qty} /></td>
             </tr>
           ))}
         </tbody>

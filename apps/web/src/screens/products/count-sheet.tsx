@@ -5,6 +5,7 @@ import { Amount } from "../shifts/amount";
 import { errorText } from "../purchases/error-text";
 import type { StoreSetup } from "../purchases/store-setup";
 import { typedQty } from "../purchases/typed-number";
+import { QuantityText } from "../../i18n/shown-text";
 
 // Counting one session: the scanner's box adds a scanned unit to its line, counts may be typed, and the
 // session is posted or cancelled.
@@ -86,19 +87,19 @@ function CountRow({ line, may, onCount }: { line: CounterLine; may: boolean; onC
   return (
     <tr data-line={line.productUid} data-variance={line.variance.kind}>
       <td>{i18n.language === "ar" ? line.nameAr : line.nameEn || line.nameAr}</td>
-      <td><bdi dir="ltr">{line.stockAtCount ?? line.systemQty}</bdi></td>
+      <td><QuantityText value={line.stockAtCount ?? line.systemQty} /></td>
       <td>
         {may ? (
           <input aria-label={t("stock.stocktake.counted")} dir="ltr" inputMode="decimal" value={shown} onChange={(e) => setTyped(e.target.value)} onBlur={commit} onKeyDown={(e) => e.key === "Enter" && commit()} />
         ) : (
-          <bdi dir="ltr">{line.countedQty ?? ""}</bdi>
+          line.countedQty === null ? null : <QuantityText value={line.countedQty} />
         )}
       </td>
       <td>
         {line.stockAtCount === null ? (
           <button type="button" onClick={() => onCount(line.countedQty, true)}>{t("stock.stocktake.recount")}</button>
         ) : (
-          <bdi dir="ltr">{line.variance.kind === "pending" ? t("stock.stocktake.pending") : line.variance.qty}</bdi>
+          line.variance.kind === "pending" ? t("stock.stocktake.pending") : <QuantityText value={line.variance.qty} />
         )}
       </td>
     </tr>

@@ -1,11 +1,11 @@
 import { useState, useSyncExternalStore, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import type { CatalogueController } from "../../catalogue/catalogue-controller";
-import { formatNumber } from "../../i18n/number-format";
 import { catalogueMessageText, isTrouble } from "./catalogue-message";
 import { ProductEditor } from "./product-editor";
 import { ListMore } from "@wendrilo/ui";
 import { listMoreTexts } from "../../app/list-more-texts";
+import { QuantityText } from "../../i18n/shown-text";
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");
 
@@ -86,7 +86,7 @@ export function ProductsTab({ controller, mayManage }: { controller: CatalogueCo
                 </td>
                 <td><bdi dir="ltr">{text(row.sku)}</bdi></td>
                 <td><bdi dir="ltr">{text(row.barcode)}</bdi></td>
-                <td><bdi dir="ltr">{stock === null ? "—" : formatNumber(stock, i18n.language, { maximumFractionDigits: 3 })}</bdi></td>
+                <td>{stock === null ? "—" : <QuantityText value={stock} />}</td>
                 <td>{row.is_active === 0 ? t("catalogue.inactive") : t("catalogue.active")}</td>
               </tr>
             ))}

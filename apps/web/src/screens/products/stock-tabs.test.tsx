@@ -81,6 +81,20 @@ describe.skipIf(!(await replicaDoorsReady()))("the inventory and stocktake tabs"
     await waitFor(() => expect(rowsOf("batch-overview").map((r) => r.getAttribute("data-batch"))).toEqual(["OLD", "SOON", "FAR"]));
   });
 
+  it("shows stock short of zero and in thousands as Arabic readers read figures, left to right", async () => {
+    const db = await freshShopDatabase(replicas);
+    await seedProduct(db, { uid: "p1", onHand: -1 });
+    await seedProduct(db, { uid: "p2", onHand: 1234.5 });
+    show(db, "inventory");
+    const onHand = async (uid: string) => {
+      const cell = await waitFor(() => found(`[data-product="${uid}"] [data-figure="on-hand"] bdi`));
+      expect(cell.getAttribute("dir")).toBe("ltr");
+      return cell.textContent!.replace(/\u200e/g, "");
+    };
+    expect(await onHand("p1")).toBe("-1");
+    expect(await onHand("p2")).toBe("1,234.5");
+  });
+
   it("starts a stocktake of products chosen by search and by scan, and words a refused scan in Arabic", async () => {
     const db = await freshShopDatabase(replicas);
     await seedProduct(db, { uid: "p1", onHand: 10, barcode: "6281000000011" });

@@ -7,7 +7,7 @@ import type { Row } from "../../local-db/statement-driver";
 import { stocktakeStatus } from "../../local-db/repository/stock-writes/stocktakes";
 import { errorText } from "../purchases/error-text";
 import type { StoreSetup } from "../purchases/store-setup";
-import { When } from "../purchases/when";
+import { DateTimeText } from "../../i18n/shown-text";
 import { CountSheet } from "./count-sheet";
 import { StocktakeProducts } from "./stocktake-products";
 import { STOCKTAKE_STATUSES, enumText } from "../../i18n/enumerations";
@@ -33,7 +33,7 @@ export function StocktakeTab({ setup }: { setup: StoreSetup }) {
             const status = stocktakeStatus(session.status);
             return (
               <tr key={String(session.uid)} data-status={status}>
-                <td><When at={String(session.started_at)} /></td>
+                <td><DateTimeText at={String(session.started_at)} /></td>
                 <td>{enumText(t, STOCKTAKE_STATUSES, status)}</td>
                 <td>{String(session.notes ?? "")}</td>
                 <td><button type="button" onClick={() => setOpen(String(session.uid))}>{t("stock.stocktake.open")}</button></td>

@@ -1,10 +1,12 @@
 import { useEffect, useMemo, useState, useSyncExternalStore, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
+import { ListMore } from "@wendrilo/ui";
+import { listMoreTexts } from "../../app/list-more-texts";
 import { liveBranches, type BranchChoice } from "../../app/shop/branches";
 import { useLiveController, useShopCurrency, useStoreScreen } from "../../app/shop/use-store-screen";
 import { useActionRights } from "../../app/use-staff-rights";
 import { createTransfersController, type TransfersController, type TransfersMessage } from "../../stock/transfers-controller";
-import { When } from "../purchases/when";
+import { DateTimeText } from "../../i18n/shown-text";
 import { ChosenProducts } from "./chosen-products";
 
 // Transfers between branches: a new dispatch from this branch, and the transfers out and in, those sent here
@@ -111,7 +113,7 @@ export function TransfersView(props: { controller: TransfersController; branches
               <td><bdi dir="ltr">{row.transferNumber}</bdi></td>
               <td>{t(row.incoming ? "transfers.in" : "transfers.out")}</td>
               <td><bdi>{(i18n.language === "ar" ? row.otherBranch.nameAr : row.otherBranch.nameEn || row.otherBranch.nameAr) ?? ""}</bdi></td>
-              <td><When at={row.dispatchedAt} /></td>
+              <td><DateTimeText at={row.dispatchedAt} /></td>
               <td><bdi dir="ltr">{row.qtyBase}</bdi></td>
               <td>
                 {row.receivedAt ? (
@@ -128,6 +130,7 @@ export function TransfersView(props: { controller: TransfersController; branches
           ))}
         </tbody>
       </table>
+      <ListMore {...listMoreTexts(t, i18n.language, state.transfers.length, state.total)} busy={state.busy} onMore={() => void controller.showMore()} />
     </div>
   );
 }

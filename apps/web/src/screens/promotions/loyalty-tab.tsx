@@ -3,8 +3,11 @@ import { useTranslation } from "react-i18next";
 import type { PromotionsController } from "../../promotions/promotions-controller";
 import type { LoyaltySettings } from "../../sales/loyalty";
 import { PromotionsNotice } from "./promotions-message";
+import { minorFromText, textOfMinor } from "../sales/payment-model";
 
 const whole = (typed: string) => (/^\d{1,9}$/.test(typed.trim()) ? Number(typed.trim()) : Number.NaN);
+// Amounts are typed as money ("1.00"); the settings keep them in minor units.
+const amount = (typed: string) => minorFromText(typed) ?? Number.NaN;
 
 // The shop's loyalty settings; each customer's points are on the customers screen.
 export function LoyaltyTab({ controller, mayManage }: { controller: PromotionsController; mayManage: boolean }) {
@@ -24,23 +27,23 @@ function LoyaltyForm({ settings, busy, mayManage, message, onSave }: {
   const { t } = useTranslation();
   const [form, setForm] = useState({
     enabled: settings.enabled,
-    minorUnitsPerPoint: String(settings.minorUnitsPerPoint),
-    pointValue: String(settings.pointValue),
+    minorUnitsPerPoint: textOfMinor(settings.minorUnitsPerPoint),
+    pointValue: textOfMinor(settings.pointValue),
     minRedeemPoints: String(settings.minRedeemPoints),
   });
   const submit = (event: FormEvent) => {
     event.preventDefault();
     void onSave({
       enabled: form.enabled,
-      minorUnitsPerPoint: whole(form.minorUnitsPerPoint),
-      pointValue: whole(form.pointValue),
+      minorUnitsPerPoint: amount(form.minorUnitsPerPoint),
+      pointValue: amount(form.pointValue),
       minRedeemPoints: whole(form.minRedeemPoints),
     });
   };
   const field = (key: "minorUnitsPerPoint" | "pointValue" | "minRedeemPoints") => (
     <label className="wn-field">
       {t(`promotions.loyalty.${key}`)}
-      <input name={`loyalty-${key}`} dir="ltr" inputMode="numeric" readOnly={!mayManage} value={form[key]} onChange={(e) => setForm({ ...form, [key]: e.target.value })} />
+      <input name={`loyalty-${key}`} dir="ltr" inputMode={key === "minRedeemPoints" ? "numeric" : "decimal"} readOnly={!mayManage} value={form[key]} onChange={(e) => setForm({ ...form, [key]: e.target.value })} />
     </label>
   );
   return (

@@ -9,7 +9,7 @@ import { Amount } from "../shifts/amount";
 import { errorText } from "./error-text";
 import type { StoreSetup } from "./store-setup";
 import { typedMinor, typedQty } from "./typed-number";
-import { When } from "./when";
+import { DateTimeText, NumberText, QuantityText } from "../../i18n/shown-text";
 import { PAYMENT_METHODS, enumText } from "../../i18n/enumerations";
 
 type Detail = Row & { uid: string; name: string; balance: SupplierBalance };
@@ -71,7 +71,7 @@ export function SuppliersTab({ setup }: { setup: StoreSetup }) {
               <tr key={row.uid}>
                 <td><button type="button" className="wn-link" onClick={() => setOpen(row.uid)}>{row.name}</button></td>
                 <td><bdi dir="ltr">{String(row.phone ?? "")}</bdi></td>
-                <td><bdi dir="ltr">{row.orderCount}</bdi></td>
+                <td><NumberText value={row.orderCount} /></td>
                 <td data-figure="balance"><Amount minor={row.balance} language={i18n.language} /></td>
               </tr>
             ))}
@@ -164,7 +164,7 @@ function SupplierDetail({ setup, uid, onBack }: { setup: StoreSetup; uid: string
         <tbody>
           {ledger.map((entry) => (
             <tr key={`${entry.kind}-${entry.uid}`}>
-              <td><When at={entry.at} /></td>
+              <td><DateTimeText at={entry.at} /></td>
               <td>{t(`purchases.ledger.${entry.kind}`)}</td>
               <td><bdi dir="ltr">{entry.reference ?? ""}</bdi> <bdi dir="ltr">{entry.invoiceNumber ?? ""}</bdi></td>
               <td><Amount minor={entry.amount} language={i18n.language} /></td>
@@ -178,7 +178,7 @@ function SupplierDetail({ setup, uid, onBack }: { setup: StoreSetup; uid: string
           {prices.map((row, index) => (
             <tr key={index}>
               <td>{String(row.name_ar)}</td>
-              <td><When at={String(row.received_at)} /></td>
+              <td><DateTimeText at={String(row.received_at)} /></td>
               <td><Amount minor={Number(row.unit_cost)} language={i18n.language} /></td>
               <td><Amount minor={Number(row.base_unit_cost)} language={i18n.language} /></td>
             </tr>
@@ -252,7 +252,7 @@ function ReturnForm({ setup, supplierUid, lines, onDone }: { setup: StoreSetup; 
             <tr key={line.receipt_item_uid}>
               <td>{line.product_name}</td>
               <td><bdi dir="ltr">{line.supplier_invoice_number ?? ""}</bdi></td>
-              <td><bdi dir="ltr">{line.qty_received - line.qty_returned}</bdi></td>
+              <td><QuantityText value={line.qty_received - line.qty_returned} /></td>
               <td>
                 <input aria-label={t("purchases.returns.qty")} dir="ltr" inputMode="decimal" value={qty[line.receipt_item_uid] ?? ""} onChange={(e) => setQty({ ...qty, [line.receipt_item_uid]: e.target.value })} />
               </td>

@@ -2,6 +2,7 @@
 import type { DonationFigures, EndOfDayFigures } from "../../reports/day-figures";
 import type { OverviewFigures } from "../../reports/sales-figures";
 import { Figures, Table, useReportFormats } from "./figure-parts";
+import { formatDate, formatTime } from "../../i18n/moment-format";
 
 export function SalesSummary({ figures: f, currency }: { figures: OverviewFigures; currency: string }) {
   const { t, amount, count, method } = useReportFormats(currency);
@@ -24,11 +25,11 @@ export function SalesSummary({ figures: f, currency }: { figures: OverviewFigure
 
 export function EndOfDayPanel({ figures: f, currency }: { figures: EndOfDayFigures; currency: string }) {
   const { t, amount, language } = useReportFormats(currency);
-  const time = (at: string | null) => (at === null ? "—" : new Date(at).toLocaleTimeString(language, { hour: "2-digit", minute: "2-digit" }));
+  const time = (at: string | null) => formatTime(at, language) || "—";
   const cash = (minor: number | null) => (minor === null ? "—" : amount(minor));
   return (
     <>
-      <h2>{t("reports.dayOf", { day: f.day })}</h2>
+      <h2>{t("reports.dayOf", { day: formatDate(f.day, language) })}</h2>
       <SalesSummary figures={f.sales} currency={currency} />
       <ExpensesByCategory expenses={f.expenses} currency={currency} />
       <Figures rows={[[t("reports.expensesTotal"), amount(f.expensesTotal)]]} />

@@ -4,6 +4,8 @@ import { formatMinor } from "../../i18n/number-format";
 import type { RestaurantController, RestaurantState } from "../../restaurant/restaurant-controller";
 import type { FloorTable } from "../../restaurant/repository/tables";
 import { TableEditor } from "./table-editor";
+import { MAIN_FLOOR } from "../../restaurant/rows";
+import { floorText } from "./floor-name";
 
 // The floor plan: tables placed where they stand, with their status and open order; open, move, merge, split.
 export function FloorPlan({ controller, state, mayEdit, onOpened }: { controller: RestaurantController; state: RestaurantState; mayEdit: boolean; onOpened: () => void }) {
@@ -11,7 +13,7 @@ export function FloorPlan({ controller, state, mayEdit, onOpened }: { controller
   const [floor, setFloor] = useState<string | null>(null);
   const [picked, setPicked] = useState<FloorTable | null>(null);
   const [editing, setEditing] = useState<FloorTable | "new" | null>(null);
-  const shown = floor ?? state.floors[0] ?? "main";
+  const shown = floor ?? state.floors[0] ?? MAIN_FLOOR;
   const tables = state.tables.filter((table) => table.floor === shown);
 
   const choose = async (table: FloorTable) => {
@@ -32,7 +34,7 @@ export function FloorPlan({ controller, state, mayEdit, onOpened }: { controller
         <div role="tablist" aria-label={t("restaurant.floors")}>
           {state.floors.map((name) => (
             <button key={name} role="tab" type="button" aria-selected={name === shown} onClick={() => setFloor(name)}>
-              {name === "main" ? t("restaurant.mainFloor") : name}
+              {floorText(name, t("restaurant.mainFloor"))}
             </button>
           ))}
         </div>

@@ -3,6 +3,7 @@ import { useTranslation } from "react-i18next";
 import type { RestaurantController } from "../../restaurant/restaurant-controller";
 import type { FloorTable } from "../../restaurant/repository/tables";
 import type { TableShape } from "../../restaurant/rows";
+import { floorOfTyped, floorText } from "./floor-name";
 
 const SHAPES: readonly TableShape[] = ["square", "circle", "rectangle"];
 
@@ -11,7 +12,7 @@ export function TableEditor({ controller, table, floor, onClose }: { controller:
   const { t } = useTranslation();
   const [name, setName] = useState(table?.name ?? "");
   const [capacity, setCapacity] = useState(String(table?.capacity ?? 4));
-  const [floorName, setFloorName] = useState(table?.floor ?? floor);
+  const [floorName, setFloorName] = useState(() => floorText(table?.floor ?? floor, t("restaurant.mainFloor")));
   const [shape, setShape] = useState<TableShape>(table?.shape ?? "square");
   const [posX, setPosX] = useState(String(table?.posX ?? 0));
   const [posY, setPosY] = useState(String(table?.posY ?? 0));
@@ -22,7 +23,7 @@ export function TableEditor({ controller, table, floor, onClose }: { controller:
       ...(table ? { uid: table.uid } : {}),
       name,
       capacity: Number(capacity),
-      floor: floorName,
+      floor: floorOfTyped(floorName, t("restaurant.mainFloor")),
       shape,
       posX: Number(posX),
       posY: Number(posY),

@@ -4,6 +4,7 @@ import { useTranslation } from "react-i18next";
 import { formatNumber } from "../../i18n/number-format";
 import type { ListedAlert, RulesController } from "../../shop-rules/rules-controller";
 import { EMPTY_FORM, RuleEditor, formOfRule, type RuleForm } from "./rule-editor";
+import { DateTimeText } from "../../i18n/shown-text";
 
 function AlertLine({ alert }: { alert: ListedAlert }) {
   const { t, i18n } = useTranslation();
@@ -13,7 +14,7 @@ function AlertLine({ alert }: { alert: ListedAlert }) {
   return (
     <tr>
       <td>
-        <bdi dir="ltr">{new Date(alert.firedAt).toLocaleString(i18n.language)}</bdi>
+        <DateTimeText at={alert.firedAt} />
       </td>
       <td>{alert.sentence || t("rules.unknownRule")}</td>
       <td>{alert.subjectLabel}</td>

@@ -1,19 +1,24 @@
 // Settings → activity: the shop's latest changes (the cloud's log when online, else the rows' own
 // staff and time columns) and restoring what was deleted.
-import { useId, useState } from "react";
+import { useCallback, useId, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { ListMore } from "@wendrilo/ui";
+import { LIST_PAGE, listMoreTexts } from "../../app/list-more-texts";
 import type { ActivityLine, ActivityModel } from "./activity-controller";
 import { useLoad } from "./use-load";
+import { deviceLabel } from "../../app/device-label";
 import { ACTIVITY_ACTIONS, ACTIVITY_TABLES, enumText } from "../../i18n/enumerations";
+import { DateTimeText } from "../../i18n/shown-text";
 
 export function ActivitySection({ model }: { model: ActivityModel }) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const id = useId();
-  const [loaded, reload] = useLoad(model.load);
+  const [shown, setShown] = useState(LIST_PAGE);
+  const [loaded, reload] = useLoad(useCallback(() => model.load(shown), [model, shown]));
   const [status, setStatus] = useState("");
   if (loaded.state === "loading") return <p role="status">{t("settings.loading")}</p>;
   if (loaded.state === "failed") return <p role="alert">{t("settings.loadFailed")}</p>;
-  const { lines, cloud } = loaded.value;
+  const { lines, total, cloud, devices } = loaded.value;
   const restore = (line: ActivityLine) => {
     model.restore(line.table, line.uid).then(
       (result) => {
@@ -43,15 +48,15 @@ export function ActivitySection({ model }: { model: ActivityModel }) {
           {cloud
             ? cloud.map((entry) => (
                 <tr key={entry.uid}>
-                  <td dir="ltr">{entry.at}</td>
+                  <td><DateTimeText at={entry.at} /></td>
                   <td>{enumText(t, ACTIVITY_TABLES, entry.table)}</td>
-                  <td dir="ltr">{entry.deviceUid}</td>
+                  <td>{deviceLabel(t, entry.deviceUid, devices)}</td>
                   <td>{enumText(t, ACTIVITY_ACTIONS, entry.action)}</td>
                 </tr>
               ))
             : lines.map((line) => (
                 <tr key={`${line.table}-${line.uid}`}>
-                  <td dir="ltr">{line.at}</td>
+                  <td><DateTimeText at={line.at} /></td>
                   <td>
                     {t(`settings.activity.tables.${line.table}`)}: {line.label}
                   </td>
@@ -61,6 +66,7 @@ export function ActivitySection({ model }: { model: ActivityModel }) {
               ))}
         </tbody>
       </table>
+      {cloud ? null : <ListMore {...listMoreTexts(t, i18n.language, lines.length, total)} onMore={() => setShown(shown + LIST_PAGE)} />}
       <h3>{t("settings.activity.deleted")}</h3>
       <ul>
         {lines

@@ -79,7 +79,7 @@ describe.skipIf(!(await replicaDoorsReady()))("Settings → e-invoicing", () => 
 
   it("saves only a VAT number, and the ready step waits for one", async () => {
     const db = await show(() => key.certificatePem);
-    expect(screen.getByText(/Ready to stamp/).closest("li")?.textContent).toContain("vat_number_missing");
+    expect(screen.getByText(/Ready to stamp/).closest("li")?.textContent).toContain("the shop's VAT number is missing");
     const field = screen.getByLabelText("Store VAT registration number (15 digits)");
     fireEvent.change(field, { target: { value: "12345" } });
     fireEvent.click(screen.getByText("Save VAT number"));
@@ -93,6 +93,11 @@ describe.skipIf(!(await replicaDoorsReady()))("Settings → e-invoicing", () => 
 
   it("sends the owner's one-time code for the unit waiting for it", async () => {
     await show(() => key.certificatePem, { ...UNIT, status: "csr_generated", nextAction: "provide_otp", hasCertificate: false });
+    // The unit's status and every step's reason in words, none as the code the cloud and the rules use.
+    const wizard = (await screen.findByText(/EGS unit till 1/)).parentElement!.textContent!;
+    expect(wizard).toContain("EGS unit till 1 — certificate requested");
+    expect(wizard).toContain("(after the one-time code)");
+    expect(wizard).not.toMatch(/\b[a-z]+_[a-z_]+\b/);
     fireEvent.change(await screen.findByLabelText("One-time code from the ZATCA portal (6 digits)"), { target: { value: "12a3456" } });
     fireEvent.click(screen.getByText("Send the code"));
     await waitFor(() => expect(stepsTaken).toContain(`compliance-csid "EGS1" {"otp":"123456"}`));

@@ -5,6 +5,7 @@ import { useTranslation } from "react-i18next";
 import { WIZARD_ACTIONS, type EInvoicingController, type EInvoicingView, type WizardAction } from "../../zatca/e-invoicing-controller";
 import { realScheduler } from "../../sync/engine/scheduler";
 import { createFilingTimer } from "../../zatca/filing-timer";
+import { EGS_UNIT_ACTIONS, EGS_UNIT_STATUSES, WIZARD_REASONS, enumText } from "../../i18n/enumerations";
 
 const isWizardAction = (next: string | null): next is WizardAction => (WIZARD_ACTIONS as readonly string[]).includes(next ?? "");
 
@@ -96,12 +97,12 @@ export function EInvoicingSection({ controller }: { controller: EInvoicingContro
       </form>
 
       <h3>{t("zatca.wizard.title")}</h3>
-      {!view.unitsReachable ? <p>{t("zatca.wizard.unitsUnreachable")}</p> : unit ? <p>{t("zatca.wizard.unit", { name: unit.name, status: unit.status })}</p> : <p>{t("zatca.wizard.noUnit")}</p>}
+      {!view.unitsReachable ? <p>{t("zatca.wizard.unitsUnreachable")}</p> : unit ? <p>{t("zatca.wizard.unit", { name: unit.name, status: enumText(t, EGS_UNIT_STATUSES, unit.status) })}</p> : <p>{t("zatca.wizard.noUnit")}</p>}
       <ol className="wn-wizard">
         {view.steps.map((step) => (
           <li key={step.id} data-step={step.id} data-status={step.status}>
             {t(`zatca.wizard.steps.${step.id}`)} — {t(`zatca.wizard.status.${step.status}`)}
-            {step.reason ? <span className="wn-muted"> ({step.reason})</span> : null}
+            {step.reason ? <span className="wn-muted"> ({enumText(t, WIZARD_REASONS, step.reason)})</span> : null}
             {isWizardAction(step.next) ? (
               <>
                 {step.next === "provide_otp" ? (
@@ -133,7 +134,7 @@ export function EInvoicingSection({ controller }: { controller: EInvoicingContro
           </li>
         ))}
       </ol>
-      {view.attention ? <p role="status">{t("zatca.wizard.attention", { action: view.attention })}</p> : null}
+      {view.attention ? <p role="status">{t("zatca.wizard.attention", { action: enumText(t, EGS_UNIT_ACTIONS, view.attention) })}</p> : null}
 
       <h3>{t("zatca.custody.title")}</h3>
       <p data-custody={view.custody}>{view.vaultAvailable ? t(`zatca.custody.${view.custody}`) : t("zatca.custody.unavailable")}</p>

@@ -4,7 +4,7 @@ import type { ShiftFigures } from "../../shifts/shifts-controller";
 import type { ShiftView } from "../../shifts/shift-view";
 import { formatMinor } from "../../i18n/number-format";
 import { Figure } from "./amount";
-import { When } from "./when";
+import { DateTimeText } from "../../i18n/shown-text";
 
 const MOVEMENTS = ["openingCash", "cashSales", "cashReceipts", "changeGiven", "cashRefunds", "cashExpenses", "cashPayouts"] as const;
 
@@ -22,7 +22,7 @@ export function CurrentShift({ open, current, names }: { open: readonly ShiftVie
           <ul>
             {open.map((s, index) => (
               <li key={s.uid}>
-                <When iso={s.openedAt} language={language} /> · <bdi>{names.get(s.staffUid) ?? s.staffUid}</bdi>
+                <DateTimeText at={s.openedAt} /> · <bdi>{names.get(s.staffUid) ?? s.staffUid}</bdi>
                 {index === 0 ? <strong> — {t("shifts.closesFirst")}</strong> : null}
               </li>
             ))}
@@ -31,7 +31,7 @@ export function CurrentShift({ open, current, names }: { open: readonly ShiftVie
       ) : null}
       <h2 id="wn-shift-current-title">{t("shifts.current.title")}</h2>
       <p>
-        {t("shifts.current.openedAt")}: <When iso={shift.openedAt} language={language} /> · {t("shifts.current.openedBy")}:{" "}
+        {t("shifts.current.openedAt")}: <DateTimeText at={shift.openedAt} /> · {t("shifts.current.openedBy")}:{" "}
         <bdi>{names.get(shift.staffUid) ?? shift.staffUid}</bdi>
       </p>
       <h3>{t("shifts.movements.title")}</h3>

@@ -2,7 +2,7 @@ import { useTranslation } from "react-i18next";
 import { approvalState, type ClosePolicy } from "../../shifts/close-policy";
 import type { ShiftHistory } from "../../shifts/shifts-repository";
 import { Amount } from "./amount";
-import { When } from "./when";
+import { DateTimeText, NumberText } from "../../i18n/shown-text";
 
 interface HistoryListProps {
   history: ShiftHistory;
@@ -42,14 +42,14 @@ export function HistoryList({ history, policy, names, busy, onPrint }: HistoryLi
               const approval = approvalState(shift, policy);
               return (
                 <tr key={shift.uid} data-shift={shift.uid}>
-                  <td><When iso={shift.openedAt} language={language} /></td>
+                  <td><DateTimeText at={shift.openedAt} /></td>
                   <td><bdi>{names.get(shift.staffUid) ?? shift.staffUid}</bdi></td>
                   <td>
                     {t(`shifts.history.states.${shift.status}`)}
                     {approval === "not_required" ? null : ` · ${t(`shifts.history.approval.${approval}`)}`}
                   </td>
                   <td>{money(shift.totalSales)}</td>
-                  <td><bdi dir="ltr">{shift.totalInvoices}</bdi></td>
+                  <td><NumberText value={shift.totalInvoices} /></td>
                   <td>{money(shift.expectedCash)}</td>
                   <td>{money(shift.closingCash)}</td>
                   <td>

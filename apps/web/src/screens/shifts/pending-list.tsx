@@ -2,7 +2,7 @@ import { useTranslation } from "react-i18next";
 import { varianceOf } from "../../shifts/close-policy";
 import type { ShiftView } from "../../shifts/shift-view";
 import { Amount } from "./amount";
-import { When } from "./when";
+import { DateTimeText } from "../../i18n/shown-text";
 
 // Closes whose difference was over the shop's limit, each with its reason and the approve action.
 export function PendingList({ pending, names, busy, onApprove }: { pending: readonly ShiftView[]; names: ReadonlyMap<string, string>; busy: boolean; onApprove: (uid: string) => void }) {
@@ -16,7 +16,7 @@ export function PendingList({ pending, names, busy, onApprove }: { pending: read
           const variance = varianceOf(shift.closingCash ?? 0, shift.expectedCash ?? 0);
           return (
             <li key={shift.uid} data-shift={shift.uid}>
-              {t("shifts.pending.shift", { number: shift.uid.slice(-8) })} · <When iso={shift.closedAt} language={i18n.language} /> ·{" "}
+              {t("shifts.pending.shift", { number: shift.uid.slice(-8) })} · <DateTimeText at={shift.closedAt} /> ·{" "}
               <bdi>{names.get(shift.closedByStaffUid ?? "") ?? shift.closedByStaffUid}</bdi> · {t("shifts.close.variance")}:{" "}
               <Amount minor={variance.amount} language={i18n.language} /> ({t(`shifts.close.status.${variance.status}`)})
               {shift.varianceNote ? <> · <bdi>{shift.varianceNote}</bdi></> : null}{" "}

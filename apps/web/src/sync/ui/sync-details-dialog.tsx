@@ -6,6 +6,7 @@ import { useBrowserOnline } from "./browser-online";
 import { connectionState } from "./connection-state";
 import { useSyncActions, useSyncStatus } from "./sync-context";
 import { useSecondsUntil } from "./use-seconds-until";
+import { TimeText } from "../../i18n/shown-text";
 
 function Section({ id, title, children }: { id: string; title: string; children: ReactNode }) {
   return (
@@ -16,8 +17,6 @@ function Section({ id, title, children }: { id: string; title: string; children:
   );
 }
 
-const clockTime = (ms: number, language: string) =>
-  new Intl.DateTimeFormat(language, { hour: "2-digit", minute: "2-digit", numberingSystem: "latn" }).format(ms);
 
 export function SyncDetailsDialog({ onClose }: { onClose: () => void }) {
   const { t, i18n } = useTranslation();
@@ -31,7 +30,7 @@ export function SyncDetailsDialog({ onClose }: { onClose: () => void }) {
   const language = i18n.language ?? "ar";
   const reason = status.lastErrorReason ? (language.startsWith("ar") ? status.lastErrorReason.ar : status.lastErrorReason.en) : null;
   const problem = reason ?? (status.lastError ? t(`sync.kinds.${status.lastError}`) : null);
-  const row = (label: string, value: string) => (
+  const row = (label: string, value: ReactNode) => (
     <div className="wn-sync-row">
       <dt>{label}</dt>
       <dd>{value}</dd>
@@ -52,7 +51,7 @@ export function SyncDetailsDialog({ onClose }: { onClose: () => void }) {
       <dl>
         {row(t("sync.details.pending"), status.pendingStale ? "—" : String(status.pending))}
         {row(t("sync.details.storage"), durable ? t("sync.details.durable") : t("sync.details.notDurable"))}
-        {row(t("sync.details.lastSync"), status.lastSyncedAt === null ? t("sync.details.never") : clockTime(status.lastSyncedAt, language))}
+        {row(t("sync.details.lastSync"), status.lastSyncedAt === null ? t("sync.details.never") : <TimeText at={status.lastSyncedAt} />)}
         {row(t("sync.details.connection"), t(`sync.details.${connectionState(online, status)}`))}
         {row(t("sync.details.live"), realtimeConnected ? t("sync.details.liveOn") : t("sync.details.liveOff"))}
       </dl>

@@ -6,9 +6,14 @@ import type { LanHubPort } from "../../../lan/lan-hub-port";
 import { groupedCode, hubStatusLine, validityMinutes } from "../../../lan/panel-rules";
 import { ConfirmAction } from "./confirm-action";
 import { NoticeLine } from "./notice-line";
+import { deviceLabel } from "../../../app/device-label";
+import { formatDate } from "../../../i18n/moment-format";
+
+// The tills paired with this hub are other tills; the hub knows them by identifier only.
+const OTHER_TILLS = { thisDevice: "", names: new Map<string, string>() };
 
 export function HubPanel({ port, readOnlyReason }: { port: LanHubPort; readOnlyReason: string | null }) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const id = useId();
   const controller = useMemo(() => createHubPanelController(port), [port]);
   const state = useSyncExternalStore(controller.state.subscribe, controller.state.get);
@@ -85,8 +90,8 @@ export function HubPanel({ port, readOnlyReason }: { port: LanHubPort; readOnlyR
                 <ul>
                   {view.paired.map((till) => (
                     <li key={till.deviceUid} data-device={till.deviceUid}>
-                      <span dir="ltr">{till.deviceUid}</span> —{" "}
-                      {t("lanHub.hub.pairedSince", { date: new Date(till.pairedAt * 1000).toLocaleDateString() })}{" "}
+                      {deviceLabel(t, till.deviceUid, OTHER_TILLS)} —{" "}
+                      {t("lanHub.hub.pairedSince", { date: formatDate(till.pairedAt * 1000, i18n.language) })}{" "}
                       <ConfirmAction
                         label={t("lanHub.hub.revoke")}
                         question={t("lanHub.hub.revokeConfirm")}

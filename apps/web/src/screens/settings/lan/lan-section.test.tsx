@@ -4,7 +4,11 @@ import i18next from "i18next";
 import { I18nextProvider, initReactI18next } from "react-i18next";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import ar from "../../../i18n/bundles/ar/lan-hub.json";
+import arBranches from "../../../i18n/bundles/ar/roster-branches.json";
 import en from "../../../i18n/bundles/en/lan-hub.json";
+import enBranches from "../../../i18n/bundles/en/roster-branches.json";
+import { mergeBundles } from "../../../i18n/bundles";
+import { formatDate } from "../../../i18n/moment-format";
 import type { HubSettingsView, HubStatus, PairedHub } from "../../../lan/answers";
 import type { LanHubPort } from "../../../lan/lan-hub-port";
 import { LanSection } from "./lan-section";
@@ -13,7 +17,7 @@ afterEach(cleanup);
 
 async function i18nIn(lng: "ar" | "en") {
   const i18n = i18next.createInstance();
-  await i18n.use(initReactI18next).init({ lng, fallbackLng: "ar", resources: { ar: { translation: ar }, en: { translation: en } }, interpolation: { escapeValue: false } });
+  await i18n.use(initReactI18next).init({ lng, fallbackLng: "ar", resources: { ar: { translation: mergeBundles([ar, arBranches]) }, en: { translation: mergeBundles([en, enBranches]) } }, interpolation: { escapeValue: false } });
   return i18n;
 }
 
@@ -32,7 +36,8 @@ const OFF: HubSettingsView = {
   pairingOpen: false,
   paired: [],
 };
-const ON: HubSettingsView = { ...OFF, enabled: true, bind: "192.0.2.20", listening: true, port: 7431, fingerprint: "pin", pinDigits: PIN, paired: [{ deviceUid: "TILLB", pairedAt: 1_700_000_000 }] };
+const PAIRED_TILL = "01JTILL0000000000000C4D5E6";
+const ON: HubSettingsView = { ...OFF, enabled: true, bind: "192.0.2.20", listening: true, port: 7431, fingerprint: "pin", pinDigits: PIN, paired: [{ deviceUid: PAIRED_TILL, pairedAt: 1_700_000_000 }] };
 const HUB: PairedHub = { host: "192.0.2.20", port: 7431, fingerprint: "pin", pinDigits: PIN, hubName: "till-a", deviceUid: "TILLB", pairedAt: 1 };
 const REFUSED = { kind: "refused" as const, code: "lan_pairing_refused", hubName: null, ar: "رفض الجهاز الرئيسي الربط.", en: "The hub refused to pair." };
 
@@ -110,13 +115,15 @@ describe("Settings → About → the LAN panels", () => {
   ])("revokes a listed till after confirming; an answer of %i shows %s", async (removed, shown) => {
     const port = fakePort({ settings: vi.fn(async () => ON), revokePairing: vi.fn(async () => removed) });
     await show(port);
-    await waitFor(() => expect(hubPanel().textContent).toContain("TILLB"));
+    // The till is named by the end of its identifier, with the day it was paired, never the identifier itself.
+    await waitFor(() => expect(hubPanel().textContent).toContain(`Device ending C4D5E6 — Paired on ${formatDate(1_700_000_000_000, "en")}`));
+    expect(hubPanel().textContent).not.toContain(PAIRED_TILL);
     const revoke = () => [...hubPanel().querySelectorAll("li button")].find((b) => b.textContent === "Revoke") as HTMLButtonElement;
     fireEvent.click(revoke());
     expect(port.revokePairing).not.toHaveBeenCalled();
     fireEvent.click(revoke());
     await waitFor(() => expect(hubPanel().textContent).toContain(shown));
-    expect(port.revokePairing).toHaveBeenCalledWith("TILLB");
+    expect(port.revokePairing).toHaveBeenCalledWith(PAIRED_TILL);
   });
 
   it("says an address is invalid without probing", async () => {
