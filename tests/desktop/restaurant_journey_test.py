@@ -87,7 +87,8 @@ class RestaurantJourneyTest(PrintingTillCase):
         self.till.wait_text("كباب لحم")
         self.till.button("تم التجهيز")
         self.till.wait("[...document.querySelectorAll('.wn-kitchen-screen button[aria-pressed=true]')].length === 1")
-        self.till.run("history.back()")
+        # The wall screen has no shell: its own button leads back.
+        self.till.button("العودة إلى الرئيسية")
         self.till.wait("document.querySelector('nav.wn-nav')")
 
         # Back on the floor: the order goes to the till.
@@ -100,7 +101,7 @@ class RestaurantJourneyTest(PrintingTillCase):
         self.till.button("شاشة البيع")
         self.click("[...document.querySelectorAll('button')].find((b) => b.textContent.includes('(F6)') && b.textContent.trim().endsWith('1'))",
                    timeout=60)
-        self.till.wait("[...document.querySelectorAll('.wn-held li')].some((li) => li.innerText.includes('T1'))")
+        self.till.wait("[...document.querySelectorAll('.wn-held tbody tr')].some((row) => row.innerText.includes('T1'))")
         self.till.button("استئناف")
         self.till.wait("document.querySelectorAll('table.wn-cart tbody tr').length === 2")
         self.till.wait("document.activeElement && document.activeElement.id === 'wn-scan-input'")

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The sales screen on the commonest till screen, 1366x768, in Arabic and English: the total, the payment
-dialog's amount due and change, and the sale-done change are in view without scrolling. Screenshots of each
-step are kept as artifacts."""
+"""The sales screen on the commonest till screen, 1366x768, and on a 1920x1080 one, in Arabic and English:
+the total, the payment dialog's amount due and change, and the sale-done change are in view without
+scrolling, and the sale's customer, coupon and discount are reached beside the cart, which stays where it
+is. A cashier starts on this screen. Screenshots of each step are kept as artifacts."""
 
 import base64
 import os
@@ -12,7 +13,7 @@ from till_window import ENTER, F2, WATER, TillTestCase
 
 JUICE = "6281001000024"
 ARTIFACTS = Path(os.environ.get("WENDRILO_ARTIFACTS", "test-artifacts")).resolve()
-SCREEN = (1366, 768)
+SCREENS = ((1366, 768), (1920, 1080))
 # Where a figure is drawn, the viewport, and whether the page (the document, or the shell's main) has been scrolled at all.
 PLACE = """const figure = document.querySelector(arguments[0]);
 if (!figure) return null;
@@ -27,7 +28,12 @@ class SalesScreenFitTest(TillTestCase):
     def shoot(self, name):
         ARTIFACTS.mkdir(parents=True, exist_ok=True)
         png = base64.b64decode(self.till.driver.command("GET", "/screenshot"))
-        (ARTIFACTS / f"sales-1366x768-{name}.png").write_bytes(png)
+        (ARTIFACTS / f"sales-{self.screen[0]}x{self.screen[1]}-{name}.png").write_bytes(png)
+
+    def fit_window(self, screen):
+        self.screen = screen
+        self.till.driver.command("POST", "/window/rect", {"x": 0, "y": 0, "width": screen[0], "height": screen[1]})
+        self.till.wait(f"window.outerWidth === {screen[0]} && window.outerHeight === {screen[1]}")
 
     def assert_in_view(self, selector):
         place = self.till.run(PLACE, selector)
@@ -48,6 +54,13 @@ class SalesScreenFitTest(TillTestCase):
         self.assert_in_view("[data-figure='total'] bdi")
         self.assert_in_view(".wn-pay")
         self.assert_in_view("#wn-scan-input")
+        # The sale's own settings sit beside the cart: reaching them scrolls the side panel, never the cart.
+        cart = self.till.run("return document.querySelector('table.wn-cart').getBoundingClientRect().top")
+        for field in ("customer", "coupon", "discount"):
+            self.till.run("document.querySelector(`.wn-selling-side [data-sale-field='${arguments[0]}']`).scrollIntoView({block: 'nearest'})", field)
+            self.assert_in_view(f".wn-selling-side [data-sale-field='{field}']")
+        self.assertEqual(self.till.run("return document.querySelector('table.wn-cart').getBoundingClientRect().top"), cart)
+        self.till.run("document.getElementById('wn-scan-input').focus()")
         self.shoot(f"{language}-cart")
 
         self.till.type_focused(F2)
@@ -72,21 +85,21 @@ class SalesScreenFitTest(TillTestCase):
         self.till.type_focused(ENTER)
         self.till.wait("!document.querySelector('[role=dialog]') && document.activeElement.id === 'wn-scan-input'")
 
-    def test_what_the_cashier_reads_fits_a_1366x768_screen_in_both_directions(self):
+    def test_what_the_cashier_reads_fits_both_screens_in_both_directions(self):
         self.to_lock_screen()
         self.sign_in_as("كاشير", "2468")
-        self.till.driver.command("POST", "/window/rect", {"x": 0, "y": 0, "width": SCREEN[0], "height": SCREEN[1]})
-        self.till.wait(f"window.outerWidth <= {SCREEN[0]} && window.outerHeight <= {SCREEN[1]}")
-        self.till.button("شاشة البيع")
-        self.assertEqual(self.till.run("return document.documentElement.dir"), "rtl")
-        self.sell_in_view("ar")
-
-        self.till.button("English")
-        self.till.wait("document.documentElement.lang === 'en' && document.documentElement.dir === 'ltr'")
-        self.till.wait_text("Point of sale")
-        # The language button took the focus; the cashier goes back to the scan field.
-        self.till.run("document.getElementById('wn-scan-input').focus()")
-        self.sell_in_view("en")
+        # A cashier starts at the till, not at home.
+        self.till.wait("location.pathname === '/pos/sales'")
+        for screen, languages in zip(SCREENS, (("ar", "en"), ("en", "ar"))):
+            self.fit_window(screen)
+            for language in languages:
+                if self.till.run("return document.documentElement.lang") != language:
+                    self.till.button("English" if language == "en" else "العربية")
+                    self.till.wait(f"document.documentElement.lang === '{language}'")
+                    # The language button took the focus; the cashier goes back to the scan field.
+                    self.till.run("document.getElementById('wn-scan-input').focus()")
+                self.assertEqual(self.till.run("return document.documentElement.dir"), "rtl" if language == "ar" else "ltr")
+                self.sell_in_view(language)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,9 @@
 #include "shell/webkitgtk/window_shell.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "common/log.h"
 #include "shell/asset_protocol.h"
@@ -9,6 +11,7 @@
 #include "shell/webkitgtk/drawing.h"
 #include "shell/webkitgtk/gtk_desktop.h"
 #include "shell/webkitgtk/main_thread.h"
+#include "shell/webkitgtk/page_menu.h"
 
 namespace wendrilo::shell::webkitgtk {
 
@@ -22,22 +25,44 @@ void add_page_script(WebKitUserContentManager* manager, std::string_view source)
   webkit_user_script_unref(script);
 }
 
+// The work area of the screen the window opens on (the primary monitor), if the
+// display names one.
+std::optional<GdkRectangle> screen_work_area() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return std::nullopt;
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return std::nullopt;
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  if (area.width <= 0 || area.height <= 0) return std::nullopt;
+  return area;
+}
+
+// The configured size is a wish: a till's screen is often smaller (1366x768),
+// and a window larger than its screen hides its own edges.
 void apply_window_config(GtkWindow* window, const WindowConfig& config) {
   gtk_window_set_title(window, config.title.c_str());
-  gtk_window_set_default_size(window, config.width, config.height);
+  const auto area = screen_work_area();
+  const auto fit = [](int wanted, int room) { return room > 0 ? std::min(wanted, room) : wanted; };
+  const int room_width = area ? area->width : 0;
+  const int room_height = area ? area->height : 0;
+  gtk_window_set_default_size(window, fit(config.width, room_width), fit(config.height, room_height));
   if (config.min_width || config.min_height) {
     GdkGeometry hints{};
-    hints.min_width = config.min_width.value_or(0);
-    hints.min_height = config.min_height.value_or(0);
+    hints.min_width = fit(config.min_width.value_or(0), room_width);
+    hints.min_height = fit(config.min_height.value_or(0), room_height);
     gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
   if (config.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   if (config.maximized) gtk_window_maximize(window);
 }
 
+// A frame given its document inline (a receipt to print or to show) is the till's own page too.
 bool is_own_page(const char* uri) {
   std::string_view text = uri ? uri : "";
-  return text.starts_with(std::string(kOrigin) + "/") || text == kOrigin || text == "about:blank";
+  return text.starts_with(std::string(kOrigin) + "/") || text == kOrigin || text == "about:blank" ||
+         text == "about:srcdoc";
 }
 
 }  // namespace
@@ -78,6 +103,7 @@ void WindowShell::create(WebKitWebContext* context) {
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+  g_signal_connect(view_, "context-menu", G_CALLBACK(trim_page_menu), nullptr);
   // Under automation the driver answers the page's dialogs itself.
   if (!options_.automation) g_signal_connect(view_, "script-dialog", G_CALLBACK(on_script_dialog), this);
 

@@ -8,6 +8,7 @@ import { useCashierLanguage } from "../i18n/language-provider";
 import { readMeta, writeMeta } from "../local-db/meta";
 import { createInertOfflineLock } from "../staff/offline/offline-lock";
 import { OfflineLockContext } from "../staff/offline/offline-lock-context";
+import { landingRoute } from "../staff/landing";
 import { registerStaffSessionEnd } from "../staff/offline/session-end";
 import { refreshSignInSettings } from "../staff/offline/settings-cache";
 import { OfflineSignInMark } from "../staff/offline/ui/pin-pad";
@@ -15,6 +16,8 @@ import { SyncBadge } from "../sync/ui/sync-badge";
 import { useSyncStatus } from "../sync/ui/sync-context";
 import { StorageStopPanel } from "./gates/storage-stop-panel";
 import { LockScreen } from "./lock/lock-screen";
+import { navigate } from "./routes/navigate";
+import { parseRoute } from "./routes/path";
 import { useRoute } from "./routes/use-route";
 import type { AppServices } from "./services";
 import { Shell } from "./shell/shell";
@@ -47,6 +50,13 @@ export function StaffGate({ services }: { services: AppServices }) {
   useEffect(() => {
     if (staffUid) void onStaffPicked(staffUid);
   }, [staffUid, handle, onStaffPicked]);
+  // A cashier signing in at home is taken to the till; any other route asked for stays.
+  const staffRole = state.staff?.role ?? null;
+  useEffect(() => {
+    if (!staffUid || parseRoute(window.location.pathname).route !== "home") return;
+    const landing = landingRoute(staffRole);
+    if (landing !== "home") navigate(landing);
+  }, [staffUid, staffRole]);
 
   // Staff sessions end in the shop's own database, offline ones included.
   const { registerStaffSessionEnd: register } = session;

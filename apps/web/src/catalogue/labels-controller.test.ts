@@ -46,6 +46,7 @@ function labelsTill(printed: Uint8Array[], failing = false) {
       rawPrinting: true,
       resolvePrinter: async () => "Receipts",
       printHtml: () => Promise.reject(new Error("not here")),
+      showOnScreen: () => {},
       paper: "58",
     }),
   });

@@ -1,4 +1,5 @@
 // @vitest-environment happy-dom
+import { createShownDocuments } from "./shown-documents";
 import { act, render } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { NO_CAPABILITIES } from "./capabilities";
@@ -33,6 +34,7 @@ describe("HostRuntimeProvider", () => {
       platform,
       capabilities: platform.capabilities,
       currentPrinter: createCurrentPrinter(),
+      shownDocuments: createShownDocuments(),
       createSqliteDriver: () => Promise.reject(new Error("no database in this test")),
     };
     let settle!: (runtime: HostRuntime) => void;
@@ -49,6 +51,7 @@ describe("HostRuntimeProvider", () => {
       platform,
       capabilities: platform.capabilities,
       currentPrinter: createCurrentPrinter(),
+      shownDocuments: createShownDocuments(),
       createSqliteDriver: () => Promise.reject(new Error("no database in this test")),
     };
     const heard: string[] = [];

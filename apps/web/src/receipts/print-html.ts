@@ -1,4 +1,7 @@
-// Prints one HTML document through a hidden frame and the browser's own print dialog.
+// Prints one HTML document through a hidden frame and the browser's own print dialog: the one door every
+// printed page goes through. Each document handed to the dialog is announced on the window (PRINT_EVENT,
+// its title as the detail), so that what reached the dialog can be seen even where the dialog never opens
+// (a driven window's web view leaves window.print() undone).
 
 export interface HtmlPrintJob {
   readonly html: string;
@@ -6,6 +9,7 @@ export interface HtmlPrintJob {
   readonly paperWidthMm: number;
 }
 
+export const PRINT_EVENT = "wendrilo:print";
 export const PRINT_LOAD_TIMEOUT_MS = 15_000;
 export const FRAME_REMOVAL_DELAY_MS = 1_000;
 
@@ -54,6 +58,7 @@ export function printHtml(job: HtmlPrintJob, scope: PrintScope = globalThis as P
         const view = frame.contentWindow;
         if (!view) throw new Error("print frame has no window");
         view.focus();
+        host.dispatchEvent(new CustomEvent(PRINT_EVENT, { detail: job.title }));
         view.print();
         resolve();
       } catch (error) {

@@ -4,7 +4,7 @@ import type { StatementDriver } from "../local-db/statement-driver";
 
 export const RECEIPT_PRINTER_KEY = "receipt.printer";
 
-/** A stored name that is not blank; anything else, a failed read included, means the default printer. */
+/** A stored name that is not blank; anything else, a failed read included, means none is chosen. */
 export async function readPrinterChoice(db: Pick<StatementDriver, "get">, key = RECEIPT_PRINTER_KEY): Promise<string | null> {
   try {
     const value = await readMeta(db, key);

@@ -9,12 +9,12 @@ import { readReceiptSettings, receiptSettingValues, type ReceiptSettings } from 
 import { readStoreSettings, writeStoreSettings } from "./store-settings";
 
 export interface PrinterField {
-  /** "" is the machine's default printer; a stored name missing from the list shows as the default. */
+  /** "" is no receipt printer (receipts are shown on screen); a stored name missing from the list shows as none. */
   readonly value: string;
   readonly printers: readonly string[];
   readonly disabled: boolean;
-  /** "desktopOnly" when the host cannot choose, "local" otherwise. */
-  readonly hint: "desktopOnly" | "local";
+  /** "desktopOnly" when the host cannot choose; "unlisted" when it can but the machine's printers could not be read. */
+  readonly hint: "desktopOnly" | "unlisted" | "local";
 }
 
 export interface DrawerField {
@@ -71,7 +71,7 @@ export function createReceiptSettingsController(scope: ReceiptSettingsScope): Re
           value: stored !== null && printers.includes(stored) ? stored : "",
           printers,
           disabled,
-          hint: disabled || !listed ? "desktopOnly" : "local",
+          hint: disabled ? "desktopOnly" : listed ? "local" : "unlisted",
         },
         drawer: capabilities.cashDrawer ? { disabled: false, hint: "cashOnly" } : { disabled: true, hint: "noDrawer" },
       };

@@ -118,25 +118,49 @@ describe("slips", () => {
 describe("printing a slip", () => {
   const slip = { title: "Gift card", locale: "en", layout: (profile: Parameters<typeof layoutGiftCardSlip>[1]) => layoutGiftCardSlip(giftCard(), profile) };
 
-  it("sends a slip to the chosen receipt printer, not the system default, on the shop's paper", async () => {
-    const sent: [number, string | null][] = [];
-    await printSlip(
+  // Where a desktop slip goes: the chosen printer; with none chosen, or a failing one, the screen.
+  it.each([
+    ["the chosen printer", "Receipts", false, ["printer Receipts"]],
+    ["the screen, when no printer is chosen", null, false, ["screen"]],
+    ["the screen, and the failure told, when the printer fails", "Receipts", true, ["screen"]],
+  ] as const)("a desktop slip goes to %s", async (_, chosen, failing, expected) => {
+    const went: string[] = [];
+    const printing = printSlip(
       {
-        port: { print: async (bytes, name = null) => void sent.push([bytes.length, name]) },
+        port: {
+          print: async (bytes, name = null) => {
+            if (failing) throw new Error("queue stopped");
+            expect(bytes.length).toBe(renderLayout(layoutGiftCardSlip(giftCard(), GENERIC_58), GENERIC_58).length);
+            went.push(`printer ${name}`);
+          },
+        },
         rawPrinting: true,
-        resolvePrinter: async () => "Receipts",
+        resolvePrinter: async () => chosen,
         printHtml: () => Promise.reject(new Error("not here")),
+        showOnScreen: (job) => {
+          expect(job.html).toContain('data-wendrilo-print="receipt"');
+          went.push("screen");
+        },
         paper: "58",
       },
       slip,
     );
-    expect(sent).toEqual([[renderLayout(layoutGiftCardSlip(giftCard(), GENERIC_58), GENERIC_58).length, "Receipts"]]);
+    if (failing) await expect(printing).rejects.toThrow("queue stopped");
+    else await printing;
+    expect(went).toEqual(expected);
   });
 
   it("prints a slip as a page where the host has no raw printing", async () => {
     const pages: string[] = [];
     await printSlip(
-      { port: undefined, rawPrinting: false, resolvePrinter: async () => null, printHtml: async (job) => void pages.push(job.html), paper: "80" },
+      {
+        port: undefined,
+        rawPrinting: false,
+        resolvePrinter: async () => null,
+        printHtml: async (job) => void pages.push(job.html),
+        showOnScreen: () => expect.fail("a browser prints through its dialog"),
+        paper: "80",
+      },
       { ...slip, layout: (profile) => layoutGiftCardSlip(giftCard({ storeName: "A&B" }), profile) },
     );
     expect(pages[0]).toContain("A&amp;B");

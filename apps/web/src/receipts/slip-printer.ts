@@ -16,6 +16,8 @@ export interface SlipPrintScope {
   /** The same resolver receipts use, so a slip never lands on another printer than the receipt. */
   readonly resolvePrinter: PrinterResolver;
   readonly printHtml: (job: HtmlPrintJob) => Promise<void>;
+  /** Where a slip no receipt printer took is shown instead (a desktop host's). */
+  readonly showOnScreen: (job: HtmlPrintJob) => void;
   /** The shop's "receipt.paper". */
   readonly paper: Paper;
 }
@@ -30,16 +32,21 @@ export async function printSlip(scope: SlipPrintScope, slip: Slip): Promise<void
   const widthMm = paperWidthMm(scope.paper);
   const profile = profileForPaper(widthMm);
   const layout = slip.layout(profile);
-  if (scope.port && scope.rawPrinting) {
-    const bytes = renderLayout(layout, profile);
-    await scope.port.print(bytes, await scope.resolvePrinter());
-    return;
-  }
   const lines = layout.elements.flatMap((element) => (element.kind === "text" ? [element.text.trimEnd()] : []));
   const body = `<pre style="font-family: monospace; white-space: pre; margin: 0">${escapeHtml(lines.join("\n"))}</pre>`;
-  await scope.printHtml({
+  const page: HtmlPrintJob = {
     html: documentHtml({ language: slip.locale, direction: layout.direction, title: slip.title, kind: "receipt", paperWidthMm: widthMm, body }),
     title: slip.title,
     paperWidthMm: widthMm,
-  });
+  };
+  if (!scope.port || !scope.rawPrinting) return scope.printHtml(page);
+  // As with receipts: no printer chosen, or a failing one, leaves the slip on screen.
+  const printer = await scope.resolvePrinter();
+  if (printer === null) return scope.showOnScreen(page);
+  try {
+    await scope.port.print(renderLayout(layout, profile), printer);
+  } catch (error) {
+    scope.showOnScreen(page);
+    throw error;
+  }
 }

@@ -5,8 +5,10 @@ import { freshShopDatabase, insertRows } from "../local-db/testing/shop-fixture"
 import type { StatementDriver } from "../local-db/statement-driver";
 import { desktopCapabilities } from "../platform/desktop/platform";
 import { createCurrentPrinter } from "../platform/receipt-printer";
+import { createShownDocuments } from "../platform/shown-documents";
 import { createWebPlatform } from "../platform/web/platform";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
+import { createLastSaleSlot } from "./last-sale";
 import { record } from "./testing/sample-sale-record";
 import { useTillPrinting, type TillPrintingSetup } from "./use-till-printing";
 
@@ -38,6 +40,7 @@ describe.skipIf(!ready)("the sales screen's printing", () => {
       platform: { ...createWebPlatform({ navigator: {} }), printer },
       capabilities: desktopCapabilities(false),
       currentPrinter: createCurrentPrinter(),
+      shownDocuments: createShownDocuments(),
     };
     const setup: TillPrintingSetup = {
       runtime,
@@ -54,6 +57,7 @@ describe.skipIf(!ready)("the sales screen's printing", () => {
       locale: "en",
       t: (key) => key.split(".").at(-1) as string,
       readBranch: async () => ({ name: "Olaya" }),
+      lastSale: createLastSaleSlot(),
     };
     const { result, unmount } = renderHook(() => useTillPrinting(setup));
     result.current.saleCompleted(record);
@@ -72,5 +76,12 @@ describe.skipIf(!ready)("the sales screen's printing", () => {
     expect(result.current.messages).toEqual([]);
     unmount();
     expect(await runtime.currentPrinter.resolve()).toBeNull();
+
+    // Back on the sales screen later, the same sale is still there to print again.
+    const again = renderHook(() => useTillPrinting(setup));
+    expect(again.result.current.hasLastSale).toBe(true);
+    again.result.current.printLast();
+    await waitFor(() => expect(jobs).toHaveLength(3));
+    again.unmount();
   });
 });

@@ -8,6 +8,7 @@ import type { SaleRecord } from "../sales/posting/post-sale";
 import { recordGuardMoment } from "../sales/till-events";
 import { receiptPrinterFor } from "./host-receipt-printer";
 import { readPrinterChoice } from "./printer-choice";
+import type { LastSaleSlot } from "./last-sale";
 import { cardLabels, receiptLabels, receiptTitles, tenderLabel, type Translate } from "./receipt-labels";
 import { readReceiptSettings } from "./receipt-settings";
 import { withReceiptTitle } from "./receipt-title";
@@ -17,7 +18,7 @@ import { readStoreSettings } from "./store-settings";
 import { createTillPrinting, type PrintableSale, type TillPrintMessage } from "./till-printing";
 
 export interface TillPrintingSetup {
-  readonly runtime: Pick<HostRuntime, "platform" | "capabilities" | "currentPrinter">;
+  readonly runtime: Pick<HostRuntime, "platform" | "capabilities" | "currentPrinter" | "shownDocuments">;
   readonly db: StatementDriver;
   readonly tenantId: string;
   readonly branchUid: string;
@@ -33,6 +34,8 @@ export interface TillPrintingSetup {
   readonly t: Translate;
   /** The branch as the receipt prints it, in the locale given. */
   readonly readBranch: (locale: string) => Promise<ReceiptBranch | null>;
+  /** Where the last sale is kept while the shop is open. */
+  readonly lastSale: LastSaleSlot;
 }
 
 export interface TillPrintingBinding {
@@ -45,13 +48,15 @@ export interface TillPrintingBinding {
   readonly busy: boolean;
   /** What the cashier should know of the last print or drawer opening, in order. */
   readonly messages: readonly TillPrintMessage[];
+  /** A new sale begins: what was said of the last one no longer holds. */
+  clearMessages(): void;
 }
 
 export function useTillPrinting(setup: TillPrintingSetup): TillPrintingBinding {
   const [busy, setBusy] = useState(false);
   const [messages, setMessages] = useState<readonly TillPrintMessage[]>([]);
-  const [lastSale, setLastSale] = useState<SaleRecord | null>(null);
-  const { runtime, db } = setup;
+  const { runtime, db, lastSale: slot } = setup;
+  const [lastSale, setLastSale] = useState<SaleRecord | null>(slot.get);
   // Texts and facts as they stand when a sale prints.
   const latest = useRef(setup);
   useEffect(() => {
@@ -121,10 +126,11 @@ export function useTillPrinting(setup: TillPrintingSetup): TillPrintingBinding {
 
   const saleCompleted = useCallback(
     (record: SaleRecord) => {
+      slot.set(record);
       setLastSale(record);
       binding.saleCompleted(record);
     },
-    [binding],
+    [binding, slot],
   );
   return {
     saleCompleted,
@@ -135,5 +141,6 @@ export function useTillPrinting(setup: TillPrintingSetup): TillPrintingBinding {
     hasLastSale: lastSale !== null,
     busy,
     messages,
+    clearMessages: () => setMessages([]),
   };
 }

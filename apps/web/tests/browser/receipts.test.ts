@@ -121,6 +121,8 @@ describe("printing through a hidden frame", () => {
     page.evaluate((markup) => {
       const scope = globalThis as unknown as Record<string, any>;
       scope.outcome = "pending";
+      scope.announced = [];
+      addEventListener("wendrilo:print", (event) => scope.announced.push((event as CustomEvent).detail));
       scope.receiptsPage.printHtml({ html: markup, title: "INV-1", paperWidthMm: 80 }).then(
         () => (scope.outcome = "printed"),
         (error: Error) => (scope.outcome = error.message),
@@ -147,6 +149,7 @@ describe("printing through a hidden frame", () => {
     await start(page, html);
     await page.waitForFunction(() => (globalThis as unknown as { outcome: string }).outcome !== "pending");
     expect(await outcome(page)).toBe("printed");
+    expect(await page.evaluate(() => (globalThis as unknown as { announced: string[] }).announced)).toEqual(["INV-1"]);
     const frame = page.locator("iframe");
     expect(await frame.getAttribute("aria-hidden")).toBe("true");
     expect(await frame.getAttribute("title")).toBe("INV-1");

@@ -1,6 +1,7 @@
 import { ToastProvider } from "@wendrilo/ui";
 import { useEffect, useRef, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
+import { useHostRuntime } from "../../platform/runtime-context";
 import type { StaffRecord } from "../../cloud/session/state";
 import { useStaffRights } from "../use-staff-rights";
 import { RouteScreen } from "../routes/route-screen";
@@ -9,6 +10,7 @@ import type { ScreenComponent } from "../services";
 import { Header } from "./header";
 import { watchIdle } from "./idle-lock";
 import { Navigation } from "./navigation";
+import { ShownDocumentPanel } from "./shown-document";
 
 interface ShellProps {
   route: RouteName;
@@ -37,12 +39,15 @@ export function Shell({ route, tab, staff, shopName, screens, banner, syncBadge,
     main.current?.scrollTo?.(0, 0);
   }, [route, tab]);
 
+  const { runtime } = useHostRuntime();
+  const shown = runtime ? <ShownDocumentPanel documents={runtime.shownDocuments} /> : null;
   const screen = <RouteScreen route={route} tab={tab} rights={rights} screens={screens} />;
   if (FULL_SCREEN.has(route)) {
     return (
       <ToastProvider dismissLabel={t("app.dismiss")}>
         <main id="wn-main" className="wn-full-screen">
           {screen}
+          {shown}
         </main>
       </ToastProvider>
     );
@@ -62,6 +67,7 @@ export function Shell({ route, tab, staff, shopName, screens, banner, syncBadge,
         <main id="wn-main" className="wn-main" tabIndex={-1} ref={main}>
           {screen}
         </main>
+        {shown}
       </div>
     </ToastProvider>
   );

@@ -1,3 +1,4 @@
+import type { LastSaleSlot } from "../../receipts/last-sale";
 import { createContext, useContext } from "react";
 import type { ReplicaHandle } from "../../local-db/shop-replicas";
 import type { OnlineOrderLinks } from "../../sales/posting/online-order-links";
@@ -8,6 +9,8 @@ export interface OpenShop {
   handle: ReplicaHandle;
   /** The one keeper of this shop's pending online-order links, so their reads and writes stay in turn. */
   orderLinks: OnlineOrderLinks;
+  /** The till's last posted sale, for printing it again. */
+  lastSale: LastSaleSlot;
 }
 
 export const ShopContext = createContext<OpenShop | null>(null);

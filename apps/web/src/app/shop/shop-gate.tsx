@@ -1,3 +1,4 @@
+import { createLastSaleSlot } from "../../receipts/last-sale";
 import { useEffect, useMemo, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { useSession } from "../../cloud/session/session-provider";
@@ -45,7 +46,7 @@ export function ShopGate({ replicas, tenantId, deviceId, boot, offlineLock, chil
       db: handle.driver,
       sold: (orderUid, invoiceUid) => client.orders.sold(orderUid, { invoiceUid }),
     });
-    return { tenantId, deviceId, handle, orderLinks };
+    return { tenantId, deviceId, handle, orderLinks, lastSale: createLastSaleSlot() };
   }, [handle, tenantId, deviceId, client]);
   // Stable, so the sync session is not started again on every drawing.
   const readLockoutMinutes = useMemo(() => offlineLock && cachedLockoutMinutes(offlineLock, tenantId), [offlineLock, tenantId]);

@@ -1,10 +1,12 @@
 import { Component, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
+import { Actions, Button } from "@wendrilo/ui";
 import { displayView, EMPTY_MEMORY, takeMessage, TICK_MS, type DisplayMemory } from "../../customer-display/display-state";
 import { CHANNEL_NAME, DISPLAY_LOCALES, readCustomerDisplayMessage, type DisplayLocale, type DisplayMoney } from "../../customer-display/message";
 import type { LanguageController } from "../../i18n/language-controller";
-import { formatMinor } from "../../i18n/number-format";
+import { formatMinor, formatNumber } from "../../i18n/number-format";
 import { qrCodeSvg } from "../../receipts/qr-code";
+import "./customer-display.css";
 
 const OWN_NAMES: Record<DisplayLocale, string> = { ar: "العربية", en: "English", ur: "اردو", bn: "বাংলা", hi: "हिन्दी" };
 
@@ -85,13 +87,13 @@ function DisplayBody({ languages, source }: { languages: LanguageController; sou
         <section>
           <h1>{t("display.welcome")}</h1>
           <p>{t("display.glad")}</p>
-          <div role="group" aria-label={t("display.languages")}>
+          <Actions role="group" aria-label={t("display.languages")}>
             {DISPLAY_LOCALES.map((code) => (
-              <button key={code} type="button" lang={code} onClick={() => setPick({ locale: code, tillLocale: view.locale })}>
+              <Button key={code} large lang={code} onClick={() => setPick({ locale: code, tillLocale: view.locale })}>
                 {OWN_NAMES[code]}
-              </button>
+              </Button>
             ))}
-          </div>
+          </Actions>
         </section>
       )}
       {view.kind === "stale" && (
@@ -104,8 +106,8 @@ function DisplayBody({ languages, source }: { languages: LanguageController; sou
       {view.kind === "paying" && (
         <section>
           <h1>{t("display.amountDue")}</h1>
-          <p className="wn-display-large" style={{ fontSize: "4rem" }}>
-            {money(view.message.total)}
+          <p className="wn-display-figure">
+            <bdi>{money(view.message.total)}</bdi>
           </p>
           <p>{t("display.completing")}</p>
         </section>
@@ -114,13 +116,25 @@ function DisplayBody({ languages, source }: { languages: LanguageController; sou
         <section>
           <p aria-hidden="true">✓</p>
           <h1>{t("display.thanks")}</h1>
-          <dl>
-            <dt>{t("display.amountDue")}</dt>
-            <dd>{money(view.message.total)}</dd>
-            <dt>{t("display.paid")}</dt>
-            <dd>{view.message.tendered && money(view.message.tendered)}</dd>
-            <dt>{t("display.change")}</dt>
-            <dd>{view.message.change && money(view.message.change)}</dd>
+          <dl className="wn-display-figures">
+            <div>
+              <dt>{t("display.amountDue")}</dt>
+              <dd>
+                <bdi>{money(view.message.total)}</bdi>
+              </dd>
+            </div>
+            <div>
+              <dt>{t("display.paid")}</dt>
+              <dd>
+                <bdi>{view.message.tendered && money(view.message.tendered)}</bdi>
+              </dd>
+            </div>
+            <div data-figure="change">
+              <dt>{t("display.change")}</dt>
+              <dd>
+                <bdi>{view.message.change && money(view.message.change)}</bdi>
+              </dd>
+            </div>
           </dl>
           <div className="wn-display-codes">
             {view.message.receiptUrl && <Code text={view.message.receiptUrl} title={t("display.receiptCode")} caption={t("display.receiptCaption")} />}
@@ -133,7 +147,8 @@ function DisplayBody({ languages, source }: { languages: LanguageController; sou
 }
 
 function CartView({ lines, total, money }: { lines: readonly { name: string; qty: number; amount: DisplayMoney }[]; total: string; money: (m: DisplayMoney) => string }) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
+  const language = i18n.language;
   const list = useRef<HTMLUListElement>(null);
   // The newest line stays in sight whenever the count of lines changes.
   useLayoutEffect(() => {
@@ -142,15 +157,17 @@ function CartView({ lines, total, money }: { lines: readonly { name: string; qty
   return (
     <section>
       <h1>{t("display.items")}</h1>
-      <ul ref={list} style={{ maxHeight: "60vh", overflowY: "auto" }}>
+      <ul ref={list} className="wn-display-lines">
         {lines.map((line, i) => (
           <li key={i}>
-            <span>{line.name}</span> <span>× {line.qty}</span> <span>{money(line.amount)}</span>
+            <span>{line.name}</span>
+            <bdi className="wn-display-qty">× {formatNumber(line.qty, language)}</bdi>
+            <bdi className="wn-display-amount">{money(line.amount)}</bdi>
           </li>
         ))}
       </ul>
-      <p>
-        {t("display.total")} <strong>{total}</strong>
+      <p className="wn-display-total">
+        <span>{t("display.total")}</span> <bdi className="wn-display-figure">{total}</bdi>
       </p>
     </section>
   );

@@ -19,7 +19,7 @@ import type { WriteGuard } from "../../staff/guard";
 export type ReprintOutcome = "printed" | "failed" | "denied";
 
 export interface ReprintScope {
-  readonly runtime: Pick<HostRuntime, "platform" | "capabilities" | "currentPrinter">;
+  readonly runtime: Pick<HostRuntime, "platform" | "capabilities" | "currentPrinter" | "shownDocuments">;
   readonly db: StatementDriver;
   readonly tenantId: string;
   readonly country: string | null;

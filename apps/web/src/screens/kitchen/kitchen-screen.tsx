@@ -1,5 +1,7 @@
 import { useSyncExternalStore } from "react";
 import { useTranslation } from "react-i18next";
+import { Button, Notice, PageHeader, SelectField } from "@wendrilo/ui";
+import { navigate } from "../../app/routes/navigate";
 import { KitchenBoard } from "../restaurant/kitchen-board";
 import { RestaurantMessageLine } from "../restaurant/restaurant-message";
 import { useRestaurantController } from "../restaurant/use-restaurant-controller";
@@ -10,9 +12,9 @@ import { useKitchenStation } from "./use-kitchen-station";
 export default function KitchenScreen() {
   const { t } = useTranslation();
   const setup = useRestaurantController();
-  if (setup === "unknown") return <p role="alert">{t("restaurant.unavailable")}</p>;
-  if (setup === "failed") return <p role="alert">{t("restaurant.loadFailed")}</p>;
-  if (setup === "loading") return <p role="status">{t("app.loading")}</p>;
+  if (setup === "unknown") return <Notice tone="error">{t("restaurant.unavailable")}</Notice>;
+  if (setup === "failed") return <Notice tone="error">{t("restaurant.loadFailed")}</Notice>;
+  if (setup === "loading") return <Notice>{t("app.loading")}</Notice>;
   return <KitchenWall controller={setup.controller} />;
 }
 
@@ -21,23 +23,34 @@ function KitchenWall({ controller }: { controller: RestaurantController }) {
   const state = useSyncExternalStore(controller.subscribe, controller.getState);
   const station = useKitchenStation(state.orders);
   return (
-    <div className="wn-kitchen-screen">
-      <h1>{t("routes.kitchen")}</h1>
-      {station.stations.length > 0 && (
-        <label>
-          {t("restaurant.station")}{" "}
-          <select value={station.chosen ?? ""} onChange={(e) => station.choose(e.target.value === "" ? null : e.target.value)}>
-            <option value="">{t("restaurant.allStations")}</option>
-            {station.stations.map((known) => (
-              <option key={known.uid} value={known.uid}>
-                {known.name}
-              </option>
-            ))}
-          </select>
-        </label>
-      )}
+    <section className="wn-kitchen-screen" aria-labelledby="wn-screen-title">
+      <PageHeader
+        title={t("routes.kitchen")}
+        actions={
+          <>
+            {station.stations.length > 0 && (
+              <SelectField
+                label={t("restaurant.station")}
+                value={station.chosen ?? ""}
+                onChange={(value) => station.choose(value === "" ? null : value)}
+              >
+                <option value="">{t("restaurant.allStations")}</option>
+                {station.stations.map((known) => (
+                  <option key={known.uid} value={known.uid}>
+                    {known.name}
+                  </option>
+                ))}
+              </SelectField>
+            )}
+            {/* The wall screen has no shell around it: this is its one way out. */}
+            <Button large onClick={() => navigate("home")}>
+              {t("app.backHome")}
+            </Button>
+          </>
+        }
+      />
       <RestaurantMessageLine message={state.message} />
       <KitchenBoard controller={controller} state={state} shows={station.shows} large />
-    </div>
+    </section>
   );
 }

@@ -31,6 +31,7 @@ export function LabelsTab() {
         rawPrinting: runtime?.capabilities.rawPrinting ?? false,
         resolvePrinter: () => readPrinterChoice(handle.driver),
         printHtml: (job) => printHtml(job),
+        showOnScreen: (job) => runtime?.shownDocuments.show(job),
         paper: readReceiptSettings(await readStoreSettings(handle.driver, tenantId)).paper,
       }),
     });

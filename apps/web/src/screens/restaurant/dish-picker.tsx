@@ -1,5 +1,6 @@
 import { useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
+import { Actions, Button, Checkbox, FormGrid, NumberField, TextField, Toolbar } from "@wendrilo/ui";
 import { formatMinor } from "../../i18n/number-format";
 import type { Dish } from "../../restaurant/dish";
 import type { RestaurantController } from "../../restaurant/restaurant-controller";
@@ -53,19 +54,20 @@ export function DishPicker({ controller }: { controller: RestaurantController })
   return (
     <div className="wn-dish-picker">
       <form onSubmit={(e) => void search(e)} role="search">
-        <label>
-          {t("restaurant.findDish")}
-          <input value={text} onChange={(e) => setText(e.target.value)} />
-        </label>
-        <button type="submit">{t("restaurant.search")}</button>
+        <Toolbar>
+          <TextField label={t("restaurant.findDish")} type="search" value={text} onChange={setText} />
+          <Actions>
+            <Button type="submit">{t("restaurant.search")}</Button>
+          </Actions>
+        </Toolbar>
       </form>
       {found.length > 1 && (
         <ul aria-label={t("restaurant.dishes")}>
           {found.map((d) => (
             <li key={d.productUid}>
-              <button type="button" onClick={() => void choose(d)}>
-                {d.name} — {formatMinor(d.price, i18n.language)}
-              </button>
+              <Button variant="quiet" onClick={() => void choose(d)}>
+                <bdi>{d.name}</bdi> — <bdi dir="ltr">{formatMinor(d.price, i18n.language)}</bdi>
+              </Button>
             </li>
           ))}
         </ul>
@@ -79,25 +81,24 @@ export function DishPicker({ controller }: { controller: RestaurantController })
                 {name(group.nameAr, group.nameEn)} ({t("restaurant.pickRange", { min: group.minSelect, max: group.maxSelect })})
               </legend>
               {group.modifiers.map((m) => (
-                <label key={m.uid}>
-                  <input type="checkbox" checked={picked.has(m.uid)} onChange={() => toggle(group, m.uid)} />
-                  {name(m.nameAr, m.nameEn)}
-                  {m.priceDelta > 0 && ` +${formatMinor(m.priceDelta, i18n.language)}`}
-                </label>
+                <Checkbox
+                  key={m.uid}
+                  label={`${name(m.nameAr, m.nameEn)}${m.priceDelta > 0 ? ` +${formatMinor(m.priceDelta, i18n.language)}` : ""}`}
+                  checked={picked.has(m.uid)}
+                  onChange={() => toggle(group, m.uid)}
+                />
               ))}
             </fieldset>
           ))}
-          <label>
-            {t("restaurant.qty")}
-            <input inputMode="decimal" value={qty} onChange={(e) => setQty(e.target.value)} />
-          </label>
-          <label>
-            {t("restaurant.note")}
-            <input value={note} onChange={(e) => setNote(e.target.value)} />
-          </label>
-          <button type="button" onClick={() => void add()}>
-            {t("restaurant.addDish")}
-          </button>
+          <FormGrid>
+            <NumberField label={t("restaurant.qty")} value={qty} onChange={setQty} />
+            <TextField label={t("restaurant.note")} value={note} onChange={setNote} />
+          </FormGrid>
+          <Actions>
+            <Button variant="primary" onClick={() => void add()}>
+              {t("restaurant.addDish")}
+            </Button>
+          </Actions>
         </fieldset>
       )}
     </div>

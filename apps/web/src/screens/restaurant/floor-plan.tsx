@@ -1,5 +1,6 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
+import { Actions, Button, Notice, Tabs } from "@wendrilo/ui";
 import { formatMinor } from "../../i18n/number-format";
 import type { RestaurantController, RestaurantState } from "../../restaurant/restaurant-controller";
 import type { FloorTable } from "../../restaurant/repository/tables";
@@ -31,15 +32,15 @@ export function FloorPlan({ controller, state, mayEdit, onOpened }: { controller
   return (
     <section aria-label={t("restaurant.tabs.floor")}>
       {state.floors.length > 1 && (
-        <div role="tablist" aria-label={t("restaurant.floors")}>
-          {state.floors.map((name) => (
-            <button key={name} role="tab" type="button" aria-selected={name === shown} onClick={() => setFloor(name)}>
-              {floorText(name, t("restaurant.mainFloor"))}
-            </button>
-          ))}
-        </div>
+        <Tabs
+          label={t("restaurant.floors")}
+          idPrefix="wn-floor-"
+          tabs={state.floors.map((name) => ({ id: name, label: floorText(name, t("restaurant.mainFloor")) }))}
+          selected={shown}
+          onSelect={setFloor}
+        />
       )}
-      {picked && <p role="status">{t("restaurant.pickTarget", { table: picked.name })}</p>}
+      {picked && <Notice>{t("restaurant.pickTarget", { table: picked.name })}</Notice>}
       <div className="wn-floor-plan" style={{ position: "relative", minHeight: "24rem" }}>
         {tables.map((table) => (
           <div
@@ -47,7 +48,7 @@ export function FloorPlan({ controller, state, mayEdit, onOpened }: { controller
             className={`wn-table wn-table-${table.shape} wn-table-${table.status}`}
             style={{ position: "absolute", insetInlineStart: `${table.posX}px`, top: `${table.posY}px` }}
           >
-            <button type="button" data-table={table.name} disabled={state.busy} onClick={() => void choose(table)}>
+            <Button className="wn-table-tile" data-table={table.name} disabled={state.busy} onClick={() => void choose(table)}>
               <strong>{table.name}</strong>
               <span>{t(`restaurant.status.${table.status}`)}</span>
               {table.order && (
@@ -55,24 +56,26 @@ export function FloorPlan({ controller, state, mayEdit, onOpened }: { controller
                   {t("restaurant.summary", { lines: table.order.lineCount, total: formatMinor(table.order.total, i18n.language) })}
                 </span>
               )}
-            </button>
+            </Button>
             {table.order && (
-              <button type="button" onClick={() => setPicked(table)} aria-label={t("restaurant.moveOrMerge", { table: table.name })}>
+              <Button variant="quiet" onClick={() => setPicked(table)} aria-label={t("restaurant.moveOrMerge", { table: table.name })}>
                 {t("restaurant.moveOrMergeShort")}
-              </button>
+              </Button>
             )}
             {mayEdit && (
-              <button type="button" onClick={() => setEditing(table)} aria-label={t("restaurant.editTable", { table: table.name })}>
+              <Button variant="quiet" onClick={() => setEditing(table)} aria-label={t("restaurant.editTable", { table: table.name })}>
                 {t("restaurant.edit")}
-              </button>
+              </Button>
             )}
           </div>
         ))}
       </div>
       {mayEdit && (
-        <button type="button" onClick={() => setEditing("new")}>
-          {t("restaurant.addTable")}
-        </button>
+        <Actions>
+          <Button variant="primary" onClick={() => setEditing("new")}>
+            {t("restaurant.addTable")}
+          </Button>
+        </Actions>
       )}
       {editing && <TableEditor controller={controller} table={editing === "new" ? null : editing} floor={shown} onClose={() => setEditing(null)} />}
     </section>

@@ -1,4 +1,7 @@
 import { useTranslation } from "react-i18next";
+import { Button, Card, Notice } from "@wendrilo/ui";
+import { formatNumber } from "../../i18n/number-format";
+import "./kitchen-board.css";
 import type { OrderLine } from "../../restaurant/order-lines";
 import type { RestaurantController, RestaurantState } from "../../restaurant/restaurant-controller";
 
@@ -15,40 +18,45 @@ export function KitchenBoard({
   /** The dishes of this screen's station; every dish by default. */
   shows?: (line: OrderLine) => boolean;
 }) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const tableName = (uid: string) => state.tables.find((table) => table.uid === uid)?.name ?? "";
   const orders = state.orders
     .map((order) => ({ order, lines: order.lines.filter((line) => line.kitchenSentAt !== undefined && line.kitchenServedAt === undefined && shows(line)) }))
     .filter(({ lines }) => lines.length > 0);
   return (
-    <section aria-label={t("restaurant.tabs.kitchen")} className={large ? "wn-kitchen-board wn-kitchen-large" : "wn-kitchen-board"} style={large ? { fontSize: "1.6rem" } : undefined}>
-      {orders.length === 0 && <p role="status">{t("restaurant.kitchenEmpty")}</p>}
+    <section aria-label={t("restaurant.tabs.kitchen")} className={large ? "wn-kitchen-board wn-kitchen-large" : "wn-kitchen-board"}>
+      {orders.length === 0 && <Notice>{t("restaurant.kitchenEmpty")}</Notice>}
       {orders.map(({ order, lines }) => (
-        <article key={order.uid} aria-label={t("restaurant.orderOf", { table: tableName(order.tableUid) })}>
-          <h2>{t("restaurant.orderOf", { table: tableName(order.tableUid) })}</h2>
-          <ul>
+        <Card
+          key={order.uid}
+          title={t("restaurant.orderOf", { table: tableName(order.tableUid) })}
+          actions={
+            <Button large={large} disabled={state.busy} onClick={() => void controller.served(order.uid)}>
+              {t("restaurant.served")}
+            </Button>
+          }
+        >
+          <ul className="wn-kitchen-lines">
             {lines.map((line) => (
-              <li key={line.id}>
+              <li key={line.id} data-ready={line.kitchenReadyAt !== undefined || undefined}>
                 <span>
-                  {line.kitchenSentQty ?? line.qty} × {line.productName}
+                  <bdi>{formatNumber(line.kitchenSentQty ?? line.qty, i18n.language)}</bdi> × {line.productName}
                   {line.modifiers.length > 0 && ` (${line.modifiers.map((m) => m.nameAr).join(" + ")})`}
                   {line.notes && ` — ${line.notes}`}
                 </span>
-                <button
-                  type="button"
+                <Button
+                  large={large}
+                  variant={line.kitchenReadyAt !== undefined ? "primary" : "secondary"}
                   aria-pressed={line.kitchenReadyAt !== undefined}
                   disabled={state.busy}
                   onClick={() => void controller.setReady(order.uid, [line.id], line.kitchenReadyAt === undefined)}
                 >
                   {line.kitchenReadyAt !== undefined ? t("restaurant.ready") : t("restaurant.markReady")}
-                </button>
+                </Button>
               </li>
             ))}
           </ul>
-          <button type="button" disabled={state.busy} onClick={() => void controller.served(order.uid)}>
-            {t("restaurant.served")}
-          </button>
-        </article>
+        </Card>
       ))}
     </section>
   );

@@ -1,5 +1,6 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
+import { Actions, Button, FormGrid, SelectField, TextField } from "@wendrilo/ui";
 import { formatMinor } from "../../i18n/number-format";
 import type { RestaurantController, RestaurantState } from "../../restaurant/restaurant-controller";
 import { DishPicker } from "./dish-picker";
@@ -19,9 +20,9 @@ export function OrderPanel({ controller, state }: { controller: RestaurantContro
       <ul aria-label={t("restaurant.openOrders")}>
         {state.orders.map((o) => (
           <li key={o.uid}>
-            <button type="button" aria-pressed={o.uid === state.selected} onClick={() => controller.select(o.uid)}>
-              {tableName(o.tableUid)} — {money(o.total)}
-            </button>
+            <Button variant={o.uid === state.selected ? "primary" : "secondary"} aria-pressed={o.uid === state.selected} onClick={() => controller.select(o.uid)}>
+              <bdi>{tableName(o.tableUid)}</bdi> — <bdi dir="ltr">{money(o.total)}</bdi>
+            </Button>
           </li>
         ))}
       </ul>
@@ -33,7 +34,7 @@ export function OrderPanel({ controller, state }: { controller: RestaurantContro
               <tr>
                 <th>{t("restaurant.dish")}</th>
                 <th>{t("restaurant.qty")}</th>
-                <th>{t("restaurant.amount")}</th>
+                <th className="wn-end">{t("restaurant.amount")}</th>
                 <th>{t("restaurant.marks")}</th>
                 <th />
               </tr>
@@ -66,67 +67,64 @@ export function OrderPanel({ controller, state }: { controller: RestaurantContro
                       onBlur={(e) => Number(e.target.value) !== line.qty && void controller.setQuantity(line.id, Number(e.target.value))}
                     />
                   </td>
-                  <td>{money(line.amount)}</td>
+                  <td className="wn-end">
+                    <bdi dir="ltr">{money(line.amount)}</bdi>
+                  </td>
                   <td>
                     {line.kitchenSentAt && t("restaurant.sent")} {line.kitchenReadyAt && t("restaurant.ready")}{" "}
                     {line.atRegisterQty > 0 && t("restaurant.atTill", { qty: line.atRegisterQty })}
                   </td>
                   <td>
-                    <button type="button" onClick={() => void controller.removeLine(line.id)} aria-label={t("restaurant.removeOf", { dish: line.productName })}>
+                    <Button variant="quiet" onClick={() => void controller.removeLine(line.id)} aria-label={t("restaurant.removeOf", { dish: line.productName })}>
                       {t("restaurant.remove")}
-                    </button>
+                    </Button>
                   </td>
                 </tr>
               ))}
             </tbody>
           </table>
-          <p>{t("restaurant.total", { total: money(order.total) })}</p>
+          <p className="wn-order-total">{t("restaurant.total", { total: money(order.total) })}</p>
           <DishPicker controller={controller} />
-          <div className="wn-order-actions">
-            <button type="button" disabled={state.busy} onClick={() => void controller.sendToKitchen("send")}>
+          <Actions className="wn-order-actions">
+            <Button variant="primary" disabled={state.busy} onClick={() => void controller.sendToKitchen("send")}>
               {t("restaurant.sendToKitchen")}
-            </button>
-            <button type="button" disabled={state.busy} onClick={() => void controller.sendToKitchen("reprint")}>
+            </Button>
+            <Button disabled={state.busy} onClick={() => void controller.sendToKitchen("reprint")}>
               {t("restaurant.reprint")}
-            </button>
-            <button type="button" disabled={state.busy} onClick={() => void controller.sendToTill(tableName(order.tableUid))}>
+            </Button>
+            <Button disabled={state.busy} onClick={() => void controller.sendToTill(tableName(order.tableUid))}>
               {t("restaurant.sendToTill")}
-            </button>
-            <button type="button" disabled={state.busy} onClick={() => void controller.releaseAll()}>
+            </Button>
+            <Button disabled={state.busy} onClick={() => void controller.releaseAll()}>
               {t("restaurant.release")}
-            </button>
-          </div>
-          <div>
-            <label>
-              {t("restaurant.splitTo")}
-              <select value={splitTarget} onChange={(e) => setSplitTarget(e.target.value)}>
-                <option value="">—</option>
-                {state.tables
-                  .filter((table) => table.uid !== order.tableUid && !table.order)
-                  .map((table) => (
-                    <option key={table.uid} value={table.uid}>
-                      {table.name}
-                    </option>
-                  ))}
-              </select>
-            </label>
-            <button
-              type="button"
-              disabled={state.busy || splitTarget === "" || splitLines.size === 0}
-              onClick={() => void controller.split(order.uid, splitTarget, [...splitLines]).then(() => setSplitLines(new Set()))}
-            >
-              {t("restaurant.split")}
-            </button>
-          </div>
-          <div>
-            <label>
-              {t("restaurant.cancelReason")}
-              <input value={reason} onChange={(e) => setReason(e.target.value)} />
-            </label>
-            <button type="button" disabled={state.busy} onClick={() => void controller.cancel(reason)}>
-              {t("restaurant.cancelOrder")}
-            </button>
-          </div>
+            </Button>
+          </Actions>
+          <FormGrid>
+            <SelectField label={t("restaurant.splitTo")} value={splitTarget} onChange={setSplitTarget}>
+              <option value="">—</option>
+              {state.tables
+                .filter((table) => table.uid !== order.tableUid && !table.order)
+                .map((table) => (
+                  <option key={table.uid} value={table.uid}>
+                    {table.name}
+                  </option>
+                ))}
+            </SelectField>
+            <Actions>
+              <Button
+                disabled={state.busy || splitTarget === "" || splitLines.size === 0}
+                onClick={() => void controller.split(order.uid, splitTarget, [...splitLines]).then(() => setSplitLines(new Set()))}
+              >
+                {t("restaurant.split")}
+              </Button>
+            </Actions>
+            <TextField label={t("restaurant.cancelReason")} value={reason} onChange={setReason} />
+            <Actions>
+              <Button variant="danger" disabled={state.busy} onClick={() => void controller.cancel(reason)}>
+                {t("restaurant.cancelOrder")}
+              </Button>
+            </Actions>
+          </FormGrid>
         </article>
       )}
     </section>

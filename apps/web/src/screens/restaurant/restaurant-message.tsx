@@ -1,4 +1,5 @@
 import { useTranslation } from "react-i18next";
+import { Notice } from "@wendrilo/ui";
 import type { RestaurantMessage } from "../../restaurant/restaurant-controller";
 
 // The answer to the last action, as text.
@@ -20,8 +21,8 @@ export function RestaurantMessageLine({ message }: { message: RestaurantMessage 
               ? t(`denied.${message.action}`)
               : t("restaurant.savedWithoutKitchen", { reason: t(`restaurant.kitchenCodes.${message.code}`) });
   return (
-    <p role={message.kind === "done" ? "status" : "alert"} className="wn-restaurant-message">
+    <Notice tone={message.kind === "done" ? "success" : "error"} className="wn-restaurant-message">
       {text}
-    </p>
+    </Notice>
   );
 }

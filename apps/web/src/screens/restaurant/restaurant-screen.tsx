@@ -1,5 +1,6 @@
 import { useSyncExternalStore } from "react";
 import { useTranslation } from "react-i18next";
+import { Notice, PageHeader, Tabs } from "@wendrilo/ui";
 import { useActionRights } from "../../app/use-staff-rights";
 import { useTab } from "../../app/routes/use-route";
 import type { RestaurantController } from "../../restaurant/restaurant-controller";
@@ -17,9 +18,9 @@ export default function RestaurantScreen() {
   const setup = useRestaurantController();
   // Order work is open to any signed-in staff member; changing tables takes the tables right.
   const mayEdit = useActionRights().editTables;
-  if (setup === "unknown") return <p role="alert">{t("restaurant.unavailable")}</p>;
-  if (setup === "failed") return <p role="alert">{t("restaurant.loadFailed")}</p>;
-  if (setup === "loading") return <p role="status">{t("app.loading")}</p>;
+  if (setup === "unknown") return <Notice tone="error">{t("restaurant.unavailable")}</Notice>;
+  if (setup === "failed") return <Notice tone="error">{t("restaurant.loadFailed")}</Notice>;
+  if (setup === "loading") return <Notice>{t("app.loading")}</Notice>;
   return <RestaurantView controller={setup.controller} mayEdit={mayEdit} />;
 }
 
@@ -27,20 +28,16 @@ export function RestaurantView({ controller, mayEdit }: { controller: Restaurant
   const { t } = useTranslation();
   const state = useSyncExternalStore(controller.subscribe, controller.getState);
   const [tab, setTab] = useTab("restaurant", TABS, "floor");
-  if (state.status === "failed") return <p role="alert">{t("restaurant.loadFailed")}</p>;
+  if (state.status === "failed") return <Notice tone="error">{t("restaurant.loadFailed")}</Notice>;
   return (
-    <div className="wn-restaurant">
-      <div role="tablist" aria-label={t("routes.restaurant")}>
-        {TABS.map((name) => (
-          <button key={name} type="button" role="tab" aria-selected={tab === name} onClick={() => setTab(name)}>
-            {t(`restaurant.tabs.${name}`)}
-          </button>
-        ))}
-      </div>
-      <RestaurantMessageLine message={state.message} />
-      {tab === "floor" && <FloorPlan controller={controller} state={state} mayEdit={mayEdit} onOpened={() => setTab("orders")} />}
-      {tab === "orders" && <OrderPanel controller={controller} state={state} />}
-      {tab === "kitchen" && <KitchenBoard controller={controller} state={state} />}
-    </div>
+    <section className="wn-restaurant" aria-labelledby="wn-screen-title">
+      <PageHeader title={t("routes.restaurant")} />
+      <Tabs tabs={TABS.map((name) => ({ id: name, label: t(`restaurant.tabs.${name}`) }))} selected={tab} onSelect={setTab}>
+        <RestaurantMessageLine message={state.message} />
+        {tab === "floor" && <FloorPlan controller={controller} state={state} mayEdit={mayEdit} onOpened={() => setTab("orders")} />}
+        {tab === "orders" && <OrderPanel controller={controller} state={state} />}
+        {tab === "kitchen" && <KitchenBoard controller={controller} state={state} />}
+      </Tabs>
+    </section>
   );
 }

@@ -1,5 +1,6 @@
-import { useState, type FormEvent } from "react";
+import { useState } from "react";
 import { useTranslation } from "react-i18next";
+import { Actions, Button, FormGrid, ModalDialog, NumberField, SelectField, TextField } from "@wendrilo/ui";
 import type { RestaurantController } from "../../restaurant/restaurant-controller";
 import type { FloorTable } from "../../restaurant/repository/tables";
 import type { TableShape } from "../../restaurant/rows";
@@ -17,8 +18,7 @@ export function TableEditor({ controller, table, floor, onClose }: { controller:
   const [posX, setPosX] = useState(String(table?.posX ?? 0));
   const [posY, setPosY] = useState(String(table?.posY ?? 0));
 
-  const save = async (event: FormEvent) => {
-    event.preventDefault();
+  const save = async () => {
     const message = await controller.saveTable({
       ...(table ? { uid: table.uid } : {}),
       name,
@@ -31,47 +31,34 @@ export function TableEditor({ controller, table, floor, onClose }: { controller:
     if (message?.kind === "done") onClose();
   };
 
+  const title = table ? t("restaurant.editTable", { table: table.name }) : t("restaurant.addTable");
   return (
-    <form aria-label={table ? t("restaurant.editTable", { table: table.name }) : t("restaurant.addTable")} onSubmit={(e) => void save(e)}>
-      <label>
-        {t("restaurant.fields.name")}
-        <input value={name} onChange={(e) => setName(e.target.value)} autoFocus />
-      </label>
-      <label>
-        {t("restaurant.fields.capacity")}
-        <input inputMode="numeric" value={capacity} onChange={(e) => setCapacity(e.target.value)} />
-      </label>
-      <label>
-        {t("restaurant.fields.floor")}
-        <input value={floorName} onChange={(e) => setFloorName(e.target.value)} />
-      </label>
-      <label>
-        {t("restaurant.fields.shape")}
-        <select value={shape} onChange={(e) => setShape(e.target.value as TableShape)}>
+    <ModalDialog title={title} titleId="wn-table-editor-title" onClose={onClose} onConfirm={() => void save()}>
+      <FormGrid>
+        <TextField label={t("restaurant.fields.name")} value={name} onChange={setName} autoFocus />
+        <NumberField label={t("restaurant.fields.capacity")} inputMode="numeric" value={capacity} onChange={setCapacity} />
+        <TextField label={t("restaurant.fields.floor")} value={floorName} onChange={setFloorName} />
+        <SelectField label={t("restaurant.fields.shape")} value={shape} onChange={(value) => setShape(value as TableShape)}>
           {SHAPES.map((s) => (
             <option key={s} value={s}>
               {t(`restaurant.shapes.${s}`)}
             </option>
           ))}
-        </select>
-      </label>
-      <label>
-        {t("restaurant.fields.posX")}
-        <input inputMode="numeric" value={posX} onChange={(e) => setPosX(e.target.value)} />
-      </label>
-      <label>
-        {t("restaurant.fields.posY")}
-        <input inputMode="numeric" value={posY} onChange={(e) => setPosY(e.target.value)} />
-      </label>
-      <button type="submit">{t("restaurant.save")}</button>
-      {table && (
-        <button type="button" onClick={() => void controller.archiveTable(table.uid).then(onClose)}>
-          {t("restaurant.archive")}
-        </button>
-      )}
-      <button type="button" onClick={onClose}>
-        {t("restaurant.close")}
-      </button>
-    </form>
+        </SelectField>
+        <NumberField label={t("restaurant.fields.posX")} inputMode="numeric" value={posX} onChange={setPosX} />
+        <NumberField label={t("restaurant.fields.posY")} inputMode="numeric" value={posY} onChange={setPosY} />
+      </FormGrid>
+      <Actions>
+        <Button type="submit" variant="primary">
+          {t("restaurant.save")}
+        </Button>
+        {table && (
+          <Button variant="danger" onClick={() => void controller.archiveTable(table.uid).then(onClose)}>
+            {t("restaurant.archive")}
+          </Button>
+        )}
+        <Button onClick={onClose}>{t("restaurant.close")}</Button>
+      </Actions>
+    </ModalDialog>
   );
 }

@@ -1,5 +1,6 @@
 import { memo, useEffect, useRef } from "react";
 import { useTranslation } from "react-i18next";
+import { Button } from "@wendrilo/ui";
 import type { CartLine } from "../../sales/cart";
 import type { Money } from "../../common/money";
 import type { SellingRights } from "../../sales/selling-state";
@@ -43,24 +44,24 @@ function CartRowView({ line, index, selected, total, shortAt, rights, edits, onS
         {selected ? <LineEditor line={line} rights={rights} edits={edits} /> : null}
       </td>
       <td>
-        <button type="button" className="wn-button" aria-label={t("sales.decrease")} onClick={() => onAdjust(line.id, -1)}>
+        <Button aria-label={t("sales.decrease")} onClick={() => onAdjust(line.id, -1)}>
           −
-        </button>
+        </Button>
         <bdi dir="ltr" className="wn-qty">
           {formatNumber(line.qty, i18n.language, { maximumFractionDigits: 3 })}
         </bdi>
-        <button type="button" className="wn-button" aria-label={t("sales.increase")} onClick={() => onAdjust(line.id, 1)}>
+        <Button aria-label={t("sales.increase")} onClick={() => onAdjust(line.id, 1)}>
           +
-        </button>
+        </Button>
       </td>
-      <td>
+      <td className="wn-end">
         <MoneyText value={line.unitPrice} language={i18n.language} />
       </td>
-      <td>{total ? <MoneyText value={total} language={i18n.language} /> : null}</td>
+      <td className="wn-end">{total ? <MoneyText value={total} language={i18n.language} /> : null}</td>
       <td>
-        <button type="button" className="wn-button" aria-label={t("sales.remove")} onClick={() => onRemove(line.id)}>
+        <Button variant="quiet" aria-label={t("sales.remove")} onClick={() => onRemove(line.id)}>
           ×
-        </button>
+        </Button>
       </td>
     </tr>
   );

@@ -29,8 +29,12 @@ export function CartTable({ cart, lineTotals, rights, shortfalls, edits, onSelec
           <tr>
             <th scope="col">{t("sales.product")}</th>
             <th scope="col">{t("sales.qty")}</th>
-            <th scope="col">{t("sales.price")}</th>
-            <th scope="col">{t("sales.lineTotal")}</th>
+            <th scope="col" className="wn-end">
+              {t("sales.price")}
+            </th>
+            <th scope="col" className="wn-end">
+              {t("sales.lineTotal")}
+            </th>
             <th scope="col" />
           </tr>
         </thead>

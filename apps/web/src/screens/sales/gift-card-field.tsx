@@ -1,5 +1,6 @@
 import { useRef, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
+import { Actions, Button, TextField } from "@wendrilo/ui";
 import { logWarning } from "../../common/log";
 import { FailureLine } from "../../app/failure-line";
 import { MAX_CODE_LENGTH } from "../../sales/gift-card-code";
@@ -72,31 +73,29 @@ export function GiftCardField({ lookUp, take, onClose }: GiftCardFieldProps) {
 
   return (
     <div className="wn-gift-card" role="group" aria-label={t("payment.giftCard.title")}>
-      <label>
-        {t("payment.giftCard.code")}
-        <input
-          ref={field}
-          name="gift-card-code"
-          dir="ltr"
-          autoComplete="off"
-          spellCheck={false}
-          autoFocus
-          value={code}
-          onChange={(e) => {
-            asked.current += 1;
-            setBusy(false);
-            setRefused(null);
-            setCode(e.target.value);
-          }}
-          onKeyDown={keys}
-        />
-      </label>
-      <button type="button" className="wn-button" name="find-gift-card" onClick={() => find(code)} disabled={busy}>
-        {t("payment.giftCard.find")}
-      </button>
-      <button type="button" className="wn-button" onClick={onClose}>
-        {t("payment.giftCard.close")}
-      </button>
+      <TextField
+        label={t("payment.giftCard.code")}
+        ref={field}
+        name="gift-card-code"
+        dir="ltr"
+        autoComplete="off"
+        spellCheck={false}
+        autoFocus
+        value={code}
+        onChange={(text) => {
+          asked.current += 1;
+          setBusy(false);
+          setRefused(null);
+          setCode(text);
+        }}
+        onKeyDown={keys}
+      />
+      <Actions>
+        <Button name="find-gift-card" onClick={() => find(code)} disabled={busy}>
+          {t("payment.giftCard.find")}
+        </Button>
+        <Button onClick={onClose}>{t("payment.giftCard.close")}</Button>
+      </Actions>
       {busy ? <p role="status">{t("payment.giftCard.looking")}</p> : null}
       {refused?.card ? <GiftCardFacts card={refused.card} /> : null}
       <FailureLine text={refused ? refusalText(refused) : null} />

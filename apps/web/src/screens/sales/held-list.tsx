@@ -1,6 +1,6 @@
 import type { RefObject } from "react";
 import { useTranslation } from "react-i18next";
-import { ModalDialog } from "@wendrilo/ui";
+import { Actions, Button, DataTable, ModalDialog } from "@wendrilo/ui";
 import type { SellingSession } from "../../sales/use-cart";
 import { MoneyText } from "./money-text";
 
@@ -8,29 +8,44 @@ import { MoneyText } from "./money-text";
 export function HeldList<S>({ session, onClose, returnFocus }: { session: SellingSession<S>; onClose: () => void; returnFocus: RefObject<HTMLElement | null> }) {
   const { t, i18n } = useTranslation();
   const { controller, heldOrders } = session;
+  const first = heldOrders[0]?.id ?? null;
   return (
     <ModalDialog title={t("sales.held")} titleId="wn-held-title" onClose={onClose} returnFocus={returnFocus}>
-      <ul className="wn-held">
-        {heldOrders.map((order, index) => (
-          <li key={order.id}>
-            <bdi>{order.customerName ?? `#${index + 1}`}</bdi> <MoneyText value={order.total} language={i18n.language} />
-            <button
-              type="button"
-              className="wn-button"
-              autoFocus={index === 0}
-              onClick={() => void controller.resumeHeld(order.id).then((outcome) => outcome === "resumed" && onClose())}
-            >
-              {t("sales.resume")}
-            </button>
-            <button type="button" className="wn-button" onClick={() => void controller.dropHeld(order.id)}>
-              {t("sales.drop")}
-            </button>
-          </li>
-        ))}
-      </ul>
-      <button type="button" className="wn-button" onClick={onClose} autoFocus={heldOrders.length === 0}>
-        {t("payment.cancel")}
-      </button>
+      <div className="wn-held">
+        <DataTable
+          label={t("sales.held")}
+          columns={[
+            { key: "customer", header: t("sales.heldCustomer"), cell: (order) => <bdi>{order.customerName ?? `#${heldOrders.indexOf(order) + 1}`}</bdi> },
+            { key: "total", header: t("sales.heldTotal"), cell: (order) => <MoneyText value={order.total} language={i18n.language} />, align: "end" },
+          ]}
+          rows={heldOrders}
+          rowKey={(order) => order.id}
+          rowData={(order) => ({ "data-held": order.id })}
+          emptyText={t("sales.heldNone")}
+          rowActions={{
+            header: t("sales.resume"),
+            cell: (order) => (
+              <Actions>
+                <Button
+                  variant="primary"
+                  autoFocus={order.id === first}
+                  onClick={() => void controller.resumeHeld(order.id).then((outcome) => outcome === "resumed" && onClose())}
+                >
+                  {t("sales.resume")}
+                </Button>
+                <Button variant="danger" onClick={() => void controller.dropHeld(order.id)}>
+                  {t("sales.drop")}
+                </Button>
+              </Actions>
+            ),
+          }}
+        />
+      </div>
+      <Actions>
+        <Button onClick={onClose} autoFocus={first === null}>
+          {t("payment.cancel")}
+        </Button>
+      </Actions>
     </ModalDialog>
   );
 }

@@ -1,5 +1,6 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
+import { Button, NumberField } from "@wendrilo/ui";
 import type { CartLine } from "../../sales/cart";
 import type { Discount } from "../../sales/discount";
 import type { Money } from "../../common/money";
@@ -33,21 +34,22 @@ export function LineEditor({ line, rights, edits }: { line: CartLine; rights: Se
   return (
     <div className="wn-line-editor" onClick={(e) => e.stopPropagation()}>
       {rights.overridePrice ? (
-        <label>
-          {t("sales.typePrice")}
-          <input dir="ltr" inputMode="decimal" value={price} onChange={(e) => setPrice(e.target.value)} onKeyDown={(e) => e.key === "Enter" && applyPrice()} />
+        <div className="wn-line-price">
+          <NumberField label={t("sales.typePrice")} value={price} onChange={setPrice} onKeyDown={(e) => e.key === "Enter" && applyPrice()} />
           {line.priceTypedByHand ? (
-            <button type="button" className="wn-link" onClick={() => edits.clearPrice(line.id)}>
+            <Button variant="quiet" onClick={() => edits.clearPrice(line.id)} aria-label={t("sales.typePrice")}>
               ×
-            </button>
+            </Button>
           ) : null}
-        </label>
+        </div>
       ) : null}
       {rights.discount ? (
-        <label>
-          {t("sales.lineDiscount")} ({t("sales.percent")})
-          <input dir="ltr" inputMode="decimal" value={percent} onChange={(e) => setPercent(e.target.value)} onKeyDown={(e) => e.key === "Enter" && applyDiscount()} />
-        </label>
+        <NumberField
+          label={`${t("sales.lineDiscount")} (${t("sales.percent")})`}
+          value={percent}
+          onChange={setPercent}
+          onKeyDown={(e) => e.key === "Enter" && applyDiscount()}
+        />
       ) : null}
     </div>
   );

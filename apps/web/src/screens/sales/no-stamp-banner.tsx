@@ -2,6 +2,7 @@
 // how many more this screen has seen.
 import { useCallback, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { Button, Notice } from "@wendrilo/ui";
 import type { SaleRecord } from "../../sales/posting/post-sale";
 
 export function useNoStampBanner() {
@@ -13,13 +14,13 @@ export function useNoStampBanner() {
   }, []);
   const last = failures.at(-1);
   const banner = last ? (
-    <p role="alert" className="wn-no-stamp">
+    <Notice tone="error" className="wn-no-stamp">
       {t("zatca.noStamp", last)}
       {failures.length > 1 ? ` ${t("zatca.noStampMore", { value: failures.length - 1 })}` : null}
-      <button type="button" className="wn-link" onClick={() => setFailures([])} aria-label={t("sales.dismiss")}>
+      <Button variant="quiet" onClick={() => setFailures([])} aria-label={t("sales.dismiss")}>
         ×
-      </button>
-    </p>
+      </Button>
+    </Notice>
   ) : null;
   return { saleCompleted, banner };
 }

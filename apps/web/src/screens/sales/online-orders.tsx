@@ -1,10 +1,11 @@
 import { useEffect, useState, type RefObject } from "react";
 import { useTranslation } from "react-i18next";
-import { ModalDialog } from "@wendrilo/ui";
+import { Actions, Badge, Button, DataTable, ModalDialog } from "@wendrilo/ui";
 import { FailureLine } from "../../app/failure-line";
 import { ApiHttpError, ApiNetworkError } from "../../cloud/errors";
 import { logWarning } from "../../common/log";
 import { money } from "../../common/money";
+import { formatNumber } from "../../i18n/number-format";
 import type { Notice } from "../../sales/notice";
 import { isSellable, type OnlineOrder } from "../../sales/online-order";
 import type { SellingSession } from "../../sales/use-cart";
@@ -57,23 +58,39 @@ export function OnlineOrders<S>({
     <ModalDialog title={t("online.title")} titleId="wn-online-title" onClose={onClose} returnFocus={returnFocus}>
       {inbox.status === "loading" ? <p role="status">{t("app.loading")}</p> : null}
       {inbox.status === "failed" ? <FailureLine text={inbox.text} /> : null}
-      {inbox.status === "ready" && orders.length === 0 ? <p>{t("online.none")}</p> : null}
-      <ul className="wn-held">
-        {orders.map((order, index) => (
-          <li key={order.uid} data-order={order.uid}>
-            <bdi>{order.customerName || t("online.noName")}</bdi> — {t("online.items", { count: order.items.length })} —{" "}
-            <MoneyText value={money(order.total, session.cart.currency)} language={i18n.language} /> —{" "}
-            {order.paid === true ? t("online.paid") : t("online.unpaid")}
-            <button type="button" className="wn-button" name="take-order" autoFocus={index === 0} onClick={() => take(order)}>
-              {t("online.sell")}
-            </button>
-          </li>
-        ))}
-      </ul>
+      {inbox.status === "ready" ? (
+        <DataTable
+          label={t("online.title")}
+          columns={[
+            { key: "customer", header: t("online.customer"), cell: (order) => <bdi>{order.customerName || t("online.noName")}</bdi> },
+            { key: "items", header: t("online.itemsHeader"), cell: (order) => formatNumber(order.items.length, i18n.language), align: "end" },
+            { key: "total", header: t("online.total"), cell: (order) => <MoneyText value={money(order.total, session.cart.currency)} language={i18n.language} />, align: "end" },
+            {
+              key: "payment",
+              header: t("online.payment"),
+              cell: (order) => <Badge tone={order.paid === true ? "success" : "warning"}>{order.paid === true ? t("online.paid") : t("online.unpaid")}</Badge>,
+            },
+          ]}
+          rows={orders}
+          rowKey={(order) => order.uid}
+          rowData={(order) => ({ "data-order": order.uid })}
+          emptyText={t("online.none")}
+          rowActions={{
+            header: t("online.sell"),
+            cell: (order) => (
+              <Button variant="primary" name="take-order" autoFocus={order.uid === orders[0]?.uid} onClick={() => take(order)}>
+                {t("online.sell")}
+              </Button>
+            ),
+          }}
+        />
+      ) : null}
       <FailureLine text={refusal ? t(refusal.key, refusal.values) : null} />
-      <button type="button" className="wn-button" onClick={onClose} autoFocus={orders.length === 0}>
-        {t("payment.cancel")}
-      </button>
+      <Actions>
+        <Button onClick={onClose} autoFocus={orders.length === 0}>
+          {t("payment.cancel")}
+        </Button>
+      </Actions>
     </ModalDialog>
   );
 }

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState, type KeyboardEvent, type RefObject } from "react";
-import { Button, Keypad, keypadEntry, ModalDialog, NumberField, type KeypadKey } from "@wendrilo/ui";
+import { Actions, Button, Checkbox, Keypad, ModalDialog, Notice, NumberField, SelectField, keypadEntry, type KeypadKey } from "@wendrilo/ui";
 import { useTranslation } from "react-i18next";
 import type { Money } from "../../common/money";
 import { SETTLEMENT_ERROR_KEYS, type TenderMethod } from "../../sales/settlement";
@@ -145,10 +145,13 @@ export function PaymentDialog({ terms: base, roundUp, busy, refusal, lookUpGiftC
           <span>{t("payment.due")}</span> <MoneyText value={reading.due} language={i18n.language} />
         </p>
         {roundUp ? (
-          <label className="wn-round-up">
-            <input type="checkbox" name="round-up" checked={donate} onChange={(e) => change(drafts, e.target.checked)} />
-            {t("payment.roundUp", { amount: formatMinor(roundUp.amount.amount, i18n.language), charity: roundUp.charity })}
-          </label>
+          <Checkbox
+            className="wn-round-up"
+            name="round-up"
+            label={t("payment.roundUp", { amount: formatMinor(roundUp.amount.amount, i18n.language), charity: roundUp.charity })}
+            checked={donate}
+            onChange={(checked) => change(drafts, checked)}
+          />
         ) : null}
         {drafts.map((draft, index) => (
           <div className="wn-tender" key={index}>
@@ -158,16 +161,13 @@ export function PaymentDialog({ terms: base, roundUp, busy, refusal, lookUpGiftC
                 <GiftCardFacts card={draft.giftCard} />
               </div>
             ) : (
-              <label>
-                {t("payment.method")}
-                <select value={draft.method} onChange={(e) => edit(index, { method: e.target.value as TenderMethod })}>
-                  {(methods.includes(draft.method) ? methods : [...methods, draft.method]).map((method) => (
-                    <option key={method} value={method}>
-                      {t(`payment.methods.${method}`)}
-                    </option>
-                  ))}
-                </select>
-              </label>
+              <SelectField label={t("payment.method")} value={draft.method} onChange={(method) => edit(index, { method: method as TenderMethod })}>
+                {(methods.includes(draft.method) ? methods : [...methods, draft.method]).map((method) => (
+                  <option key={method} value={method}>
+                    {t(`payment.methods.${method}`)}
+                  </option>
+                ))}
+              </SelectField>
             )}
             <NumberField
               label={t("payment.amount")}
@@ -180,30 +180,28 @@ export function PaymentDialog({ terms: base, roundUp, busy, refusal, lookUpGiftC
               autoFocus={index === drafts.length - 1}
             />
             {drafts.length > 1 ? (
-              <button type="button" className="wn-button" onClick={() => change(drafts.filter((_, i) => i !== index))}>
+              <Button variant="quiet" onClick={() => change(drafts.filter((_, i) => i !== index))}>
                 {t("payment.removeTender")}
-              </button>
+              </Button>
             ) : null}
           </div>
         ))}
-        <div className="wn-actions" role="group" aria-label={t("payment.quickCash")}>
+        <Actions role="group" aria-label={t("payment.quickCash")}>
           {quickCash(reading.due.amount).map((minor) => (
-            <button key={minor} type="button" className="wn-button" onClick={() => edit(cashIndex, { text: textOfMinor(minor) })}>
+            <Button key={minor} large onClick={() => edit(cashIndex, { text: textOfMinor(minor) })}>
               <bdi dir="ltr">{formatMinor(minor, i18n.language)}</bdi>
-            </button>
+            </Button>
           ))}
           {storeCredit && storeCredit.available.amount > 0 ? (
-            <button type="button" className="wn-button" name="store-credit" onClick={() => payByStoreCredit(storeCredit.available)}>
+            <Button name="store-credit" onClick={() => payByStoreCredit(storeCredit.available)}>
               {t("payment.useStoreCredit", { amount: formatMinor(storeCredit.available.amount, i18n.language) })}
-            </button>
+            </Button>
           ) : null}
-          <button type="button" className="wn-button" name="gift-card" onClick={openGiftCard}>
+          <Button name="gift-card" onClick={openGiftCard}>
             {t("payment.giftCard.title")} (F8)
-          </button>
-          <button type="button" className="wn-button" onClick={() => change([...drafts, { method: "card", text: remaining > 0 ? textOfMinor(remaining) : "" }])}>
-            {t("payment.addTender")}
-          </button>
-        </div>
+          </Button>
+          <Button onClick={() => change([...drafts, { method: "card", text: remaining > 0 ? textOfMinor(remaining) : "" }])}>{t("payment.addTender")}</Button>
+        </Actions>
         {giftCardOpen ? <GiftCardField lookUp={lookUpGiftCard} take={takeCard} onClose={closeGiftCard} /> : null}
         </div>
         <div className="wn-payment-side">
@@ -230,14 +228,16 @@ export function PaymentDialog({ terms: base, roundUp, busy, refusal, lookUpGiftC
           ) : null}
         </dl>
         {reading.tenders.length > 0 && (!settlement.ok || reading.broken.length > 0) ? (
-          <ul className="wn-error" role="alert">
-            {settlement.errors.map((error) => (
-              <li key={error}>{t(SETTLEMENT_ERROR_KEYS[error])}</li>
-            ))}
-            {reading.broken.map((rule) => (
-              <li key={rule}>{t(`payment.errors.${rule}`)}</li>
-            ))}
-          </ul>
+          <Notice tone="error">
+            <ul>
+              {settlement.errors.map((error) => (
+                <li key={error}>{t(SETTLEMENT_ERROR_KEYS[error])}</li>
+              ))}
+              {reading.broken.map((rule) => (
+                <li key={rule}>{t(`payment.errors.${rule}`)}</li>
+              ))}
+            </ul>
+          </Notice>
         ) : null}
         <FailureLine text={refusal} />
         <Keypad

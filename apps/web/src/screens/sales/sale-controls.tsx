@@ -1,5 +1,6 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
+import { Actions, Button, Checkbox, NumberField, SelectField, TextField } from "@wendrilo/ui";
 import type { CartCustomer } from "../../sales/cart";
 import type { SellingSession } from "../../sales/use-cart";
 import { redrawnOnChangeOf } from "./session-panel";
@@ -32,64 +33,60 @@ function SaleControlsView<S>({ session }: { session: SellingSession<S> }) {
 
   return (
     <div className="wn-sale-controls">
-      <label>
-        {t("sales.tier")}
-        <select value={cart.tier} onChange={(e) => controller.setTier(e.target.value as PriceTier)}>
-          {TIERS.map((tier) => (
-            <option key={tier} value={tier}>
-              {t(`sales.tiers.${tier}`)}
-            </option>
-          ))}
-        </select>
-      </label>
-      <div>
-        <label>
-          {t("sales.customer")}
-          <input value={customerText} onChange={(e) => lookUp(e.target.value)} placeholder={cart.customer?.name ?? t("sales.noCustomer")} />
-        </label>
+      <SelectField label={t("sales.tier")} value={cart.tier} onChange={(tier) => controller.setTier(tier as PriceTier)}>
+        {TIERS.map((tier) => (
+          <option key={tier} value={tier}>
+            {t(`sales.tiers.${tier}`)}
+          </option>
+        ))}
+      </SelectField>
+      <div data-sale-field="customer">
+        <TextField label={t("sales.customer")} type="search" value={customerText} onChange={lookUp} placeholder={cart.customer?.name ?? t("sales.noCustomer")} />
         {cart.customer ? (
-          <button type="button" className="wn-link" onClick={() => choose(null)}>
+          <Button variant="quiet" onClick={() => choose(null)}>
             <bdi>{cart.customer.name ?? cart.customer.phone}</bdi> ×
-          </button>
+          </Button>
         ) : null}
-        <ul className="wn-results">
-          {customers.map((customer) => (
-            <li key={customer.uid}>
-              <button type="button" className="wn-link" onClick={() => choose(customer)}>
-                <bdi>{customer.name ?? ""}</bdi> <bdi dir="ltr">{customer.phone ?? ""}</bdi>
-              </button>
-            </li>
-          ))}
-        </ul>
+        {customers.length > 0 ? (
+          <ul className="wn-results">
+            {customers.map((customer) => (
+              <li key={customer.uid}>
+                <Button variant="quiet" onClick={() => choose(customer)}>
+                  <bdi>{customer.name ?? ""}</bdi> <bdi dir="ltr">{customer.phone ?? ""}</bdi>
+                </Button>
+              </li>
+            ))}
+          </ul>
+        ) : null}
         {cart.customer && pointsHeld > 0 ? (
-          <label>
-            <input type="checkbox" checked={cart.burnRequest !== null} onChange={(e) => controller.setBurnRequest(e.target.checked ? "max" : null)} />
-            {t("sales.loyalty", { points: formatNumber(pointsHeld, i18n.language) })} — {t("sales.redeemPoints")}
-          </label>
+          <Checkbox
+            label={`${t("sales.loyalty", { points: formatNumber(pointsHeld, i18n.language) })} — ${t("sales.redeemPoints")}`}
+            checked={cart.burnRequest !== null}
+            onChange={(checked) => controller.setBurnRequest(checked ? "max" : null)}
+          />
         ) : null}
       </div>
-      <label>
-        {t("sales.coupon")}
-        <input dir="ltr" value={couponCode} onChange={(e) => controller.setCouponCode(e.target.value)} onKeyDown={(e) => e.key === "Enter" && controller.applyCoupon()} />
-      </label>
-      <div className="wn-actions">
-        <button type="button" className="wn-button" onClick={controller.applyCoupon} disabled={couponCode.trim() === ""}>
-          {t("sales.applyCoupon")}
-        </button>
-        {cart.couponCode ? (
-          <button type="button" className="wn-button" onClick={controller.clearCoupon}>
-            {t("sales.clearCoupon")}
-          </button>
-        ) : null}
+      <div data-sale-field="coupon">
+        <TextField
+          label={t("sales.coupon")}
+          dir="ltr"
+          value={couponCode}
+          onChange={controller.setCouponCode}
+          onKeyDown={(e) => e.key === "Enter" && controller.applyCoupon()}
+        />
+        <Actions>
+          <Button onClick={controller.applyCoupon} disabled={couponCode.trim() === ""}>
+            {t("sales.applyCoupon")}
+          </Button>
+          {cart.couponCode ? <Button onClick={controller.clearCoupon}>{t("sales.clearCoupon")}</Button> : null}
+        </Actions>
       </div>
       {rights.discount ? (
-        <label>
-          {t("sales.invoiceDiscount")} ({t("sales.percent")})
-          <input
-            dir="ltr"
-            inputMode="decimal"
+        <div data-sale-field="discount">
+          <NumberField
+            label={`${t("sales.invoiceDiscount")} (${t("sales.percent")})`}
             value={discountText}
-            onChange={(e) => setDiscountText(e.target.value)}
+            onChange={setDiscountText}
             onKeyDown={(e) => {
               if (e.key !== "Enter") return;
               const discount = percentDiscount(discountText);
@@ -97,7 +94,7 @@ function SaleControlsView<S>({ session }: { session: SellingSession<S> }) {
               setDiscountText("");
             }}
           />
-        </label>
+        </div>
       ) : null}
     </div>
   );

@@ -33,7 +33,7 @@ const describe = (sale: SaleRecord): SoldView => ({ invoiceNumber: sale.receipt.
 // The point of sale: the shop's selling settings and this device's branch, then the selling session.
 export default function SalesScreen() {
   const { t, i18n } = useTranslation();
-  const { handle, tenantId, deviceId, orderLinks } = useShop();
+  const { handle, tenantId, deviceId, orderLinks, lastSale } = useShop();
   const { state, client } = useSession();
   const { runtime } = useHostRuntime();
   const notifyLocalChange = useNotifyLocalChange();
@@ -129,6 +129,7 @@ export default function SalesScreen() {
     taxRatePercent: deps.settings.tax.ratePercent,
     taxInclusive: deps.settings.tax.inclusive,
     readBranch: (locale: string) => readReceiptBranch(handle.driver, tenantId, deps.branchUid, locale),
+    lastSale,
   };
   return <SellingWithReceipts deps={deps} describe={describe} runtime={runtime} printing={printing} onlineInbox={onlineInbox} />;
 }

@@ -1,4 +1,5 @@
 import { useTranslation } from "react-i18next";
+import { Button, Notice } from "@wendrilo/ui";
 import type { SellingSession } from "../../sales/use-cart";
 import { redrawnOnChangeOf } from "./session-panel";
 
@@ -8,33 +9,37 @@ function SellingNoticesView<S>({ session }: { session: SellingSession<S> }) {
   const { t } = useTranslation();
   const { notice, expiredWarnings, impaired, impairedRows, priceApproval, unsavedGuardMoments, controller } = session;
   return (
-    <div className="wn-notices" aria-live="polite">
+    <div className="wn-notices">
       {notice ? (
-        <p className="wn-notice" role="alert">
+        <Notice tone="error">
           {t(notice.key, notice.values)}
-          <button type="button" className="wn-link" onClick={controller.dismissNotice} aria-label={t("sales.dismiss")}>
+          <Button variant="quiet" onClick={controller.dismissNotice} aria-label={t("sales.dismiss")}>
             ×
-          </button>
-        </p>
+          </Button>
+        </Notice>
       ) : null}
       {expiredWarnings.map((w) => (
-        <p key={`expired-${w.productUid}`} className="wn-notice">
+        <Notice key={`expired-${w.productUid}`} tone="warning">
           {t("sales.expired", { name: w.productName })}
-        </p>
+        </Notice>
       ))}
       {impaired.size > 0 ? (
-        <p className="wn-impaired" data-impaired={[...impaired].join(" ")}>
+        <Notice tone="warning" className="wn-impaired" data-impaired={[...impaired].join(" ")}>
           {t("sales.impairedPart", { parts: [...impaired].map((part) => t(`sales.parts.${part}`)).join("، ") })}
           {impaired.has("guardEvents") || impaired.has("openCart") ? (
-            <button type="button" className="wn-link" onClick={controller.retryWrites}>
+            <Button variant="quiet" onClick={controller.retryWrites}>
               {t("sales.retry")}
-            </button>
+            </Button>
           ) : null}
-        </p>
+        </Notice>
       ) : null}
-      {impairedRows.length > 0 ? <p className="wn-impaired">{t("sales.impairedRows", { count: impairedRows.length })}</p> : null}
-      {priceApproval.status === "waiting" ? <p className="wn-notice">{t("sales.approvalWait")}</p> : null}
-      {unsavedGuardMoments > 0 ? <p className="wn-notice">{t("sales.unsavedGuard")}</p> : null}
+      {impairedRows.length > 0 ? (
+        <Notice tone="warning" className="wn-impaired">
+          {t("sales.impairedRows", { count: impairedRows.length })}
+        </Notice>
+      ) : null}
+      {priceApproval.status === "waiting" ? <Notice>{t("sales.approvalWait")}</Notice> : null}
+      {unsavedGuardMoments > 0 ? <Notice tone="warning">{t("sales.unsavedGuard")}</Notice> : null}
     </div>
   );
 }

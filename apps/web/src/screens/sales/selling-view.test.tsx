@@ -306,6 +306,40 @@ describe.skipIf(!ready)("the selling screen", () => {
     await waitFor(() => expect(screen.queryByText("لا يوجد منتج بالرمز 0000000000000.")).toBeNull());
   });
 
+  // A real click leaves the focus on what was clicked, and Enter in a side field leaves it there:
+  // a scan right after must still reach the scan field.
+  const click = (element: HTMLElement) => {
+    element.focus();
+    fireEvent.click(element);
+  };
+  it.each([
+    [
+      "a notice is dismissed",
+      async () => {
+        typeFocused("0000000000000");
+        click(await screen.findByRole("button", { name: "إخفاء" }));
+      },
+    ],
+    [
+      "the held orders are looked at and closed",
+      async () => {
+        click(screen.getByRole("button", { name: /الفواتير المعلّقة/ }));
+        const dialog = await screen.findByRole("dialog");
+        click(within(dialog).getAllByRole("button").at(-1)!);
+        await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+      },
+    ],
+  ])("the scan field has the focus again after %s", async (_, act) => {
+    show(vi.fn());
+    await waitFor(() => expect(focused().id).toBe("wn-scan-input"));
+    typeFocused(WATER);
+    await waitFor(() => expect(document.querySelectorAll("tbody tr")).toHaveLength(1));
+    await act();
+    await waitFor(() => expect(focused().id).toBe("wn-scan-input"));
+    typeFocused(JUICE);
+    await waitFor(() => expect(document.querySelectorAll("tbody tr")).toHaveLength(2));
+  });
+
   it.each([
     ["cashier", false, true],
     ["manager", true, true],

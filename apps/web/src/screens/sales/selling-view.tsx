@@ -38,6 +38,7 @@ export function SellingView<S>({
   deps,
   describe,
   onSold,
+  onNewSale,
   extra,
   onlineInbox,
   displayed,
@@ -46,6 +47,8 @@ export function SellingView<S>({
   describe: (sale: S) => SoldView;
   /** Told once of each posted sale. */
   onSold?: (sale: S) => void;
+  /** Told when the cashier leaves the sale-done dialog for the next sale. */
+  onNewSale?: () => void;
   /** More actions beside the sale's own, and what they have to say. */
   extra?: React.ReactNode;
   /** The storefront's orders as the cloud has them; without it the till takes no online orders. */
@@ -118,6 +121,26 @@ export function SellingView<S>({
     if (next) controller.selectLine(next.id);
   };
 
+  const newSale = () => {
+    onNewSale?.();
+    controller.startNewSale();
+  };
+  // A click on the screen (a button, a cart line) or Enter in one of its side
+  // fields leaves the focus where a scanner's digits would be lost: once the
+  // action is done, the scan field takes it back, unless a dialog or another
+  // field has taken it on purpose.
+  const giveScanBack = (event: React.MouseEvent | React.KeyboardEvent) => {
+    const target = event.target as HTMLElement;
+    if (target === scan.current || target.closest('[role="dialog"]')) return;
+    if ("key" in event ? event.key !== "Enter" : target.closest("input, select, textarea, label")) return;
+    setTimeout(() => {
+      const now = document.activeElement;
+      if (now?.closest('[role="dialog"]')) return;
+      if (now !== target && now?.matches("input, select, textarea")) return;
+      scan.current?.focus();
+    });
+  };
+
   // Keys of the screen, read from the scan field when it is empty.
   const onKey = (event: React.KeyboardEvent) => {
     const handled: Record<string, () => void> = {
@@ -138,7 +161,7 @@ export function SellingView<S>({
   };
 
   return (
-    <section className="wn-selling" aria-labelledby="wn-screen-title">
+    <section className="wn-selling" aria-labelledby="wn-screen-title" onClick={giveScanBack} onKeyDown={giveScanBack}>
       <h1 id="wn-screen-title" className="wn-visually-hidden">
         {t("routes.sales")}
       </h1>
@@ -205,7 +228,7 @@ export function SellingView<S>({
       {dialog === "online" && onlineInbox ? (
         <OnlineOrders session={session} loadInbox={onlineInbox} onClose={() => setDialog("none")} returnFocus={scan} />
       ) : null}
-      {sold ? <SuccessDialog {...describe(sold)} onNewSale={controller.startNewSale} returnFocus={scan} /> : null}
+      {sold ? <SuccessDialog {...describe(sold)} onNewSale={newSale} returnFocus={scan} /> : null}
     </section>
   );
 }

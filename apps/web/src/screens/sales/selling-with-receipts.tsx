@@ -1,6 +1,7 @@
 // The selling screen with the till's receipts: each posted sale prints as the receipt settings say,
 // and the cashier can print the last sale again or open the drawer.
 import { useTranslation } from "react-i18next";
+import { Button, Notice } from "@wendrilo/ui";
 import { useRulesCheck } from "../../app/shop/rules-watch";
 import { usePrintTexts } from "../../i18n/language-provider";
 import type { HostRuntime } from "../../platform/host-runtime";
@@ -37,20 +38,26 @@ export function SellingWithReceipts(props: {
   const actions = (
     <>
       {noStamp.banner}
-      <button type="button" className="wn-button" onClick={printing.printLast} disabled={!printing.hasLastSale || printing.busy}>
+      <Button onClick={printing.printLast} disabled={!printing.hasLastSale || printing.busy}>
         {printing.busy ? t("receipts.till.printing") : t("receipts.till.printLast")}
-      </button>
-      <button type="button" className="wn-button" onClick={printing.openDrawer}>
-        {t("receipts.till.openDrawer")}
-      </button>
+      </Button>
+      <Button onClick={printing.openDrawer}>{t("receipts.till.openDrawer")}</Button>
       {printing.messages.map((message) => (
-        <p key={message} role="alert" className="wn-print-message">
+        <Notice key={message} tone="error" className="wn-print-message">
           {t(`receipts.till.${message}`)}
-        </p>
+        </Notice>
       ))}
     </>
   );
   return (
-    <SellingView deps={props.deps} describe={props.describe} onSold={onSold} extra={actions} onlineInbox={props.onlineInbox} displayed={displayedSale} />
+    <SellingView
+      deps={props.deps}
+      describe={props.describe}
+      onSold={onSold}
+      onNewSale={printing.clearMessages}
+      extra={actions}
+      onlineInbox={props.onlineInbox}
+      displayed={displayedSale}
+    />
   );
 }

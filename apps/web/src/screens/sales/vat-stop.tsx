@@ -1,6 +1,7 @@
 // A Saudi shop without a VAT number cannot issue a lawful invoice, so the till does not sell; it says
 // why and how to resume.
 import { useTranslation } from "react-i18next";
+import { Button } from "@wendrilo/ui";
 import { navigate } from "../../app/routes/navigate";
 
 export function VatStop() {
@@ -14,9 +15,9 @@ export function VatStop() {
         <li>{t("zatca.stop.step2")}</li>
         <li>{t("zatca.stop.step3")}</li>
       </ol>
-      <button type="button" className="wn-button" onClick={() => navigate("settings")}>
+      <Button variant="primary" onClick={() => navigate("settings")}>
         {t("zatca.stop.open")}
-      </button>
+      </Button>
     </section>
   );
 }

@@ -13,6 +13,12 @@ type Status = "idle" | "saving" | "saved" | "saveFailed" | "printerFailed";
 
 const PAPER_TEXT: Record<Paper, string> = { "58": "paper58", "80": "paper80", A4: "paperA4" };
 
+const PRINTER_HINTS = {
+  desktopOnly: "receipts.settings.hintDesktopOnly",
+  unlisted: "receipts.settings.hintUnlisted",
+  local: "receipts.settings.hintLocal",
+} as const;
+
 export function ReceiptSection({ controller, currency }: { controller: ReceiptSettingsController; currency: string }) {
   const { t } = useTranslation();
   const print = usePrintTexts();
@@ -146,7 +152,7 @@ export function ReceiptSection({ controller, currency }: { controller: ReceiptSe
         ))}
       </select>
       <p id={field("printer-hint")}>
-        {t(view.printer.hint === "desktopOnly" ? "receipts.settings.hintDesktopOnly" : "receipts.settings.hintLocal")}
+        {t(PRINTER_HINTS[view.printer.hint])}
       </p>
 
       <h3 id={field("preview")}>{t("receipts.settings.preview")}</h3>

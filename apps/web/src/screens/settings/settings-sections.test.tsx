@@ -103,12 +103,13 @@ describe.skipIf(!ready)("the receipt and devices settings", () => {
     expect((screen.getByLabelText("Paper") as HTMLSelectElement).value).toBe("A4");
   });
 
-  it("shows a stored printer the machine no longer lists as the default, and a failed listing as desktop only", async () => {
+  it("shows a stored printer the machine no longer lists as none, and says a failed listing leaves receipts on screen", async () => {
     await db.run(`INSERT INTO "meta" ("key", "value") VALUES ('receipt.printer', 'Gone')`);
     showReceipt({ desktop: true, printers: () => Promise.reject(new Error("no cups")) });
     const printer = (await screen.findByLabelText("Receipt printer")) as HTMLSelectElement;
     expect(printer.value).toBe("");
-    expect(screen.getByText("Choosing a printer is available in the desktop app only.")).toBeTruthy();
+    expect(screen.queryByText("Choosing a printer is available in the desktop app only.")).toBeNull();
+    expect(screen.getByText(/could not be read: receipts are shown on screen/)).toBeTruthy();
   });
 
   it("sets a station's kitchen printer and prints a test page on the receipt printer", async () => {

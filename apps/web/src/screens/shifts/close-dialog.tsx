@@ -1,5 +1,6 @@
-import { useState, type FormEvent, type KeyboardEvent } from "react";
+import { useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
+import { Actions, Button, Field, ModalDialog, Notice } from "@wendrilo/ui";
 import { formatMinor } from "../../i18n/number-format";
 import type { Variance } from "../../shifts/close-policy";
 import { Amount } from "./amount";
@@ -28,48 +29,43 @@ export function CloseDialog({ expected, counted, variance, threshold, busy, onCo
     event.stopPropagation();
     if (ready) onConfirm(note);
   };
-  const escape = (event: KeyboardEvent) => {
-    if (event.key === "Escape") onCancel();
-  };
-  // A form of its own inside the close form's tree would nest forms; the dialog submits by its own handler.
+  // A form of its own inside the close form's tree would nest forms; the dialog confirms by its own button.
   return (
-    <div className="wn-dialog-backdrop">
-      <div className="wn-dialog" role="dialog" aria-modal="true" aria-labelledby="wn-shift-confirm-title" onKeyDown={escape}>
-        <h2 id="wn-shift-confirm-title">{t("shifts.close.confirmTitle")}</h2>
-        <dl className="wn-figures">
-          <div className="wn-figure" data-figure="confirm-expected">
-            <dt>{t("shifts.close.expected")}</dt>
-            <dd><Amount minor={expected} language={language} /></dd>
-          </div>
-          <div className="wn-figure" data-figure="confirm-counted">
-            <dt>{t("shifts.close.counted")}</dt>
-            <dd><Amount minor={counted} language={language} /></dd>
-          </div>
-          <div className="wn-figure" data-figure="confirm-variance">
-            <dt>{t("shifts.close.variance")}</dt>
-            <dd>
-              <Amount minor={variance.amount} language={language} /> ({t(`shifts.close.status.${variance.status}`)})
-            </dd>
-          </div>
-        </dl>
-        {needsReason ? (
-          <>
-            <p>{t("shifts.close.overLimit", { threshold: formatMinor(threshold, language) })}</p>
-            <label className="wn-field">
-              {t("shifts.close.reason")}
-              <textarea name="variance-note" autoFocus maxLength={MAX_REASON} value={note} onChange={(e) => setNote(e.target.value)} />
-            </label>
-          </>
-        ) : null}
-        <div className="wn-actions">
-          <button type="button" className="wn-button wn-primary" autoFocus={!needsReason} disabled={!ready} onClick={confirm}>
-            {t("shifts.close.confirm")}
-          </button>
-          <button type="button" className="wn-button" onClick={onCancel}>
-            {t("shifts.close.back")}
-          </button>
+    <ModalDialog title={t("shifts.close.confirmTitle")} titleId="wn-shift-confirm-title" onClose={onCancel}>
+      <dl className="wn-figures">
+        <div className="wn-figure" data-figure="confirm-expected">
+          <dt>{t("shifts.close.expected")}</dt>
+          <dd>
+            <Amount minor={expected} language={language} />
+          </dd>
         </div>
-      </div>
-    </div>
+        <div className="wn-figure" data-figure="confirm-counted">
+          <dt>{t("shifts.close.counted")}</dt>
+          <dd>
+            <Amount minor={counted} language={language} />
+          </dd>
+        </div>
+        <div className="wn-figure" data-figure="confirm-variance">
+          <dt>{t("shifts.close.variance")}</dt>
+          <dd>
+            <Amount minor={variance.amount} language={language} /> ({t(`shifts.close.status.${variance.status}`)})
+          </dd>
+        </div>
+      </dl>
+      {needsReason ? (
+        <>
+          <Notice tone="warning">{t("shifts.close.overLimit", { threshold: formatMinor(threshold, language) })}</Notice>
+          <Field label={t("shifts.close.reason")}>
+            {(ids) => <textarea {...ids} name="variance-note" autoFocus maxLength={MAX_REASON} value={note} onChange={(e) => setNote(e.target.value)} />}
+          </Field>
+        </>
+      ) : null}
+      <Actions>
+        <Button variant="primary" autoFocus={!needsReason} disabled={!ready} onClick={confirm}>
+          {t("shifts.close.confirm")}
+        </Button>
+        <Button onClick={onCancel}>{t("shifts.close.back")}</Button>
+      </Actions>
+    </ModalDialog>
   );
 }

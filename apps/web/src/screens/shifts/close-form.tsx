@@ -1,5 +1,6 @@
 import { useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
+import { Actions, Button, Card, FormGrid, Notice, NumberField } from "@wendrilo/ui";
 import { formatMinor } from "../../i18n/number-format";
 import type { ClosePolicy } from "../../shifts/close-policy";
 import type { CloseInput } from "../../shifts/shifts-controller";
@@ -40,16 +41,21 @@ export function CloseForm({ expected, heldCarts, policy, busy, onClose }: CloseF
   const editPiece = (index: number, patch: Partial<PieceDraft>) => setPieces(pieces.map((p, i) => (i === index ? { ...p, ...patch } : p)));
 
   return (
-    <form className="wn-form" aria-labelledby="wn-shift-close-title" onSubmit={submit}>
-      <h2 id="wn-shift-close-title">{t("shifts.close.title")}</h2>
+    <Card title={t("shifts.close.title")}>
+    <form onSubmit={submit}>
       <p data-figure="close-expected">
         {t("shifts.close.expected")}:{" "}
         {reading.showExpected ? <Amount minor={expected} language={language} /> : <span>{t("shifts.close.hiddenExpected")}</span>}
       </p>
-      <label className="wn-field">
-        {t("shifts.close.counted")}
-        <input name="counted-cash" dir="ltr" inputMode="decimal" value={countText} onChange={(e) => setCountText(e.target.value)} aria-invalid={countText !== "" && reading.counted === null} />
-      </label>
+      <FormGrid>
+        <NumberField
+          label={t("shifts.close.counted")}
+          name="counted-cash"
+          value={countText}
+          onChange={setCountText}
+          error={countText !== "" && reading.counted === null ? t("shifts.open.notAmount") : undefined}
+        />
+      </FormGrid>
       {reading.shownVariance ? (
         <p data-figure="close-variance">
           {t("shifts.close.variance")}: <Amount minor={reading.shownVariance.amount} language={language} /> ({t(`shifts.close.status.${reading.shownVariance.status}`)})
@@ -58,33 +64,37 @@ export function CloseForm({ expected, heldCarts, policy, busy, onClose }: CloseF
       <fieldset>
         <legend>{t("shifts.close.breakdown")}</legend>
         {pieces.map((piece, index) => (
-          <div className="wn-actions" key={index}>
-            <label className="wn-field">
-              {t("shifts.close.denomination")}
-              <input name={`piece-${index}`} dir="ltr" inputMode="decimal" value={piece.denomination} onChange={(e) => editPiece(index, { denomination: e.target.value })} />
-            </label>
-            <label className="wn-field">
-              {t("shifts.close.count")}
-              <input name={`piece-count-${index}`} dir="ltr" inputMode="numeric" value={piece.count} onChange={(e) => editPiece(index, { count: e.target.value })} />
-            </label>
-            <button type="button" className="wn-button" onClick={() => setPieces(pieces.filter((_, i) => i !== index))}>
-              {t("shifts.close.removePiece")}
-            </button>
-          </div>
+          <FormGrid key={index}>
+            <NumberField label={t("shifts.close.denomination")} name={`piece-${index}`} value={piece.denomination} onChange={(text) => editPiece(index, { denomination: text })} />
+            <NumberField
+              label={t("shifts.close.count")}
+              name={`piece-count-${index}`}
+              inputMode="numeric"
+              value={piece.count}
+              onChange={(text) => editPiece(index, { count: text })}
+            />
+            <Actions>
+              <Button variant="quiet" onClick={() => setPieces(pieces.filter((_, i) => i !== index))}>
+                {t("shifts.close.removePiece")}
+              </Button>
+            </Actions>
+          </FormGrid>
         ))}
-        <button type="button" className="wn-button" onClick={() => setPieces([...pieces, { denomination: "", count: "" }])}>
-          {t("shifts.close.addPiece")}
-        </button>
+        <Actions>
+          <Button onClick={() => setPieces([...pieces, { denomination: "", count: "" }])}>{t("shifts.close.addPiece")}</Button>
+        </Actions>
         {reading.breakdown === "unreadable" ? (
-          <p className="wn-error">{t("shifts.close.breakdownUnreadable")}</p>
+          <Notice tone="error">{t("shifts.close.breakdownUnreadable")}</Notice>
         ) : reading.breakdownSum !== null ? (
           <p>{t("shifts.close.breakdownSum", { sum: formatMinor(reading.breakdownSum, language) })}</p>
         ) : null}
       </fieldset>
-      {heldCarts > 0 ? <p className="wn-error">{`${t("shifts.errors.CART_HELD")} — ${t("shifts.heldCarts", { count: heldCarts })}`}</p> : null}
-      <button type="submit" className="wn-button wn-primary" disabled={!reading.canSubmit || busy}>
-        {t("shifts.close.submit")}
-      </button>
+      {heldCarts > 0 ? <Notice tone="error">{`${t("shifts.errors.CART_HELD")} — ${t("shifts.heldCarts", { count: heldCarts })}`}</Notice> : null}
+      <Actions>
+        <Button type="submit" variant="primary" disabled={!reading.canSubmit || busy}>
+          {t("shifts.close.submit")}
+        </Button>
+      </Actions>
       {confirming && reading.variance ? (
         <CloseDialog
           expected={expected}
@@ -97,5 +107,6 @@ export function CloseForm({ expected, heldCarts, policy, busy, onClose }: CloseF
         />
       ) : null}
     </form>
+    </Card>
   );
 }

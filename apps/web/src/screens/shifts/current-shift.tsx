@@ -1,4 +1,5 @@
 import { useTranslation } from "react-i18next";
+import { Card, Notice } from "@wendrilo/ui";
 import { netSales } from "../../shifts/movements";
 import type { ShiftFigures } from "../../shifts/shifts-controller";
 import type { ShiftView } from "../../shifts/shift-view";
@@ -15,9 +16,9 @@ export function CurrentShift({ open, current, names }: { open: readonly ShiftVie
   const { shift, snapshot } = current;
   const { movements, totals } = snapshot;
   return (
-    <section aria-labelledby="wn-shift-current-title">
+    <Card title={t("shifts.current.title")}>
       {open.length > 1 ? (
-        <div className="wn-notice" role="alert">
+        <Notice tone="warning">
           <p>{t("shifts.duplicates", { count: open.length })}</p>
           <ul>
             {open.map((s, index) => (
@@ -27,9 +28,8 @@ export function CurrentShift({ open, current, names }: { open: readonly ShiftVie
               </li>
             ))}
           </ul>
-        </div>
+        </Notice>
       ) : null}
-      <h2 id="wn-shift-current-title">{t("shifts.current.title")}</h2>
       <p>
         {t("shifts.current.openedAt")}: <DateTimeText at={shift.openedAt} /> · {t("shifts.current.openedBy")}:{" "}
         <bdi>{names.get(shift.staffUid) ?? shift.staffUid}</bdi>
@@ -61,7 +61,7 @@ export function CurrentShift({ open, current, names }: { open: readonly ShiftVie
           </ul>
         </>
       ) : null}
-      {snapshot.heldOrders > 0 ? <p className="wn-notice">{t("shifts.heldCarts", { count: snapshot.heldOrders })}</p> : null}
-    </section>
+      {snapshot.heldOrders > 0 ? <Notice tone="warning">{t("shifts.heldCarts", { count: snapshot.heldOrders })}</Notice> : null}
+    </Card>
   );
 }

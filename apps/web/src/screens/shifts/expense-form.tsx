@@ -1,5 +1,6 @@
 import { useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
+import { Actions, Button, Card, FormGrid, Notice, NumberField, TextField } from "@wendrilo/ui";
 import { formatMinor } from "../../i18n/number-format";
 import type { ExpenseInput } from "../../shifts/shifts-controller";
 import { minorFromText } from "../sales/payment-model";
@@ -29,36 +30,38 @@ export function ExpenseForm({ expected, busy, onRecord }: { expected: number; bu
     if (amount > expected && !confirming) setConfirming(true);
     else void record();
   };
-  const field = (key: keyof typeof EMPTY, label: string, more: { dir?: string; inputMode?: "decimal"; maxLength?: number } = {}) => (
-    <label className="wn-field">
-      {label}
-      <input name={`expense-${key}`} value={draft[key]} onChange={(e) => edit({ [key]: e.target.value })} {...more} />
-    </label>
+  const field = (key: keyof typeof EMPTY, label: string, maxLength: number) => (
+    <TextField label={label} name={`expense-${key}`} value={draft[key]} onChange={(text) => edit({ [key]: text })} maxLength={maxLength} />
   );
   return (
-    <form className="wn-form" aria-labelledby="wn-shift-expense-title" onSubmit={submit} onKeyDown={(e) => e.key === "Escape" && setConfirming(false)}>
-      <h2 id="wn-shift-expense-title">{t("shifts.expense.title")}</h2>
-      {field("title", t("shifts.expense.name"), { maxLength: 500 })}
-      {field("amount", t("shifts.expense.amount"), { dir: "ltr", inputMode: "decimal" })}
-      {field("category", t("shifts.expense.category"), { maxLength: 100 })}
-      {field("notes", t("shifts.expense.notes"), { maxLength: 500 })}
-      {confirming ? (
-        <div role="alertdialog" aria-labelledby="wn-shift-expense-over" className="wn-notice">
-          <p id="wn-shift-expense-over">{t("shifts.expense.overExpected", { expected: formatMinor(expected, i18n.language) })}</p>
-          <div className="wn-actions">
-            <button type="submit" className="wn-button wn-primary" autoFocus disabled={busy}>
-              {t("shifts.expense.confirm")}
-            </button>
-            <button type="button" className="wn-button" onClick={() => setConfirming(false)}>
-              {t("shifts.expense.back")}
-            </button>
+    <Card title={t("shifts.expense.title")}>
+      <form onSubmit={submit} onKeyDown={(e) => e.key === "Escape" && setConfirming(false)}>
+        <FormGrid>
+          {field("title", t("shifts.expense.name"), 500)}
+          <NumberField label={t("shifts.expense.amount")} name="expense-amount" value={draft.amount} onChange={(text) => edit({ amount: text })} />
+          {field("category", t("shifts.expense.category"), 100)}
+          {field("notes", t("shifts.expense.notes"), 500)}
+        </FormGrid>
+        {confirming ? (
+          <div role="alertdialog" aria-labelledby="wn-shift-expense-over">
+            <Notice tone="warning">
+              <p id="wn-shift-expense-over">{t("shifts.expense.overExpected", { expected: formatMinor(expected, i18n.language) })}</p>
+            </Notice>
+            <Actions>
+              <Button type="submit" variant="primary" autoFocus disabled={busy}>
+                {t("shifts.expense.confirm")}
+              </Button>
+              <Button onClick={() => setConfirming(false)}>{t("shifts.expense.back")}</Button>
+            </Actions>
           </div>
-        </div>
-      ) : (
-        <button type="submit" className="wn-button" disabled={!ready}>
-          {t("shifts.expense.submit")}
-        </button>
-      )}
-    </form>
+        ) : (
+          <Actions>
+            <Button type="submit" disabled={!ready}>
+              {t("shifts.expense.submit")}
+            </Button>
+          </Actions>
+        )}
+      </form>
+    </Card>
   );
 }

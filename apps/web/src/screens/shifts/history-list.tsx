@@ -1,5 +1,5 @@
 import { useTranslation } from "react-i18next";
-import { ListMore } from "@wendrilo/ui";
+import { Button, Card, DataTable, ListMore, Notice } from "@wendrilo/ui";
 import { listMoreTexts } from "../../app/list-more-texts";
 import { approvalState, type ClosePolicy } from "../../shifts/close-policy";
 import type { ShiftHistory } from "../../shifts/shifts-repository";
@@ -21,54 +21,46 @@ export function HistoryList({ history, policy, names, busy, onPrint, onMore }: H
   const language = i18n.language;
   const money = (minor: number | null) => (minor === null ? null : <Amount minor={minor} language={language} />);
   return (
-    <section aria-labelledby="wn-shift-history-title">
-      <h2 id="wn-shift-history-title">{t("shifts.history.title")}</h2>
-      {history.ownOnly ? <p role="note">{t("shifts.history.ownOnly")}</p> : null}
-      {history.shifts.length === 0 ? (
-        <p>{t("shifts.history.empty")}</p>
-      ) : (
-        <table>
-          <thead>
-            <tr>
-              <th scope="col">{t("shifts.history.openedAt")}</th>
-              <th scope="col">{t("shifts.history.staff")}</th>
-              <th scope="col">{t("shifts.history.status")}</th>
-              <th scope="col">{t("shifts.history.sales")}</th>
-              <th scope="col">{t("shifts.history.invoices")}</th>
-              <th scope="col">{t("shifts.history.expected")}</th>
-              <th scope="col">{t("shifts.history.counted")}</th>
-              <th scope="col" />
-            </tr>
-          </thead>
-          <tbody>
-            {history.shifts.map((shift) => {
+    <Card title={t("shifts.history.title")}>
+      {history.ownOnly ? <Notice>{t("shifts.history.ownOnly")}</Notice> : null}
+      <DataTable
+        label={t("shifts.history.title")}
+        columns={[
+          { key: "openedAt", header: t("shifts.history.openedAt"), cell: (shift) => <DateTimeText at={shift.openedAt} /> },
+          { key: "staff", header: t("shifts.history.staff"), cell: (shift) => <bdi>{names.get(shift.staffUid) ?? shift.staffUid}</bdi> },
+          {
+            key: "status",
+            header: t("shifts.history.status"),
+            cell: (shift) => {
               const approval = approvalState(shift, policy);
               return (
-                <tr key={shift.uid} data-shift={shift.uid}>
-                  <td><DateTimeText at={shift.openedAt} /></td>
-                  <td><bdi>{names.get(shift.staffUid) ?? shift.staffUid}</bdi></td>
-                  <td>
-                    {t(`shifts.history.states.${shift.status}`)}
-                    {approval === "not_required" ? null : ` · ${t(`shifts.history.approval.${approval}`)}`}
-                  </td>
-                  <td>{money(shift.totalSales)}</td>
-                  <td><NumberText value={shift.totalInvoices} /></td>
-                  <td>{money(shift.expectedCash)}</td>
-                  <td>{money(shift.closingCash)}</td>
-                  <td>
-                    {shift.status === "closed" ? (
-                      <button type="button" className="wn-button" disabled={busy} onClick={() => onPrint(shift.uid)}>
-                        {t("shifts.history.print")}
-                      </button>
-                    ) : null}
-                  </td>
-                </tr>
+                <>
+                  {t(`shifts.history.states.${shift.status}`)}
+                  {approval === "not_required" ? null : ` · ${t(`shifts.history.approval.${approval}`)}`}
+                </>
               );
-            })}
-          </tbody>
-        </table>
-      )}
+            },
+          },
+          { key: "sales", header: t("shifts.history.sales"), cell: (shift) => money(shift.totalSales), align: "end" },
+          { key: "invoices", header: t("shifts.history.invoices"), cell: (shift) => <NumberText value={shift.totalInvoices} />, align: "end" },
+          { key: "expected", header: t("shifts.history.expected"), cell: (shift) => money(shift.expectedCash), align: "end" },
+          { key: "counted", header: t("shifts.history.counted"), cell: (shift) => money(shift.closingCash), align: "end" },
+        ]}
+        rows={history.shifts}
+        rowKey={(shift) => shift.uid}
+        rowData={(shift) => ({ "data-shift": shift.uid })}
+        emptyText={t("shifts.history.empty")}
+        rowActions={{
+          header: t("shifts.history.print"),
+          cell: (shift) =>
+            shift.status === "closed" ? (
+              <Button disabled={busy} onClick={() => onPrint(shift.uid)}>
+                {t("shifts.history.print")}
+              </Button>
+            ) : null,
+        }}
+      />
       {history.total > 0 ? <ListMore {...listMoreTexts(t, language, history.shifts.length, history.total)} busy={busy} onMore={onMore} /> : null}
-    </section>
+    </Card>
   );
 }

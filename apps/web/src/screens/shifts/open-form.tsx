@@ -1,5 +1,6 @@
 import { useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
+import { Actions, Button, Card, FormGrid, Notice, NumberField } from "@wendrilo/ui";
 import { minorFromText } from "../sales/payment-model";
 
 // The opening float of a new shift, typed as the cart's money input takes amounts.
@@ -7,22 +8,31 @@ export function OpenForm({ mayOpen, signedIn, busy, onOpen }: { mayOpen: boolean
   const { t } = useTranslation();
   const [text, setText] = useState("");
   const minor = minorFromText(text);
-  if (!signedIn) return <p role="note">{t("shifts.open.noStaff")}</p>;
-  if (!mayOpen) return <p role="note">{t("shifts.open.managerOnly")}</p>;
+  if (!signedIn) return <Notice>{t("shifts.open.noStaff")}</Notice>;
+  if (!mayOpen) return <Notice>{t("shifts.open.managerOnly")}</Notice>;
   const submit = (event: FormEvent) => {
     event.preventDefault();
     if (minor !== null && !busy) onOpen(minor);
   };
   return (
-    <form className="wn-form" aria-labelledby="wn-shift-open-title" onSubmit={submit}>
-      <h2 id="wn-shift-open-title">{t("shifts.open.title")}</h2>
-      <label className="wn-field">
-        {t("shifts.open.openingCash")}
-        <input name="opening-cash" dir="ltr" inputMode="decimal" autoFocus value={text} onChange={(e) => setText(e.target.value)} aria-invalid={text !== "" && minor === null} />
-      </label>
-      <button type="submit" className="wn-button wn-primary" disabled={minor === null || busy}>
-        {t("shifts.open.submit")}
-      </button>
-    </form>
+    <Card title={t("shifts.open.title")}>
+      <form onSubmit={submit}>
+        <FormGrid>
+          <NumberField
+            label={t("shifts.open.openingCash")}
+            name="opening-cash"
+            autoFocus
+            value={text}
+            onChange={setText}
+            error={text !== "" && minor === null ? t("shifts.open.notAmount") : undefined}
+          />
+        </FormGrid>
+        <Actions>
+          <Button type="submit" variant="primary" disabled={minor === null || busy}>
+            {t("shifts.open.submit")}
+          </Button>
+        </Actions>
+      </form>
+    </Card>
   );
 }

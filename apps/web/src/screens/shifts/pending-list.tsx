@@ -1,4 +1,5 @@
 import { useTranslation } from "react-i18next";
+import { Button, Card, DataTable } from "@wendrilo/ui";
 import { varianceOf } from "../../shifts/close-policy";
 import type { ShiftView } from "../../shifts/shift-view";
 import { Amount } from "./amount";
@@ -9,24 +10,41 @@ export function PendingList({ pending, names, busy, onApprove }: { pending: read
   const { t, i18n } = useTranslation();
   if (pending.length === 0) return null;
   return (
-    <section aria-labelledby="wn-shift-pending-title">
-      <h2 id="wn-shift-pending-title">{t("shifts.pending.title")}</h2>
-      <ul>
-        {pending.map((shift) => {
-          const variance = varianceOf(shift.closingCash ?? 0, shift.expectedCash ?? 0);
-          return (
-            <li key={shift.uid} data-shift={shift.uid}>
-              {t("shifts.pending.shift", { number: shift.uid.slice(-8) })} · <DateTimeText at={shift.closedAt} /> ·{" "}
-              <bdi>{names.get(shift.closedByStaffUid ?? "") ?? shift.closedByStaffUid}</bdi> · {t("shifts.close.variance")}:{" "}
-              <Amount minor={variance.amount} language={i18n.language} /> ({t(`shifts.close.status.${variance.status}`)})
-              {shift.varianceNote ? <> · <bdi>{shift.varianceNote}</bdi></> : null}{" "}
-              <button type="button" className="wn-button" disabled={busy} onClick={() => onApprove(shift.uid)}>
-                {t("shifts.pending.approve")}
-              </button>
-            </li>
-          );
-        })}
-      </ul>
-    </section>
+    <Card title={t("shifts.pending.title")}>
+      <DataTable
+        label={t("shifts.pending.title")}
+        columns={[
+          { key: "shift", header: t("shifts.pending.shiftHeader"), cell: (shift) => t("shifts.pending.shift", { number: shift.uid.slice(-8) }) },
+          { key: "closedAt", header: t("shifts.pending.closedAt"), cell: (shift) => <DateTimeText at={shift.closedAt} /> },
+          { key: "staff", header: t("shifts.history.staff"), cell: (shift) => <bdi>{names.get(shift.closedByStaffUid ?? "") ?? shift.closedByStaffUid}</bdi> },
+          {
+            key: "variance",
+            header: t("shifts.close.variance"),
+            align: "end",
+            cell: (shift) => {
+              const variance = varianceOf(shift.closingCash ?? 0, shift.expectedCash ?? 0);
+              return (
+                <>
+                  <Amount minor={variance.amount} language={i18n.language} /> ({t(`shifts.close.status.${variance.status}`)})
+                </>
+              );
+            },
+          },
+          { key: "note", header: t("shifts.pending.note"), cell: (shift) => (shift.varianceNote ? <bdi>{shift.varianceNote}</bdi> : null) },
+        ]}
+        rows={pending}
+        rowKey={(shift) => shift.uid}
+        rowData={(shift) => ({ "data-shift": shift.uid })}
+        emptyText=""
+        rowActions={{
+          header: t("shifts.pending.approve"),
+          cell: (shift) => (
+            <Button variant="primary" disabled={busy} onClick={() => onApprove(shift.uid)}>
+              {t("shifts.pending.approve")}
+            </Button>
+          ),
+        }}
+      />
+    </Card>
   );
 }

@@ -1,5 +1,6 @@
 import { useEffect, useSyncExternalStore } from "react";
 import { useTranslation } from "react-i18next";
+import { Notice, PageHeader } from "@wendrilo/ui";
 import type { ShiftsController } from "../../shifts/shifts-controller";
 import { CloseForm } from "./close-form";
 import { CurrentShift } from "./current-shift";
@@ -24,17 +25,13 @@ export function ShiftsView({ controller, signedIn, mayOpen, mayClose }: ShiftsVi
     void controller.refresh();
   }, [controller]);
 
-  if (state.status === "loading") return <p role="status">{t("app.loading")}</p>;
-  if (state.status === "failed") return <p role="alert">{t("shifts.loadFailed")}</p>;
+  if (state.status === "loading") return <Notice>{t("app.loading")}</Notice>;
+  if (state.status === "failed") return <Notice tone="error">{t("shifts.loadFailed")}</Notice>;
   const { current, closing, policy, busy, message } = state;
   return (
     <section aria-labelledby="wn-screen-title" aria-busy={busy}>
-      <h1 id="wn-screen-title">{t("routes.shifts")}</h1>
-      {message ? (
-        <p className={isTrouble(message) ? "wn-error" : "wn-notice"} role={isTrouble(message) ? "alert" : "status"}>
-          {messageText(t, message)}
-        </p>
-      ) : null}
+      <PageHeader title={t("routes.shifts")} />
+      {message ? <Notice tone={isTrouble(message) ? "error" : "success"}>{messageText(t, message)}</Notice> : null}
       {current === null ? (
         <OpenForm mayOpen={mayOpen} signedIn={signedIn} busy={busy} onOpen={controller.open} />
       ) : (
@@ -51,7 +48,7 @@ export function ShiftsView({ controller, signedIn, mayOpen, mayClose }: ShiftsVi
               onClose={controller.close}
             />
           ) : (
-            <p role="note">{t("shifts.close.closingOnly")}</p>
+            <Notice>{t("shifts.close.closingOnly")}</Notice>
           )}
         </>
       )}

@@ -3,6 +3,7 @@
 import { useEffect, useRef, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { useBrowserOnline } from "./browser-online";
+import { connectionState } from "./connection-state";
 import { useSyncActions, useSyncStatus } from "./sync-context";
 import { useSecondsUntil } from "./use-seconds-until";
 import { TimeText } from "../../i18n/shown-text";
@@ -51,7 +52,7 @@ export function SyncDetailsDialog({ onClose }: { onClose: () => void }) {
         {row(t("sync.details.pending"), status.pendingStale ? "—" : String(status.pending))}
         {row(t("sync.details.storage"), durable ? t("sync.details.durable") : t("sync.details.notDurable"))}
         {row(t("sync.details.lastSync"), status.lastSyncedAt === null ? t("sync.details.never") : <TimeText at={status.lastSyncedAt} />)}
-        {row(t("sync.details.connection"), online ? t("sync.details.online") : t("sync.details.offline"))}
+        {row(t("sync.details.connection"), t(`sync.details.${connectionState(online, status)}`))}
         {row(t("sync.details.live"), realtimeConnected ? t("sync.details.liveOn") : t("sync.details.liveOff"))}
       </dl>
       {status.rejected.length > 0 ? (

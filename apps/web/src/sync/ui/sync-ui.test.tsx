@@ -43,6 +43,8 @@ describe("the sync badge and its details", () => {
     fireEvent.click(badge);
     const dialog = screen.getByRole("dialog", { name: "Sync" });
     expect(dialog.textContent).toContain("Changes waiting to send4");
+    // The network is up, but the cloud was not reached: never "Online".
+    expect(dialog.textContent).toContain("ConnectionCannot reach the cloud");
     expect(dialog.textContent).toContain("No internet connection. Sending resumes automatically once it returns.");
     expect(dialog.textContent).toContain("Retrying in 8s");
     act(() => vi.advanceTimersByTime(3000));
