@@ -28,6 +28,13 @@ $(WEB_STAMP): $(WEB_SOURCES) package-lock.json $(BUILD)/web-origin $(if $(wildca
 
 web: $(WEB_STAMP)
 
+# The bundle a LAN hub serves to browsers, for the hub's browser test (ctest builds it first, through this
+# rule): built again only when the front end changed. Not beside the program, where the hubs of the other
+# tests would find it.
+$(BUILD)/test-lan-web-built: $(WEB_SOURCES) package-lock.json
+	WENDRILO_LAN_WEB_OUT=$(BUILD)/test-lan-web scripts/build-lan-web
+	touch $@
+
 FORCE:
 
 # Configured once; ninja configures again by itself when a CMakeLists.txt changes.

@@ -217,10 +217,13 @@ print("served after one ended")""", timeout=120)
                 self.assertIn("\r\n" + header + "\r\n", head, path)
 
     def test_chromium_loads_the_bundle_cross_origin_isolated(self):
-        web = Path(tempfile.mkdtemp(prefix="wendrilo-lan-web-")) / "lan-web"
-        self.addCleanup(shutil.rmtree, web.parent)
-        subprocess.run([REPO / "scripts/build-lan-web"], env=dict(os.environ, WENDRILO_LAN_WEB_OUT=str(web)),
-                       check=True, capture_output=True, timeout=600)
+        # The bundle as scripts/build-lan-web builds it: once with the tree where ctest built it, else here.
+        web = Path(os.environ.get("WENDRILO_TEST_LAN_WEB", "/nonexistent"))
+        if not (web / "index.html").exists():
+            web = Path(tempfile.mkdtemp(prefix="wendrilo-lan-web-")) / "lan-web"
+            self.addCleanup(shutil.rmtree, web.parent)
+            subprocess.run([REPO / "scripts/build-lan-web"], env=dict(os.environ, WENDRILO_LAN_WEB_OUT=str(web)),
+                           check=True, capture_output=True, timeout=600)
         hub = self.start(WENDRILO_LAN_WEB_ROOT=str(web))
         hub.configure(True, ADDR)
         # The hub's key pin, as a till pins it: the SHA-256 of its public key.
