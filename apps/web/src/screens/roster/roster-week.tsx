@@ -3,6 +3,7 @@ import { useEffect, useId, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { RosterController, RosterView } from "../../staff/roster/roster-controller";
 import { WEEK_DAYS, validEntry, type RosterEntry, type WeekDay } from "../../staff/roster/roster-document";
+import { staffLabel } from "../../app/staff-label";
 
 export function WeekTable({ entries, names }: { entries: readonly RosterEntry[]; names: ReadonlyMap<string, string> }) {
   const { t } = useTranslation();
@@ -61,7 +62,7 @@ export function RosterWeek({ view, branchUid, controller, onSaved }: { view: Ros
         {entries.map((entry, index) => (
           <li key={`${entry.day}-${entry.staffUid}-${entry.start}-${index}`}>
             <button type="button" className="wn-link" onClick={() => setEntries(entries.filter((_, i) => i !== index))}>
-              {t("roster.removeOf", { name: names.get(entry.staffUid) ?? entry.staffUid, day: t(`roster.days.${entry.day}`), start: entry.start, end: entry.end })}
+              {t("roster.removeOf", { name: staffLabel(t, names, entry.staffUid), day: t(`roster.days.${entry.day}`), start: entry.start, end: entry.end })}
             </button>
           </li>
         ))}

@@ -21,10 +21,13 @@ const NAMED = "01JNAMEDTILL000000000BBBBBB";
 const UNNAMED = "01JUNNAMEDTILL0000000C4D5E6";
 const AT = "2026-12-15T22:55:18.000Z";
 
-const model = (): ActivityModel => ({
+const model = (offline = false): ActivityModel => ({
   load: async () => ({
-    lines: [],
-    cloud: [
+    lines: [
+      { table: "products", uid: "p1", label: "Tea", action: "changed", at: AT, byUid: "01JSTAFFKNOWN0000000000001", by: "Huda" },
+      { table: "coupons", uid: "c1", label: "EID10", action: "deleted", at: AT, byUid: "01JSTAFFGONE00000000000002", by: null },
+    ],
+    cloud: offline ? null : [
       { uid: "e1", table: "products", action: "update", deviceUid: THIS_TILL, at: AT },
       { uid: "e2", table: "coupons", action: "delete", deviceUid: NAMED, at: AT },
       { uid: "e3", table: "sqlite_master", action: "insert", deviceUid: UNNAMED, at: AT },
@@ -34,14 +37,14 @@ const model = (): ActivityModel => ({
   restore: async () => ({ ok: true }),
 });
 
-async function shown(language: "ar" | "en") {
+async function shown(language: "ar" | "en", offline = false) {
   const i18n = i18next.createInstance();
   await i18n.use(initReactI18next).init({
     lng: language,
     resources: { ar: { translation: mergeBundles([arApp, arSettings, arBranches]) }, en: { translation: mergeBundles([enApp, enSettings, enBranches]) } },
     interpolation: { escapeValue: false },
   });
-  render(<I18nextProvider i18n={i18n}><ActivitySection model={model()} /></I18nextProvider>);
+  render(<I18nextProvider i18n={i18n}><ActivitySection model={model(offline)} /></I18nextProvider>);
   await screen.findAllByRole("row");
   return { i18n, text: document.body.textContent ?? "" };
 }
@@ -56,5 +59,13 @@ describe("the activity log", () => {
     expect(text).toContain("Counter 2");
     expect(text).toContain(i18n.t("branches.otherDevice", { end: "C4D5E6" }));
     expect(text).toContain(formatDateTime(AT, language));
+  });
+
+  it("from the till's own rows names who did it, never by identifier", async () => {
+    const { i18n, text } = await shown("en", true);
+    expect(text).toContain("Huda");
+    expect(text).toContain(i18n.t("app.staffNotHere"));
+    expect(text).not.toContain("01JSTAFF");
+    expect(text).toContain(formatDateTime(AT, "en"));
   });
 });

@@ -57,7 +57,7 @@ export function ActivitySection({ model }: { model: ActivityModel }) {
                   <td>
                     {t(`settings.activity.tables.${line.table}`)}: {line.label}
                   </td>
-                  <td>{line.by ?? "—"}</td>
+                  <td>{line.byUid === null ? "—" : (line.by ?? t("app.staffNotHere"))}</td>
                   <td>{t(`settings.activity.actions.${line.action}`)}</td>
                 </tr>
               ))}

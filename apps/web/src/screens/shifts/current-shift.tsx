@@ -5,6 +5,7 @@ import type { ShiftView } from "../../shifts/shift-view";
 import { formatMinor } from "../../i18n/number-format";
 import { Figure } from "./amount";
 import { DateTimeText } from "../../i18n/shown-text";
+import { staffLabel } from "../../app/staff-label";
 
 const MOVEMENTS = ["openingCash", "cashSales", "cashReceipts", "changeGiven", "cashRefunds", "cashExpenses", "cashPayouts"] as const;
 
@@ -22,7 +23,7 @@ export function CurrentShift({ open, current, names }: { open: readonly ShiftVie
           <ul>
             {open.map((s, index) => (
               <li key={s.uid}>
-                <DateTimeText at={s.openedAt} /> · <bdi>{names.get(s.staffUid) ?? s.staffUid}</bdi>
+                <DateTimeText at={s.openedAt} /> · <bdi>{staffLabel(t, names, s.staffUid)}</bdi>
                 {index === 0 ? <strong> — {t("shifts.closesFirst")}</strong> : null}
               </li>
             ))}
@@ -32,7 +33,7 @@ export function CurrentShift({ open, current, names }: { open: readonly ShiftVie
       <h2 id="wn-shift-current-title">{t("shifts.current.title")}</h2>
       <p>
         {t("shifts.current.openedAt")}: <DateTimeText at={shift.openedAt} /> · {t("shifts.current.openedBy")}:{" "}
-        <bdi>{names.get(shift.staffUid) ?? shift.staffUid}</bdi>
+        <bdi>{staffLabel(t, names, shift.staffUid)}</bdi>
       </p>
       <h3>{t("shifts.movements.title")}</h3>
       <dl className="wn-figures">

@@ -3,6 +3,7 @@ import { approvalState, type ClosePolicy } from "../../shifts/close-policy";
 import type { ShiftHistory } from "../../shifts/shifts-repository";
 import { Amount } from "./amount";
 import { DateTimeText, NumberText } from "../../i18n/shown-text";
+import { staffLabel } from "../../app/staff-label";
 
 interface HistoryListProps {
   history: ShiftHistory;
@@ -43,7 +44,7 @@ export function HistoryList({ history, policy, names, busy, onPrint }: HistoryLi
               return (
                 <tr key={shift.uid} data-shift={shift.uid}>
                   <td><DateTimeText at={shift.openedAt} /></td>
-                  <td><bdi>{names.get(shift.staffUid) ?? shift.staffUid}</bdi></td>
+                  <td><bdi>{staffLabel(t, names, shift.staffUid)}</bdi></td>
                   <td>
                     {t(`shifts.history.states.${shift.status}`)}
                     {approval === "not_required" ? null : ` · ${t(`shifts.history.approval.${approval}`)}`}
