@@ -1,8 +1,8 @@
 import { useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import type { CustomerItem, CustomersMessage } from "../../customers/customers-controller";
-import { DateText } from "../../i18n/shown-text";
-import { formatMinor, formatNumber } from "../../i18n/number-format";
+import { DateText, MoneyText } from "../../i18n/shown-text";
+import { formatNumber } from "../../i18n/number-format";
 import type { CustomerDraft } from "../../local-db/repository/customers";
 import type { Row } from "../../local-db/statement-driver";
 import { minorFromText, textOfMinor } from "../sales/payment-model";
@@ -68,7 +68,7 @@ export function CustomerDetail({ open, busy, mayManage, mayTakePayments, onSave,
       />
     </label>
   );
-  const amount = (minor: number) => <bdi dir="ltr">{formatMinor(minor, i18n.language)}</bdi>;
+  const amount = (minor: number) => <MoneyText minor={minor} />;
   return (
     <div onKeyDown={(e) => e.key === "Escape" && onClose()}>
       <form className="wn-form" aria-labelledby="wn-customer-title" onSubmit={submit}>

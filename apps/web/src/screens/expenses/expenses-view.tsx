@@ -1,14 +1,13 @@
 import { useState, useSyncExternalStore, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import type { ExpensesController } from "../../expenses/expenses-controller";
-import { formatMinor } from "../../i18n/number-format";
 import type { Row } from "../../local-db/statement-driver";
 import { ExpenseEditor } from "./expense-editor";
 import { EXPENSE_CATEGORIES, PAYMENT_METHODS, enumText } from "../../i18n/enumerations";
 import { ListMore } from "@wendrilo/ui";
 import { listMoreTexts } from "../../app/list-more-texts";
 import { DayInput } from "../../app/day-input";
-import { DateText } from "../../i18n/shown-text";
+import { DateText, MoneyText } from "../../i18n/shown-text";
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");
 const DAY = /^\d{4}-\d{2}-\d{2}$/;
@@ -19,7 +18,7 @@ export function ExpensesView({ controller, mayManage }: { controller: ExpensesCo
   const state = useSyncExternalStore(controller.subscribe, controller.getState);
   const [period, setPeriod] = useState({ from: state.period.from, to: state.period.to, category: state.period.category ?? "" });
   const [editing, setEditing] = useState<Row | null>(null);
-  const amount = (minor: number) => <bdi dir="ltr">{formatMinor(minor, i18n.language)}</bdi>;
+  const amount = (minor: number) => <MoneyText minor={minor} />;
   const show = (event: FormEvent) => {
     event.preventDefault();
     if (DAY.test(period.from) && DAY.test(period.to)) void controller.setPeriod({ from: period.from, to: period.to, category: period.category.trim() || null });

@@ -8,21 +8,21 @@ import { logWarning } from "../../common/log";
 import { useHostRuntime } from "../../platform/runtime-context";
 import { readPrinterChoice } from "../../receipts/printer-choice";
 import { usePrintTexts } from "../../i18n/language-provider";
-import { formatMinor, formatNumber } from "../../i18n/number-format";
+import { formatNumber } from "../../i18n/number-format";
 import { createReturnDesk, type ReturnableInvoice } from "../../sales/returns/return-desk";
 import { loadShopSettings } from "../../sales/selling-reads";
 import { currentShiftUid } from "../../shifts/shifts-repository";
 import { invoiceDetail, recentInvoices, type InvoiceDetail, type InvoiceSearch, type InvoiceSummary } from "./invoice-reads";
 import { reprintInvoice, type ReprintOutcome } from "./reprint";
 import { ReturnForm } from "./return-form";
-import { DateTimeText } from "../../i18n/shown-text";
+import { DateTimeText, MoneyText } from "../../i18n/shown-text";
 import { takesReturns } from "../../sales/returns/return-shares";
 import { E_INVOICE_STATUSES, INVOICE_STATUSES, PAYMENT_METHODS, REFUND_METHOD_NAMES, enumText } from "../../i18n/enumerations";
 import { DayInput } from "../../app/day-input";
 
 // Past invoices, and one invoice's items and payments.
 export default function InvoicesScreen() {
-  const { t, i18n } = useTranslation();
+  const { t } = useTranslation();
   const { handle, tenantId } = useShop();
   const [invoices, setInvoices] = useState<InvoiceSummary[] | null>(null);
   const [failed, setFailed] = useState(false);
@@ -91,7 +91,7 @@ export default function InvoicesScreen() {
                 <td>
                   <DateTimeText at={invoice.soldAt} />
                 </td>
-                <td data-figure="total">{amountText(invoice.totalMinor, i18n.language)}</td>
+                <td data-figure="total">{<MoneyText minor={invoice.totalMinor} />}</td>
                 <td>{methods(invoice.methods)}</td>
                 <td>{enumText(t, INVOICE_STATUSES, invoice.status)}</td>
               </tr>
@@ -171,7 +171,7 @@ function InvoiceView({ invoice, onBack }: { invoice: InvoiceSummary; onBack: () 
       ) : null}
       {refunded !== null ? (
         <p role="status" className="wn-notice" data-figure="refunded">
-          {t("invoices.refunded")}: {amountText(refunded, i18n.language)}
+          {t("invoices.refunded")}: {<MoneyText minor={refunded} />}
         </p>
       ) : null}
       {may.reprintInvoice ? (
@@ -210,8 +210,8 @@ function InvoiceView({ invoice, onBack }: { invoice: InvoiceSummary; onBack: () 
               <td>
                 <bdi dir="ltr">{formatNumber(item.qty, i18n.language, { maximumFractionDigits: 3 })}</bdi>
               </td>
-              <td>{amountText(item.unitPriceMinor, i18n.language)}</td>
-              <td>{amountText(item.totalMinor, i18n.language)}</td>
+              <td>{<MoneyText minor={item.unitPriceMinor} />}</td>
+              <td>{<MoneyText minor={item.totalMinor} />}</td>
             </tr>
           ))}
         </tbody>
@@ -220,7 +220,7 @@ function InvoiceView({ invoice, onBack }: { invoice: InvoiceSummary; onBack: () 
       <ul>
         {(detail?.payments ?? []).map((payment) => (
           <li key={payment.uid}>
-            {enumText(t, PAYMENT_METHODS, payment.method)}: {amountText(payment.amountMinor, i18n.language)}
+            {enumText(t, PAYMENT_METHODS, payment.method)}: {<MoneyText minor={payment.amountMinor} />}
           </li>
         ))}
       </ul>
@@ -230,7 +230,7 @@ function InvoiceView({ invoice, onBack }: { invoice: InvoiceSummary; onBack: () 
           <ul data-list="returns">
             {detail.returns.map((r) => (
               <li key={r.uid}>
-                <bdi dir="ltr">{r.number}</bdi> — <DateTimeText at={r.at} /> — {enumText(t, REFUND_METHOD_NAMES, r.refundMethod)}: {amountText(r.totalMinor, i18n.language)}
+                <bdi dir="ltr">{r.number}</bdi> — <DateTimeText at={r.at} /> — {enumText(t, REFUND_METHOD_NAMES, r.refundMethod)}: {<MoneyText minor={r.totalMinor} />}
               </li>
             ))}
           </ul>
@@ -242,8 +242,8 @@ function InvoiceView({ invoice, onBack }: { invoice: InvoiceSummary; onBack: () 
 
 /** Status, when, who, and the sums of the sale as it was paid. */
 function InvoiceFacts({ detail }: { detail: InvoiceDetail }) {
-  const { t, i18n } = useTranslation();
-  const amount = (minor: number) => amountText(minor, i18n.language);
+  const { t } = useTranslation();
+  const amount = (minor: number) => <MoneyText minor={minor} />;
   const facts: Array<[string, string, ReactNode]> = [
     ["status", t("invoices.status"), enumText(t, INVOICE_STATUSES, detail.status)],
     ["sold-at", t("invoices.soldAt"), <DateTimeText at={detail.soldAt} />],
@@ -267,4 +267,3 @@ function InvoiceFacts({ detail }: { detail: InvoiceDetail }) {
   );
 }
 
-const amountText = (minor: number, language: string) => <bdi dir="ltr">{formatMinor(minor, language)}</bdi>;

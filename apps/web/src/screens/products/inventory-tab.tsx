@@ -3,11 +3,10 @@ import { useTranslation } from "react-i18next";
 import type { BatchBalance } from "../../local-db/repository/batches";
 import type { ProductRow } from "../../local-db/repository/rows";
 import type { Row } from "../../local-db/statement-driver";
-import { Amount } from "../shifts/amount";
 import { errorText } from "../purchases/error-text";
 import type { StoreSetup } from "../purchases/store-setup";
 import { typedQty } from "../purchases/typed-number";
-import { DateText, DateTimeText, QuantityText } from "../../i18n/shown-text";
+import { DateText, DateTimeText, MoneyText, QuantityText } from "../../i18n/shown-text";
 import { BatchOverview } from "./batch-overview";
 import { ExpiringStock } from "./expiring-stock";
 import { STOCK_REASONS, enumText } from "../../i18n/enumerations";
@@ -67,7 +66,7 @@ function Balances({ setup }: { setup: StoreSetup }) {
             <tr key={product.uid} data-product={product.uid}>
               <td><button type="button" className="wn-link" onClick={() => setOpen(product)}>{i18n.language === "ar" ? product.name_ar : product.name_en || product.name_ar}</button></td>
               <td data-figure="on-hand"><QuantityText value={qty} /></td>
-              <td data-figure="cost"><Amount minor={product.cost_price} language={i18n.language} /></td>
+              <td data-figure="cost"><MoneyText minor={product.cost_price} /></td>
             </tr>
           ))}
         </tbody>

@@ -1,12 +1,11 @@
 import { useCallback, useEffect, useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import type { CostChange } from "../../local-db/repository/stock-writes/receive-po";
-import { Amount } from "../shifts/amount";
 import { errorText } from "./error-text";
 import type { StoreSetup } from "./store-setup";
 import { typedMinor, typedQty } from "./typed-number";
 import { DayInput } from "../../app/day-input";
-import { QuantityText } from "../../i18n/shown-text";
+import { MoneyText, QuantityText } from "../../i18n/shown-text";
 
 type Order = NonNullable<Awaited<ReturnType<StoreSetup["purchasing"]["getPurchaseOrder"]>>>;
 interface Entry {
@@ -18,7 +17,7 @@ interface Entry {
 
 // One order: its lines, marking it ordered, cancelling it, and receiving a delivery with batch and expiry per line.
 export function OrderDetail({ setup, uid, onBack }: { setup: StoreSetup; uid: string; onBack: () => void }) {
-  const { t, i18n } = useTranslation();
+  const { t } = useTranslation();
   const [order, setOrder] = useState<Order | null>(null);
   const [entries, setEntries] = useState<Record<string, Entry>>({});
   const [invoice, setInvoice] = useState("");
@@ -75,7 +74,7 @@ export function OrderDetail({ setup, uid, onBack }: { setup: StoreSetup; uid: st
             const line = order.lines.find((l) => l.product_uid === change.productUid);
             return (
               <li key={change.productUid}>
-                {String(line?.name_ar ?? change.productUid)}: <Amount minor={change.previousCost} language={i18n.language} /> → <Amount minor={change.newCost} language={i18n.language} />
+                {String(line?.name_ar ?? change.productUid)}: <MoneyText minor={change.previousCost} /> → <MoneyText minor={change.newCost} />
               </li>
             );
           })}
@@ -107,7 +106,7 @@ export function OrderDetail({ setup, uid, onBack }: { setup: StoreSetup; uid: st
                 <td>{String(line.unit_name ?? "")}</td>
                 <td><QuantityText value={line.qty_ordered} /></td>
                 <td><QuantityText value={line.qty_received} /></td>
-                <td><Amount minor={line.unit_cost} language={i18n.language} /></td>
+                <td><MoneyText minor={line.unit_cost} /></td>
                 {receivable ? (
                   <>
                     <td><input name="receive-qty" dir="ltr" inputMode="decimal" aria-label={t("purchases.receive.qty")} value={entries[line.uid]?.qty ?? ""} onChange={(e) => set(line.uid, { qty: e.target.value })} /></td>

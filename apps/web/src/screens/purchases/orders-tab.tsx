@@ -1,12 +1,11 @@
 import { useCallback, useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { OrderListing } from "../../local-db/repository/stock-writes/purchase-reads";
-import { Amount } from "../shifts/amount";
 import { errorText } from "./error-text";
 import { NewOrder } from "./new-order";
 import { OrderDetail } from "./order-detail";
 import type { StoreSetup } from "./store-setup";
-import { DateTimeText } from "../../i18n/shown-text";
+import { DateTimeText, MoneyText } from "../../i18n/shown-text";
 
 // Purchase orders with their state; a new order; one order's lines and deliveries.
 export function OrdersTab({ setup }: { setup: StoreSetup }) {
@@ -46,7 +45,7 @@ export function OrdersTab({ setup }: { setup: StoreSetup }) {
 }
 
 function OrderTable({ rows, onOpen }: { rows: OrderListing[]; onOpen: (uid: string) => void }) {
-  const { t, i18n } = useTranslation();
+  const { t } = useTranslation();
   return (
     <table className="wn-table" data-table="orders">
       <thead>
@@ -65,7 +64,7 @@ function OrderTable({ rows, onOpen }: { rows: OrderListing[]; onOpen: (uid: stri
             <td>{row.supplier_name ?? ""}</td>
             <td><DateTimeText at={String(row.order_date)} /></td>
             <td data-state={row.state}>{t(`purchases.states.${row.state}`)}</td>
-            <td><Amount minor={Number(row.total)} language={i18n.language} /></td>
+            <td><MoneyText minor={Number(row.total)} /></td>
           </tr>
         ))}
       </tbody>

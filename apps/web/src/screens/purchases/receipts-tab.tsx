@@ -1,14 +1,13 @@
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { Row } from "../../local-db/statement-driver";
-import { Amount } from "../shifts/amount";
 import { errorText } from "./error-text";
 import type { StoreSetup } from "./store-setup";
-import { DateTimeText } from "../../i18n/shown-text";
+import { DateTimeText, MoneyText } from "../../i18n/shown-text";
 
 // Deliveries received, with the supplier's invoice number.
 export function ReceiptsTab({ setup }: { setup: StoreSetup }) {
-  const { t, i18n } = useTranslation();
+  const { t } = useTranslation();
   const [search, setSearch] = useState("");
   const [rows, setRows] = useState<Row[] | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
@@ -47,7 +46,7 @@ export function ReceiptsTab({ setup }: { setup: StoreSetup }) {
                 <td><bdi dir="ltr">{String(row.order_number ?? "")}</bdi></td>
                 <td>{String(row.supplier_name ?? "")}</td>
                 <td><bdi dir="ltr">{String(row.supplier_invoice_number ?? "")}</bdi></td>
-                <td><Amount minor={Number(row.total)} language={i18n.language} /></td>
+                <td><MoneyText minor={Number(row.total)} /></td>
               </tr>
             ))}
           </tbody>

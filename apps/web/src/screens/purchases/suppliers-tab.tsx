@@ -5,18 +5,17 @@ import type { LedgerEntry } from "../../local-db/repository/stock-writes/purchas
 import type { ReturnableLine } from "../../local-db/repository/stock-writes/supplier-returns";
 import type { SupplierListing } from "../../local-db/repository/stock-writes/suppliers";
 import type { SupplierBalance } from "../../local-db/repository/stock-writes/supplier-balances";
-import { Amount } from "../shifts/amount";
 import { errorText } from "./error-text";
 import type { StoreSetup } from "./store-setup";
 import { typedMinor, typedQty } from "./typed-number";
-import { DateTimeText, NumberText, QuantityText } from "../../i18n/shown-text";
+import { DateTimeText, MoneyText, NumberText, QuantityText } from "../../i18n/shown-text";
 import { PAYMENT_METHODS, enumText } from "../../i18n/enumerations";
 
 type Detail = Row & { uid: string; name: string; balance: SupplierBalance };
 
 // Suppliers with what the shop owes each; one supplier's account, payments, price history and returns.
 export function SuppliersTab({ setup }: { setup: StoreSetup }) {
-  const { t, i18n } = useTranslation();
+  const { t } = useTranslation();
   const [search, setSearch] = useState("");
   const [onlyOwed, setOnlyOwed] = useState(false);
   const [rows, setRows] = useState<SupplierListing[] | null>(null);
@@ -72,7 +71,7 @@ export function SuppliersTab({ setup }: { setup: StoreSetup }) {
                 <td><button type="button" className="wn-link" onClick={() => setOpen(row.uid)}>{row.name}</button></td>
                 <td><bdi dir="ltr">{String(row.phone ?? "")}</bdi></td>
                 <td><NumberText value={row.orderCount} /></td>
-                <td data-figure="balance"><Amount minor={row.balance} language={i18n.language} /></td>
+                <td data-figure="balance"><MoneyText minor={row.balance} /></td>
               </tr>
             ))}
           </tbody>
@@ -113,7 +112,7 @@ function SupplierForm({ setup, existing, onDone }: { setup: StoreSetup; existing
 }
 
 function SupplierDetail({ setup, uid, onBack }: { setup: StoreSetup; uid: string; onBack: () => void }) {
-  const { t, i18n } = useTranslation();
+  const { t } = useTranslation();
   const [detail, setDetail] = useState<Detail | null>(null);
   const [ledger, setLedger] = useState<LedgerEntry[]>([]);
   const [prices, setPrices] = useState<Row[]>([]);
@@ -154,7 +153,7 @@ function SupplierDetail({ setup, uid, onBack }: { setup: StoreSetup; uid: string
         {parts.map((part) => (
           <div key={part} className="wn-figure" data-figure={part}>
             <dt>{t(`purchases.balance.${part}`)}</dt>
-            <dd><Amount minor={detail.balance[part]} language={i18n.language} /></dd>
+            <dd><MoneyText minor={detail.balance[part]} /></dd>
           </div>
         ))}
       </dl>
@@ -167,7 +166,7 @@ function SupplierDetail({ setup, uid, onBack }: { setup: StoreSetup; uid: string
               <td><DateTimeText at={entry.at} /></td>
               <td>{t(`purchases.ledger.${entry.kind}`)}</td>
               <td><bdi dir="ltr">{entry.reference ?? ""}</bdi> <bdi dir="ltr">{entry.invoiceNumber ?? ""}</bdi></td>
-              <td><Amount minor={entry.amount} language={i18n.language} /></td>
+              <td><MoneyText minor={entry.amount} /></td>
             </tr>
           ))}
         </tbody>
@@ -179,8 +178,8 @@ function SupplierDetail({ setup, uid, onBack }: { setup: StoreSetup; uid: string
             <tr key={index}>
               <td>{String(row.name_ar)}</td>
               <td><DateTimeText at={String(row.received_at)} /></td>
-              <td><Amount minor={Number(row.unit_cost)} language={i18n.language} /></td>
-              <td><Amount minor={Number(row.base_unit_cost)} language={i18n.language} /></td>
+              <td><MoneyText minor={Number(row.unit_cost)} /></td>
+              <td><MoneyText minor={Number(row.base_unit_cost)} /></td>
             </tr>
           ))}
         </tbody>

@@ -5,11 +5,11 @@ import { useTranslation } from "react-i18next";
 import type { StaffMemberRow } from "../../staff/members/staff-members";
 import { PAY_CYCLES, PAY_EVENT_KINDS, type PayCycle, type PayEventKind } from "../../staff/payroll/pay-cycle";
 import type { PayResult } from "../../staff/payroll/payroll";
-import { Amount } from "../shifts/amount";
 import { minorFromText } from "../sales/payment-model";
 import { useLoad } from "./use-load";
 import { deniedText } from "../../app/denied-text";
 import { DayInput } from "../../app/day-input";
+import { MoneyText } from "../../i18n/shown-text";
 
 export interface PayrollLine {
   readonly member: StaffMemberRow;
@@ -26,7 +26,7 @@ export interface PayrollModel {
 }
 
 export function PayrollSection({ model }: { model: PayrollModel }) {
-  const { t, i18n } = useTranslation();
+  const { t } = useTranslation();
   const id = useId();
   const [loaded, reload] = useLoad(model.load);
   const [chosen, setChosen] = useState<string>("");
@@ -74,7 +74,7 @@ export function PayrollSection({ model }: { model: PayrollModel }) {
           {lines.map((line) => (
             <tr key={line.member.uid} data-staff={line.member.uid}>
               <td>{line.member.name}</td>
-              <td>{line.owed === null ? t("settings.payroll.noTerms") : <Amount minor={line.owed} language={i18n.language} />}</td>
+              <td>{line.owed === null ? t("settings.payroll.noTerms") : <MoneyText minor={line.owed} />}</td>
             </tr>
           ))}
         </tbody>

@@ -38,17 +38,17 @@ export function CurrentShift({ open, current, names }: { open: readonly ShiftVie
       <h3>{t("shifts.movements.title")}</h3>
       <dl className="wn-figures">
         {MOVEMENTS.map((key) => (
-          <Figure key={key} name={key} label={t(`shifts.movements.${key}`)} minor={movements[key]} language={language} />
+          <Figure key={key} name={key} label={t(`shifts.movements.${key}`)} minor={movements[key]} />
         ))}
-        <Figure name="expected" label={t("shifts.movements.expected")} minor={snapshot.expected} language={language} />
+        <Figure name="expected" label={t("shifts.movements.expected")} minor={snapshot.expected} />
       </dl>
       <h3>{t("shifts.totals.title")}</h3>
       <dl className="wn-figures">
-        <Figure name="salesTotal" label={t("shifts.totals.salesTotal")} minor={totals.salesTotal} language={language} />
-        <Figure name="invoiceCount" label={t("shifts.totals.invoiceCount")} count={totals.invoiceCount} language={language} />
-        <Figure name="returnsTotal" label={t("shifts.totals.returnsTotal")} minor={totals.returnsTotal} language={language} />
-        <Figure name="netSales" label={t("shifts.totals.netSales")} minor={netSales(totals)} language={language} />
-        <Figure name="expensesTotal" label={t("shifts.totals.expensesTotal")} minor={totals.expensesTotal} language={language} />
+        <Figure name="salesTotal" label={t("shifts.totals.salesTotal")} minor={totals.salesTotal} />
+        <Figure name="invoiceCount" label={t("shifts.totals.invoiceCount")} count={totals.invoiceCount} />
+        <Figure name="returnsTotal" label={t("shifts.totals.returnsTotal")} minor={totals.returnsTotal} />
+        <Figure name="netSales" label={t("shifts.totals.netSales")} minor={netSales(totals)} />
+        <Figure name="expensesTotal" label={t("shifts.totals.expensesTotal")} minor={totals.expensesTotal} />
       </dl>
       {snapshot.donations.length > 0 ? (
         <>

@@ -1,8 +1,7 @@
 import { useTranslation } from "react-i18next";
 import { approvalState, type ClosePolicy } from "../../shifts/close-policy";
 import type { ShiftHistory } from "../../shifts/shifts-repository";
-import { Amount } from "./amount";
-import { DateTimeText, NumberText } from "../../i18n/shown-text";
+import { DateTimeText, MoneyText, NumberText } from "../../i18n/shown-text";
 import { staffLabel } from "../../app/staff-label";
 
 interface HistoryListProps {
@@ -15,9 +14,8 @@ interface HistoryListProps {
 
 // The shop's shifts newest first; open ones with their live sales, closed ones with their count and report.
 export function HistoryList({ history, policy, names, busy, onPrint }: HistoryListProps) {
-  const { t, i18n } = useTranslation();
-  const language = i18n.language;
-  const money = (minor: number | null) => (minor === null ? null : <Amount minor={minor} language={language} />);
+  const { t } = useTranslation();
+  const money = (minor: number | null) => (minor === null ? null : <MoneyText minor={minor} />);
   return (
     <section aria-labelledby="wn-shift-history-title">
       <h2 id="wn-shift-history-title">{t("shifts.history.title")}</h2>
