@@ -5,8 +5,9 @@ import { injectManifest } from "workbox-build";
 export const DESKTOP_BRIDGE_CHUNK = "wendrilo-desktop";
 
 // What the page needs offline. Left out: the desktop bridge and what only it loads (the desktop
-// serves its own files), the SQLite WebAssembly module, the worker itself, and the icons only the
-// browser chrome asks for.
+// serves its own files), the SQLite WebAssembly module, the worker itself, the icons only the
+// browser chrome asks for, and the faces of scripts other than Arabic and Latin (the worker caches
+// those when a language first draws them).
 const PRECACHED = [
   "index.html",
   "manifest.webmanifest",
@@ -17,7 +18,8 @@ const PRECACHED = [
   "icon-512.png",
   "icon-maskable-192.png",
   "icon-maskable-512.png",
-  "assets/**/*.{js,css,woff2}",
+  "assets/**/*.{js,css}",
+  "assets/ibm-plex-sans-arabic-*.woff2",
 ];
 const NOT_PRECACHED = ["sw.js"];
 

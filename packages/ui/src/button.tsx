@@ -1,4 +1,5 @@
 import { forwardRef, type ButtonHTMLAttributes } from "react";
+import { classNames } from "./class-names";
 
 export type ButtonVariant = "primary" | "secondary" | "danger" | "quiet";
 
@@ -20,6 +21,5 @@ export const Button = forwardRef<HTMLButtonElement, ButtonProps>(function Button
   { variant = "secondary", large = false, type = "button", className, ...rest },
   ref,
 ) {
-  const classes = [VARIANT_CLASS[variant], large ? "wn-large" : null, className].filter(Boolean).join(" ");
-  return <button ref={ref} type={type} className={classes} {...rest} />;
+  return <button ref={ref} type={type} className={classNames(VARIANT_CLASS[variant], large && "wn-large", className)} {...rest} />;
 });

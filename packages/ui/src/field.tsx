@@ -1,4 +1,5 @@
 import { useId, type ReactNode } from "react";
+import { classNames } from "./class-names";
 
 export interface FieldFrame {
   readonly label: ReactNode;
@@ -8,24 +9,21 @@ export interface FieldFrame {
   readonly error?: ReactNode;
 }
 
-interface ControlIds {
+export interface ControlIds {
   readonly id: string;
   readonly "aria-describedby"?: string;
   readonly "aria-invalid"?: true;
 }
 
-// The one layout of a field: label above the control, then the hint, then the error, each tied to the control.
-export function Field({ label, hint, error, className, children }: FieldFrame & { className?: string; children: (ids: ControlIds) => ReactNode }) {
+/** The ids that tie a control to its hint and error, and the notes themselves, to be placed under it. */
+export function useFieldNotes({ hint, error }: Pick<FieldFrame, "hint" | "error">): { ids: ControlIds; notes: ReactNode } {
   const id = useId();
   const hintId = hint ? `${id}-hint` : null;
   const errorId = error ? `${id}-error` : null;
   const describedBy = [hintId, errorId].filter(Boolean).join(" ");
-  return (
-    <div className={["wn-field", className].filter(Boolean).join(" ")}>
-      <label htmlFor={id} className="wn-field-label">
-        {label}
-      </label>
-      {children({ id, ...(describedBy ? { "aria-describedby": describedBy } : {}), ...(error ? { "aria-invalid": true as const } : {}) })}
+  const ids = { id, ...(describedBy ? { "aria-describedby": describedBy } : {}), ...(error ? { "aria-invalid": true as const } : {}) };
+  const notes = (
+    <>
       {hintId ? (
         <p id={hintId} className="wn-field-hint">
           {hint}
@@ -36,6 +34,21 @@ export function Field({ label, hint, error, className, children }: FieldFrame & 
           {error}
         </p>
       ) : null}
+    </>
+  );
+  return { ids, notes };
+}
+
+// The one layout of a field: label above the control, then the hint, then the error, each tied to the control.
+export function Field({ label, hint, error, className, children }: FieldFrame & { className?: string; children: (ids: ControlIds) => ReactNode }) {
+  const { ids, notes } = useFieldNotes({ hint, error });
+  return (
+    <div className={classNames("wn-field", className)}>
+      <label htmlFor={ids.id} className="wn-field-label">
+        {label}
+      </label>
+      {children(ids)}
+      {notes}
     </div>
   );
 }

@@ -1,4 +1,5 @@
 import { useLayoutEffect, useRef, useState, type FormEvent, type KeyboardEvent, type ReactNode, type RefObject } from "react";
+import { classNames } from "./class-names";
 import { wrapTab } from "./tabbables";
 
 export interface ModalDialogProps {
@@ -77,7 +78,7 @@ export function ModalDialog({ title, titleId, onClose, onConfirm, returnFocus, c
     <dialog
       ref={dialog}
       open
-      className={["wn-modal", className].filter(Boolean).join(" ")}
+      className={classNames("wn-modal", className)}
       role="dialog"
       aria-modal="true"
       aria-labelledby={titleId}

@@ -1,4 +1,5 @@
 import { forwardRef, type InputHTMLAttributes } from "react";
+import { classNames } from "./class-names";
 import { Field, type FieldFrame } from "./field";
 
 export interface NumberFieldProps extends FieldFrame, Omit<InputHTMLAttributes<HTMLInputElement>, "value" | "onChange" | "id"> {
@@ -15,7 +16,7 @@ export const NumberField = forwardRef<HTMLInputElement, NumberFieldProps>(functi
   ref,
 ) {
   return (
-    <Field label={label} hint={hint} error={error} className={["wn-number-field", large ? "wn-large" : null, className].filter(Boolean).join(" ")}>
+    <Field label={label} hint={hint} error={error} className={classNames("wn-number-field", large && "wn-large", className)}>
       {(ids) => (
         <input
           ref={ref}

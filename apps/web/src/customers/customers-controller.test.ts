@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { freshShopDatabase, insertRows } from "../local-db/testing/shop-fixture";
 import { ReplicaDoors, replicaDoorsReady } from "../testing/replica-doors";
-import { createCustomersController } from "./customers-controller";
+import { PAGE, createCustomersController } from "./customers-controller";
 import { OPEN_GUARD } from "../staff/guard-testing";
 
 const SHOP = "shop-1";
@@ -62,6 +62,19 @@ describe.skipIf(!(await replicaDoorsReady()))("the customers controller through 
     await controller.takePayment("c1", 250, "cash");
     expect(await db.get(`SELECT "shift_uid", "payment_method" FROM "vouchers" WHERE "uid" <> 'v0'`)).toEqual({ shift_uid: "shift-9", payment_method: "cash" });
     expect(controller.getState().open?.item?.figures?.owed).toBe(750);
+  });
+
+  it("says how many invoices a customer has and pages through their history, keeping the pages read after a write", async () => {
+    const { db, controller } = await setup("shift-1");
+    const day = (n: number) => new Date(Date.UTC(2024, 5, 1) + n * 60_000).toISOString();
+    await insertRows(db, SHOP, "invoices", Array.from({ length: PAGE + 1 }, (_, n) => ({ uid: `h${n}`, invoice_number: `H${n}`, total: 100, currency: "SAR", customer_uid: "c1", sold_at: day(n) })));
+    await controller.open("c1");
+    const history = () => controller.getState().open!.invoices;
+    expect([history().rows.length, history().total, history().rows[0]?.uid]).toEqual([PAGE, PAGE + 2, `h${PAGE}`]);
+    await controller.showMoreInvoices();
+    expect([history().rows.length, history().rows.at(-1)?.uid]).toEqual([PAGE + 2, "i1"]);
+    await controller.takePayment("c1", 100, "cash");
+    expect(history().rows.length).toBe(PAGE + 2);
   });
 
   it("searches by phone and saves a new customer", async () => {

@@ -14,6 +14,7 @@ import {
   type CustomerRefusal,
 } from "../local-db/repository/customers";
 import type { StoreWriteContext } from "../local-db/repository/store-writes";
+import type { Counted } from "../local-db/repository/counted";
 import type { Row, StatementDriver } from "../local-db/statement-driver";
 import type { Currency } from "../common/money";
 import type { WriteAction } from "../staff/actions";
@@ -40,7 +41,7 @@ export interface CustomersState {
   readonly shown: number;
   readonly total: number;
   /** The customer open on the screen (null row for a new one), with their invoices. */
-  readonly open: { readonly item: CustomerItem | null; readonly invoices: readonly Row[] } | null;
+  readonly open: { readonly item: CustomerItem | null; readonly invoices: Counted } | null;
   readonly busy: boolean;
   readonly message: CustomersMessage | null;
 }
@@ -76,23 +77,24 @@ export function createCustomersController(deps: CustomersDeps) {
       const found = await listCustomers(db, context.tenantId, state.get().query, state.get().shown);
       const customers = await itemsOf(found.rows);
       const openUid = state.get().open?.item ? uidOf(state.get().open!.item!.row) : null;
+      const invoicesShown = Math.max(PAGE, state.get().open?.invoices.rows.length ?? 0);
       if (mine !== seq) return;
       state.set({ status: "ready", customers, total: found.total });
-      if (openUid) await open(openUid);
+      if (openUid) await open(openUid, invoicesShown);
     } catch (error) {
       logWarning("the customers could not be read", error);
       if (mine === seq) state.set({ status: "failed" });
     }
   }
 
-  async function open(uid: string): Promise<void> {
+  async function open(uid: string, invoicesShown = PAGE): Promise<void> {
     try {
       const row = await getCustomer(db, context.tenantId, uid);
       if (!row) {
         state.set({ open: null });
         return;
       }
-      const [[item], invoices] = await Promise.all([itemsOf([row]), listCustomerInvoices(db, context.tenantId, uid)]);
+      const [[item], invoices] = await Promise.all([itemsOf([row]), listCustomerInvoices(db, context.tenantId, uid, invoicesShown)]);
       state.set({ open: { item: item!, invoices } });
     } catch (error) {
       logWarning(`customer ${uid} could not be read`, error);
@@ -124,7 +126,12 @@ export function createCustomersController(deps: CustomersDeps) {
       return refresh();
     },
     open,
-    startNew: () => state.set({ open: { item: null, invoices: [] }, message: null }),
+    /** The next page of the open customer's invoices. */
+    showMoreInvoices() {
+      const shown = state.get().open;
+      return shown?.item ? open(uidOf(shown.item.row), shown.invoices.rows.length + PAGE) : Promise.resolve();
+    },
+    startNew: () => state.set({ open: { item: null, invoices: { rows: [], total: 0 } }, message: null }),
     close: () => state.set({ open: null }),
     save: (draft: CustomerDraft) =>
       act("manageCustomers", async () => {

@@ -1,5 +1,6 @@
 // A calendar day as people of each language write it (Arabic day/month/year, English month/day/year),
 // with Latin digits. Written and read left to right, so no page direction reorders its parts.
+import { latinDigits } from "@wendrilo/ui";
 import { isCalendarDay } from "../common/local-date";
 import { language, normaliseLanguage } from "./languages";
 
@@ -20,15 +21,15 @@ export function dayOrder(languageCode: string): DayPart[] {
 }
 
 /** "16/12/2026" for an Arabic screen, "12/16/2026" for an English one; "" for a text that is no day. */
-export function writeDay(day: string, languageCode: string): string {
+export function writeDay(day: string, languageCode: string, withYear = true): string {
   if (!isCalendarDay(day)) return "";
   const parts: Record<DayPart, string> = { year: day.slice(0, 4), month: day.slice(5, 7), day: day.slice(8, 10) };
-  return dayOrder(languageCode).map((part) => parts[part]).join("/");
+  return dayOrder(languageCode)
+    .filter((part) => withYear || part !== "year")
+    .map((part) => parts[part])
+    .join("/");
 }
 
-
-const EASTERN_DIGITS = /[\u0660-\u0669\u06f0-\u06f9]/g;
-const latin = (text: string) => text.replace(EASTERN_DIGITS, (d) => String((d.charCodeAt(0) - 0x0660) % 0x90));
 
 /**
  * The day typed in the language's order (any non-digit separates the parts; Arabic-Indic digits count),
@@ -36,7 +37,7 @@ const latin = (text: string) => text.replace(EASTERN_DIGITS, (d) => String((d.ch
  */
 export function readDay(text: string, languageCode: string): string | null {
   if (text.length > 40) return null;
-  const groups = latin(text).trim().split(/\D+/).filter((group) => group !== "");
+  const groups = latinDigits(text).trim().split(/\D+/).filter((group) => group !== "");
   if (groups.length !== 3) return null;
   const parts: Partial<Record<DayPart, string>> = {};
   const order: DayPart[] = groups[0]!.length === 4 ? ["year", "month", "day"] : dayOrder(languageCode);

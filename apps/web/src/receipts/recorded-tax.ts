@@ -1,6 +1,7 @@
 // The VAT a sale was recorded with, for printing it again after the shop's rate changed: an exclusive
 // sale keeps its tax on the invoice, an inclusive one in its QR code. The rate is the one that gives that
-// tax: today's when it does, else the nearest whole or half percent that does, else the tax's own ratio.
+// tax: the shop's rule at the time of sale when it does, else the nearest whole or half percent that does,
+// else the tax's own ratio. An inclusive sale without a QR recorded no tax: the rule at the time of sale holds.
 import { money, type Currency } from "../common/money";
 import { taxOf, type TaxRule } from "../sales/totals";
 import { decodeQr } from "../zatca/tlv";
@@ -34,18 +35,18 @@ function qrAmounts(qr: string | null): { total: number; vat: number } | null {
   return total !== null && vat !== null && vat <= total ? { total, vat } : null;
 }
 
-// Whole and half percents up to 100, tried after today's rate.
+// Whole and half percents up to 100, tried after the rate at the time of sale.
 const CANDIDATES = Array.from({ length: 201 }, (_, i) => i / 2);
 
 export function recordedTax(
   invoice: { readonly total: number; readonly taxAmount: number; readonly zatcaQr: string | null },
-  today: TaxRule,
+  then: TaxRule,
   currency: Currency,
 ): RecordedTax {
   const qr = invoice.taxAmount === 0 ? qrAmounts(invoice.zatcaQr) : null;
-  // Neither on the invoice nor in a QR: nothing was recorded but the sale's total, read at today's rule.
+  // Neither on the invoice nor in a QR: nothing was recorded but the sale's total, read at the rule then.
   if (invoice.taxAmount === 0 && (!qr || qr.total !== invoice.total)) {
-    return { rule: today, amount: taxOf(money(invoice.total, currency), today).taxAmount.amount };
+    return { rule: then, amount: taxOf(money(invoice.total, currency), then).taxAmount.amount };
   }
   const inclusive = invoice.taxAmount === 0;
   const amount = inclusive ? qr!.vat : invoice.taxAmount;
@@ -53,6 +54,6 @@ export function recordedTax(
   if (amount === 0 || base <= 0) return { rule: { ratePercent: 0, inclusive }, amount };
   const gives = (ratePercent: number) => taxOf(money(base, currency), { ratePercent, inclusive }).taxAmount.amount === amount;
   const ratio = (amount * 100) / (inclusive ? base - amount : base);
-  const found = [today.ratePercent, ...[...CANDIDATES].sort((a, b) => Math.abs(a - ratio) - Math.abs(b - ratio))].find(gives);
+  const found = [then.ratePercent, ...[...CANDIDATES].sort((a, b) => Math.abs(a - ratio) - Math.abs(b - ratio))].find(gives);
   return { rule: { ratePercent: found ?? Math.round(ratio * 100) / 100, inclusive }, amount };
 }

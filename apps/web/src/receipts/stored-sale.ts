@@ -42,7 +42,14 @@ function quantity(row: Row, column: string): number {
 
 const text = (row: Row, column: string): string | null => (typeof row[column] === "string" ? (row[column] as string) : null);
 
-export async function readStoredSale(db: StatementDriver, tenantId: string, invoiceUid: string, currency: Currency, tax: TaxRule): Promise<StoredSale | null> {
+/** `taxAt` gives the shop's tax rule at a moment of sale, for what the invoice did not record. */
+export async function readStoredSale(
+  db: StatementDriver,
+  tenantId: string,
+  invoiceUid: string,
+  currency: Currency,
+  taxAt: (soldAt: string) => TaxRule,
+): Promise<StoredSale | null> {
   const [invoice, items, payments] = await Promise.all([
     db.get(
       `SELECT i."uid", i."invoice_number", i."subtotal", i."discount_amount", i."tax_amount", i."total", i."customer_name", i."sold_at", ` +
@@ -80,7 +87,7 @@ export async function readStoredSale(db: StatementDriver, tenantId: string, invo
   const discount = minor(invoice, "discount_amount");
   const total = minor(invoice, "total");
   const zatcaQr = text(invoice, "zatca_qr");
-  const recorded = recordedTax({ total, taxAmount: minor(invoice, "tax_amount"), zatcaQr }, tax, currency);
+  const recorded = recordedTax({ total, taxAmount: minor(invoice, "tax_amount"), zatcaQr }, taxAt(soldAt), currency);
   const computed = computeTotals({
     currency,
     lines,

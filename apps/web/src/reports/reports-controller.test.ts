@@ -69,6 +69,7 @@ describe.skipIf(!(await replicaDoorsReady()))("report figures through the real d
     expect(await reports.load("overview", DAY, null)).toEqual({
       kind: "overview",
       figures: { sales: 13000, invoiceCount: 2, averageSale: 6500, returns: 0, netSales: 13000, payments: [{ method: "cash", amount: 8000 }, { method: "card", amount: 5000 }] },
+      days: [{ day: "2024-05-01", value: 13000 }],
     });
   });
 
@@ -89,11 +90,50 @@ describe.skipIf(!(await replicaDoorsReady()))("report figures through the real d
     expect(await reports.load("profitLoss", DAY, null)).toEqual({
       kind: "profitLoss",
       figures: { revenue: 10000, cost: 10000, grossProfit: 0, expenses: [{ category: "supplies", amount: 500 }], expensesTotal: 500, netProfit: -500 },
+      days: [{ day: "2024-05-01", value: -500 }],
     });
     // The products tab takes the returned juice off too: one sold, 100.00 without tax, its profit of 45.00 less the tax inside.
     expect(await reports.load("products", DAY, null)).toMatchObject({
       figures: { products: [{ productUid: "A", name: "Juice", qty: 1, revenue: 10000, profit: 3000 }] },
     });
+  });
+
+  it("charts each day of the period on the till's calendar day, the days summing to the period's figures", async () => {
+    // Half an hour either side of the till's midnight: on another UTC day in any zone but UTC.
+    const lateOnFirst = new Date(2024, 4, 1, 23, 30).toISOString();
+    const earlyOnThird = new Date(2024, 4, 3, 0, 30).toISOString();
+    const db = await shop(replicas, [
+      { uid: "a", total: 11500, profit: 2000, at: lateOnFirst },
+      { uid: "b", total: 2300, profit: 300, at: earlyOnThird },
+    ]);
+    await insertRows(db, TENANT, "returns", [{ uid: "r", invoice_uid: "a", return_number: "R1", total: 11500, currency: "SAR", created_at: earlyOnThird, branch_uid: TENANT }]);
+    await insertRows(db, TENANT, "expenses", [{ uid: "e", title: "Rent", amount: 4000, currency: "SAR", category: "rent", expense_date: "2024-05-02", branch_uid: TENANT }]);
+    const reports = createReportsController({ db, tenantId: TENANT, tax: SA, currency: "SAR", viewer: VIEWER, rights: OWNER });
+    const days = (values: number[]) => values.map((value, n) => ({ day: `2024-05-0${n + 1}`, value }));
+    const period = periodOfDays("2024-05-01", "2024-05-04")!;
+    const overview = await reports.load("overview", period, null);
+    expect(overview).toMatchObject({ figures: { netSales: 2300 }, days: days([11500, 0, -9200, 0]) });
+    // Profit stored with the tax inside: 5.00 on the first day; the return takes back 100.00 of revenue and no
+    // cost (none of its items came back) on the third.
+    const profit = await reports.load("profitLoss", period, null);
+    expect(profit).toMatchObject({ figures: { netProfit: -13500 }, days: days([500, -4000, -10000, 0]) });
+    expect(overview.kind === "overview" && overview.days!.reduce((a, d) => a + d.value, 0)).toBe(2300);
+  });
+
+  it.each([
+    ["longer than a year", "2023-05-01", "2024-05-01", null],
+    ["a year", "2023-05-02", "2024-05-01", 366],
+  ])("draws no chart for a period %s", async (_, from, to, length) => {
+    const reports = createReportsController({ db: await shop(replicas, []), tenantId: TENANT, tax: SA, currency: "SAR", viewer: VIEWER, rights: OWNER });
+    const loaded = await reports.load("overview", periodOfDays(from, to)!, null);
+    expect(loaded.kind === "overview" && (loaded.days?.length ?? null)).toBe(length);
+  });
+
+  it("stops a report on a sale whose moment is no moment, rather than charting it nowhere", async () => {
+    const db = await shop(replicas, [{ uid: "a", total: 100 }]);
+    await db.run(`UPDATE "invoices" SET "sold_at" = '2024-05-01Tnot a time'`);
+    const reports = createReportsController({ db, tenantId: TENANT, tax: SA, currency: "SAR", viewer: VIEWER, rights: OWNER });
+    await expect(reports.load("overview", periodOfDays("2024-05-01", "2024-05-02")!, null)).rejects.toThrow(/invoice a: sold_at is not a moment/);
   });
 
   it("counts an invoice voided by the cloud, a soft-deleted one, another day's and another branch's nowhere", async () => {

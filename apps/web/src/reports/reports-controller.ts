@@ -13,11 +13,12 @@ import {
   supplierDebts,
 } from "../local-db/repository/report-holdings-reads";
 import { productSales, staffSales, type StaffSales } from "../local-db/repository/report-people-reads";
-import { periodExpenses, periodSales, type ReportScope } from "../local-db/repository/report-reads";
+import { periodExpenses, periodExpensesByDay, periodSales, type ReportScope } from "../local-db/repository/report-reads";
 import type { StatementDriver } from "../local-db/statement-driver";
 import type { Currency } from "../common/money";
 import type { TaxRule } from "../sales/totals";
 import type { Right, StaffRights } from "../staff/rights";
+import { dailyFigures, type DayFigure } from "./daily-figures";
 import { donationFigures, endOfDayFigures, type DonationFigures, type EndOfDayFigures } from "./day-figures";
 import { debtFigures, stockFigures, zakatWorksheet, type DebtFigures, type StockFigures, type ZakatWorksheet } from "./holdings-figures";
 import { productFigures, type ProductFigures } from "./people-figures";
@@ -48,8 +49,8 @@ export type ReportTab =
   | "guard";
 
 export type TabFigures =
-  | { readonly kind: "overview"; readonly figures: OverviewFigures }
-  | { readonly kind: "profitLoss"; readonly figures: ProfitLossFigures }
+  | { readonly kind: "overview"; readonly figures: OverviewFigures; readonly days: readonly DayFigure[] | null }
+  | { readonly kind: "profitLoss"; readonly figures: ProfitLossFigures; readonly days: readonly DayFigure[] | null }
   | { readonly kind: "taxReturn"; readonly figures: TaxReturnFigures }
   | { readonly kind: "products"; readonly figures: ProductFigures }
   | { readonly kind: "cashiers"; readonly figures: readonly StaffSales[] }
@@ -116,13 +117,18 @@ export function createReportsController(context: ReportsContext) {
       if (needed && !rights[needed]) return { kind: "denied", missing: needed };
       const scope: ReportScope = { tenantId, branchUid, ...period };
       switch (tab) {
-        case "overview":
-          return { kind: "overview", figures: overviewFigures(await periodSales(db, scope)) };
+        case "overview": {
+          const sales = await periodSales(db, scope);
+          const days = dailyFigures(period, sales, (_, day) => overviewFigures(day).netSales);
+          return { kind: "overview", figures: overviewFigures(sales), days };
+        }
         case "taxReturn":
           return { kind: "taxReturn", figures: taxReturnFigures(await periodSales(db, scope), tax) };
         case "profitLoss": {
-          const [sales, expenses] = await Promise.all([periodSales(db, scope), periodExpenses(db, scope)]);
-          return { kind: "profitLoss", figures: profitLossFigures(sales, expenses, tax) };
+          const [sales, expenses, spent] = await Promise.all([periodSales(db, scope), periodExpenses(db, scope), periodExpensesByDay(db, scope)]);
+          const spentOn = new Map(spent.map((e) => [e.day, [{ category: "", amount: e.amount }]]));
+          const days = dailyFigures(period, sales, (day, sold) => profitLossFigures(sold, spentOn.get(day) ?? [], tax).netProfit);
+          return { kind: "profitLoss", figures: profitLossFigures(sales, expenses, tax), days };
         }
         case "products":
           return { kind: "products", figures: productFigures(await productSales(db, scope), tax, currency, rights.viewProfit) };

@@ -187,6 +187,27 @@ describe.skipIf(!ready)("staff, branches and payroll writes", () => {
       expect(await recordPayment(payroll, { ...salary, amountMinor: 1 })).toEqual({ ok: false, reason: "aboveOwed" });
     });
 
+    it("refuses an advance above what the shop's current month still owes, the month turning at the shop's midnight", async () => {
+      const at = (day: number, hour: number) => () => new Date(2026, 2, day, hour, 30).toISOString();
+      const payroll = (now: () => string) => ({ ...scope(), now, deviceId: "DEV1", actorUid: "m", currency: "SAR" as const });
+      await setPayTerms(payroll(at(1, 9)), "s-1", { salaryMinor: 300_000, cycle: "monthly", effectiveFrom: "2026-03-01" });
+      const advance = { staffUid: "s-1", kind: "advance" as const, cash: false, expenseTitle: "Salary advance" };
+      const lastOfMarch = payroll(at(31, 23));
+      expect(await recordPayment(lastOfMarch, { ...advance, amountMinor: 300_001 })).toEqual({ ok: false, reason: "aboveOwed" });
+      expect(await Promise.all([200_000, 200_000].map((amountMinor) => recordPayment(lastOfMarch, { ...advance, amountMinor })))).toEqual([
+        { ok: true },
+        { ok: false, reason: "aboveOwed" },
+      ]);
+      expect(await recordPayment(lastOfMarch, { ...advance, amountMinor: 100_000 })).toEqual({ ok: true });
+      expect(await recordPayment(lastOfMarch, { ...advance, amountMinor: 1 })).toEqual({ ok: false, reason: "aboveOwed" });
+      // Half an hour later it is April in the shop: a new month's salary is owed.
+      expect(await recordPayment(payroll(at(32, 0)), { ...advance, amountMinor: 300_000 })).toEqual({ ok: true });
+      expect(await db.all(`SELECT "period_start", SUM(-"amount_delta") AS "paid" FROM "staff_pay_events" GROUP BY "period_start" ORDER BY 1`)).toEqual([
+        { period_start: "2026-03-01", paid: 300_000 },
+        { period_start: "2026-04-01", paid: 300_000 },
+      ]);
+    });
+
     it("leaves out pay rows it cannot read: a text amount, an unknown kind or cycle, a day that is no day", async () => {
       await insertRows(db, SHOP, "staff_pay_terms", [
         { uid: "t-1", staff_uid: "s-1", salary_minor: 100_000, currency: "SAR", cycle: "monthly", effective_from: "2026-03-01" },

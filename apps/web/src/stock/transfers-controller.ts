@@ -29,6 +29,9 @@ export interface TransfersState {
   readonly status: "loading" | "ready" | "failed";
   readonly branchUid: string | null;
   readonly transfers: readonly TransferSummary[];
+  /** How many transfers the branch has; `shown` of them are read. */
+  readonly total: number;
+  readonly shown: number;
   /** Transfer numbers (or uids when the transfer is not known here) whose receipt here was removed. */
   readonly receivedElsewhere: readonly string[];
   readonly busy: boolean;
@@ -43,7 +46,9 @@ export interface TransfersDeps {
   readonly onLocalChange?: () => void;
 }
 
-const INITIAL: TransfersState = { status: "loading", branchUid: null, transfers: [], receivedElsewhere: [], busy: false, message: null };
+/** How many more transfers each page shows. */
+export const PAGE = 100;
+const INITIAL: TransfersState = { status: "loading", branchUid: null, transfers: [], total: 0, shown: PAGE, receivedElsewhere: [], busy: false, message: null };
 
 export function createTransfersController(deps: TransfersDeps) {
   const { db, context } = deps;
@@ -53,10 +58,10 @@ export function createTransfersController(deps: TransfersDeps) {
   async function refresh(): Promise<void> {
     try {
       const branchUid = await resolveDeviceBranch(db, context.tenantId, context.deviceId);
-      const [transfers, elsewhere] = await Promise.all([listTransfers(db, context.tenantId, branchUid), readReceivedElsewhere(db)]);
+      const [{ transfers, total }, elsewhere] = await Promise.all([listTransfers(db, context.tenantId, branchUid, state.get().shown), readReceivedElsewhere(db)]);
       const numbers = new Map(transfers.map((t) => [t.uid, t.transferNumber]));
       const receivedElsewhere = elsewhere.map((e) => numbers.get(e.transferUid) ?? e.transferUid);
-      state.set({ status: "ready", branchUid, transfers, receivedElsewhere });
+      state.set({ status: "ready", branchUid, transfers, total, receivedElsewhere });
     } catch (error) {
       logWarning("the transfers could not be read", error);
       state.set({ status: "failed" });
@@ -81,6 +86,11 @@ export function createTransfersController(deps: TransfersDeps) {
       state.dispose();
     },
     refresh,
+    /** The next page of transfers below those shown. */
+    showMore() {
+      state.set({ shown: state.get().shown + PAGE });
+      return refresh();
+    },
     dispatch: (toBranchUid: string, notes: string) =>
       runWrite(state, steps, () => guarded(deps.guard, "dispatchTransfer", async (): Promise<TransfersMessage> => {
         const lines = chooser.getState().lines.map((l) => ({ productUid: l.productUid, unitUid: l.unitUid, qty: l.count }));

@@ -17,26 +17,37 @@ const event = (fields: Record<string, unknown> = {}) => ({
 const pull = (fields: Record<string, unknown>) => ({ events: [], latestVersion: 3, ...fields });
 
 describe("reading answers", () => {
+  // A body that holds none of the answer's members came from something on the way, not the sync service.
+  const NONE_OF_PUSH = "expected any of `applied`, `duplicates`, `latestVersion`";
   it.each([
-    ["a body that is not an object", () => readPullAnswer(PATH, [1]), "expected an object body"],
-    ["a text body", () => readPushAnswer(PATH, "oops"), "expected an object body"],
-    ["events missing", () => readPullAnswer(PATH, { latestVersion: 1 }), "`events` must be an array"],
-    ["an unknown action", () => readPullAnswer(PATH, pull({ events: [event(), event({ action: "upsert" })] })), "unknown action `upsert`"],
-    ["a negative version", () => readPullAnswer(PATH, pull({ events: [event({ version: -1 })] })), "`events[].version` must be a non-negative safe integer"],
-    ["a version beyond safe integers", () => readPullAnswer(PATH, pull({ latestVersion: 2 ** 53 })), "`latestVersion` must be a non-negative safe integer"],
-    ["an empty row uid", () => readPullAnswer(PATH, pull({ events: [event({ rowUid: "" })] })), "`events[].rowUid` must be a non-empty string"],
-    ["a push answer without latestVersion", () => readPushAnswer(PATH, { applied: 2, duplicates: [], rejected: [] }), "`latestVersion` must be a non-negative safe integer"],
-    ["an empty push answer", () => readPushAnswer(PATH, {}), "`applied` must be a non-negative safe integer"],
-    ["a push answer with applied in text", () => readPushAnswer(PATH, { applied: "2", duplicates: [], latestVersion: 0 }), "`applied` must be a non-negative safe integer"],
-    ["a push answer without duplicates", () => readPushAnswer(PATH, { applied: 2, latestVersion: 0 }), "`duplicates` must be an array"],
-    ["a push answer whose rejected is no list", () => readPushAnswer(PATH, { applied: 2, duplicates: [], latestVersion: 0, rejected: {} }), "`rejected` must be an array"],
-    ["a push answer that is no body at all", () => readPushAnswer(PATH, undefined), "expected an object body"],
-    ["a manifest table without a name", () => readManifest(PATH, { version: 1, tables: [{ rows: 2 }] }), "`tables[].table` must be a non-empty string"],
-    ["a snapshot page without rows", () => readSnapshotPage(PATH, { version: 1, table: "products" }), "`rows` must be an array"],
-    ["a snapshot page with a version in text", () => readSnapshotPage(PATH, { version: "1", table: "products", rows: [] }), "`version` must be a non-negative safe integer"],
-  ])("refuses %s, naming the path and the problem", (_, read, problem) => {
-    expect(read).toThrow(SyncContractError);
-    expect(read).toThrow(`${PATH}: ${problem}`);
+    ["a body that is not an object", () => readPullAnswer(PATH, [1]), "expected an object body", true],
+    ["a text body", () => readPushAnswer(PATH, "oops"), "expected an object body", true],
+    ["a push answer that is no body at all", () => readPushAnswer(PATH, undefined), "expected an object body", true],
+    ["an empty push answer", () => readPushAnswer(PATH, {}), NONE_OF_PUSH, true],
+    ["a gateway's own object", () => readPushAnswer(PATH, { ok: true }), NONE_OF_PUSH, true],
+    ["a pull answer of other members", () => readPullAnswer(PATH, { status: "maintenance" }), "expected any of `events`, `latestVersion`", true],
+    ["a manifest of other members", () => readManifest(PATH, { error: null }), "expected any of `version`, `tables`", true],
+    ["events missing", () => readPullAnswer(PATH, { latestVersion: 1 }), "`events` must be an array", false],
+    ["an unknown action", () => readPullAnswer(PATH, pull({ events: [event(), event({ action: "upsert" })] })), "unknown action `upsert`", false],
+    ["a negative version", () => readPullAnswer(PATH, pull({ events: [event({ version: -1 })] })), "`events[].version` must be a non-negative safe integer", false],
+    ["a version beyond safe integers", () => readPullAnswer(PATH, pull({ latestVersion: 2 ** 53 })), "`latestVersion` must be a non-negative safe integer", false],
+    ["an empty row uid", () => readPullAnswer(PATH, pull({ events: [event({ rowUid: "" })] })), "`events[].rowUid` must be a non-empty string", false],
+    ["a push answer without latestVersion", () => readPushAnswer(PATH, { applied: 2, duplicates: [], rejected: [] }), "`latestVersion` must be a non-negative safe integer", false],
+    ["a push answer with applied in text", () => readPushAnswer(PATH, { applied: "2", duplicates: [], latestVersion: 0 }), "`applied` must be a non-negative safe integer", false],
+    ["a push answer without duplicates", () => readPushAnswer(PATH, { applied: 2, latestVersion: 0 }), "`duplicates` must be an array", false],
+    ["a push answer whose rejected is no list", () => readPushAnswer(PATH, { applied: 2, duplicates: [], latestVersion: 0, rejected: {} }), "`rejected` must be an array", false],
+    ["a manifest table without a name", () => readManifest(PATH, { version: 1, tables: [{ rows: 2 }] }), "`tables[].table` must be a non-empty string", false],
+    ["a snapshot page without rows", () => readSnapshotPage(PATH, { version: 1, table: "products" }), "`rows` must be an array", false],
+    ["a snapshot page with a version in text", () => readSnapshotPage(PATH, { version: "1", table: "products", rows: [] }), "`version` must be a non-negative safe integer", false],
+  ])("refuses %s, naming the path and the problem", (_, read, problem, foreign) => {
+    let thrown: unknown = null;
+    try {
+      read();
+    } catch (error) {
+      thrown = error;
+    }
+    expect(thrown).toBeInstanceOf(SyncContractError);
+    expect(thrown).toMatchObject({ message: `${PATH}: ${problem}`, foreign });
   });
 
   it("reads pulled events leniently where the wire allows it", () => {

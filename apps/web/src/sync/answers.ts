@@ -1,5 +1,6 @@
 // Readers of the sync answers: each checks the shape it relies on and throws
-// SyncContractError naming the request path and the first problem found.
+// SyncContractError naming the request path and the first problem found. A body that holds none of the
+// answer's members (a gateway's page, an empty body, {}) is no answer of the sync service at all.
 import { SyncContractError } from "./errors";
 import { isPlainObject, isSyncAction, type PulledEvent, type Rejection } from "./events";
 
@@ -39,12 +40,14 @@ const textOr = (value: unknown, fallback: string) => (typeof value === "string" 
 class Reader {
   constructor(private readonly path: string) {}
 
-  fail(problem: string): never {
-    throw new SyncContractError(this.path, problem);
+  fail(problem: string, foreign = false): never {
+    throw new SyncContractError(this.path, problem, foreign);
   }
 
-  object(body: unknown): Fields {
-    return isPlainObject(body) ? body : this.fail("expected an object body");
+  /** The answer's members, when the body holds any of those it must. */
+  answer(body: unknown, members: readonly string[]): Fields {
+    if (!isPlainObject(body)) return this.fail("expected an object body", true);
+    return members.some((member) => member in body) ? body : this.fail(`expected any of ${members.map((m) => `\`${m}\``).join(", ")}`, true);
   }
 
   array(value: unknown, name: string): unknown[] {
@@ -92,7 +95,7 @@ const present = <T>(value: T | null): value is T => value !== null;
  */
 export function readPushAnswer(path: string, body: unknown): PushAnswer {
   const read = new Reader(path);
-  const fields = read.object(body);
+  const fields = read.answer(body, ["applied", "duplicates", "latestVersion"]);
   return {
     applied: read.wholeNumber(fields.applied, "applied"),
     duplicates: read.array(fields.duplicates, "duplicates").filter((d): d is string => typeof d === "string"),
@@ -122,7 +125,7 @@ function pulledEvent(read: Reader, entry: unknown): PulledEvent {
 
 export function readPullAnswer(path: string, body: unknown): PullAnswer {
   const read = new Reader(path);
-  const fields = read.object(body);
+  const fields = read.answer(body, ["events", "latestVersion"]);
   const events = read.array(fields.events, "events").map((entry) => pulledEvent(read, entry));
   return {
     events,
@@ -134,7 +137,7 @@ export function readPullAnswer(path: string, body: unknown): PullAnswer {
 
 export function readManifest(path: string, body: unknown): Manifest {
   const read = new Reader(path);
-  const fields = read.object(body);
+  const fields = read.answer(body, ["version", "tables"]);
   const version = read.wholeNumber(fields.version, "version");
   const tables = read.array(fields.tables, "tables").map((entry) => {
     const table = isPlainObject(entry) ? entry : {};
@@ -148,7 +151,7 @@ export function readManifest(path: string, body: unknown): Manifest {
 
 export function readSnapshotPage(path: string, body: unknown): SnapshotPage {
   const read = new Reader(path);
-  const fields = read.object(body);
+  const fields = read.answer(body, ["version", "table", "rows"]);
   return {
     version: read.wholeNumber(fields.version, "version"),
     table: read.name(fields.table, "table"),

@@ -54,6 +54,8 @@ export class SyncContractError extends Error {
   constructor(
     readonly path: string,
     problem: string,
+    /** The body is no answer of the sync service at all: something on the way answered in its place. */
+    readonly foreign = false,
   ) {
     super(`${path}: ${problem}`);
     this.name = "SyncContractError";

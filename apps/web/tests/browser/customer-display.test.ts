@@ -4,12 +4,12 @@
 // turns stale when the sales window closes.
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startCloudDouble, type CloudDouble } from "@wendrilo/cloud-double/server";
+import type { CloudDouble } from "@wendrilo/cloud-double/server";
 import { distDir, launchChromium, type Chromium } from "./chromium";
+import { startCloudOnOwnPort } from "./cloud-on-own-port";
+import { openShop, unlockAsOwner } from "./sign-in";
 import { serveStatic, type StaticServer } from "./static-server";
 
-// The built front end talks to the stand-in on the build's cloud origin.
-const CLOUD_PORT = Number(new URL(process.env.WENDRILO_CLOUD_ORIGIN ?? "http://127.0.0.1:8787").port);
 const WATER = "6281001000017";
 const JUICE = "6281001000024";
 
@@ -18,9 +18,9 @@ let browser: Chromium;
 let cloud: CloudDouble;
 
 beforeAll(async () => {
-  cloud = await startCloudDouble({ port: CLOUD_PORT, seed: "demo" });
   server = await serveStatic(distDir);
   browser = await launchChromium({ serviceWorkers: "block" });
+  cloud = await startCloudOnOwnPort(browser.context);
 });
 afterAll(async () => {
   await browser?.close();
@@ -28,22 +28,11 @@ afterAll(async () => {
   await cloud?.close();
 });
 
-async function signInOwner(page: Page): Promise<void> {
-  await page.goto(`${server.origin}/pos`);
-  await page.getByLabel("البريد الإلكتروني أو الجوال").fill(cloud.demo!.owner.email);
-  await page.getByLabel("كلمة المرور").fill(cloud.demo!.owner.password);
-  await page.getByRole("button", { name: "دخول", exact: true }).click();
-  await page.getByRole("button", { name: "بقالة النخيل" }).click();
-  await page.getByRole("button", { name: "صاحب المتجر" }).click({ timeout: 60_000 });
-  await page.getByLabel("الرقم السري").fill("1357");
-  await page.getByLabel("الرقم السري").press("Enter");
-  await page.locator("nav.wn-nav").waitFor();
-}
-
 describe("the customer display beside the till in a browser", () => {
   it("follows a sale from the cart to done, goes idle, speaks English on request, and goes stale without its till", { timeout: 180_000 }, async () => {
     const till = await browser.context.newPage();
-    await signInOwner(till);
+    await openShop(till, server.origin, cloud);
+    await unlockAsOwner(till);
     await till.getByRole("button", { name: "الإعدادات" }).click();
     await till.getByRole("button", { name: "شاشة الكاشير" }).click();
     const open = till.getByRole("button", { name: "افتح شاشة العميل" });

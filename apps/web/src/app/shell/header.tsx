@@ -25,7 +25,8 @@ export function Header({ shopName, staffName, syncBadge, onLock }: HeaderProps) 
         <bdi>{staffName}</bdi>
       </span>
       {syncBadge}
-      <button type="button" className="wn-button" lang={other} onClick={() => void setProductLanguage(other)} aria-label={t("app.language")}>
+      {/* Named by the language it offers, in that language; what it does is its description. */}
+      <button type="button" className="wn-button" lang={other} onClick={() => void setProductLanguage(other)} title={t("app.language")}>
         {other === "en" ? "English" : "العربية"}
       </button>
       <button type="button" className="wn-button" onClick={onLock}>

@@ -1,3 +1,4 @@
+import { ToastProvider } from "@wendrilo/ui";
 import { useEffect, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import type { StaffRecord } from "../../cloud/session/state";
@@ -34,25 +35,29 @@ export function Shell({ route, tab, staff, shopName, screens, banner, syncBadge,
   const screen = <RouteScreen route={route} tab={tab} rights={rights} screens={screens} />;
   if (FULL_SCREEN.has(route)) {
     return (
-      <main id="wn-main" className="wn-full-screen">
-        {screen}
-      </main>
+      <ToastProvider dismissLabel={t("app.dismiss")}>
+        <main id="wn-main" className="wn-full-screen">
+          {screen}
+        </main>
+      </ToastProvider>
     );
   }
   return (
-    <div className="wn-shell">
-      <a className="wn-skip-link" href="#wn-main">
-        {t("app.skipLink")}
-      </a>
-      <Header shopName={shopName} staffName={staff.name} syncBadge={syncBadge} onLock={onLock} />
-      {banner}
-      <Navigation rights={rights} current={route} />
-      <p className="wn-visually-hidden" aria-live="polite">
-        {t("app.currentScreen", { screen: title })}
-      </p>
-      <main id="wn-main" className="wn-main" tabIndex={-1}>
-        {screen}
-      </main>
-    </div>
+    <ToastProvider dismissLabel={t("app.dismiss")}>
+      <div className="wn-shell">
+        <a className="wn-skip-link" href="#wn-main">
+          {t("app.skipLink")}
+        </a>
+        <Header shopName={shopName} staffName={staff.name} syncBadge={syncBadge} onLock={onLock} />
+        {banner}
+        <Navigation rights={rights} current={route} />
+        <p className="wn-visually-hidden" aria-live="polite">
+          {t("app.currentScreen", { screen: title })}
+        </p>
+        <main id="wn-main" className="wn-main" tabIndex={-1}>
+          {screen}
+        </main>
+      </div>
+    </ToastProvider>
   );
 }

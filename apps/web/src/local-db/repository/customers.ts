@@ -78,12 +78,14 @@ export async function getCustomer(driver: StatementDriver, tenantId: string, uid
   return (await driver.get(`SELECT ${selectColumns("pos_customers")} FROM "pos_customers" WHERE "tenant_id" = ? AND "uid" = ? AND "deleted_at" IS NULL`, [tenantId, uid])) ?? null;
 }
 
-/** The customer's live invoices, newest first. */
-export async function listCustomerInvoices(driver: StatementDriver, tenantId: string, customerUid: string, limit = 50): Promise<Row[]> {
-  return driver.all(
-    `SELECT ${selectColumns("invoices")} FROM "invoices" WHERE "tenant_id" = ? AND "customer_uid" = ? AND "deleted_at" IS NULL ` +
-      `ORDER BY "sold_at" DESC, "uid" DESC LIMIT ?`,
-    [tenantId, customerUid, limit],
+/** The customer's live invoices, newest first: the first `limit`, and how many there are. */
+export async function listCustomerInvoices(driver: StatementDriver, tenantId: string, customerUid: string, limit = 50): Promise<Counted> {
+  return counted(
+    await driver.all(
+      `SELECT ${selectColumns("invoices")}, ${COUNT_ALL} FROM "invoices" WHERE "tenant_id" = ? AND "customer_uid" = ? AND "deleted_at" IS NULL ` +
+        `ORDER BY "sold_at" DESC, "uid" DESC LIMIT ?`,
+      [tenantId, customerUid, limit],
+    ),
   );
 }
 

@@ -34,6 +34,7 @@ export interface ReportPayment {
 }
 
 export interface ReportReturn {
+  readonly createdAt: string;
   readonly total: number;
   /** The returned invoice's total and header tax, which set the tax inside the refund. */
   readonly invoiceTotal: number;
@@ -58,6 +59,13 @@ export function whole(row: Row, column: string, what: string): number {
   const value = row[column];
   if (typeof value === "number" && Number.isSafeInteger(value)) return value;
   throw new ReportReadError(`${what}: ${column} is not a whole amount (${JSON.stringify(value) ?? "missing"})`);
+}
+
+/** A stored moment, or a ReportReadError naming the row: the reports count it on the day it fell on. */
+function moment(row: Row, column: string, what: string): string {
+  const value = row[column];
+  if (typeof value === "string" && !Number.isNaN(Date.parse(value))) return value;
+  throw new ReportReadError(`${what}: ${column} is not a moment (${JSON.stringify(value) ?? "missing"})`);
 }
 
 function currencyOf(row: Row, what: string): ReportCurrency {
@@ -88,7 +96,7 @@ export async function periodSales(db: StatementDriver, scope: ReportScope): Prom
       soldArgs,
     ),
     db.all(
-      `SELECT r."uid", r."total", r."currency", i."total" AS "invoice_total", i."tax_amount" AS "invoice_tax", ` +
+      `SELECT r."uid", r."created_at", r."total", r."currency", i."total" AS "invoice_total", i."tax_amount" AS "invoice_tax", ` +
         `(SELECT CAST(ROUND(COALESCE(SUM(ri."qty" * ii."cost_price"), 0)) AS INTEGER) FROM "return_items" ri ` +
         `JOIN "invoice_items" ii ON ii."uid" = ri."invoice_item_uid" AND ii."tenant_id" = ri."tenant_id" ` +
         `WHERE ri."tenant_id" = r."tenant_id" AND ri."return_uid" = r."uid" AND ri."deleted_at" IS NULL) AS "cost" ` +
@@ -103,7 +111,7 @@ export async function periodSales(db: StatementDriver, scope: ReportScope): Prom
       const what = `invoice ${text(row.uid)}`;
       return {
         uid: text(row.uid),
-        soldAt: text(row.sold_at),
+        soldAt: moment(row, "sold_at", what),
         total: whole(row, "total", what),
         taxAmount: whole(row, "tax_amount", what),
         profit: whole(row, "profit", what),
@@ -118,6 +126,7 @@ export async function periodSales(db: StatementDriver, scope: ReportScope): Prom
     returns: returns.map((row) => {
       const what = `return ${text(row.uid)}`;
       return {
+        createdAt: moment(row, "created_at", what),
         total: whole(row, "total", what),
         invoiceTotal: whole(row, "invoice_total", what),
         invoiceTax: whole(row, "invoice_tax", what),
@@ -128,14 +137,28 @@ export async function periodSales(db: StatementDriver, scope: ReportScope): Prom
   };
 }
 
+// The live expenses of the period's days at the scope's branch, as a FROM and WHERE with their arguments.
+function periodExpenseRows(scope: ReportScope) {
+  const branch = andBranch("e", scope.branchUid);
+  return {
+    sql: `FROM "expenses" e WHERE e."tenant_id" = ? AND e."deleted_at" IS NULL AND e."expense_date" >= ? AND e."expense_date" <= ?${branch.sql}`,
+    args: [scope.tenantId, scope.fromDay, scope.toDay, ...branch.args],
+  };
+}
+
 /** The period's expenses per category, an empty category as "". */
 export async function periodExpenses(db: StatementDriver, scope: ReportScope): Promise<{ category: string; amount: number }[]> {
-  const branch = andBranch("e", scope.branchUid);
-  const rows = await db.all(
-    `SELECT COALESCE(e."category", '') AS "category", SUM(e."amount") AS "amount" FROM "expenses" e ` +
-      `WHERE e."tenant_id" = ? AND e."deleted_at" IS NULL AND e."expense_date" >= ? AND e."expense_date" <= ?${branch.sql} ` +
-      `GROUP BY 1 ORDER BY 2 DESC, 1`,
-    [scope.tenantId, scope.fromDay, scope.toDay, ...branch.args],
+  const rows = periodExpenseRows(scope);
+  const found = await db.all(
+    `SELECT COALESCE(e."category", '') AS "category", SUM(e."amount") AS "amount" ${rows.sql} GROUP BY 1 ORDER BY 2 DESC, 1`,
+    rows.args,
   );
-  return rows.map((row) => ({ category: text(row.category), amount: whole(row, "amount", "expenses") }));
+  return found.map((row) => ({ category: text(row.category), amount: whole(row, "amount", "expenses") }));
+}
+
+/** The period's expenses per calendar day, in day order; days without expenses are left out. */
+export async function periodExpensesByDay(db: StatementDriver, scope: ReportScope): Promise<{ day: string; amount: number }[]> {
+  const rows = periodExpenseRows(scope);
+  const found = await db.all(`SELECT e."expense_date" AS "day", SUM(e."amount") AS "amount" ${rows.sql} GROUP BY 1 ORDER BY 1`, rows.args);
+  return found.map((row) => ({ day: text(row.day), amount: whole(row, "amount", `expenses of ${text(row.day)}`) }));
 }

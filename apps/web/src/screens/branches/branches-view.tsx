@@ -2,6 +2,7 @@
 // and who works where.
 import { useId, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { failureText } from "../../app/denied-text";
 import type { BranchForm, BranchResult, BranchRow } from "../../staff/branches/branches";
 import type { BranchesController } from "../../staff/branches/branches-controller";
 import { formatDate } from "../../i18n/moment-format";
@@ -44,7 +45,7 @@ export function BranchesView({ controller }: { controller: BranchesController })
     setStatus(t(`branches.refused.${refusal.reason}`, { names: names?.join("، ") ?? "", holder: refusal.holder ?? "" }));
     return false;
   };
-  const failed = () => setStatus(t("settings.saveFailed"));
+  const failed = (error: unknown) => setStatus(failureText(t, error, "settings.saveFailed"));
   const field = (name: string) => `${id}-${name}`;
   const chosenDevice = device || view.thisDevice;
   const chosenBranch = target || live[0]?.uid || "";

@@ -1,10 +1,12 @@
 import { useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
+import { ListMore } from "@wendrilo/ui";
+import { listMoreTexts } from "../../app/list-more-texts";
 import type { CustomerItem, CustomersMessage } from "../../customers/customers-controller";
 import { DateText, MoneyText } from "../../i18n/shown-text";
 import { formatNumber } from "../../i18n/number-format";
 import type { CustomerDraft } from "../../local-db/repository/customers";
-import type { Row } from "../../local-db/statement-driver";
+import type { Counted } from "../../local-db/repository/counted";
 import { minorFromText, textOfMinor } from "../sales/payment-model";
 import { PAYMENT_METHODS, enumText } from "../../i18n/enumerations";
 
@@ -12,18 +14,19 @@ const text = (value: unknown) => (typeof value === "string" ? value : "");
 const METHODS = ["cash", "card", "mada", "wallet"] as const;
 
 interface DetailProps {
-  open: { item: CustomerItem | null; invoices: readonly Row[] };
+  open: { item: CustomerItem | null; invoices: Counted };
   busy: boolean;
   mayManage: boolean;
   mayTakePayments: boolean;
   onSave: (draft: CustomerDraft) => Promise<CustomersMessage>;
   onPay: (customerUid: string, amount: number, method: string) => Promise<CustomersMessage>;
   onClose: () => void;
+  onMoreInvoices: () => void;
 }
 
 // One customer: the record, what they owe, their store credit and points, a payment on account, and
 // what they bought.
-export function CustomerDetail({ open, busy, mayManage, mayTakePayments, onSave, onPay, onClose }: DetailProps) {
+export function CustomerDetail({ open, busy, mayManage, mayTakePayments, onSave, onPay, onClose, onMoreInvoices }: DetailProps) {
   const { t, i18n } = useTranslation();
   const row = open.item?.row ?? null;
   const figures = open.item?.figures ?? null;
@@ -121,15 +124,16 @@ export function CustomerDetail({ open, busy, mayManage, mayTakePayments, onSave,
       {row ? (
         <>
           <h3>{t("customers.history")}</h3>
-          {open.invoices.length === 0 ? <p>{t("customers.noInvoices")}</p> : null}
+          {open.invoices.total === 0 ? <p>{t("customers.noInvoices")}</p> : null}
           <ul data-list="customer-invoices">
-            {open.invoices.map((invoice) => (
+            {open.invoices.rows.map((invoice) => (
               <li key={text(invoice.uid)}>
                 <bdi dir="ltr">{text(invoice.invoice_number)}</bdi> — <DateText at={text(invoice.sold_at)} /> —{" "}
                 {Number.isSafeInteger(invoice.total) ? amount(invoice.total as number) : "—"}
               </li>
             ))}
           </ul>
+          {open.invoices.total > 0 ? <ListMore {...listMoreTexts(t, i18n.language, open.invoices.rows.length, open.invoices.total)} busy={busy} onMore={onMoreInvoices} /> : null}
         </>
       ) : null}
     </div>

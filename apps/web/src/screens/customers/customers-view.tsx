@@ -44,6 +44,7 @@ export function CustomersView({ controller, mayManage, mayTakePayments }: Custom
           onSave={controller.save}
           onPay={controller.takePayment}
           onClose={controller.close}
+          onMoreInvoices={() => void controller.showMoreInvoices()}
         />
       ) : (
         <>

@@ -5,7 +5,8 @@ import { RECURRENCES, type Recurrence } from "../../local-db/repository/expenses
 import type { Row } from "../../local-db/statement-driver";
 import { minorFromText, textOfMinor } from "../sales/payment-model";
 import { PAYMENT_METHODS, enumText } from "../../i18n/enumerations";
-import { DayInput } from "../../app/day-input";
+import { DateInput } from "@wendrilo/ui";
+import { useDayFormat } from "../../i18n/use-day-format";
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");
 const METHODS = ["cash", "card", "bank_transfer", "wallet"] as const;
@@ -18,6 +19,7 @@ export function ExpenseEditor({ row, busy, onSubmit, onCancel }: {
   onCancel: () => void;
 }) {
   const { t } = useTranslation();
+  const dayFormat = useDayFormat();
   const method = text(row?.payment_method) || "cash";
   const [form, setForm] = useState({
     title: text(row?.title),
@@ -58,7 +60,7 @@ export function ExpenseEditor({ row, busy, onSubmit, onCancel }: {
       {input("category")}
       <label className="wn-field">
         {t("expenses.fields.date")}
-        <DayInput name="expense-date" value={form.date} onChange={(date) => setForm({ ...form, date })} />
+        <DateInput format={dayFormat} name="expense-date" value={form.date} onChange={(date) => setForm({ ...form, date })} />
       </label>
       <label className="wn-field">
         {t("expenses.fields.paymentMethod")}

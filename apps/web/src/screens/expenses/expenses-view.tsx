@@ -6,7 +6,8 @@ import { ExpenseEditor } from "./expense-editor";
 import { EXPENSE_CATEGORIES, PAYMENT_METHODS, enumText } from "../../i18n/enumerations";
 import { ListMore } from "@wendrilo/ui";
 import { listMoreTexts } from "../../app/list-more-texts";
-import { DayInput } from "../../app/day-input";
+import { DateInput } from "@wendrilo/ui";
+import { useDayFormat } from "../../i18n/use-day-format";
 import { DateText, MoneyText } from "../../i18n/shown-text";
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");
@@ -15,6 +16,7 @@ const DAY = /^\d{4}-\d{2}-\d{2}$/;
 // A period's expenses by category with their totals; an expense is recorded or edited in the form.
 export function ExpensesView({ controller, mayManage }: { controller: ExpensesController; mayManage: boolean }) {
   const { t, i18n } = useTranslation();
+  const dayFormat = useDayFormat();
   const state = useSyncExternalStore(controller.subscribe, controller.getState);
   const [period, setPeriod] = useState({ from: state.period.from, to: state.period.to, category: state.period.category ?? "" });
   const [editing, setEditing] = useState<Row | null>(null);
@@ -40,11 +42,11 @@ export function ExpensesView({ controller, mayManage }: { controller: ExpensesCo
       <form className="wn-form wn-inline" aria-label={t("expenses.period")} onSubmit={show}>
         <label className="wn-field">
           {t("expenses.from")}
-          <DayInput name="expenses-from" value={period.from} onChange={(from) => setPeriod({ ...period, from })} />
+          <DateInput format={dayFormat} name="expenses-from" value={period.from} onChange={(from) => setPeriod({ ...period, from })} />
         </label>
         <label className="wn-field">
           {t("expenses.to")}
-          <DayInput name="expenses-to" value={period.to} onChange={(to) => setPeriod({ ...period, to })} />
+          <DateInput format={dayFormat} name="expenses-to" value={period.to} onChange={(to) => setPeriod({ ...period, to })} />
         </label>
         <label className="wn-field">
           {t("expenses.fields.category")}

@@ -31,7 +31,8 @@ describe.skipIf(!(await replicaDoorsReady()))("finding invoices through the real
       { uid: "D", invoice_number: "T-0004", currency: "SAR", sold_at: "2024-05-03T11:00:00Z", deleted_at: "2024-05-03T12:00:00Z" },
     ]);
     const found = await recentInvoices(db, SHOP, { text: "", from: "", to: "", ...search });
-    expect(found.map((invoice) => invoice.uid)).toEqual(numbers);
+    expect(found.invoices.map((invoice) => invoice.uid)).toEqual(numbers);
+    expect(found.total).toBe(numbers.length);
   });
 
   it("takes a period as the shop's own days, from its first minute to its last", async () => {
@@ -43,7 +44,7 @@ describe.skipIf(!(await replicaDoorsReady()))("finding invoices through the real
       { uid: "late-2", invoice_number: "T-0003", currency: "SAR", sold_at: local(2, 23, 30) },
       { uid: "early-3", invoice_number: "T-0004", currency: "SAR", sold_at: local(3, 0, 0) },
     ]);
-    const found = async (from: string, to: string) => (await recentInvoices(db, SHOP, { text: "", from, to })).map((i) => i.uid);
+    const found = async (from: string, to: string) => (await recentInvoices(db, SHOP, { text: "", from, to })).invoices.map((i) => i.uid);
     expect(await found("2024-05-02", "2024-05-02")).toEqual(["late-2", "early-2"]);
     expect(await found("2024-05-02", "")).toEqual(["early-3", "late-2", "early-2"]);
     expect(await found("", "2024-05-01")).toEqual(["late-1"]);
@@ -54,7 +55,21 @@ describe.skipIf(!(await replicaDoorsReady()))("finding invoices through the real
   it("carries the e-invoice status", async () => {
     const db = await freshShopDatabase(replicas);
     await insertRows(db, SHOP, "invoices", [{ uid: "B", invoice_number: "T-0002", currency: "SAR", sold_at: "2024-05-02T10:00:00Z", zatca_status: "reported" }]);
-    expect(await recentInvoices(db, SHOP)).toMatchObject([{ uid: "B", eInvoiceStatus: "reported" }]);
+    expect((await recentInvoices(db, SHOP)).invoices).toMatchObject([{ uid: "B", eInvoiceStatus: "reported" }]);
+  });
+
+  it("says how many invoices a period holds when a page shows fewer", async () => {
+    const db = await freshShopDatabase(replicas);
+    const local = (day: number, hour: number) => new Date(2024, 4, day, hour, 30).toISOString();
+    await insertRows(db, SHOP, "invoices", [
+      { uid: "A", invoice_number: "T-0001", currency: "SAR", sold_at: local(1, 23) },
+      { uid: "B", invoice_number: "T-0002", currency: "SAR", sold_at: local(2, 0) },
+      { uid: "C", invoice_number: "T-0003", currency: "SAR", sold_at: local(2, 12) },
+      { uid: "D", invoice_number: "T-0004", currency: "SAR", sold_at: local(2, 23) },
+      { uid: "E", invoice_number: "T-0005", currency: "SAR", sold_at: local(3, 0) },
+    ]);
+    const page = await recentInvoices(db, SHOP, { text: "", from: "2024-05-02", to: "2024-05-02" }, 2);
+    expect(page).toEqual({ invoices: [expect.objectContaining({ uid: "D" }), expect.objectContaining({ uid: "C" })], total: 3 });
   });
 
   it("gives one sale as a cashier answers for it: status, who, sums, change and its returns", async () => {

@@ -1,5 +1,6 @@
 // The invoices screen's reads: recent invoices with how each was paid, and one invoice's lines.
 import { endOfDay, startOfDay } from "../../common/local-date";
+import { COUNT_ALL, counted } from "../../local-db/repository/counted";
 import { containsPattern } from "../../local-db/repository/search";
 import type { Row, StatementDriver } from "../../local-db/statement-driver";
 import type { Currency } from "../../common/money";
@@ -55,25 +56,34 @@ export interface InvoiceSearch {
 
 const NO_SEARCH: InvoiceSearch = { text: "", from: "", to: "" };
 
-export async function recentInvoices(db: StatementDriver, tenantId: string, search: InvoiceSearch = NO_SEARCH, limit = 100): Promise<InvoiceSummary[]> {
+export interface InvoiceListing {
+  readonly invoices: InvoiceSummary[];
+  /** How many invoices the search finds, however many were read. */
+  readonly total: number;
+}
+
+/** The search's invoices, newest first: the first `limit`. */
+export async function recentInvoices(db: StatementDriver, tenantId: string, search: InvoiceSearch = NO_SEARCH, limit = 100): Promise<InvoiceListing> {
   const text = search.text.trim();
   const pattern = containsPattern(text);
   const from = startOfDay(search.from)?.toISOString() ?? "";
   const to = endOfDay(search.to)?.toISOString() ?? "";
-  const rows = await db.all(
-    `SELECT i."uid", i."invoice_number", i."sold_at", i."total", i."currency", i."status", i."zatca_status", i."customer_name", ` +
-      `(SELECT GROUP_CONCAT(DISTINCT p."method") FROM "invoice_payments" AS p WHERE p."invoice_uid" = i."uid" ` +
-      `AND p."tenant_id" = i."tenant_id" AND p."deleted_at" IS NULL) AS "methods" ` +
-      `FROM "invoices" AS i WHERE i."tenant_id" = ? AND i."deleted_at" IS NULL ` +
-      `AND (? = '' OR i."invoice_number" LIKE ? ESCAPE '\\' OR i."customer_name" LIKE ? ESCAPE '\\' OR i."customer_phone" LIKE ? ESCAPE '\\' ` +
-      `OR EXISTS (SELECT 1 FROM "pos_customers" AS c WHERE c."tenant_id" = i."tenant_id" AND c."uid" = i."customer_uid" ` +
-      `AND (c."name" LIKE ? ESCAPE '\\' OR c."phone" LIKE ? ESCAPE '\\')) ` +
-      `OR EXISTS (SELECT 1 FROM "staff_users" AS s WHERE s."tenant_id" = i."tenant_id" AND s."uid" = i."staff_uid" AND s."name" LIKE ? ESCAPE '\\')) ` +
-      `AND (? = '' OR i."sold_at" >= ?) AND (? = '' OR i."sold_at" < ?) ` +
-      `ORDER BY i."sold_at" DESC, i."uid" DESC LIMIT ?`,
-    [tenantId, text, pattern, pattern, pattern, pattern, pattern, pattern, from, from, to, to, limit],
+  const found = counted(
+    await db.all(
+      `SELECT i."uid", i."invoice_number", i."sold_at", i."total", i."currency", i."status", i."zatca_status", i."customer_name", ` +
+        `(SELECT GROUP_CONCAT(DISTINCT p."method") FROM "invoice_payments" AS p WHERE p."invoice_uid" = i."uid" ` +
+        `AND p."tenant_id" = i."tenant_id" AND p."deleted_at" IS NULL) AS "methods", ${COUNT_ALL} ` +
+        `FROM "invoices" AS i WHERE i."tenant_id" = ? AND i."deleted_at" IS NULL ` +
+        `AND (? = '' OR i."invoice_number" LIKE ? ESCAPE '\\' OR i."customer_name" LIKE ? ESCAPE '\\' OR i."customer_phone" LIKE ? ESCAPE '\\' ` +
+        `OR EXISTS (SELECT 1 FROM "pos_customers" AS c WHERE c."tenant_id" = i."tenant_id" AND c."uid" = i."customer_uid" ` +
+        `AND (c."name" LIKE ? ESCAPE '\\' OR c."phone" LIKE ? ESCAPE '\\')) ` +
+        `OR EXISTS (SELECT 1 FROM "staff_users" AS s WHERE s."tenant_id" = i."tenant_id" AND s."uid" = i."staff_uid" AND s."name" LIKE ? ESCAPE '\\')) ` +
+        `AND (? = '' OR i."sold_at" >= ?) AND (? = '' OR i."sold_at" < ?) ` +
+        `ORDER BY i."sold_at" DESC, i."uid" DESC LIMIT ?`,
+      [tenantId, text, pattern, pattern, pattern, pattern, pattern, pattern, from, from, to, to, limit],
+    ),
   );
-  return rows.flatMap(summary);
+  return { invoices: found.rows.flatMap(summary), total: found.total };
 }
 
 export interface InvoiceReturn {

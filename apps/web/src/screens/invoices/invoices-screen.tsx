@@ -1,5 +1,7 @@
 import { useEffect, useMemo, useState, type FormEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
+import { ListMore } from "@wendrilo/ui";
+import { LIST_PAGE, listMoreTexts } from "../../app/list-more-texts";
 import { useShop } from "../../app/shop/shop-context";
 import { useStoreScreen } from "../../app/shop/use-store-screen";
 import { useActionRights } from "../../app/use-staff-rights";
@@ -12,38 +14,43 @@ import { formatNumber } from "../../i18n/number-format";
 import { createReturnDesk, type ReturnableInvoice } from "../../sales/returns/return-desk";
 import { loadShopSettings } from "../../sales/selling-reads";
 import { currentShiftUid } from "../../shifts/shifts-repository";
-import { invoiceDetail, recentInvoices, type InvoiceDetail, type InvoiceSearch, type InvoiceSummary } from "./invoice-reads";
+import { invoiceDetail, recentInvoices, type InvoiceDetail, type InvoiceListing, type InvoiceSearch, type InvoiceSummary } from "./invoice-reads";
 import { reprintInvoice, type ReprintOutcome } from "./reprint";
 import { ReturnForm } from "./return-form";
 import { DateTimeText, MoneyText } from "../../i18n/shown-text";
 import { takesReturns } from "../../sales/returns/return-shares";
 import { E_INVOICE_STATUSES, INVOICE_STATUSES, PAYMENT_METHODS, REFUND_METHOD_NAMES, enumText } from "../../i18n/enumerations";
-import { DayInput } from "../../app/day-input";
+import { DateInput } from "@wendrilo/ui";
+import { useDayFormat } from "../../i18n/use-day-format";
 
 // Past invoices, and one invoice's items and payments.
 export default function InvoicesScreen() {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
+  const dayFormat = useDayFormat();
   const { handle, tenantId } = useShop();
-  const [invoices, setInvoices] = useState<InvoiceSummary[] | null>(null);
+  const [listing, setListing] = useState<InvoiceListing | null>(null);
   const [failed, setFailed] = useState(false);
   const [open, setOpen] = useState<InvoiceSummary | null>(null);
   const [typed, setTyped] = useState<InvoiceSearch>({ text: "", from: "", to: "" });
   const [search, setSearch] = useState<InvoiceSearch>(typed);
+  const [shown, setShown] = useState(LIST_PAGE);
 
   useEffect(() => {
     let live = true;
-    recentInvoices(handle.driver, tenantId, search).then(
-      (found) => live && (setInvoices(found), setFailed(false)),
+    recentInvoices(handle.driver, tenantId, search, shown).then(
+      (found) => live && (setListing(found), setFailed(false)),
       () => live && setFailed(true),
     );
     return () => {
       live = false;
     };
-  }, [handle, tenantId, search, open]);
+  }, [handle, tenantId, search, shown, open]);
   const find = (event: FormEvent) => {
     event.preventDefault();
     setSearch({ ...typed });
+    setShown(LIST_PAGE);
   };
+  const invoices = listing?.invoices ?? null;
 
   const methods = (list: string[]) => list.map((m) => enumText(t, PAYMENT_METHODS, m)).join("، ");
 
@@ -58,11 +65,11 @@ export default function InvoicesScreen() {
         </label>
         <label className="wn-field">
           {t("invoices.from")}
-          <DayInput name="invoice-from" value={typed.from} onChange={(from) => setTyped({ ...typed, from })} />
+          <DateInput format={dayFormat} name="invoice-from" value={typed.from} onChange={(from) => setTyped({ ...typed, from })} />
         </label>
         <label className="wn-field">
           {t("invoices.to")}
-          <DayInput name="invoice-to" value={typed.to} onChange={(to) => setTyped({ ...typed, to })} />
+          <DateInput format={dayFormat} name="invoice-to" value={typed.to} onChange={(to) => setTyped({ ...typed, to })} />
         </label>
         <button type="submit" className="wn-button">{t("invoices.find")}</button>
       </form>
@@ -98,6 +105,9 @@ export default function InvoicesScreen() {
             ))}
           </tbody>
         </table>
+      ) : null}
+      {listing && listing.total > 0 ? (
+        <ListMore {...listMoreTexts(t, i18n.language, listing.invoices.length, listing.total)} onMore={() => setShown(shown + LIST_PAGE)} />
       ) : null}
     </section>
   );

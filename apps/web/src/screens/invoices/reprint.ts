@@ -13,6 +13,7 @@ import { readStoredSale } from "../../receipts/stored-sale";
 import { readStoreSettings } from "../../receipts/store-settings";
 import { createTillPrinting } from "../../receipts/till-printing";
 import { loadShopSettings } from "../../sales/selling-reads";
+import { parseTaxHistory, TAX_HISTORY_KEY, taxInForce } from "../../sales/tax-history";
 import type { WriteGuard } from "../../staff/guard";
 
 export type ReprintOutcome = "printed" | "failed" | "denied";
@@ -34,9 +35,10 @@ export async function reprintInvoice(scope: ReprintScope, invoiceUid: string): P
   if (!scope.guard.may("reprintInvoice")) return "denied";
   const settings = await loadShopSettings(db, tenantId, scope.country);
   if (!settings) return "failed";
-  const stored = await readStoredSale(db, tenantId, invoiceUid, settings.currency, settings.tax);
-  if (!stored) return "failed";
   const storeSettings = await readStoreSettings(db, tenantId);
+  const history = parseTaxHistory(storeSettings.get(TAX_HISTORY_KEY));
+  const stored = await readStoredSale(db, tenantId, invoiceUid, settings.currency, (soldAt) => taxInForce(history, settings.tax, soldAt));
+  if (!stored) return "failed";
   const printable = saleReceiptOf(stored.record, {
     storeName: readShopFacts(scope.local, tenantId)?.name ?? "",
     storeSettings,

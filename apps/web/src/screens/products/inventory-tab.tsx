@@ -1,8 +1,10 @@
 import { useCallback, useEffect, useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
+import { ListMore } from "@wendrilo/ui";
+import { LIST_PAGE, listMoreTexts } from "../../app/list-more-texts";
 import type { BatchBalance } from "../../local-db/repository/batches";
+import type { Counted } from "../../local-db/repository/counted";
 import type { ProductRow } from "../../local-db/repository/rows";
-import type { Row } from "../../local-db/statement-driver";
 import { errorText } from "../purchases/error-text";
 import type { StoreSetup } from "../purchases/store-setup";
 import { typedQty } from "../purchases/typed-number";
@@ -10,7 +12,8 @@ import { DateText, DateTimeText, MoneyText, QuantityText } from "../../i18n/show
 import { BatchOverview } from "./batch-overview";
 import { ExpiringStock } from "./expiring-stock";
 import { STOCK_REASONS, enumText } from "../../i18n/enumerations";
-import { DayInput } from "../../app/day-input";
+import { DateInput } from "@wendrilo/ui";
+import { useDayFormat } from "../../i18n/use-day-format";
 
 const REASONS = ["count", "damaged", "lost", "found", "other"] as const;
 
@@ -38,20 +41,21 @@ export function InventoryTab({ setup }: { setup: StoreSetup }) {
 function Balances({ setup }: { setup: StoreSetup }) {
   const { t, i18n } = useTranslation();
   const [text, setText] = useState("");
-  const [rows, setRows] = useState<{ product: ProductRow; qty: number }[] | null>(null);
+  const [found, setFound] = useState<{ rows: { product: ProductRow; qty: number }[]; total: number } | null>(null);
+  const [shown, setShown] = useState(LIST_PAGE);
   const [open, setOpen] = useState<ProductRow | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
   useEffect(() => {
     let live = true;
-    setup.stock.stockOf(text).then((found) => live && setRows(found), (error: unknown) => live && setFailure(errorText(t, error)));
+    setup.stock.stockOf(text, shown).then((listing) => live && setFound(listing), (error: unknown) => live && setFailure(errorText(t, error)));
     return () => {
       live = false;
     };
-  }, [setup, text, open, t]);
+  }, [setup, text, shown, open, t]);
   if (open) return <ProductStock setup={setup} product={open} onBack={() => setOpen(null)} />;
   return (
     <div data-view="balances">
-      <label>{t("stock.find")} <input type="search" name="stock-search" value={text} onChange={(e) => setText(e.target.value)} autoFocus /></label>
+      <label>{t("stock.find")} <input type="search" name="stock-search" value={text} onChange={(e) => (setText(e.target.value), setShown(LIST_PAGE))} autoFocus /></label>
       {failure ? <p role="alert">{failure}</p> : null}
       <table className="wn-table" data-table="stock">
         <thead>
@@ -62,7 +66,7 @@ function Balances({ setup }: { setup: StoreSetup }) {
           </tr>
         </thead>
         <tbody>
-          {(rows ?? []).map(({ product, qty }) => (
+          {(found?.rows ?? []).map(({ product, qty }) => (
             <tr key={product.uid} data-product={product.uid}>
               <td><button type="button" className="wn-link" onClick={() => setOpen(product)}>{i18n.language === "ar" ? product.name_ar : product.name_en || product.name_ar}</button></td>
               <td data-figure="on-hand"><QuantityText value={qty} /></td>
@@ -71,21 +75,23 @@ function Balances({ setup }: { setup: StoreSetup }) {
           ))}
         </tbody>
       </table>
+      {found ? <ListMore {...listMoreTexts(t, i18n.language, found.rows.length, found.total)} onMore={() => setShown(shown + LIST_PAGE)} /> : null}
     </div>
   );
 }
 
 function ProductStock({ setup, product, onBack }: { setup: StoreSetup; product: ProductRow; onBack: () => void }) {
-  const { t } = useTranslation();
-  const [movements, setMovements] = useState<Row[]>([]);
+  const { t, i18n } = useTranslation();
+  const [movements, setMovements] = useState<Counted>({ rows: [], total: 0 });
+  const [shown, setShown] = useState(LIST_PAGE);
   const [batches, setBatches] = useState<BatchBalance[]>([]);
   const [message, setMessage] = useState<string | null>(null);
   const reload = useCallback(() => {
-    Promise.all([setup.stock.listMovements(product.uid), setup.stock.listProductBatches(product.uid)]).then(([m, b]) => {
+    Promise.all([setup.stock.listMovements(product.uid, shown), setup.stock.listProductBatches(product.uid)]).then(([m, b]) => {
       setMovements(m);
       setBatches(b);
     }, (error: unknown) => setMessage(errorText(t, error)));
-  }, [setup, product, t]);
+  }, [setup, product, shown, t]);
   useEffect(reload, [reload]);
   const act = (work: Promise<unknown>) => work.then(() => { setMessage(null); reload(); }, (error: unknown) => setMessage(errorText(t, error)));
   return (
@@ -106,7 +112,7 @@ function ProductStock({ setup, product, onBack }: { setup: StoreSetup; product: 
       <h3>{t("stock.movements")}</h3>
       <table className="wn-table" data-table="movements">
         <tbody>
-          {movements.map((m) => (
+          {movements.rows.map((m) => (
             <tr key={String(m.uid)} data-reason={String(m.reason)}>
               <td><DateTimeText at={String(m.created_at)} /></td>
               <td>{enumText(t, STOCK_REASONS, m.reason)}</td>
@@ -116,6 +122,7 @@ function ProductStock({ setup, product, onBack }: { setup: StoreSetup; product: 
           ))}
         </tbody>
       </table>
+      <ListMore {...listMoreTexts(t, i18n.language, movements.rows.length, movements.total)} onMore={() => setShown(shown + LIST_PAGE)} />
     </div>
   );
 }
@@ -150,12 +157,13 @@ function AdjustForm({ onSubmit, onInvalid }: { onSubmit: (delta: number, reason:
 
 function BatchRow({ batch, may, onEdit, onWriteOff }: { batch: BatchBalance; may: boolean; onEdit: (change: { batchNumber: string; expiryDate: string | null }) => void; onWriteOff: () => void }) {
   const { t } = useTranslation();
+  const dayFormat = useDayFormat();
   const [number, setNumber] = useState(batch.batchNumber);
   const [expiry, setExpiry] = useState(batch.expiryDate ?? "");
   return (
     <tr data-batch={batch.batchNumber}>
       <td>{may ? <input aria-label={t("stock.batchNumber")} dir="ltr" value={number} onChange={(e) => setNumber(e.target.value)} /> : <bdi dir="ltr">{batch.batchNumber}</bdi>}</td>
-      <td>{may ? <DayInput aria-label={t("stock.expiry")} value={expiry} onChange={setExpiry} /> : <DateText at={batch.expiryDate} />}</td>
+      <td>{may ? <DateInput format={dayFormat} aria-label={t("stock.expiry")} value={expiry} onChange={setExpiry} /> : <DateText at={batch.expiryDate} />}</td>
       <td data-figure="batch-qty"><QuantityText value={batch.qty} /></td>
       {may ? (
         <td>
@@ -169,6 +177,7 @@ function BatchRow({ batch, may, onEdit, onWriteOff }: { batch: BatchBalance; may
 
 function OpenBatchForm({ onSubmit, onInvalid }: { onSubmit: (request: { qty: number; batchNumber: string; expiryDate: string; fromUnbatchedStock: boolean }) => void; onInvalid: () => void }) {
   const { t } = useTranslation();
+  const dayFormat = useDayFormat();
   const [qty, setQty] = useState("");
   const [number, setNumber] = useState("");
   const [expiry, setExpiry] = useState("");
@@ -182,7 +191,7 @@ function OpenBatchForm({ onSubmit, onInvalid }: { onSubmit: (request: { qty: num
     <form onSubmit={submit} className="wn-form" aria-label={t("stock.openBatch")}>
       <label>{t("stock.qty")} <input dir="ltr" inputMode="decimal" value={qty} onChange={(e) => setQty(e.target.value)} /></label>
       <label>{t("stock.batchNumber")} <input dir="ltr" value={number} onChange={(e) => setNumber(e.target.value)} /></label>
-      <label>{t("stock.expiry")} <DayInput value={expiry} onChange={setExpiry} /></label>
+      <label>{t("stock.expiry")} <DateInput format={dayFormat} value={expiry} onChange={setExpiry} /></label>
       <button type="submit">{t("stock.openBatch")}</button>
     </form>
   );

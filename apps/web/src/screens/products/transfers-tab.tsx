@@ -1,5 +1,7 @@
 import { useEffect, useMemo, useState, useSyncExternalStore, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
+import { ListMore } from "@wendrilo/ui";
+import { listMoreTexts } from "../../app/list-more-texts";
 import { liveBranches, type BranchChoice } from "../../app/shop/branches";
 import { useLiveController, useShopCurrency, useStoreScreen } from "../../app/shop/use-store-screen";
 import { useActionRights } from "../../app/use-staff-rights";
@@ -128,6 +130,7 @@ export function TransfersView(props: { controller: TransfersController; branches
           ))}
         </tbody>
       </table>
+      <ListMore {...listMoreTexts(t, i18n.language, state.transfers.length, state.total)} busy={state.busy} onMore={() => void controller.showMore()} />
     </div>
   );
 }

@@ -1,10 +1,12 @@
 import { useTranslation } from "react-i18next";
 import type { TermsForm } from "./offer-fields";
-import { DayInput } from "../../app/day-input";
+import { DateInput } from "@wendrilo/ui";
+import { useDayFormat } from "../../i18n/use-day-format";
 
 // The fields every offer has: kind and value, minimum purchase, the days it runs, active.
 export function TermsFields({ form, onChange }: { form: TermsForm; onChange: (patch: Partial<TermsForm>) => void }) {
   const { t } = useTranslation();
+  const dayFormat = useDayFormat();
   return (
     <>
       <label className="wn-field">
@@ -24,11 +26,11 @@ export function TermsFields({ form, onChange }: { form: TermsForm; onChange: (pa
       </label>
       <label className="wn-field">
         {t("promotions.fields.startsOn")}
-        <DayInput name="offer-starts" value={form.startsOn} onChange={(startsOn) => onChange({ startsOn })} />
+        <DateInput format={dayFormat} name="offer-starts" value={form.startsOn} onChange={(startsOn) => onChange({ startsOn })} />
       </label>
       <label className="wn-field">
         {t("promotions.fields.endsOn")}
-        <DayInput name="offer-ends" value={form.endsOn} min={form.startsOn || undefined} onChange={(endsOn) => onChange({ endsOn })} />
+        <DateInput format={dayFormat} name="offer-ends" value={form.endsOn} min={form.startsOn || undefined} onChange={(endsOn) => onChange({ endsOn })} />
       </label>
       <label className="wn-check">
         <input type="checkbox" checked={form.isActive} onChange={(e) => onChange({ isActive: e.target.checked })} />

@@ -4,7 +4,8 @@ import type { CostChange } from "../../local-db/repository/stock-writes/receive-
 import { errorText } from "./error-text";
 import type { StoreSetup } from "./store-setup";
 import { typedMinor, typedQty } from "./typed-number";
-import { DayInput } from "../../app/day-input";
+import { DateInput } from "@wendrilo/ui";
+import { useDayFormat } from "../../i18n/use-day-format";
 import { MoneyText, QuantityText } from "../../i18n/shown-text";
 
 type Order = NonNullable<Awaited<ReturnType<StoreSetup["purchasing"]["getPurchaseOrder"]>>>;
@@ -18,6 +19,7 @@ interface Entry {
 // One order: its lines, marking it ordered, cancelling it, and receiving a delivery with batch and expiry per line.
 export function OrderDetail({ setup, uid, onBack }: { setup: StoreSetup; uid: string; onBack: () => void }) {
   const { t } = useTranslation();
+  const dayFormat = useDayFormat();
   const [order, setOrder] = useState<Order | null>(null);
   const [entries, setEntries] = useState<Record<string, Entry>>({});
   const [invoice, setInvoice] = useState("");
@@ -112,7 +114,7 @@ export function OrderDetail({ setup, uid, onBack }: { setup: StoreSetup; uid: st
                     <td><input name="receive-qty" dir="ltr" inputMode="decimal" aria-label={t("purchases.receive.qty")} value={entries[line.uid]?.qty ?? ""} onChange={(e) => set(line.uid, { qty: e.target.value })} /></td>
                     <td><input name="receive-cost" dir="ltr" inputMode="decimal" aria-label={t("purchases.receive.cost")} value={entries[line.uid]?.cost ?? ""} onChange={(e) => set(line.uid, { cost: e.target.value })} /></td>
                     <td><input name="receive-batch" dir="ltr" aria-label={t("purchases.receive.batch")} value={entries[line.uid]?.batch ?? ""} onChange={(e) => set(line.uid, { batch: e.target.value })} /></td>
-                    <td><DayInput name="receive-expiry" aria-label={t("purchases.receive.expiry")} value={entries[line.uid]?.expiry ?? ""} onChange={(day) => set(line.uid, { expiry: day })} /></td>
+                    <td><DateInput format={dayFormat} name="receive-expiry" aria-label={t("purchases.receive.expiry")} value={entries[line.uid]?.expiry ?? ""} onChange={(day) => set(line.uid, { expiry: day })} /></td>
                   </>
                 ) : null}
               </tr>

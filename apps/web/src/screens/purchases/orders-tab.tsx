@@ -1,5 +1,7 @@
 import { useCallback, useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { ListMore } from "@wendrilo/ui";
+import { LIST_PAGE, listMoreTexts } from "../../app/list-more-texts";
 import type { OrderListing } from "../../local-db/repository/stock-writes/purchase-reads";
 import { errorText } from "./error-text";
 import { NewOrder } from "./new-order";
@@ -9,22 +11,23 @@ import { DateTimeText, MoneyText } from "../../i18n/shown-text";
 
 // Purchase orders with their state; a new order; one order's lines and deliveries.
 export function OrdersTab({ setup }: { setup: StoreSetup }) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const [search, setSearch] = useState("");
-  const [rows, setRows] = useState<OrderListing[] | null>(null);
+  const [shown, setShown] = useState(LIST_PAGE);
+  const [found, setFound] = useState<{ orders: OrderListing[]; total: number } | null>(null);
   const [open, setOpen] = useState<string | "new" | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
   const [revision, setRevision] = useState(0);
   useEffect(() => {
     let live = true;
-    setup.purchasing.listPurchaseOrders({ search }).then(
-      (found) => live && setRows(found),
+    setup.purchasing.listPurchaseOrders({ search, limit: shown }).then(
+      (listing) => live && setFound(listing),
       (error: unknown) => live && setFailure(errorText(t, error)),
     );
     return () => {
       live = false;
     };
-  }, [setup, search, revision, t]);
+  }, [setup, search, shown, revision, t]);
   const back = useCallback(() => {
     setOpen(null);
     setRevision((n) => n + 1);
@@ -34,12 +37,17 @@ export function OrdersTab({ setup }: { setup: StoreSetup }) {
   return (
     <div role="tabpanel">
       <div className="wn-toolbar">
-        <label>{t("purchases.search")} <input type="search" value={search} onChange={(e) => setSearch(e.target.value)} /></label>
+        <label>{t("purchases.search")} <input type="search" value={search} onChange={(e) => (setSearch(e.target.value), setShown(LIST_PAGE))} /></label>
         {setup.mayManagePurchasing ? <button type="button" onClick={() => setOpen("new")}>{t("purchases.orders.add")}</button> : null}
       </div>
       {failure ? <p role="alert">{failure}</p> : null}
-      {rows?.length === 0 ? <p>{t("purchases.orders.none")}</p> : null}
-      {rows && rows.length > 0 ? <OrderTable rows={rows} onOpen={setOpen} /> : null}
+      {found?.total === 0 ? <p>{t("purchases.orders.none")}</p> : null}
+      {found && found.total > 0 ? (
+        <>
+          <OrderTable rows={found.orders} onOpen={setOpen} />
+          <ListMore {...listMoreTexts(t, i18n.language, found.orders.length, found.total)} onMore={() => setShown(shown + LIST_PAGE)} />
+        </>
+      ) : null}
     </div>
   );
 }

@@ -1,34 +1,37 @@
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
-import type { Row } from "../../local-db/statement-driver";
+import { ListMore } from "@wendrilo/ui";
+import { LIST_PAGE, listMoreTexts } from "../../app/list-more-texts";
+import type { Counted } from "../../local-db/repository/counted";
 import { errorText } from "./error-text";
 import type { StoreSetup } from "./store-setup";
 import { DateTimeText, MoneyText } from "../../i18n/shown-text";
 
 // Deliveries received, with the supplier's invoice number.
 export function ReceiptsTab({ setup }: { setup: StoreSetup }) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const [search, setSearch] = useState("");
-  const [rows, setRows] = useState<Row[] | null>(null);
+  const [shown, setShown] = useState(LIST_PAGE);
+  const [found, setFound] = useState<Counted | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
   useEffect(() => {
     let live = true;
-    setup.purchasing.listReceipts({ search }).then(
-      (found) => live && setRows(found),
+    setup.purchasing.listReceipts({ search, limit: shown }).then(
+      (listing) => live && setFound(listing),
       (error: unknown) => live && setFailure(errorText(t, error)),
     );
     return () => {
       live = false;
     };
-  }, [setup, search, t]);
+  }, [setup, search, shown, t]);
   return (
     <div role="tabpanel">
       <label>
-        {t("purchases.search")} <input type="search" value={search} onChange={(e) => setSearch(e.target.value)} />
+        {t("purchases.search")} <input type="search" value={search} onChange={(e) => (setSearch(e.target.value), setShown(LIST_PAGE))} />
       </label>
       {failure ? <p role="alert">{failure}</p> : null}
-      {rows?.length === 0 ? <p>{t("purchases.receipts.none")}</p> : null}
-      {rows && rows.length > 0 ? (
+      {found?.total === 0 ? <p>{t("purchases.receipts.none")}</p> : null}
+      {found && found.total > 0 ? (
         <table className="wn-table" data-table="receipts">
           <thead>
             <tr>
@@ -40,7 +43,7 @@ export function ReceiptsTab({ setup }: { setup: StoreSetup }) {
             </tr>
           </thead>
           <tbody>
-            {rows.map((row) => (
+            {found.rows.map((row) => (
               <tr key={String(row.uid)}>
                 <td><DateTimeText at={String(row.received_at)} /></td>
                 <td><bdi dir="ltr">{String(row.order_number ?? "")}</bdi></td>
@@ -51,6 +54,9 @@ export function ReceiptsTab({ setup }: { setup: StoreSetup }) {
             ))}
           </tbody>
         </table>
+      ) : null}
+      {found && found.total > 0 ? (
+        <ListMore {...listMoreTexts(t, i18n.language, found.rows.length, found.total)} onMore={() => setShown(shown + LIST_PAGE)} />
       ) : null}
     </div>
   );

@@ -1,5 +1,6 @@
 // Labelled figures and tables of the report tabs, every value written as text, and the formats they share.
 import { useTranslation } from "react-i18next";
+import { writeDay } from "../../i18n/day-format";
 import { formatMinor, formatNumber } from "../../i18n/number-format";
 import { PAYMENT_METHODS, enumText } from "../../i18n/enumerations";
 
@@ -7,12 +8,16 @@ import { PAYMENT_METHODS, enumText } from "../../i18n/enumerations";
 export function useReportFormats(currency: string) {
   const { t, i18n } = useTranslation();
   const language = i18n.language;
+  const currencyName = t(`reports.currency.${currency}`, { defaultValue: currency });
   return {
     t,
     language,
-    amount: (minor: number) => `${formatMinor(minor, language)} ${t(`reports.currency.${currency}`, { defaultValue: currency })}`,
+    currencyName,
+    amount: (minor: number) => `${formatMinor(minor, language)} ${currencyName}`,
     count: (value: number) => formatNumber(value, language, { maximumFractionDigits: 3 }),
     method: (name: string) => enumText(t, PAYMENT_METHODS, name),
+    /** A calendar day YYYY-MM-DD as the language writes it. */
+    day: (day: string) => writeDay(day, language),
     /** The product's name in the language, the Arabic one when it has no other. */
     name: (named: { nameAr: string; nameEn: string }) => (language === "ar" ? named.nameAr : named.nameEn || named.nameAr),
   };

@@ -3,12 +3,13 @@ import type { TabFigures } from "../../reports/reports-controller";
 import { Figures, Table, useReportFormats } from "./figure-parts";
 import { DonationsPanel, EndOfDayPanel, ExpensesByCategory, SalesSummary } from "./day-panels";
 import { DebtPanel, StockPanel } from "./holdings-panels";
+import { DayChart } from "./day-chart";
 import { MarketPanel } from "./market-panel";
 import { ZakatPanel } from "./zakat-panel";
 import { GUARD_KIND_NAMES, enumText } from "../../i18n/enumerations";
 
 export function FiguresPanel({ loaded, currency }: { loaded: TabFigures; currency: string }) {
-  const { t, amount, count, method } = useReportFormats(currency);
+  const { t, amount, count, method, day } = useReportFormats(currency);
 
   switch (loaded.kind) {
     case "denied":
@@ -27,7 +28,14 @@ export function FiguresPanel({ loaded, currency }: { loaded: TabFigures; currenc
     case "market":
       return <MarketPanel figures={loaded.figures} currency={currency} />;
     case "overview":
-      return <SalesSummary figures={loaded.figures} currency={currency} />;
+      return (
+        <div className="wn-with-chart">
+          <div>
+            <SalesSummary figures={loaded.figures} currency={currency} />
+          </div>
+          <DayChart days={loaded.days} figure={t("reports.netSales")} currency={currency} />
+        </div>
+      );
     case "products": {
       const f = loaded.figures;
       const showProfit = f.products.every((p) => p.profit !== null);
@@ -67,10 +75,10 @@ export function FiguresPanel({ loaded, currency }: { loaded: TabFigures; currenc
       );
     }
     case "guard": {
-      if (loaded.figures.length === 0) return <p>{t("reports.guardQuiet", { week: loaded.week })}</p>;
+      if (loaded.figures.length === 0) return <p>{t("reports.guardQuiet", { week: day(loaded.week) })}</p>;
       return (
         <Table
-          caption={t("reports.guardWeek", { week: loaded.week })}
+          caption={t("reports.guardWeek", { week: day(loaded.week) })}
           columns={[t("reports.staffMember"), t("reports.guardKind"), t("reports.guardCount")]}
           rows={loaded.figures.map((g) => [
             g.name || t("reports.unknownStaff"),
@@ -101,22 +109,25 @@ export function FiguresPanel({ loaded, currency }: { loaded: TabFigures; currenc
     case "profitLoss": {
       const f = loaded.figures;
       return (
-        <>
-          <Figures
-            rows={[
-              [t("reports.revenue"), amount(f.revenue)],
-              [t("reports.cost"), amount(f.cost)],
-              [t("reports.grossProfit"), amount(f.grossProfit)],
-            ]}
-          />
-          <ExpensesByCategory expenses={f.expenses} currency={currency} />
-          <Figures
-            rows={[
-              [t("reports.expensesTotal"), amount(f.expensesTotal)],
-              [t("reports.netProfit"), amount(f.netProfit)],
-            ]}
-          />
-        </>
+        <div className="wn-with-chart">
+          <div>
+            <Figures
+              rows={[
+                [t("reports.revenue"), amount(f.revenue)],
+                [t("reports.cost"), amount(f.cost)],
+                [t("reports.grossProfit"), amount(f.grossProfit)],
+              ]}
+            />
+            <ExpensesByCategory expenses={f.expenses} currency={currency} />
+            <Figures
+              rows={[
+                [t("reports.expensesTotal"), amount(f.expensesTotal)],
+                [t("reports.netProfit"), amount(f.netProfit)],
+              ]}
+            />
+          </div>
+          <DayChart days={loaded.days} figure={t("reports.netProfit")} currency={currency} />
+        </div>
       );
     }
   }

@@ -3,7 +3,7 @@ import type { DebtFigures, StockFigures } from "../../reports/holdings-figures";
 import { Figures, Table, useReportFormats } from "./figure-parts";
 
 export function StockPanel({ figures: f, currency }: { figures: StockFigures; currency: string }) {
-  const { t, amount, count, name } = useReportFormats(currency);
+  const { t, amount, count, name, day } = useReportFormats(currency);
   return (
     <>
       <Figures rows={[[t("reports.stockTotal"), amount(f.total)]]} />
@@ -31,7 +31,7 @@ export function StockPanel({ figures: f, currency }: { figures: StockFigures; cu
         <Table
           caption={t("reports.expiring")}
           columns={[t("reports.product"), t("reports.batch"), t("reports.expires"), t("reports.qty")]}
-          rows={f.expiring.map((b) => [name(b), b.batchNumber, b.expiryDate, count(b.qty)])}
+          rows={f.expiring.map((b) => [name(b), b.batchNumber, day(b.expiryDate), count(b.qty)])}
         />
       )}
     </>

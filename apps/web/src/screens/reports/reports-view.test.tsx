@@ -30,11 +30,57 @@ describe("the reports screen", () => {
     const controller = show({
       kind: "overview",
       figures: { sales: 11500, invoiceCount: 1, averageSale: 11500, returns: 0, netSales: 11500, payments: [{ method: "cash", amount: 11500 }] },
+      days: [{ day: "2024-05-01", value: 11500 }],
     });
     expect((await screen.findAllByText("115.00 ر.س", { exact: false })).length).toBeGreaterThan(0);
     expect(controller.load).toHaveBeenLastCalledWith("overview", expect.anything(), "shop");
     fireEvent.change(screen.getByRole("combobox"), { target: { value: "" } });
     await vi.waitFor(() => expect(controller.load).toHaveBeenLastCalledWith("overview", expect.anything(), null));
+  });
+
+  it("draws the period day by day as one labelled image, time running right to left in Arabic, its numbers in a table", async () => {
+    const days = [
+      { day: "2024-05-01", value: 11500 },
+      { day: "2024-05-02", value: 0 },
+      { day: "2024-05-03", value: -2300 },
+    ];
+    show({ kind: "profitLoss", figures: { revenue: 9200, cost: 0, grossProfit: 9200, expenses: [], expensesTotal: 0, netProfit: 9200 }, days });
+    const chart = await screen.findByRole("img");
+    expect(chart.getAttribute("aria-label")).toBe(
+      "صافي الربح حسب اليوم من 01/05/2024 إلى 03/05/2024: الأعلى 115.00 ر.س يوم 01/05/2024، والأدنى \u200e-23.00 ر.س يوم 03/05/2024.",
+    );
+    const bars = [...chart.querySelectorAll("rect")].map((bar) => Number(bar.getAttribute("x")));
+    expect(bars[0]).toBeGreaterThan(bars[1]!);
+    expect(bars[1]).toBeGreaterThan(bars[2]!);
+    expect([...chart.querySelectorAll(".wn-chart-time")].map((label) => label.textContent)).toEqual(["01/05", "02/05", "03/05"]);
+    const table = screen.getAllByRole("table").at(-1)!;
+    expect([...table.querySelectorAll("tbody tr")].map((row) => row.textContent)).toEqual([
+      "01/05/2024115.00 ر.س",
+      "02/05/20240.00 ر.س",
+      "03/05/2024\u200e-23.00 ر.س",
+    ]);
+  });
+
+  it.each<[string, TabFigures, string]>([
+    [
+      "the end-of-day heading",
+      {
+        kind: "endOfDay",
+        figures: {
+          day: "2024-05-03",
+          sales: { sales: 0, invoiceCount: 0, averageSale: 0, returns: 0, netSales: 0, payments: [] },
+          expenses: [],
+          expensesTotal: 0,
+          shifts: [],
+          variancesTotal: 0,
+        },
+      },
+      "يوم 03/05/2024",
+    ],
+    ["the guard's week", { kind: "guard", week: "2024-04-27", figures: [] }, "لا لحظات للحارس في الأسبوع الذي يبدأ 27/04/2024."],
+  ])("writes %s's day in the language's order, never as stored", async (_, answer, text) => {
+    show(answer);
+    expect(await screen.findByText(text)).toBeTruthy();
   });
 
   it("works the zakat due from the cash typed, and refuses what is no amount", async () => {

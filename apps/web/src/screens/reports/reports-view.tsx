@@ -9,7 +9,8 @@ import type { ReportsController, ReportTab } from "../../reports/reports-control
 import type { BranchRow } from "../../staff/branches/branches";
 import { useLoad } from "../settings/use-load";
 import { FiguresPanel } from "./figures-panel";
-import { DayInput } from "../../app/day-input";
+import { DateInput } from "@wendrilo/ui";
+import { useDayFormat } from "../../i18n/use-day-format";
 
 const TABS: readonly ReportTab[] = [
   "overview", "profitLoss", "endOfDay", "products", "cashiers", "stock", "debt", "zakat", "taxReturn", "market", "donations", "guard",
@@ -26,6 +27,7 @@ interface ReportsViewProps {
 
 export function ReportsView({ controller, currency, branches, own }: ReportsViewProps) {
   const { t, i18n } = useTranslation();
+  const dayFormat = useDayFormat();
   const [tab, setTab] = useTab("reports", TABS, "overview");
   const [days, setDays] = useState(() => periodOf("today"));
   const [branch, setBranch] = useState(own);
@@ -65,11 +67,11 @@ export function ReportsView({ controller, currency, branches, own }: ReportsView
         ))}
         <label>
           {t("reports.from")}
-          <DayInput value={days.fromDay} max={localDate()} onChange={(day) => pickDay("from", day)} />
+          <DateInput format={dayFormat} value={days.fromDay} max={localDate()} onChange={(day) => pickDay("from", day)} />
         </label>
         <label>
           {t("reports.to")}
-          <DayInput value={days.toDay} onChange={(day) => pickDay("to", day)} />
+          <DateInput format={dayFormat} value={days.toDay} onChange={(day) => pickDay("to", day)} />
         </label>
         <label>
           {t("reports.branch")}

@@ -2,6 +2,7 @@
 // by speaking, turned into a week the manager reviews and saves.
 import { useId, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { failureText } from "../../app/denied-text";
 import type { StaffMemberRow } from "../../staff/members/staff-members";
 import type { RosterSaveResult } from "../../staff/roster/roster-controller";
 import { timeOf, type RosterEntry } from "../../staff/roster/roster-document";
@@ -51,7 +52,7 @@ export function RosterSetup({ members, save, onSaved }: { members: readonly Staf
             onClick={() =>
               save(week.entries).then(
                 (result) => (result.ok ? onSaved() : setStatus(t(`roster.refused.${result.reason}`))),
-                () => setStatus(t("settings.saveFailed")),
+                (error: unknown) => setStatus(failureText(t, error, "settings.saveFailed")),
               )
             }
           >

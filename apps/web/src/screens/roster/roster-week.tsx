@@ -1,6 +1,7 @@
 // The week of one branch: staff by day with start and end times; shifts added and removed, then saved.
 import { useEffect, useId, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { failureText } from "../../app/denied-text";
 import type { RosterController, RosterView } from "../../staff/roster/roster-controller";
 import { WEEK_DAYS, validEntry, type RosterEntry, type WeekDay } from "../../staff/roster/roster-document";
 import { staffLabel } from "../../app/staff-label";
@@ -116,7 +117,7 @@ export function RosterWeek({ view, branchUid, controller, onSaved }: { view: Ros
               setStatus(t(result.ok ? "roster.saved" : `roster.refused.${result.reason}`));
               if (result.ok) onSaved();
             },
-            () => setStatus(t("settings.saveFailed")),
+            (error: unknown) => setStatus(failureText(t, error, "settings.saveFailed")),
           )
         }
       >

@@ -1,5 +1,6 @@
 // Settings → activity: who changed what, and bringing back soft-deleted records. Offline, the
 // rows' own staff and time columns tell it; a restore is an update event that clears deleted_at.
+import { COUNT_ALL, counted } from "../../local-db/repository/counted";
 import { restoreProduct } from "../../local-db/repository/product-writes";
 import type { KnownDeviceNames } from "../../app/device-label";
 import { WriteList } from "../../local-db/repository/write-list";
@@ -48,25 +49,29 @@ export type RestoreResult =
   | { readonly ok: false; readonly reason: "codeHeld"; readonly code: string; readonly holder: string };
 
 const text = (value: unknown): string | null => (typeof value === "string" ? value : null);
-const PER_TABLE = 50;
 
 async function staffNames(db: StatementDriver, tenantId: string): Promise<Map<string, string>> {
   const rows = await db.all(`SELECT "uid", "name" FROM "staff_users" WHERE "tenant_id" = ?`, [tenantId]);
   return new Map(rows.flatMap((row) => (text(row.uid) && text(row.name) ? [[row.uid as string, row.name as string] as const] : [])));
 }
 
-/** The latest changes and deletions of the shop's records, newest first, from the rows themselves. */
-export async function localActivity(db: StatementDriver, tenantId: string, limit = 100): Promise<ActivityLine[]> {
+/** The latest `limit` changes and deletions of the shop's records, newest first, from the rows themselves; and how many there are. */
+export async function localActivity(db: StatementDriver, tenantId: string, limit = 100): Promise<{ lines: ActivityLine[]; total: number }> {
   const names = await staffNames(db, tenantId);
   const lines: ActivityLine[] = [];
+  let total = 0;
+  // The newest `limit` of every table hold the newest `limit` of them all.
   for (const table of TABLES) {
     const { label } = RESTORABLE[table];
-    const rows = await db.all(
-      `SELECT "uid", "${label}" AS "label", "updated_at", "deleted_at", "updated_by_staff_uid", "deleted_by_staff_uid" FROM "${table}" ` +
-        `WHERE "tenant_id" = ? ORDER BY COALESCE("deleted_at", "updated_at") DESC LIMIT ?`,
-      [tenantId, PER_TABLE],
+    const found = counted(
+      await db.all(
+        `SELECT "uid", "${label}" AS "label", "updated_at", "deleted_at", "updated_by_staff_uid", "deleted_by_staff_uid", ${COUNT_ALL} ` +
+          `FROM "${table}" WHERE "tenant_id" = ? ORDER BY COALESCE("deleted_at", "updated_at") DESC LIMIT ?`,
+        [tenantId, limit],
+      ),
     );
-    for (const row of rows) {
+    total += found.total;
+    for (const row of found.rows) {
       const uid = text(row.uid);
       const deletedAt = text(row.deleted_at);
       const at = deletedAt ?? text(row.updated_at);
@@ -75,7 +80,7 @@ export async function localActivity(db: StatementDriver, tenantId: string, limit
       lines.push({ table, uid, label: text(row.label) ?? uid, action: deletedAt ? "deleted" : "changed", at, byUid: staff, by: staff === null ? null : (names.get(staff) ?? null) });
     }
   }
-  return lines.sort((a, b) => (a.at < b.at ? 1 : a.at > b.at ? -1 : 0)).slice(0, limit);
+  return { lines: lines.sort((a, b) => (a.at < b.at ? 1 : a.at > b.at ? -1 : 0)).slice(0, limit), total };
 }
 
 /**
@@ -135,7 +140,8 @@ export interface CloudActivityLine {
 }
 
 export interface ActivityModel {
-  load(): Promise<{ lines: ActivityLine[]; cloud: CloudActivityLine[] | null; devices: KnownDeviceNames }>;
+  /** The latest `limit` lines of the rows' own log with how many it holds, the cloud's log when it answers, and the devices' names. */
+  load(limit: number): Promise<{ lines: ActivityLine[]; total: number; cloud: CloudActivityLine[] | null; devices: KnownDeviceNames }>;
   restore(table: RestorableTable, uid: string): Promise<RestoreResult>;
 }
 
@@ -154,13 +160,13 @@ export function createActivityModel(scope: {
   afterWrite: () => void;
 }): ActivityModel {
   return {
-    async load() {
-      const [lines, cloud, listed] = await Promise.all([
-        localActivity(scope.db, scope.tenantId),
+    async load(limit) {
+      const [local, cloud, listed] = await Promise.all([
+        localActivity(scope.db, scope.tenantId, limit),
         scope.cloudLog().catch(() => null),
         scope.cloudDevices().catch(() => []),
       ]);
-      return { lines, cloud, devices: { thisDevice: scope.deviceId, names: new Map(listed.map((d) => [d.uid, d.name])) } };
+      return { ...local, cloud, devices: { thisDevice: scope.deviceId, names: new Map(listed.map((d) => [d.uid, d.name])) } };
     },
     async restore(table, uid) {
       const result = await restoreRecord(scope, scope.rights, table, uid);

@@ -23,6 +23,7 @@ const AT = "2026-12-15T22:55:18.000Z";
 
 const model = (offline = false): ActivityModel => ({
   load: async () => ({
+    total: 2,
     lines: [
       { table: "products", uid: "p1", label: "Tea", action: "changed", at: AT, byUid: "01JSTAFFKNOWN0000000000001", by: "Huda" },
       { table: "coupons", uid: "c1", label: "EID10", action: "deleted", at: AT, byUid: "01JSTAFFGONE00000000000002", by: null },

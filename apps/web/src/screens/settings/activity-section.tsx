@@ -1,7 +1,9 @@
 // Settings → activity: the shop's latest changes (the cloud's log when online, else the rows' own
 // staff and time columns) and restoring what was deleted.
-import { useId, useState } from "react";
+import { useCallback, useId, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { ListMore } from "@wendrilo/ui";
+import { LIST_PAGE, listMoreTexts } from "../../app/list-more-texts";
 import type { ActivityLine, ActivityModel } from "./activity-controller";
 import { useLoad } from "./use-load";
 import { deviceLabel } from "../../app/device-label";
@@ -9,13 +11,14 @@ import { ACTIVITY_ACTIONS, ACTIVITY_TABLES, enumText } from "../../i18n/enumerat
 import { DateTimeText } from "../../i18n/shown-text";
 
 export function ActivitySection({ model }: { model: ActivityModel }) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const id = useId();
-  const [loaded, reload] = useLoad(model.load);
+  const [shown, setShown] = useState(LIST_PAGE);
+  const [loaded, reload] = useLoad(useCallback(() => model.load(shown), [model, shown]));
   const [status, setStatus] = useState("");
   if (loaded.state === "loading") return <p role="status">{t("settings.loading")}</p>;
   if (loaded.state === "failed") return <p role="alert">{t("settings.loadFailed")}</p>;
-  const { lines, cloud, devices } = loaded.value;
+  const { lines, total, cloud, devices } = loaded.value;
   const restore = (line: ActivityLine) => {
     model.restore(line.table, line.uid).then(
       (result) => {
@@ -63,6 +66,7 @@ export function ActivitySection({ model }: { model: ActivityModel }) {
               ))}
         </tbody>
       </table>
+      {cloud ? null : <ListMore {...listMoreTexts(t, i18n.language, lines.length, total)} onMore={() => setShown(shown + LIST_PAGE)} />}
       <h3>{t("settings.activity.deleted")}</h3>
       <ul>
         {lines

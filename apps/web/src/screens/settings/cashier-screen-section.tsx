@@ -1,6 +1,7 @@
 // Settings → cashier screen: this device's selling preferences, saved at once.
 import { useEffect, useId, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { failureText } from "../../app/denied-text";
 import { PRICE_TIERS, type CashierPreferences } from "./cashier-preferences";
 import { CustomerDisplaySwitch, type CustomerDisplayModel } from "./customer-display-switch";
 import { useLoad } from "./use-load";
@@ -27,7 +28,7 @@ export function CashierScreenSection({ model }: { model: CashierScreenModel }) {
     setValue(next);
     model.save(next).then(
       () => setStatus(t("settings.savedHere")),
-      () => setStatus(t("settings.saveFailed")),
+      (error: unknown) => setStatus(failureText(t, error, "settings.saveFailed")),
     );
   };
   return (

@@ -2,6 +2,7 @@
 // Native hosts show both controls disabled with the note: the display works in a browser only.
 import { useEffect, useId, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { failureText } from "../../app/denied-text";
 
 export const DISPLAY_WINDOW_NAME = "wendrilo-customer-display";
 export const DISPLAY_WINDOW_FEATURES = "popup=yes,width=1024,height=768";
@@ -34,7 +35,7 @@ export function CustomerDisplaySwitch({ model }: { model: CustomerDisplayModel }
     setOn(value);
     model.write(value).then(
       () => setMessage(t("settings.savedHere")),
-      () => setMessage(t("settings.saveFailed")),
+      (error: unknown) => setMessage(failureText(t, error, "settings.saveFailed")),
     );
   };
   const open = () => {

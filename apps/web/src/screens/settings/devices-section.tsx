@@ -1,9 +1,10 @@
 // Settings → Devices: this device's kitchen printers, a test page and the cash drawer.
 import { useCallback, useEffect, useId, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { deniedText } from "../../app/denied-text";
 import type { DevicesController, DevicesView } from "../../receipts/devices-controller";
 
-type Outcome = "idle" | "busy" | "done" | "failed";
+type Outcome = "idle" | "busy" | "done" | "failed" | { readonly text: string };
 
 function PrinterSelect(props: {
   id: string;
@@ -71,7 +72,10 @@ export function DevicesSection({ controller }: { controller: DevicesController }
     setOutcome("busy");
     action().then(
       () => setOutcome("done"),
-      () => setOutcome("failed"),
+      (error: unknown) => {
+        const denied = deniedText(t, error);
+        setOutcome(denied === null ? "failed" : { text: denied });
+      },
     );
   };
   const set = (key: string, value: string) => run(async () => {
@@ -131,7 +135,7 @@ export function DevicesSection({ controller }: { controller: DevicesController }
           {t("receipts.devices.openDrawer")}
         </button>
       </div>
-      <p role="status">{outcome === "done" || outcome === "failed" ? t(`receipts.devices.${outcome}`) : ""}</p>
+      <p role="status">{typeof outcome === "object" ? outcome.text : outcome === "done" || outcome === "failed" ? t(`receipts.devices.${outcome}`) : ""}</p>
     </section>
   );
 }

@@ -7,8 +7,9 @@ import { PAY_CYCLES, PAY_EVENT_KINDS, type PayCycle, type PayEventKind } from ".
 import type { PayResult } from "../../staff/payroll/payroll";
 import { minorFromText } from "../sales/payment-model";
 import { useLoad } from "./use-load";
-import { deniedText } from "../../app/denied-text";
-import { DayInput } from "../../app/day-input";
+import { failureText } from "../../app/denied-text";
+import { DateInput } from "@wendrilo/ui";
+import { useDayFormat } from "../../i18n/use-day-format";
 import { MoneyText } from "../../i18n/shown-text";
 
 export interface PayrollLine {
@@ -27,6 +28,7 @@ export interface PayrollModel {
 
 export function PayrollSection({ model }: { model: PayrollModel }) {
   const { t } = useTranslation();
+  const dayFormat = useDayFormat();
   const id = useId();
   const [loaded, reload] = useLoad(model.load);
   const [chosen, setChosen] = useState<string>("");
@@ -46,7 +48,7 @@ export function PayrollSection({ model }: { model: PayrollModel }) {
     setStatus(t(result.ok ? "settings.payroll.saved" : `settings.payroll.refused.${result.reason}`));
     if (result.ok) reload();
   };
-  const failed = (error: unknown) => setStatus(deniedText(t, error) ?? t("settings.saveFailed"));
+  const failed = (error: unknown) => setStatus(failureText(t, error, "settings.saveFailed"));
 
   const saveTerms = () => {
     const minor = minorFromText(salary);
@@ -116,7 +118,7 @@ export function PayrollSection({ model }: { model: PayrollModel }) {
             </div>
             <div className="wn-field">
               <label htmlFor={field("from")}>{t("settings.payroll.from")}</label>
-              <DayInput id={field("from")} value={from} onChange={setFrom} />
+              <DateInput format={dayFormat} id={field("from")} value={from} onChange={setFrom} />
             </div>
             <button type="submit" className="wn-button">
               {t("settings.payroll.saveTerms")}

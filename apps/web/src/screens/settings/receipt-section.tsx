@@ -2,6 +2,7 @@
 // choice saved at once; a preview of the receipt redrawn on every change.
 import { useEffect, useId, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { deniedText } from "../../app/denied-text";
 import { usePrintTexts } from "../../i18n/language-provider";
 import { previewLines } from "../../receipts/receipt-preview";
 import { receiptLabels } from "../../receipts/receipt-labels";
@@ -19,7 +20,7 @@ export function ReceiptSection({ controller, currency }: { controller: ReceiptSe
   const [view, setView] = useState<ReceiptSettingsView | "loading" | "failed">("loading");
   const [form, setForm] = useState<ReceiptSettings | null>(null);
   const [printer, setPrinter] = useState("");
-  const [status, setStatus] = useState<Status>("idle");
+  const [status, setStatus] = useState<Status | { readonly text: string }>("idle");
 
   useEffect(() => controller.useChosenPrinter(), [controller]);
   useEffect(() => {
@@ -63,12 +64,18 @@ export function ReceiptSection({ controller, currency }: { controller: ReceiptSe
     setStatus("saving");
     controller.save(form).then(
       () => setStatus("saved"),
-      () => setStatus("saveFailed"),
+      (error: unknown) => {
+        const denied = deniedText(t, error);
+        setStatus(denied === null ? "saveFailed" : { text: denied });
+      },
     );
   };
   const choosePrinter = (name: string) => {
     setPrinter(name);
-    controller.choosePrinter(name).catch(() => setStatus("printerFailed"));
+    controller.choosePrinter(name).catch((error: unknown) => {
+      const denied = deniedText(t, error);
+      setStatus(denied === null ? "printerFailed" : { text: denied });
+    });
   };
   const field = (name: string) => `${id}-${name}`;
 
@@ -119,7 +126,7 @@ export function ReceiptSection({ controller, currency }: { controller: ReceiptSe
           {t("receipts.settings.save")}
         </button>
         <p role="status">
-          {status === "saved" || status === "saveFailed" || status === "printerFailed" ? t(`receipts.settings.${status}`) : ""}
+          {typeof status === "object" ? status.text : status === "saved" || status === "saveFailed" || status === "printerFailed" ? t(`receipts.settings.${status}`) : ""}
         </p>
       </form>
 

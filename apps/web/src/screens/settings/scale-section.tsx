@@ -5,7 +5,7 @@ import { useTranslation } from "react-i18next";
 import type { ScaleLayout } from "../../sales/scale-label";
 import type { ScaleSaveResult } from "./scale-controller";
 import { useLoad } from "./use-load";
-import { deniedText } from "../../app/denied-text";
+import { failureText } from "../../app/denied-text";
 
 export interface ScaleSectionModel {
   load(): Promise<ScaleLayout[]>;
@@ -61,7 +61,7 @@ export function ScaleSection({ model }: { model: ScaleSectionModel }) {
           reload();
         } else setStatus(t("settings.scale.invalid", { names: result.invalid.join("، ") || "—" }));
       },
-      (error: unknown) => setStatus(deniedText(t, error) ?? t("settings.saveFailed")),
+      (error: unknown) => setStatus(failureText(t, error, "settings.saveFailed")),
     );
   };
   const field = (name: string) => `${id}-${name}`;

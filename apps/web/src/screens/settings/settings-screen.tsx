@@ -127,16 +127,17 @@ export default function SettingsScreen() {
         save: (uid: string | null, form: Parameters<typeof saveStaffMember>[2]) => sent(saveStaffMember(write, uid, form)),
       },
       scale: { load: () => readScaleLayouts(db, tenantId), save: (layouts: Parameters<typeof saveScaleLayouts>[1]) => sent(saveScaleLayouts(write, layouts)) },
-      cashier: {
+      // The cashier screen's preferences are this device's settings: the price tier a cart starts with among them.
+      cashier: guardWrites({
         load: () => readCashierPreferences(db),
         save: (value: Parameters<typeof writeCashierPreferences>[1]) => writeCashierPreferences(db, value),
-        display: {
+        display: guardWrites({
           native: runtime?.kind !== "web",
           read: () => readDisplaySwitch(db),
           write: (on: boolean) => writeDisplaySwitch(db, on),
           openWindow: () => window.open(`${import.meta.env.BASE_URL}display`, DISPLAY_WINDOW_NAME, DISPLAY_WINDOW_FEATURES),
-        },
-      },
+        }, { write: "editSettings" }, guard),
+      }, { save: "editSettings" }, guard),
       payroll,
       activity,
       eta: settingsEta(session.client),

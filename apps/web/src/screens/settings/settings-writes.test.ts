@@ -6,10 +6,13 @@ import { freshShopDatabase, insertRows } from "../../local-db/testing/shop-fixtu
 import type { StatementDriver } from "../../local-db/statement-driver";
 import { money } from "../../common/money";
 import { loadShopSettings } from "../../sales/selling-reads";
+import { readShopSettings } from "../../sales/shop-settings";
+import { parseTaxHistory, TAX_HISTORY_KEY, taxInForce } from "../../sales/tax-history";
+import { readStoreSettings } from "../../receipts/store-settings";
 import { taxOf } from "../../sales/totals";
 import { staffRights } from "../../staff/rights";
 import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
-import { restoreRecord } from "./activity-controller";
+import { localActivity, restoreRecord } from "./activity-controller";
 import { readCashierPreferences, writeCashierPreferences } from "./cashier-preferences";
 import { readScaleLayouts, saveScaleLayouts } from "./scale-controller";
 import { createStoreController, type StoreForm } from "./store-controller";
@@ -42,8 +45,24 @@ describe.skipIf(!ready)("settings writes", () => {
       expect(settings?.tax).toEqual({ ratePercent: 5, inclusive: false });
       expect(taxOf(money(10_000, "SAR"), settings!.tax).grandTotal.amount).toBe(10_500);
       const events = await outbox();
-      expect(events.map((e) => [e.table_name, e.action])).toEqual(Array(8).fill(["store_settings", "insert"]));
+      // The eight fields and the rule the change ended.
+      expect(events.map((e) => [e.table_name, e.action])).toEqual(Array(9).fill(["store_settings", "insert"]));
       expect(JSON.parse(String(events[0]!.payload))).toMatchObject({ key: "store.name", value: "Corner shop", tenant_id: SHOP });
+    });
+
+    it("a changed tax rule keeps the one it ends, so an earlier sale is printed again as it was taxed", async () => {
+      const taxThen = async (at: string) => {
+        const values = await readStoreSettings(db, SHOP);
+        return taxInForce(parseTaxHistory(values.get(TAX_HISTORY_KEY)), loadedTax(values), at);
+      };
+      const loadedTax = (values: Map<string, string>) => readShopSettings(values, "SA")!.tax;
+      expect(await store().save(await edit({ taxRatePercent: "15", taxInclusive: true }))).toEqual({ ok: true });
+      expect((await readStoreSettings(db, SHOP)).has(TAX_HISTORY_KEY)).toBe(false);
+      expect(await store().save(await edit({ taxRatePercent: "10" }))).toEqual({ ok: true });
+      expect(await store().save(await edit({ name: "Corner shop" }))).toEqual({ ok: true });
+      expect(await taxThen("2026-03-01T09:59:59.000Z")).toEqual({ ratePercent: 15, inclusive: true });
+      expect(await taxThen("2026-03-01T10:00:00.000Z")).toEqual({ ratePercent: 10, inclusive: true });
+      expect(parseTaxHistory((await readStoreSettings(db, SHOP)).get(TAX_HISTORY_KEY))).toHaveLength(1);
     });
 
     it("after the first invoice a currency change is refused and nothing is written", async () => {
@@ -133,5 +152,14 @@ describe.skipIf(!ready)("settings writes", () => {
       expect(await restoreRecord({ ...restoring, db }, rights, table as never, uid)).toEqual({ ok: false, reason });
       expect(await outbox()).toEqual([]);
     });
+  });
+
+  it("the activity log pages newest first across tables and says how many lines it holds", async () => {
+    const at = (minute: number) => `2026-03-01T10:0${minute}:00.000Z`;
+    await insertRows(db, SHOP, "products", [1, 4, 5].map((m) => ({ uid: `p${m}`, name_ar: `p${m}`, updated_at: at(m) })));
+    await insertRows(db, SHOP, "expenses", [2, 3, 6].map((m) => ({ uid: `e${m}`, title: `e${m}`, updated_at: at(m), deleted_at: m === 6 ? at(6) : null })));
+    const page = await localActivity(db, SHOP, 4);
+    expect(page.total).toBe(6);
+    expect(page.lines.map((line) => [line.uid, line.action])).toEqual([["e6", "deleted"], ["p5", "changed"], ["p4", "changed"], ["e3", "changed"]]);
   });
 });

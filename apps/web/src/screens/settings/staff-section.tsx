@@ -2,6 +2,7 @@
 // branches they work in.
 import { useId, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { deniedText } from "../../app/denied-text";
 import type { BranchChoice } from "../../app/shop/branches";
 import type { StaffMemberForm, StaffMemberRow, StaffSaveResult } from "../../staff/members/staff-members";
 import { STAFF_ROLES, type StaffRole } from "../../staff/roles";
@@ -20,7 +21,7 @@ export function StaffSection({ model }: { model: StaffSectionModel }) {
   const id = useId();
   const [loaded, reload] = useLoad(model.load);
   const [editing, setEditing] = useState<Editing | null>(null);
-  const [status, setStatus] = useState<string | null>(null);
+  const [status, setStatus] = useState<string | { readonly text: string } | null>(null);
 
   if (loaded.state === "loading") return <p role="status">{t("settings.loading")}</p>;
   if (loaded.state === "failed") return <p role="alert">{t("settings.loadFailed")}</p>;
@@ -47,7 +48,10 @@ export function StaffSection({ model }: { model: StaffSectionModel }) {
           reload();
         }
       },
-      () => setStatus("failed"),
+      (error: unknown) => {
+        const denied = deniedText(t, error);
+        setStatus(denied === null ? "failed" : { text: denied });
+      },
     );
   };
   const field = (name: string) => `${id}-${name}`;
@@ -155,7 +159,7 @@ export function StaffSection({ model }: { model: StaffSectionModel }) {
           </div>
         </form>
       ) : null}
-      <p role="status">{status ? t(`settings.staff.status.${status}`) : ""}</p>
+      <p role="status">{typeof status === "object" && status !== null ? status.text : status ? t(`settings.staff.status.${status}`) : ""}</p>
     </section>
   );
 }

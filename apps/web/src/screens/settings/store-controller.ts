@@ -3,6 +3,7 @@
 import type { StatementDriver } from "../../local-db/statement-driver";
 import { readStoreSettings, writeStoreSettings } from "../../receipts/store-settings";
 import { readShopSettings, type Country } from "../../sales/shop-settings";
+import { endTaxRule, parseTaxHistory, TAX_HISTORY_KEY } from "../../sales/tax-history";
 import type { Currency } from "../../common/money";
 import type { WriteGuard } from "../../staff/guard";
 
@@ -22,6 +23,8 @@ export interface StoreView {
   readonly form: StoreForm;
   /** The shop has an invoice: country and currency can no longer change. */
   readonly locked: boolean;
+  /** The stored history of the shop's earlier tax rules. */
+  readonly history: string | undefined;
 }
 
 export type StoreRefusal = "unknownCountry" | "taxRate" | "tooLong" | "currencyLocked";
@@ -76,6 +79,7 @@ export function createStoreController(scope: StoreScope): StoreController {
         phone: values.get("store.phone") ?? "",
       },
       locked: await hasInvoice(),
+      history: values.get(TAX_HISTORY_KEY),
     };
   }
 
@@ -89,6 +93,11 @@ export function createStoreController(scope: StoreScope): StoreController {
       if (before === null) return { ok: false, reason: "unknownCountry" };
       const moved = form.country !== before.form.country || form.currency !== before.form.currency;
       if (moved && before.locked) return { ok: false, reason: "currencyLocked" };
+      const now = scope.now();
+      const was = { ratePercent: Number(before.form.taxRatePercent), inclusive: before.form.taxInclusive };
+      const taxChanged = Number(form.taxRatePercent) !== was.ratePercent || form.taxInclusive !== was.inclusive;
+      // An invoice sold before now is printed again with the rule it was sold under.
+      const history = taxChanged ? [[TAX_HISTORY_KEY, endTaxRule(parseTaxHistory(before.history), was, now)] as const] : [];
       await writeStoreSettings(
         db,
         [
@@ -100,8 +109,9 @@ export function createStoreController(scope: StoreScope): StoreController {
           ["store.tax_number", form.taxNumber.trim()],
           ["store.address", form.address.trim()],
           ["store.phone", form.phone.trim()],
+          ...history,
         ],
-        { tenantId, now: scope.now(), newUid: scope.newUid },
+        { tenantId, now, newUid: scope.newUid },
       );
       return { ok: true };
     },

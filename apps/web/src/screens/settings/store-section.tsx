@@ -1,6 +1,7 @@
 // Settings → store: the shop's facts and tax, saved together; country and currency locked once sold.
 import { useEffect, useId, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { deniedText } from "../../app/denied-text";
 import type { StoreController, StoreForm } from "./store-controller";
 import { useLoad } from "./use-load";
 
@@ -11,7 +12,7 @@ export function StoreSection({ controller, onSaved }: { controller: StoreControl
   const id = useId();
   const [loaded] = useLoad(controller.load);
   const [form, setForm] = useState<StoreForm | null>(null);
-  const [status, setStatus] = useState<Status>("idle");
+  const [status, setStatus] = useState<Status | { readonly text: string }>("idle");
   useEffect(() => {
     if (loaded.state === "ready" && loaded.value) setForm(loaded.value.form);
   }, [loaded]);
@@ -39,7 +40,10 @@ export function StoreSection({ controller, onSaved }: { controller: StoreControl
         setStatus(result.ok ? "saved" : result.reason);
         if (result.ok) onSaved?.();
       },
-      () => setStatus("failed"),
+      (error: unknown) => {
+        const denied = deniedText(t, error);
+        setStatus(denied === null ? "failed" : { text: denied });
+      },
     );
   };
 
@@ -83,7 +87,7 @@ export function StoreSection({ controller, onSaved }: { controller: StoreControl
         <button type="submit" className="wn-button wn-primary" disabled={status === "saving"}>
           {t("settings.save")}
         </button>
-        <p role="status">{status === "idle" || status === "saving" ? "" : t(`settings.store.status.${status}`)}</p>
+        <p role="status">{typeof status === "object" ? status.text : status === "idle" || status === "saving" ? "" : t(`settings.store.status.${status}`)}</p>
       </form>
     </section>
   );

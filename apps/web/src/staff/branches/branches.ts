@@ -164,6 +164,7 @@ export async function archiveBranch(scope: WriteScope, uid: string): Promise<Bra
 
 /** Brings an archived branch back, so devices can be bound to it and staff work there again. */
 export async function restoreBranch(scope: WriteScope, uid: string): Promise<BranchResult> {
+  scope.guard.require("editBranches");
   const { db, tenantId } = scope;
   const row = await readBranch(db, tenantId, uid);
   if (!row || row.status !== "archived") return { ok: false, reason: "notFound" };

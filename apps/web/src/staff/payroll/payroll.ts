@@ -95,7 +95,10 @@ export interface Payment {
   readonly note?: string;
 }
 
-/** An advance or a salary payment (at most what is owed) for the current cycle; in cash it needs this till's open shift. */
+/**
+ * An advance or a salary payment for the current cycle, at most what the cycle still owes (an advance is paid
+ * out of this cycle's salary); in cash it needs this till's open shift.
+ */
 export async function recordPayment(scope: PayrollScope, payment: Payment): Promise<PayResult> {
   scope.guard.require("payPayroll");
   const { db, tenantId } = scope;
@@ -104,16 +107,14 @@ export async function recordPayment(scope: PayrollScope, payment: Payment): Prom
   const nowText = scope.now();
   const now = new Date(nowText);
   const today = localDate(now);
-  const pay = await readStaffPay(db, tenantId, payment.staffUid);
-  const terms = termsInForce(pay.terms, today);
-  if (terms === null) return { ok: false, reason: "noTerms" };
-  // A salary payment settles what the period still owes; an advance may run ahead of it.
-  if (payment.kind === "salary" && payment.amountMinor > Math.max(0, stillOwed(pay.terms, pay.events, today)?.amount ?? 0)) {
-    return { ok: false, reason: "aboveOwed" };
-  }
   const shift = payment.cash ? await currentShiftOf(db, tenantId, scope.deviceId) : null;
-  if (payment.cash && shift === null) return { ok: false, reason: "noShift" };
-  await db.transaction(async (tx) => {
+  // What is owed is read in the write's transaction, so two payments at once cannot both fit.
+  return db.transaction(async (tx): Promise<PayResult> => {
+    const pay = await readStaffPay(tx, tenantId, payment.staffUid);
+    const terms = termsInForce(pay.terms, today);
+    if (terms === null) return { ok: false, reason: "noTerms" };
+    if (payment.amountMinor > Math.max(0, stillOwed(pay.terms, pay.events, today)?.amount ?? 0)) return { ok: false, reason: "aboveOwed" };
+    if (payment.cash && shift === null) return { ok: false, reason: "noShift" };
     const writes = new WriteList(scope.newUid, nowText);
     const expenseUid = shift
       ? await queueExpense(
@@ -148,6 +149,6 @@ export async function recordPayment(scope: PayrollScope, payment: Payment): Prom
       created_at: nowText,
     });
     await writes.send(tx);
+    return { ok: true };
   });
-  return { ok: true };
 }

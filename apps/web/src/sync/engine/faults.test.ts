@@ -103,19 +103,20 @@ describe.skipIf(!ready)("the sync engine under cloud faults", { timeout: 60_000 
     expect(await countRows(a.db, "outbox")).toBe(1001);
   });
 
+  // What is shown: a page or object in place of the answer is the server away; a push answer that does not add up is this app's version.
   it.each([
-    ["a gateway's page", { status: 200, text: "<html>Down for maintenance</html>" }],
-    ['{"ok":true}', { status: 200, body: { ok: true } }],
-    ["202 and no body", { status: 202 }],
-    ["{}", { status: 200, body: {} }],
-    ["a latestVersion alone", { status: 200, body: { latestVersion: 1 } }],
-    ["a count that covers none of the batch", { status: 200, body: { applied: 0, duplicates: [], latestVersion: 1, rejected: [] } }],
-    ["a count short of the batch", { status: 200, body: { applied: 1, duplicates: [], latestVersion: 1 } }],
-  ])("keeps every row when a push is answered with %s, and sends them again", async (_, answer) => {
+    ["a gateway's page", { status: 200, text: "<html>Down for maintenance</html>" }, "server"],
+    ['{"ok":true}', { status: 200, body: { ok: true } }, "server"],
+    ["202 and no body", { status: 202 }, "server"],
+    ["{}", { status: 200, body: {} }, "server"],
+    ["a latestVersion alone", { status: 200, body: { latestVersion: 1 } }, "contract"],
+    ["a count that covers none of the batch", { status: 200, body: { applied: 0, duplicates: [], latestVersion: 1, rejected: [] } }, "contract"],
+    ["a count short of the batch", { status: 200, body: { applied: 1, duplicates: [], latestVersion: 1 } }, "contract"],
+  ])("keeps every row when a push is answered with %s, and sends them again", async (_, answer, error) => {
     const a = await till();
     await writeCategories(a.db, h.demo.tenantUid, ["C1", "C2"]);
     await fault({ path: "/api/sync/push", ...answer });
-    expect(await a.engine.sync("local")).toMatchObject({ ok: false, error: "contract" });
+    expect(await a.engine.sync("local")).toMatchObject({ ok: false, error });
     expect(await countRows(a.db, "outbox")).toBe(2);
     a.clock.advance(a.engine.getStatus().nextRetryAt! - a.clock.now);
     await a.engine.whenIdle();

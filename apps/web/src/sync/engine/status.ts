@@ -67,7 +67,8 @@ export function failureKind(error: unknown): SyncErrorKind {
   if (error instanceof SyncNetworkError) return "network";
   if (error instanceof SyncServerError) return "server";
   if (error instanceof SyncRejectedError) return "rejected";
-  if (error instanceof SyncContractError) return "contract";
+  // A gateway's or maintenance page in place of the answer is the server being away, not this app's version.
+  if (error instanceof SyncContractError) return error.foreign ? "server" : "contract";
   return "local";
 }
 

@@ -26,7 +26,9 @@ describe.skipIf(!(await replicaDoorsReady()))("adjustments and batches through t
     expect(movement).toMatchObject({ qty_delta: -2, reason: "damaged", notes: "broken", branch_uid: SHOP });
     expect(await stockOf(db)).toBe(8);
     await expectEventsCarryRows(db, before);
-    expect((await listMovements(db, SHOP, SHOP, { productUid: "p1", limit: 1 }))[0]).toMatchObject({ uid: movement.uid, product_name_ar: "منتج p1" });
+    const listed = await listMovements(db, SHOP, SHOP, { productUid: "p1", limit: 1 });
+    expect(listed.rows[0]).toMatchObject({ uid: movement.uid, product_name_ar: "منتج p1" });
+    expect(listed.total).toBe((await db.all(`SELECT "uid" FROM "stock_movements" WHERE "product_uid" = 'p1'`)).length);
   });
 
   it.each<[string, Record<string, unknown>, string]>([

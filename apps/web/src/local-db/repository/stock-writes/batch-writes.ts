@@ -5,6 +5,7 @@ import { roundQuantity } from "../../../common/quantity";
 import type { Row, StatementDriver } from "../../statement-driver";
 import { batchBalancesMany } from "../batches";
 import { branchTest, resolveDeviceBranch } from "../branch";
+import { COUNT_ALL, counted, type Counted } from "../counted";
 import { countedLedger } from "../ledger";
 import { selectColumns } from "../sql";
 import { type RowValues, WriteList } from "../write-list";
@@ -183,18 +184,19 @@ export async function writeOffBatch(driver: StatementDriver, context: WriteConte
   });
 }
 
-/** The branch's movements, newest first; of one product, or of every product without one. */
+/** The branch's movements, newest first; of one product, or of every product without one: the first `limit`, and how many there are. */
 export async function listMovements(
   driver: StatementDriver,
   tenantId: string,
   branch: string,
   { productUid, limit }: { productUid?: string; limit: number },
-): Promise<Row[]> {
+): Promise<Counted> {
   const test = branchTest("m", branch);
-  return driver.all(
-    `SELECT ${selectColumns("stock_movements", "m")}, p."name_ar" AS "product_name_ar", p."name_en" AS "product_name_en" ` +
+  const rows = await driver.all(
+    `SELECT ${selectColumns("stock_movements", "m")}, p."name_ar" AS "product_name_ar", p."name_en" AS "product_name_en", ${COUNT_ALL} ` +
       `FROM "stock_movements" AS m LEFT JOIN "products" AS p ON p."tenant_id" = m."tenant_id" AND p."uid" = m."product_uid" ` +
       `WHERE m."tenant_id" = ? AND ${test.sql} AND (? IS NULL OR m."product_uid" = ?) ORDER BY m."created_at" DESC, m."uid" DESC LIMIT ?`,
     [tenantId, ...test.params, productUid ?? null, productUid ?? null, limit],
   );
+  return counted(rows);
 }

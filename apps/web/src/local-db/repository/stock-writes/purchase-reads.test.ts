@@ -34,6 +34,22 @@ describe.skipIf(!(await replicaDoorsReady()))("purchasing reads through the real
     expect((await searchPurchasableProducts(db, SHOP, "6280000000001"))[0]!.units.map((u) => u.uid)).toEqual(["b-base", "b-box"]);
   });
 
+  it("says how many orders and deliveries match beyond the page read, counting after the state filter", async () => {
+    const db = await freshShopDatabase(replicas);
+    const day = (n: number) => `2024-05-0${n}T10:00:00.000Z`;
+    await insertRows(db, SHOP, "purchase_orders", [
+      { uid: "o1", order_number: "PO-1", order_date: day(1), currency: "SAR" },
+      { uid: "o2", order_number: "PO-2", order_date: day(2), currency: "SAR", status: "canceled" },
+      { uid: "o3", order_number: "PO-3", order_date: day(3), currency: "SAR" },
+      { uid: "o4", order_number: "PO-4", order_date: day(4), currency: "SAR" },
+    ]);
+    await insertRows(db, SHOP, "purchase_receipts", [1, 2, 3].map((n) => ({ uid: `r${n}`, purchase_order_uid: "o1", received_at: day(n) })));
+    const drafts = await listPurchaseOrders(db, SHOP, { state: "draft", limit: 2 });
+    expect([drafts.orders.map((o) => o.uid), drafts.total]).toEqual([["o4", "o3"], 3]);
+    const receipts = await listReceipts(db, SHOP, { limit: 1 });
+    expect([receipts.rows.map((r) => r.uid), receipts.total]).toEqual([["r3"], 3]);
+  });
+
   it("lists orders with their state, deliveries, the price history and the ledger newest first", async () => {
     const db = await freshShopDatabase(replicas);
     await seedProduct(db);
@@ -43,8 +59,8 @@ describe.skipIf(!(await replicaDoorsReady()))("purchasing reads through the real
     const [line] = (await getPurchaseOrder(db, SHOP, order.uid))!.lines;
     expect(line).toMatchObject({ conversion_factor: 12, total: 2400, unit_name: "box" });
     await receivePo(db, times[1]!, order.uid, [{ lineUid: line!.uid, qty: 1 }], { supplierInvoiceNumber: "INV-7" });
-    expect(await listPurchaseOrders(db, SHOP, { state: "partially_received" })).toMatchObject([{ uid: order.uid, supplier_name: "Dairy Co" }]);
-    expect(await listReceipts(db, SHOP, { search: "INV-7" })).toMatchObject([{ order_number: order.orderNumber, total: 1200 }]);
+    expect(await listPurchaseOrders(db, SHOP, { state: "partially_received" })).toMatchObject({ orders: [{ uid: order.uid, supplier_name: "Dairy Co" }], total: 1 });
+    expect(await listReceipts(db, SHOP, { search: "INV-7" })).toMatchObject({ rows: [{ order_number: order.orderNumber, total: 1200 }], total: 1 });
     expect(await getSupplierPriceHistory(db, SHOP, supplierUid)).toMatchObject([{ product_uid: "p1", unit_cost: 1200, base_unit_cost: 100 }]);
     await recordSupplierPayment(db, times[2]!, { supplierUid, supplierName: "Dairy Co", amount: { amount: 500, currency: "SAR" }, method: "cash" });
     const [item] = await listReturnableLines(db, SHOP, supplierUid);

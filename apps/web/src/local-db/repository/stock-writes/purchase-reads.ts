@@ -1,6 +1,7 @@
 // What the purchases screen reads: orders with their state and lines, deliveries, products to order, and a
 // supplier's price history and ledger.
 import type { Row, StatementDriver } from "../../statement-driver";
+import { COUNT_ALL, counted, type Counted } from "../counted";
 import { containsPattern } from "../search";
 import { placeholders, selectColumns } from "../sql";
 import { type OrderState, orderState, orderStatus } from "./purchase-orders";
@@ -23,12 +24,12 @@ async function linesOf(driver: StatementDriver, tenantId: string, orderUid: stri
   );
 }
 
-/** Orders newest first, with the supplier's name and the state the user sees; state filters on it. */
+/** Orders newest first, with the supplier's name and the state the user sees; state filters on it. The first `limit`, and how many match. */
 export async function listPurchaseOrders(
   driver: StatementDriver,
   tenantId: string,
   { search = "", supplierUid = null as string | null, limit = 200, state = null as OrderState | null, uid = null as string | null } = {},
-): Promise<OrderListing[]> {
+): Promise<{ readonly orders: OrderListing[]; readonly total: number }> {
   const pattern = containsPattern(search.trim());
   const lineCount = (condition: string) =>
     `(SELECT COUNT(*) FROM "purchase_order_items" AS i WHERE i."tenant_id" = o."tenant_id" AND i."po_uid" = o."uid" ` +
@@ -47,7 +48,8 @@ export async function listPurchaseOrders(
     ...order,
     state: orderState(orderStatus(order.status), { count: line_count, started, open }),
   }));
-  return listed.filter((order) => state === null || order.state === state).slice(0, Math.max(0, limit));
+  const matching = listed.filter((order) => state === null || order.state === state);
+  return { orders: matching.slice(0, Math.max(0, limit)), total: matching.length };
 }
 
 /** One order with its supplier's name, state and lines (with the products' cost figures now), or null. */
@@ -56,20 +58,20 @@ export async function getPurchaseOrder(
   tenantId: string,
   uid: string,
 ): Promise<(OrderListing & { lines: OrderLine[] }) | null> {
-  const [order] = await listPurchaseOrders(driver, tenantId, { uid });
+  const [order] = (await listPurchaseOrders(driver, tenantId, { uid })).orders;
   if (!order) return null;
   return { ...order, lines: await linesOf(driver, tenantId, uid) };
 }
 
-/** Deliveries newest first, with the order number, the supplier and their value. */
+/** Deliveries newest first, with the order number, the supplier and their value: the first `limit`, and how many match. */
 export async function listReceipts(
   driver: StatementDriver,
   tenantId: string,
   { search = "", supplierUid = null as string | null, limit = 200 } = {},
-): Promise<Row[]> {
+): Promise<Counted> {
   const pattern = containsPattern(search.trim());
-  return driver.all(
-    `SELECT ${selectColumns("purchase_receipts", "r")}, o."order_number" AS "order_number", s."name" AS "supplier_name", ` +
+  const rows = await driver.all(
+    `SELECT ${selectColumns("purchase_receipts", "r")}, ${COUNT_ALL}, o."order_number" AS "order_number", s."name" AS "supplier_name", ` +
       `(SELECT TOTAL(i."total") FROM "purchase_receipt_items" AS i WHERE i."tenant_id" = r."tenant_id" AND i."receipt_uid" = r."uid" ` +
       `AND i."deleted_at" IS NULL) AS "total" FROM "purchase_receipts" AS r ` +
       `LEFT JOIN "purchase_orders" AS o ON o."tenant_id" = r."tenant_id" AND o."uid" = r."purchase_order_uid" ` +
@@ -79,6 +81,7 @@ export async function listReceipts(
       `OR COALESCE(s."name", '') LIKE ? ESCAPE '\\') ORDER BY r."received_at" DESC, r."uid" DESC LIMIT ?`,
     [tenantId, supplierUid, supplierUid, pattern, pattern, pattern, limit],
   );
+  return counted(rows);
 }
 
 export type PurchasableProduct = Row & { uid: string; name_ar: string; units: Row[] };

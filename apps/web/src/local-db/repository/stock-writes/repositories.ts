@@ -5,7 +5,7 @@ import type { StatementDriver } from "../../statement-driver";
 import { batchBalancesMany } from "../batches";
 import { resolveDeviceBranch } from "../branch";
 import { listCategories, listProductUnits } from "../catalogue";
-import { searchProducts, type SearchOptions } from "../search";
+import { searchProducts, searchProductsCounted, type SearchOptions } from "../search";
 import { ledgerStockMany } from "../stock";
 import { countBatchOverview, getExpiryWindowDays, listBatchOverview, listExpiringStock, type OverviewQuery } from "./batch-overview";
 import { adjustStock, listMovements, openBatch, updateBatch, writeOffBatch } from "./batch-writes";
@@ -60,10 +60,11 @@ export function createStockRepository(driver: StatementDriver, context: WriteCon
   const branch = () => resolveDeviceBranch(driver, tenantId, context.deviceId);
   return {
     /** Products matching the text with their stock at this till's branch. */
+    /** The on-hand quantity of the first `limit` products the text finds, and how many it finds in all. */
     async stockOf(text: string, limit = 100) {
-      const hits = await searchProducts(driver, tenantId, text, { limit });
-      const stock = await ledgerStockMany(driver, tenantId, await branch(), hits.map((h) => h.product.uid));
-      return hits.map((h) => ({ product: h.product, qty: stock.get(h.product.uid) ?? 0 }));
+      const { matches, total } = await searchProductsCounted(driver, tenantId, text, { limit });
+      const stock = await ledgerStockMany(driver, tenantId, await branch(), matches.map((h) => h.product.uid));
+      return { rows: matches.map((h) => ({ product: h.product, qty: stock.get(h.product.uid) ?? 0 })), total };
     },
     listCategories: () => listCategories(driver, tenantId),
     searchProducts: (text: string, options?: SearchOptions) => searchProducts(driver, tenantId, text, options),

@@ -1,5 +1,7 @@
 // Transfers as this branch sees them: those it sent and those sent to it, with whether they were received.
 import type { StatementDriver } from "../../statement-driver";
+import { branchTest } from "../branch";
+import { COUNT_ALL, counted } from "../counted";
 
 export interface TransferSummary {
   readonly uid: string;
@@ -51,18 +53,28 @@ function summary(row: SummaryRow, branch: string): TransferSummary | null {
   };
 }
 
-/** The branch's transfers, out and in, newest first. */
-export async function listTransfers(driver: StatementDriver, tenantId: string, branch: string, limit = 200): Promise<TransferSummary[]> {
-  const rows = await driver.all<SummaryRow & Record<string, unknown>>(
-    `SELECT t."uid", t."transfer_number", t."branch_uid", t."to_branch_uid", t."dispatched_at", ` +
-      `o."name_ar" AS "other_ar", o."name_en" AS "other_en", ` +
-      `(SELECT COUNT(DISTINCT i."product_uid") FROM "stock_transfer_items" AS i WHERE i."tenant_id" = t."tenant_id" AND i."transfer_uid" = t."uid") AS "item_count", ` +
-      `(SELECT TOTAL(i."qty_base") FROM "stock_transfer_items" AS i WHERE i."tenant_id" = t."tenant_id" AND i."transfer_uid" = t."uid") AS "qty_base", ` +
-      `(SELECT MIN(r."received_at") FROM "stock_transfer_receipts" AS r WHERE r."tenant_id" = t."tenant_id" AND r."transfer_uid" = t."uid") AS "received_at" ` +
-      `FROM "stock_transfers" AS t ` +
-      `LEFT JOIN "branches" AS o ON o."tenant_id" = t."tenant_id" AND o."uid" = CASE WHEN t."to_branch_uid" = ? THEN t."branch_uid" ELSE t."to_branch_uid" END ` +
-      `WHERE t."tenant_id" = ? AND (t."branch_uid" = ? OR t."to_branch_uid" = ?) ORDER BY t."dispatched_at" DESC, t."uid" DESC LIMIT ?`,
-    [branch, tenantId, branch, branch, limit],
+export interface TransferListing {
+  readonly transfers: TransferSummary[];
+  /** How many transfers the branch has, however many were read. */
+  readonly total: number;
+}
+
+/** The branch's transfers, out and in, newest first: the first `limit`. */
+export async function listTransfers(driver: StatementDriver, tenantId: string, branch: string, limit = 200): Promise<TransferListing> {
+  const from = branchTest("t", branch);
+  const found = counted(
+    await driver.all(
+      `SELECT t."uid", t."transfer_number", t."branch_uid", t."to_branch_uid", t."dispatched_at", ` +
+        `o."name_ar" AS "other_ar", o."name_en" AS "other_en", ` +
+        `(SELECT COUNT(DISTINCT i."product_uid") FROM "stock_transfer_items" AS i WHERE i."tenant_id" = t."tenant_id" AND i."transfer_uid" = t."uid") AS "item_count", ` +
+        `(SELECT TOTAL(i."qty_base") FROM "stock_transfer_items" AS i WHERE i."tenant_id" = t."tenant_id" AND i."transfer_uid" = t."uid") AS "qty_base", ` +
+        `(SELECT MIN(r."received_at") FROM "stock_transfer_receipts" AS r WHERE r."tenant_id" = t."tenant_id" AND r."transfer_uid" = t."uid") AS "received_at", ` +
+        `${COUNT_ALL} FROM "stock_transfers" AS t ` +
+        `LEFT JOIN "branches" AS o ON o."tenant_id" = t."tenant_id" ` +
+        `AND o."uid" = CASE WHEN t."to_branch_uid" = ? THEN t."branch_uid" ELSE t."to_branch_uid" END ` +
+        `WHERE t."tenant_id" = ? AND (${from.sql} OR t."to_branch_uid" = ?) ORDER BY t."dispatched_at" DESC, t."uid" DESC LIMIT ?`,
+      [branch, tenantId, ...from.params, branch, limit],
+    ),
   );
-  return rows.flatMap((row) => summary(row, branch) ?? []);
+  return { transfers: found.rows.flatMap((row) => summary(row as unknown as SummaryRow, branch) ?? []), total: found.total };
 }

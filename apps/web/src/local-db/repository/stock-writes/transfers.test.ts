@@ -70,10 +70,10 @@ describe.skipIf(!(await replicaDoorsReady()))("transfers between branches throug
     expect(moved.every((m) => m.ref_type === "transfer_receipt" && m.ref_uid === receiptUid && m.transfer_receipt_uid === receiptUid && m.branch_uid === NORTH)).toBe(true);
     expect(await expectNewestEventsCarryRows(db, TABLES)).toBe(1 + 3 + 3 + 1 + 3 + 3);
 
-    const [north] = await listTransfers(db, SHOP, NORTH);
+    const [north] = (await listTransfers(db, SHOP, NORTH)).transfers;
     expect(north).toMatchObject({ transferNumber, otherBranch: { nameAr: "الرئيسي", nameEn: null }, itemCount: 1, qtyBase: 7, incoming: true });
     expect(north!.receivedAt).not.toBeNull();
-    expect((await listTransfers(db, SHOP, SHOP))[0]).toMatchObject({ incoming: false, otherBranch: { nameAr: "الشمال" } });
+    expect((await listTransfers(db, SHOP, SHOP)).transfers[0]).toMatchObject({ incoming: false, otherBranch: { nameAr: "الشمال" } });
   });
 
   it.each<[string, DispatchRequest, string]>([
@@ -120,7 +120,27 @@ describe.skipIf(!(await replicaDoorsReady()))("transfers between branches throug
       { uid: "t-bad", transfer_number: new Uint8Array([1, 2]), branch_uid: SHOP, to_branch_uid: NORTH, currency: "SAR" },
       { uid: "t-good", transfer_number: "TRF-GOOD0001", branch_uid: SHOP, to_branch_uid: NORTH, currency: "SAR" },
     ]);
-    expect((await listTransfers(db, SHOP, NORTH)).map((t) => t.transferNumber)).toEqual(["TRF-GOOD0001"]);
+    expect((await listTransfers(db, SHOP, NORTH)).transfers.map((t) => t.transferNumber)).toEqual(["TRF-GOOD0001"]);
+  });
+
+  it("says how many transfers a branch has beyond the page read", async () => {
+    const db = await twoBranches();
+    const at = (day: number) => `2024-05-0${day}T10:00:00.000Z`;
+    await insertRows(db, SHOP, "stock_transfers", [
+      { uid: "t-1", transfer_number: "TRF-1", branch_uid: SHOP, to_branch_uid: NORTH, currency: "SAR", dispatched_at: at(1) },
+      { uid: "t-2", transfer_number: "TRF-2", branch_uid: SHOP, to_branch_uid: NORTH, currency: "SAR", dispatched_at: at(2) },
+      { uid: "t-3", transfer_number: "TRF-3", branch_uid: NORTH, to_branch_uid: SHOP, currency: "SAR", dispatched_at: at(3) },
+    ]);
+    const main = await listTransfers(db, SHOP, SHOP, 2);
+    expect(main.total).toBe(3);
+    expect(main.transfers.map((t) => [t.transferNumber, t.incoming])).toEqual([["TRF-3", true], ["TRF-2", false]]);
+    const north = await listTransfers(db, SHOP, NORTH);
+    expect(north.transfers.map((t) => [t.transferNumber, t.fromBranchUid, t.otherBranch.nameAr])).toEqual([
+      ["TRF-3", NORTH, "الرئيسي"],
+      ["TRF-2", SHOP, "الرئيسي"],
+      ["TRF-1", SHOP, "الرئيسي"],
+    ]);
+    expect((await listTransfers(db, SHOP, "branch-south")).total).toBe(0);
   });
 
   it("leaves no row and no event when any statement of a dispatch or a receipt fails", async () => {

@@ -2,10 +2,11 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, describe, expect, it } from "vitest";
-import { arabicWhole } from "../i18n/arabic-whole";
-import { createLanguageController } from "../i18n/language-controller";
-import { LanguageProvider } from "../i18n/language-provider";
-import { DayInput } from "./day-input";
+import { DateInput } from "@wendrilo/ui";
+import { arabicWhole } from "./arabic-whole";
+import { createLanguageController } from "./language-controller";
+import { LanguageProvider } from "./language-provider";
+import { useDayFormat } from "./use-day-format";
 
 afterEach(cleanup);
 
@@ -14,10 +15,11 @@ function show(start: string, max?: string) {
   const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, load: async () => ({}), arabic: arabicWhole() });
   function Field() {
     const [day, setDay] = useState(start);
+    const format = useDayFormat();
     return (
       <label>
         اليوم
-        <DayInput name="day" value={day} max={max} onChange={(next) => (picked.push(next), setDay(next))} />
+        <DateInput name="day" format={format} value={day} max={max} onChange={(next) => (picked.push(next), setDay(next))} />
       </label>
     );
   }
