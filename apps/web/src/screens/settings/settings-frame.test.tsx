@@ -45,6 +45,25 @@ describe("the settings sections by role", () => {
     expect(drawn).not.toContain("store");
   });
 
+  it("brings a chosen section into view with the focus on its heading, and leaves the first one alone", () => {
+    const scrolled: Element[] = [];
+    const scrollIntoView = Element.prototype.scrollIntoView;
+    Element.prototype.scrollIntoView = function (this: Element) {
+      scrolled.push(this);
+    };
+    try {
+      show(<SettingsFrame sections={settingsSections("owner", "SA", "T1")} render={(name) => <section><h2>{`heading ${name}`}</h2></section>} />);
+      expect(scrolled).toEqual([]);
+      expect(document.activeElement).toBe(document.body);
+      fireEvent.click(screen.getByRole("button", { name: "سجل التغييرات" }));
+      expect(document.activeElement?.textContent).toBe("heading activity");
+      expect(scrolled).toHaveLength(1);
+      expect(scrolled[0]!.contains(document.activeElement)).toBe(true);
+    } finally {
+      Element.prototype.scrollIntoView = scrollIntoView;
+    }
+  });
+
   it.each(["cashier", "viewer"])("a %s gets the route's access-denied text", (role) => {
     show(<RouteScreen route="settings" tab={null} rights={staffRights({ role, uid: "S1" }, { tenantId: "T1" })} screens={{}} />);
     expect(screen.getByRole("alert").textContent).toBe("لا تملك صلاحية عرض الإعدادات. اطلبها من مالك المتجر.");
