@@ -11,12 +11,14 @@ export function SettingsFrame({ sections, render }: { sections: readonly Section
   const current = sections.find((section) => section.name === open) ?? null;
   const panel = useRef<HTMLDivElement>(null);
   const chosen = useRef(false);
-  // A section chosen from the list is brought into view and its heading takes the focus, so the person
+  // A section chosen from the list is brought into view when it is not, and its heading takes the focus, so the person
   // sees (and a screen reader says) what opened; the first one shown on arrival leaves the focus alone.
   useEffect(() => {
     if (!chosen.current) return;
     const top = panel.current;
-    top?.scrollIntoView?.({ block: "start" });
+    // Beside the list the section opens at the top; on a narrow window it opens under the list.
+    const at = top?.getBoundingClientRect().top ?? 0;
+    if (at < 0 || at > window.innerHeight / 2) top?.scrollIntoView?.({ block: "start" });
     const heading = top?.querySelector<HTMLElement>("h2");
     if (!heading) return;
     heading.tabIndex = -1;
