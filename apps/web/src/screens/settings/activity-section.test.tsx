@@ -7,9 +7,11 @@ import { mergeBundles } from "../../i18n/bundles";
 import arApp from "../../i18n/bundles/ar/app.json";
 import arBranches from "../../i18n/bundles/ar/roster-branches.json";
 import arSettings from "../../i18n/bundles/ar/settings.json";
+import arSync from "../../i18n/bundles/ar/sync.json";
 import enApp from "../../i18n/bundles/en/app.json";
 import enBranches from "../../i18n/bundles/en/roster-branches.json";
 import enSettings from "../../i18n/bundles/en/settings.json";
+import enSync from "../../i18n/bundles/en/sync.json";
 import { formatDateTime } from "../../i18n/moment-format";
 import type { ActivityModel } from "./activity-controller";
 import { ActivitySection } from "./activity-section";
@@ -32,6 +34,7 @@ const model = (offline = false): ActivityModel => ({
       { uid: "e1", table: "products", action: "update", deviceUid: THIS_TILL, at: AT },
       { uid: "e2", table: "coupons", action: "delete", deviceUid: NAMED, at: AT },
       { uid: "e3", table: "sqlite_master", action: "insert", deviceUid: UNNAMED, at: AT },
+      { uid: "e4", table: "stock_movements", action: "insert", deviceUid: UNNAMED, at: AT },
     ],
     devices: { thisDevice: THIS_TILL, names: new Map([[NAMED, "Counter 2"]]) },
   }),
@@ -42,7 +45,7 @@ async function shown(language: "ar" | "en", offline = false) {
   const i18n = i18next.createInstance();
   await i18n.use(initReactI18next).init({
     lng: language,
-    resources: { ar: { translation: mergeBundles([arApp, arSettings, arBranches]) }, en: { translation: mergeBundles([enApp, enSettings, enBranches]) } },
+    resources: { ar: { translation: mergeBundles([arApp, arSettings, arBranches, arSync]) }, en: { translation: mergeBundles([enApp, enSettings, enBranches, enSync]) } },
     interpolation: { escapeValue: false },
   });
   render(<I18nextProvider i18n={i18n}><ActivitySection model={model(offline)} /></I18nextProvider>);
@@ -58,6 +61,7 @@ describe("the activity log", () => {
     expect(text).not.toContain("sqlite_master");
     expect(text).toContain(i18n.t("branches.thisTill"));
     expect(text).toContain("Counter 2");
+    expect(text).toContain(i18n.t("sync.tables.stock_movements"));
     expect(text).toContain(i18n.t("branches.otherDevice", { end: "C4D5E6" }));
     expect(text).toContain(formatDateTime(AT, language));
   });

@@ -7,7 +7,7 @@ import { LIST_PAGE, listMoreTexts } from "../../app/list-more-texts";
 import type { ActivityLine, ActivityModel } from "./activity-controller";
 import { useLoad } from "./use-load";
 import { deviceLabel } from "../../app/device-label";
-import { ACTIVITY_ACTIONS, ACTIVITY_TABLES, enumText } from "../../i18n/enumerations";
+import { ACTIVITY_ACTIONS, ACTIVITY_TABLES, SYNC_TABLE_NAMES, enumText } from "../../i18n/enumerations";
 import { DateTimeText } from "../../i18n/shown-text";
 
 const lineKey = (line: ActivityLine) => `${line.table}-${line.uid}`;
@@ -21,6 +21,8 @@ export function ActivitySection({ model }: { model: ActivityModel }) {
   if (loaded.state === "loading") return <p role="status">{t("settings.loading")}</p>;
   if (loaded.state === "failed") return <p role="alert">{t("settings.loadFailed")}</p>;
   const { lines, total, cloud, devices } = loaded.value;
+  // The cloud logs every synced record, not only the restorable ones named in the singular.
+  const tableText = (table: string) => enumText(t, ACTIVITY_TABLES.values.includes(table) ? ACTIVITY_TABLES : SYNC_TABLE_NAMES, table);
   const named = (line: ActivityLine) => `${t(`settings.activity.tables.${line.table}`)}: ${line.label}`;
   const restore = (line: ActivityLine) => {
     model.restore(line.table, line.uid).then(
@@ -43,7 +45,7 @@ export function ActivitySection({ model }: { model: ActivityModel }) {
           label={t("settings.activity.fromCloud")}
           columns={[
             { key: "when", header: t("settings.activity.when"), cell: (entry) => <DateTimeText at={entry.at} /> },
-            { key: "what", header: t("settings.activity.what"), cell: (entry) => enumText(t, ACTIVITY_TABLES, entry.table) },
+            { key: "what", header: t("settings.activity.what"), cell: (entry) => tableText(entry.table) },
             { key: "who", header: t("settings.activity.who"), cell: (entry) => deviceLabel(t, entry.deviceUid, devices) },
             { key: "action", header: t("settings.activity.action"), cell: (entry) => enumText(t, ACTIVITY_ACTIONS, entry.action) },
           ]}
