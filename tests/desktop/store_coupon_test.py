@@ -20,7 +20,7 @@ class StoreCouponTest(TillTestCase):
         self.till.type_into(value, "10")
         self.till.button("حفظ")
         self.till.wait_text("تم الحفظ.")
-        self.till.wait("[...document.querySelectorAll('table[data-list=coupons] tbody tr')].some((r) => r.innerText.includes('SUMMER10'))")
+        self.till.wait("[...document.querySelectorAll('[data-list=coupons] tbody tr')].some((r) => r.innerText.includes('SUMMER10'))")
 
         self.till.button("شاشة البيع")
         self.till.wait("document.activeElement && document.activeElement.id === 'wn-scan-input'", timeout=60)

@@ -7,6 +7,8 @@ import { REFUND_METHODS, RETURN_REASONS } from "../sales/returns/post-return";
 import { GUARD_KINDS } from "../sales/guard-moments";
 import { TENDER_METHODS } from "../sales/settlement";
 import { STAFF_ROLES } from "../staff/roles";
+import { SYNCED_TABLES } from "../local-db/replica-ddl.generated";
+import { LIVE_KEYS } from "../sync/clashes";
 import { SYNC_ACTIONS } from "../sync/events";
 
 export interface Enumeration {
@@ -81,10 +83,21 @@ export const EGS_UNIT_ACTIONS = enumeration("egs unit next action", "zatca.wizar
   "register_unit", "generate_csr", "reonboard", "provide_otp", "run_compliance_checks", "request_production_csid", "resume_unit",
 ]);
 
+// The shop's records as people call them, where sync speaks of a table.
+export const SYNC_TABLE_NAMES = enumeration("sync event table", "sync.tables", SYNCED_TABLES);
+
+export const SYNC_KEY_COLUMNS = enumeration("sync clash column", "sync.keyColumns", [...new Set(Object.values(LIVE_KEYS).flat())]);
+
+// Why the cloud refused a sent change; "rejected" is what a refusal without a reason reads as.
+export const SYNC_REFUSALS = enumeration("sync refusal", "sync.refusals", [
+  "rejected", "event_id_missing", "table_name_invalid", "action_invalid", "row_uid_missing", "payload_not_object", "transfer_already_received",
+]);
+
 export const ENUMERATIONS: readonly Enumeration[] = [
   STOCK_REASONS, INVOICE_STATUSES, E_INVOICE_STATUSES, PAYMENT_METHODS, REFUND_METHOD_NAMES, RETURN_REASON_NAMES,
   EXPENSE_CATEGORIES, STOCKTAKE_STATUSES, GIFT_CARD_STATUSES, STAFF_ROLE_NAMES, GUARD_KIND_NAMES, PAYROLL_KINDS,
   ACTIVITY_TABLES, ACTIVITY_ACTIONS, WIZARD_REASONS, EGS_UNIT_STATUSES, EGS_UNIT_ACTIONS,
+  SYNC_TABLE_NAMES, SYNC_KEY_COLUMNS, SYNC_REFUSALS,
 ];
 
 /** A stored value as a person reads it in the interface language. */

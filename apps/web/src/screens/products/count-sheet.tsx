@@ -1,11 +1,10 @@
 import { useEffect, useMemo, useState, useSyncExternalStore, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { createStocktakeCounter, type CounterLine, type ScanNotice } from "../../stock/stocktake-counter";
-import { Amount } from "../shifts/amount";
 import { errorText } from "../purchases/error-text";
 import type { StoreSetup } from "../purchases/store-setup";
 import { typedQty } from "../purchases/typed-number";
-import { QuantityText } from "../../i18n/shown-text";
+import { MoneyText, QuantityText } from "../../i18n/shown-text";
 
 // Counting one session: the scanner's box adds a scanned unit to its line, counts may be typed, and the
 // session is posted or cancelled.
@@ -43,9 +42,9 @@ export function CountSheet({ setup, sessionUid, onBack }: { setup: StoreSetup; s
         {t("stock.stocktake.progress", { counted: summary.counted, lines: summary.lines, percent: Math.round(summary.progress * 100) })}
       </p>
       <dl className="wn-figures">
-        <div className="wn-figure" data-figure="shortage"><dt>{t("stock.stocktake.shortage", { count: summary.shortages })}</dt><dd><Amount minor={summary.shortageValue} language={i18n.language} /></dd></div>
-        <div className="wn-figure" data-figure="surplus"><dt>{t("stock.stocktake.surplus", { count: summary.surpluses })}</dt><dd><Amount minor={summary.surplusValue} language={i18n.language} /></dd></div>
-        <div className="wn-figure" data-figure="net"><dt>{t("stock.stocktake.net")}</dt><dd><Amount minor={summary.netValue} language={i18n.language} /></dd></div>
+        <div className="wn-figure" data-figure="shortage"><dt>{t("stock.stocktake.shortage", { count: summary.shortages })}</dt><dd><MoneyText minor={summary.shortageValue} /></dd></div>
+        <div className="wn-figure" data-figure="surplus"><dt>{t("stock.stocktake.surplus", { count: summary.surpluses })}</dt><dd><MoneyText minor={summary.surplusValue} /></dd></div>
+        <div className="wn-figure" data-figure="net"><dt>{t("stock.stocktake.net")}</dt><dd><MoneyText minor={summary.netValue} /></dd></div>
       </dl>
       <table className="wn-table" data-table="count-lines">
         <thead>

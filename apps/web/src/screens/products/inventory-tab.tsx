@@ -1,15 +1,14 @@
 import { useCallback, useEffect, useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
-import { ListMore } from "@wendrilo/ui";
+import { DataTable, ListMore, Notice, TextField, Toolbar } from "@wendrilo/ui";
 import { LIST_PAGE, listMoreTexts } from "../../app/list-more-texts";
 import type { BatchBalance } from "../../local-db/repository/batches";
 import type { Counted } from "../../local-db/repository/counted";
 import type { ProductRow } from "../../local-db/repository/rows";
-import { Amount } from "../shifts/amount";
 import { errorText } from "../purchases/error-text";
 import type { StoreSetup } from "../purchases/store-setup";
 import { typedQty } from "../purchases/typed-number";
-import { DateText, DateTimeText, QuantityText } from "../../i18n/shown-text";
+import { DateText, DateTimeText, MoneyText, QuantityText } from "../../i18n/shown-text";
 import { BatchOverview } from "./batch-overview";
 import { ExpiringStock } from "./expiring-stock";
 import { STOCK_REASONS, enumText } from "../../i18n/enumerations";
@@ -56,26 +55,25 @@ function Balances({ setup }: { setup: StoreSetup }) {
   if (open) return <ProductStock setup={setup} product={open} onBack={() => setOpen(null)} />;
   return (
     <div data-view="balances">
-      <label>{t("stock.find")} <input type="search" name="stock-search" value={text} onChange={(e) => (setText(e.target.value), setShown(LIST_PAGE))} autoFocus /></label>
-      {failure ? <p role="alert">{failure}</p> : null}
-      <table className="wn-table" data-table="stock">
-        <thead>
-          <tr>
-            <th scope="col">{t("stock.product")}</th>
-            <th scope="col">{t("stock.onHand")}</th>
-            <th scope="col">{t("stock.cost")}</th>
-          </tr>
-        </thead>
-        <tbody>
-          {(found?.rows ?? []).map(({ product, qty }) => (
-            <tr key={product.uid} data-product={product.uid}>
-              <td><button type="button" className="wn-link" onClick={() => setOpen(product)}>{i18n.language === "ar" ? product.name_ar : product.name_en || product.name_ar}</button></td>
-              <td data-figure="on-hand"><QuantityText value={qty} /></td>
-              <td data-figure="cost"><Amount minor={product.cost_price} language={i18n.language} /></td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
+      <Toolbar>
+        <TextField label={t("stock.find")} type="search" name="stock-search" value={text} onChange={(typed) => (setText(typed), setShown(LIST_PAGE))} autoFocus />
+      </Toolbar>
+      {failure ? <Notice tone="error">{failure}</Notice> : null}
+      <div data-table="stock">
+        <DataTable
+          label={t("stock.views.balances")}
+          columns={[
+            { key: "product", header: t("stock.product"), cell: ({ product }) => (i18n.language === "ar" ? product.name_ar : product.name_en || product.name_ar) },
+            { key: "on-hand", header: t("stock.onHand"), align: "end", cell: ({ qty }) => <span data-figure="on-hand"><QuantityText value={qty} /></span> },
+            { key: "cost", header: t("stock.cost"), align: "end", cell: ({ product }) => <span data-figure="cost"><MoneyText minor={product.cost_price} /></span> },
+          ]}
+          rows={found?.rows ?? []}
+          rowKey={({ product }) => product.uid}
+          rowData={({ product }) => ({ "data-product": product.uid })}
+          onRowClick={({ product }) => setOpen(product)}
+          emptyText={t("stock.none")}
+        />
+      </div>
       {found ? <ListMore {...listMoreTexts(t, i18n.language, found.rows.length, found.total)} onMore={() => setShown(shown + LIST_PAGE)} /> : null}
     </div>
   );

@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useTab } from "../../app/routes/use-route";
-import { ScreenTabs } from "../../app/shell/screen-tabs";
+import { PageHeader, Tabs } from "@wendrilo/ui";
 import { liveBranches } from "../../app/shop/branches";
 import { useStoreScreen, useLiveController } from "../../app/shop/use-store-screen";
 import { useStaffRights } from "../../app/use-staff-rights";
@@ -49,15 +49,14 @@ export default function ProductsScreen() {
 
   return (
     <section aria-labelledby="wn-screen-title">
-      <h1 id="wn-screen-title">{t("routes.products")}</h1>
-      <ScreenTabs tabs={tabs} current={tab} onChoose={setTab} />
-      <div role="tabpanel" aria-labelledby={`wn-tab-${tab}`}>
+      <PageHeader title={t("routes.products")} />
+      <Tabs tabs={tabs.map((id) => ({ id, label: t(`tabs.${id}`) }))} selected={tab} onSelect={(id) => setTab(id as typeof tab)}>
         {tab === "products" ? <ProductsTab controller={controller} mayManage={rights.manageCatalog} /> : null}
         {tab === "categories" ? <CategoriesTab controller={controller} mayManage={rights.manageCatalog} /> : null}
         {tab === "inventory" || tab === "stocktake" ? <StockTab tab={tab} /> : null}
         {tab === "labels" ? <LabelsTab /> : null}
         {tab === "transfers" ? <TransfersTab /> : null}
-      </div>
+      </Tabs>
     </section>
   );
 }

@@ -1,3 +1,4 @@
+import { Button, DataTable } from "@wendrilo/ui";
 import { useState, useSyncExternalStore, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { formatNumber } from "../../i18n/number-format";
@@ -28,44 +29,47 @@ export function CouponsTab({ controller, mayManage }: { controller: PromotionsCo
   return (
     <>
       <PromotionsNotice message={state.message} />
-      <table className="wn-table" data-list="coupons">
-        <thead>
-          <tr>
-            <th scope="col">{t("promotions.fields.code")}</th>
-            <th scope="col">{t("promotions.fields.value")}</th>
-            <th scope="col">{t("promotions.fields.used")}</th>
-            <th scope="col">{t("promotions.fields.isActive")}</th>
-            <th scope="col" />
-          </tr>
-        </thead>
-        <tbody>
-          {state.coupons.map((row) => (
-            <tr key={text(row.uid)}>
-              <td><bdi dir="ltr">{text(row.code)}</bdi></td>
-              <td><bdi dir="ltr">{offerValueText(row, i18n.language)}</bdi></td>
-              <td>
+      <div data-list="coupons">
+        <DataTable
+          label={t("tabs.coupons")}
+          columns={[
+            { key: "code", header: t("promotions.fields.code"), cell: (row) => <bdi dir="ltr">{text(row.code)}</bdi> },
+            { key: "value", header: t("promotions.fields.value"), cell: (row) => <bdi dir="ltr">{offerValueText(row, i18n.language)}</bdi>, align: "end" },
+            {
+              key: "used",
+              header: t("promotions.fields.used"),
+              align: "end",
+              cell: (row) => (
                 <bdi dir="ltr">
                   {formatNumber(Number(row.used_count) || 0, i18n.language)}
                   {Number(row.max_uses) > 0 ? ` / ${formatNumber(Number(row.max_uses), i18n.language)}` : ""}
                 </bdi>
-              </td>
-              <td>{row.is_active === 0 ? t("promotions.inactive") : t("promotions.active")}</td>
-              <td>
-                {mayManage ? (
-                  <>
-                    <button type="button" className="wn-link" onClick={() => setForm({ ...formOfRow(row), uid: text(row.uid), code: text(row.code), maxUses: String(Number(row.max_uses) || 0) })}>
-                      {t("promotions.edit")}
-                    </button>
-                    <button type="button" className="wn-link" disabled={state.busy} onClick={() => void controller.deleteCoupon(text(row.uid))}>
-                      {t("promotions.delete")}
-                    </button>
-                  </>
-                ) : null}
-              </td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
+              ),
+            },
+            { key: "active", header: t("promotions.fields.isActive"), cell: (row) => (row.is_active === 0 ? t("promotions.inactive") : t("promotions.active")) },
+          ]}
+          rows={state.coupons}
+          rowKey={(row) => text(row.uid)}
+          emptyText={t("promotions.coupons.none")}
+          rowActions={
+            mayManage
+              ? {
+                  header: t("promotions.edit"),
+                  cell: (row) => (
+                    <>
+                      <Button variant="quiet" onClick={() => setForm({ ...formOfRow(row), uid: text(row.uid), code: text(row.code), maxUses: String(Number(row.max_uses) || 0) })}>
+                        {t("promotions.edit")}
+                      </Button>
+                      <Button variant="quiet" disabled={state.busy} onClick={() => void controller.deleteCoupon(text(row.uid))}>
+                        {t("promotions.delete")}
+                      </Button>
+                    </>
+                  ),
+                }
+              : undefined
+          }
+        />
+      </div>
       {mayManage ? (
         <form className="wn-form" aria-labelledby="wn-coupon-title" onSubmit={submit}>
           <h2 id="wn-coupon-title">{form.uid ? t("promotions.coupons.editTitle") : t("promotions.coupons.newTitle")}</h2>

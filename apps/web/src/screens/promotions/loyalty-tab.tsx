@@ -1,3 +1,4 @@
+import { Actions, Button, Checkbox, FormGrid, NumberField } from "@wendrilo/ui";
 import { useState, useSyncExternalStore, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import type { PromotionsController } from "../../promotions/promotions-controller";
@@ -41,23 +42,32 @@ function LoyaltyForm({ settings, busy, mayManage, message, onSave }: {
     });
   };
   const field = (key: "minorUnitsPerPoint" | "pointValue" | "minRedeemPoints") => (
-    <label className="wn-field">
-      {t(`promotions.loyalty.${key}`)}
-      <input name={`loyalty-${key}`} dir="ltr" inputMode={key === "minRedeemPoints" ? "numeric" : "decimal"} readOnly={!mayManage} value={form[key]} onChange={(e) => setForm({ ...form, [key]: e.target.value })} />
-    </label>
+    <NumberField
+      label={t(`promotions.loyalty.${key}`)}
+      name={`loyalty-${key}`}
+      inputMode={key === "minRedeemPoints" ? "numeric" : "decimal"}
+      readOnly={!mayManage}
+      value={form[key]}
+      onChange={(typed) => setForm({ ...form, [key]: typed })}
+    />
   );
   return (
     <form className="wn-form" aria-labelledby="wn-loyalty-title" onSubmit={submit}>
       <h2 id="wn-loyalty-title">{t("tabs.loyalty")}</h2>
       <PromotionsNotice message={message} />
-      <label className="wn-check">
-        <input type="checkbox" disabled={!mayManage} checked={form.enabled} onChange={(e) => setForm({ ...form, enabled: e.target.checked })} />
-        {t("promotions.loyalty.enabled")}
-      </label>
-      {field("minorUnitsPerPoint")}
-      {field("pointValue")}
-      {field("minRedeemPoints")}
-      {mayManage ? <button type="submit" className="wn-button wn-primary" disabled={busy}>{t("promotions.save")}</button> : null}
+      <Checkbox label={t("promotions.loyalty.enabled")} disabled={!mayManage} checked={form.enabled} onChange={(enabled) => setForm({ ...form, enabled })} />
+      <FormGrid>
+        {field("minorUnitsPerPoint")}
+        {field("pointValue")}
+        {field("minRedeemPoints")}
+      </FormGrid>
+      {mayManage ? (
+        <Actions>
+          <Button type="submit" variant="primary" disabled={busy}>
+            {t("promotions.save")}
+          </Button>
+        </Actions>
+      ) : null}
     </form>
   );
 }

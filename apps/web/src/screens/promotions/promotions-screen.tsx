@@ -1,7 +1,7 @@
 import { useMemo } from "react";
 import { useTranslation } from "react-i18next";
 import { useTab } from "../../app/routes/use-route";
-import { ScreenTabs } from "../../app/shell/screen-tabs";
+import { PageHeader, Tabs } from "@wendrilo/ui";
 import { useStoreScreen, useLiveController } from "../../app/shop/use-store-screen";
 import { useActionRights, useStaffRights } from "../../app/use-staff-rights";
 import { createPromotionsController } from "../../promotions/promotions-controller";
@@ -32,13 +32,12 @@ export default function PromotionsScreen() {
   const manage = useActionRights().editPromotions;
   return (
     <section aria-labelledby="wn-screen-title">
-      <h1 id="wn-screen-title">{t("routes.promotions")}</h1>
-      <ScreenTabs tabs={tabs} current={tab} onChoose={setTab} />
-      <div role="tabpanel" aria-labelledby={`wn-tab-${tab}`}>
+      <PageHeader title={t("routes.promotions")} />
+      <Tabs tabs={tabs.map((id) => ({ id, label: t(`tabs.${id}`) }))} selected={tab} onSelect={(id) => setTab(id as typeof tab)}>
         {tab === "rules" ? <RulesTab controller={controller} db={handle.driver} tenantId={context.tenantId} mayManage={manage} /> : null}
         {tab === "coupons" ? <CouponsTab controller={controller} mayManage={manage} /> : null}
         {tab === "loyalty" ? <LoyaltyTab controller={controller} mayManage={manage} /> : null}
-      </div>
+      </Tabs>
     </section>
   );
 }

@@ -18,7 +18,7 @@ interface Entry {
 
 // One order: its lines, marking it ordered, cancelling it, and receiving a delivery with batch and expiry per line.
 export function OrderDetail({ setup, uid, onBack }: { setup: StoreSetup; uid: string; onBack: () => void }) {
-  const { t, i18n } = useTranslation();
+  const { t } = useTranslation();
   const dayFormat = useDayFormat();
   const [order, setOrder] = useState<Order | null>(null);
   const [entries, setEntries] = useState<Record<string, Entry>>({});

@@ -17,7 +17,7 @@ type Detail = Row & { uid: string; name: string; balance: SupplierBalance };
 
 // Suppliers with what the shop owes each; one supplier's account, payments, price history and returns.
 export function SuppliersTab({ setup }: { setup: StoreSetup }) {
-  const { t, i18n } = useTranslation();
+  const { t } = useTranslation();
   const [search, setSearch] = useState("");
   const [onlyOwed, setOnlyOwed] = useState(false);
   const [rows, setRows] = useState<SupplierListing[] | null>(null);
@@ -119,7 +119,7 @@ function SupplierForm({ setup, existing, onDone }: { setup: StoreSetup; existing
 }
 
 function SupplierDetail({ setup, uid, onBack }: { setup: StoreSetup; uid: string; onBack: () => void }) {
-  const { t, i18n } = useTranslation();
+  const { t } = useTranslation();
   const [detail, setDetail] = useState<Detail | null>(null);
   const [ledger, setLedger] = useState<LedgerEntry[]>([]);
   const [prices, setPrices] = useState<Row[]>([]);

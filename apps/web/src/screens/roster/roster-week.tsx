@@ -5,6 +5,7 @@ import { useTranslation } from "react-i18next";
 import { failureText } from "../../app/denied-text";
 import type { RosterController, RosterView } from "../../staff/roster/roster-controller";
 import { WEEK_DAYS, validEntry, type RosterEntry, type WeekDay } from "../../staff/roster/roster-document";
+import { staffLabel } from "../../app/staff-label";
 
 export function WeekTable({ entries, names }: { entries: readonly RosterEntry[]; names: ReadonlyMap<string, string> }) {
   const { t } = useTranslation();
@@ -19,7 +20,7 @@ export function WeekTable({ entries, names }: { entries: readonly RosterEntry[];
       <DataTable
         label={t("roster.tab.week")}
         columns={[
-          { key: "name", header: t("settings.staff.name"), cell: (uid: string) => names.get(uid) ?? uid },
+          { key: "name", header: t("settings.staff.name"), cell: (uid: string) => staffLabel(t, names, uid) },
           ...WEEK_DAYS.map((day) => ({ key: day, header: t(`roster.days.${day}`), cell: (uid: string) => <bdi dir="ltr">{times(uid, day)}</bdi> })),
         ]}
         rows={people}
@@ -52,7 +53,7 @@ export function RosterWeek({ view, branchUid, controller, onSaved }: { view: Ros
         {entries.map((entry, index) => (
           <li key={`${entry.day}-${entry.staffUid}-${entry.start}-${index}`}>
             <Button variant="quiet" onClick={() => setEntries(entries.filter((_, i) => i !== index))}>
-              {t("roster.removeOf", { name: names.get(entry.staffUid) ?? entry.staffUid, day: t(`roster.days.${entry.day}`), start: entry.start, end: entry.end })}
+              {t("roster.removeOf", { name: staffLabel(t, names, entry.staffUid), day: t(`roster.days.${entry.day}`), start: entry.start, end: entry.end })}
             </Button>
           </li>
         ))}

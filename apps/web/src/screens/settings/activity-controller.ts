@@ -37,7 +37,9 @@ export interface ActivityLine {
   readonly label: string;
   readonly action: "changed" | "deleted";
   readonly at: string;
-  /** The staff member's name, or their uid when the record is unknown here; null when not recorded. */
+  /** The staff member who did it; null when not recorded. */
+  readonly byUid: string | null;
+  /** Their name, or null when they are not on this till. */
   readonly by: string | null;
 }
 
@@ -75,7 +77,7 @@ export async function localActivity(db: StatementDriver, tenantId: string, limit
       const at = deletedAt ?? text(row.updated_at);
       if (uid === null || at === null) continue;
       const staff = text(deletedAt ? row.deleted_by_staff_uid : row.updated_by_staff_uid);
-      lines.push({ table, uid, label: text(row.label) ?? uid, action: deletedAt ? "deleted" : "changed", at, by: staff && (names.get(staff) ?? staff) });
+      lines.push({ table, uid, label: text(row.label) ?? uid, action: deletedAt ? "deleted" : "changed", at, byUid: staff, by: staff === null ? null : (names.get(staff) ?? null) });
     }
   }
   return { lines: lines.sort((a, b) => (a.at < b.at ? 1 : a.at > b.at ? -1 : 0)).slice(0, limit), total };

@@ -2,13 +2,15 @@
 // staff and time columns) and restoring what was deleted.
 import { useCallback, useId, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { ListMore } from "@wendrilo/ui";
+import { Button, DataTable, ListMore, Notice } from "@wendrilo/ui";
 import { LIST_PAGE, listMoreTexts } from "../../app/list-more-texts";
 import type { ActivityLine, ActivityModel } from "./activity-controller";
 import { useLoad } from "./use-load";
 import { deviceLabel } from "../../app/device-label";
-import { ACTIVITY_ACTIONS, ACTIVITY_TABLES, enumText } from "../../i18n/enumerations";
+import { ACTIVITY_ACTIONS, ACTIVITY_TABLES, SYNC_TABLE_NAMES, enumText } from "../../i18n/enumerations";
 import { DateTimeText } from "../../i18n/shown-text";
+
+const lineKey = (line: ActivityLine) => `${line.table}-${line.uid}`;
 
 export function ActivitySection({ model }: { model: ActivityModel }) {
   const { t, i18n } = useTranslation();
@@ -19,6 +21,9 @@ export function ActivitySection({ model }: { model: ActivityModel }) {
   if (loaded.state === "loading") return <p role="status">{t("settings.loading")}</p>;
   if (loaded.state === "failed") return <p role="alert">{t("settings.loadFailed")}</p>;
   const { lines, total, cloud, devices } = loaded.value;
+  // The cloud logs every synced record, not only the restorable ones named in the singular.
+  const tableText = (table: string) => enumText(t, ACTIVITY_TABLES.values.includes(table) ? ACTIVITY_TABLES : SYNC_TABLE_NAMES, table);
+  const named = (line: ActivityLine) => `${t(`settings.activity.tables.${line.table}`)}: ${line.label}`;
   const restore = (line: ActivityLine) => {
     model.restore(line.table, line.uid).then(
       (result) => {
@@ -35,52 +40,53 @@ export function ActivitySection({ model }: { model: ActivityModel }) {
     <section aria-labelledby={`${id}-title`} className="wn-settings-section">
       <h2 id={`${id}-title`}>{t("settings.sections.activity")}</h2>
       <h3>{t(cloud ? "settings.activity.fromCloud" : "settings.activity.fromTill")}</h3>
-      <table>
-        <thead>
-          <tr>
-            <th scope="col">{t("settings.activity.when")}</th>
-            <th scope="col">{t("settings.activity.what")}</th>
-            <th scope="col">{t("settings.activity.who")}</th>
-            <th scope="col">{t("settings.activity.action")}</th>
-          </tr>
-        </thead>
-        <tbody>
-          {cloud
-            ? cloud.map((entry) => (
-                <tr key={entry.uid}>
-                  <td><DateTimeText at={entry.at} /></td>
-                  <td>{enumText(t, ACTIVITY_TABLES, entry.table)}</td>
-                  <td>{deviceLabel(t, entry.deviceUid, devices)}</td>
-                  <td>{enumText(t, ACTIVITY_ACTIONS, entry.action)}</td>
-                </tr>
-              ))
-            : lines.map((line) => (
-                <tr key={`${line.table}-${line.uid}`}>
-                  <td><DateTimeText at={line.at} /></td>
-                  <td>
-                    {t(`settings.activity.tables.${line.table}`)}: {line.label}
-                  </td>
-                  <td>{line.by ?? "—"}</td>
-                  <td>{t(`settings.activity.actions.${line.action}`)}</td>
-                </tr>
-              ))}
-        </tbody>
-      </table>
-      {cloud ? null : <ListMore {...listMoreTexts(t, i18n.language, lines.length, total)} onMore={() => setShown(shown + LIST_PAGE)} />}
+      {cloud ? (
+        <DataTable
+          label={t("settings.activity.fromCloud")}
+          columns={[
+            { key: "when", header: t("settings.activity.when"), cell: (entry) => <DateTimeText at={entry.at} /> },
+            { key: "what", header: t("settings.activity.what"), cell: (entry) => tableText(entry.table) },
+            { key: "who", header: t("settings.activity.who"), cell: (entry) => deviceLabel(t, entry.deviceUid, devices) },
+            { key: "action", header: t("settings.activity.action"), cell: (entry) => enumText(t, ACTIVITY_ACTIONS, entry.action) },
+          ]}
+          rows={cloud}
+          rowKey={(entry) => entry.uid}
+          emptyText={t("settings.activity.none")}
+        />
+      ) : (
+        <>
+          <DataTable
+            label={t("settings.activity.fromTill")}
+            columns={[
+              { key: "when", header: t("settings.activity.when"), cell: (line) => <DateTimeText at={line.at} /> },
+              { key: "what", header: t("settings.activity.what"), cell: (line) => named(line) },
+              { key: "who", header: t("settings.activity.who"), cell: (line) => (line.byUid === null ? "—" : (line.by ?? t("app.staffNotHere"))) },
+              { key: "action", header: t("settings.activity.action"), cell: (line) => t(`settings.activity.actions.${line.action}`) },
+            ]}
+            rows={lines}
+            rowKey={lineKey}
+            emptyText={t("settings.activity.none")}
+          />
+          <ListMore {...listMoreTexts(t, i18n.language, lines.length, total)} onMore={() => setShown(shown + LIST_PAGE)} />
+        </>
+      )}
       <h3>{t("settings.activity.deleted")}</h3>
-      <ul>
-        {lines
-          .filter((line) => line.action === "deleted")
-          .map((line) => (
-            <li key={`${line.table}-${line.uid}`}>
-              {t(`settings.activity.tables.${line.table}`)}: {line.label}{" "}
-              <button type="button" className="wn-link" onClick={() => restore(line)}>
-                {t("settings.activity.restoreOf", { label: line.label })}
-              </button>
-            </li>
-          ))}
-      </ul>
-      <p role="status">{status}</p>
+      <DataTable
+        label={t("settings.activity.deleted")}
+        columns={[{ key: "what", header: t("settings.activity.what"), cell: named }]}
+        rows={lines.filter((line) => line.action === "deleted")}
+        rowKey={lineKey}
+        emptyText={t("settings.activity.noneDeleted")}
+        rowActions={{
+          header: t("settings.activity.action"),
+          cell: (line) => (
+            <Button variant="quiet" onClick={() => restore(line)}>
+              {t("settings.activity.restoreOf", { label: line.label })}
+            </Button>
+          ),
+        }}
+      />
+      {status ? <Notice>{status}</Notice> : null}
     </section>
   );
 }

@@ -5,12 +5,12 @@ import { useTranslation } from "react-i18next";
 import type { StaffMemberRow } from "../../staff/members/staff-members";
 import { PAY_CYCLES, PAY_EVENT_KINDS, type PayCycle, type PayEventKind } from "../../staff/payroll/pay-cycle";
 import type { PayResult } from "../../staff/payroll/payroll";
-import { Amount } from "../shifts/amount";
 import { minorFromText } from "../sales/payment-model";
 import { useLoad } from "./use-load";
 import { failureText } from "../../app/denied-text";
 import { DateInput } from "@wendrilo/ui";
 import { useDayFormat } from "../../i18n/use-day-format";
+import { MoneyText } from "../../i18n/shown-text";
 
 export interface PayrollLine {
   readonly member: StaffMemberRow;
@@ -27,7 +27,7 @@ export interface PayrollModel {
 }
 
 export function PayrollSection({ model }: { model: PayrollModel }) {
-  const { t, i18n } = useTranslation();
+  const { t } = useTranslation();
   const dayFormat = useDayFormat();
   const id = useId();
   const [loaded, reload] = useLoad(model.load);
@@ -76,7 +76,7 @@ export function PayrollSection({ model }: { model: PayrollModel }) {
           {lines.map((line) => (
             <tr key={line.member.uid} data-staff={line.member.uid}>
               <td>{line.member.name}</td>
-              <td>{line.owed === null ? t("settings.payroll.noTerms") : <Amount minor={line.owed} language={i18n.language} />}</td>
+              <td>{line.owed === null ? t("settings.payroll.noTerms") : <MoneyText minor={line.owed} />}</td>
             </tr>
           ))}
         </tbody>

@@ -45,6 +45,28 @@ describe("the settings sections by role", () => {
     expect(drawn).not.toContain("store");
   });
 
+  it.each<[string, number, number]>([
+    ["opened beside the list, in view", 120, 0],
+    ["opened below the fold, under the list", 2000, 1],
+  ])("brings a chosen section into view when %s, focus on its heading; the first one is left alone", (_, top, scrolls) => {
+    const scrolled: Element[] = [];
+    const { scrollIntoView, getBoundingClientRect } = Element.prototype;
+    Element.prototype.scrollIntoView = function (this: Element) {
+      scrolled.push(this);
+    };
+    Element.prototype.getBoundingClientRect = () => ({ top }) as DOMRect;
+    try {
+      show(<SettingsFrame sections={settingsSections("owner", "SA", "T1")} render={(name) => <section><h2>{`heading ${name}`}</h2></section>} />);
+      expect(document.activeElement).toBe(document.body);
+      fireEvent.click(screen.getByRole("button", { name: "سجل التغييرات" }));
+      expect(document.activeElement?.textContent).toBe("heading activity");
+      expect(scrolled).toHaveLength(scrolls);
+      for (const element of scrolled) expect(element.contains(document.activeElement)).toBe(true);
+    } finally {
+      Object.assign(Element.prototype, { scrollIntoView, getBoundingClientRect });
+    }
+  });
+
   it.each(["cashier", "viewer"])("a %s gets the route's access-denied text", (role) => {
     show(<RouteScreen route="settings" tab={null} rights={staffRights({ role, uid: "S1" }, { tenantId: "T1" })} screens={{}} />);
     expect(screen.getByRole("alert").textContent).toBe("لا تملك صلاحية عرض الإعدادات. اطلبها من مالك المتجر.");

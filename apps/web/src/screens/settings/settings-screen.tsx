@@ -51,6 +51,7 @@ import { StoreSection } from "./store-section";
 import { mainBranchChoice } from "./main-branch";
 import { useWriteGuard } from "../../app/use-staff-rights";
 import { guardWrites } from "../../staff/guard";
+import { PageHeader } from "@wendrilo/ui";
 
 const VERSION = (import.meta.env.VITE_WENDRILO_VERSION as string | undefined) ?? "dev";
 const lanPort = () => loadLanHubPort();
@@ -225,7 +226,7 @@ export default function SettingsScreen() {
 
   return (
     <section aria-labelledby="wn-screen-title">
-      <h1 id="wn-screen-title">{t("routes.settings")}</h1>
+      <PageHeader title={t("routes.settings")} />
       <SettingsFrame sections={sections} render={render} />
     </section>
   );

@@ -3,7 +3,7 @@ import { useTranslation } from "react-i18next";
 import { Actions, Button, Field, ModalDialog, Notice } from "@wendrilo/ui";
 import { formatMinor } from "../../i18n/number-format";
 import type { Variance } from "../../shifts/close-policy";
-import { Amount } from "./amount";
+import { MoneyText } from "../../i18n/shown-text";
 
 const MAX_REASON = 500;
 
@@ -36,19 +36,19 @@ export function CloseDialog({ expected, counted, variance, threshold, busy, onCo
         <div className="wn-figure" data-figure="confirm-expected">
           <dt>{t("shifts.close.expected")}</dt>
           <dd>
-            <Amount minor={expected} language={language} />
+            <MoneyText minor={expected} />
           </dd>
         </div>
         <div className="wn-figure" data-figure="confirm-counted">
           <dt>{t("shifts.close.counted")}</dt>
           <dd>
-            <Amount minor={counted} language={language} />
+            <MoneyText minor={counted} />
           </dd>
         </div>
         <div className="wn-figure" data-figure="confirm-variance">
           <dt>{t("shifts.close.variance")}</dt>
           <dd>
-            <Amount minor={variance.amount} language={language} /> ({t(`shifts.close.status.${variance.status}`)})
+            <MoneyText minor={variance.amount} /> ({t(`shifts.close.status.${variance.status}`)})
           </dd>
         </div>
       </dl>

@@ -4,9 +4,9 @@ import { Actions, Button, Card, FormGrid, Notice, NumberField } from "@wendrilo/
 import { formatMinor } from "../../i18n/number-format";
 import type { ClosePolicy } from "../../shifts/close-policy";
 import type { CloseInput } from "../../shifts/shifts-controller";
-import { Amount } from "./amount";
 import { initialCount, readClose, type PieceDraft } from "./close-model";
 import { CloseDialog } from "./close-dialog";
+import { MoneyText } from "../../i18n/shown-text";
 
 interface CloseFormProps {
   expected: number;
@@ -45,7 +45,7 @@ export function CloseForm({ expected, heldCarts, policy, busy, onClose }: CloseF
     <form onSubmit={submit}>
       <p data-figure="close-expected">
         {t("shifts.close.expected")}:{" "}
-        {reading.showExpected ? <Amount minor={expected} language={language} /> : <span>{t("shifts.close.hiddenExpected")}</span>}
+        {reading.showExpected ? <MoneyText minor={expected} /> : <span>{t("shifts.close.hiddenExpected")}</span>}
       </p>
       <FormGrid>
         <NumberField
@@ -58,7 +58,7 @@ export function CloseForm({ expected, heldCarts, policy, busy, onClose }: CloseF
       </FormGrid>
       {reading.shownVariance ? (
         <p data-figure="close-variance">
-          {t("shifts.close.variance")}: <Amount minor={reading.shownVariance.amount} language={language} /> ({t(`shifts.close.status.${reading.shownVariance.status}`)})
+          {t("shifts.close.variance")}: <MoneyText minor={reading.shownVariance.amount} /> ({t(`shifts.close.status.${reading.shownVariance.status}`)})
         </p>
       ) : null}
       <fieldset>

@@ -6,6 +6,7 @@ import type { ShiftView } from "../../shifts/shift-view";
 import { formatMinor } from "../../i18n/number-format";
 import { Figure } from "./amount";
 import { DateTimeText } from "../../i18n/shown-text";
+import { staffLabel } from "../../app/staff-label";
 
 const MOVEMENTS = ["openingCash", "cashSales", "cashReceipts", "changeGiven", "cashRefunds", "cashExpenses", "cashPayouts"] as const;
 
@@ -23,7 +24,7 @@ export function CurrentShift({ open, current, names }: { open: readonly ShiftVie
           <ul>
             {open.map((s, index) => (
               <li key={s.uid}>
-                <DateTimeText at={s.openedAt} /> · <bdi>{names.get(s.staffUid) ?? s.staffUid}</bdi>
+                <DateTimeText at={s.openedAt} /> · <bdi>{staffLabel(t, names, s.staffUid)}</bdi>
                 {index === 0 ? <strong> — {t("shifts.closesFirst")}</strong> : null}
               </li>
             ))}
@@ -32,22 +33,22 @@ export function CurrentShift({ open, current, names }: { open: readonly ShiftVie
       ) : null}
       <p>
         {t("shifts.current.openedAt")}: <DateTimeText at={shift.openedAt} /> · {t("shifts.current.openedBy")}:{" "}
-        <bdi>{names.get(shift.staffUid) ?? shift.staffUid}</bdi>
+        <bdi>{staffLabel(t, names, shift.staffUid)}</bdi>
       </p>
       <h3>{t("shifts.movements.title")}</h3>
       <dl className="wn-figures">
         {MOVEMENTS.map((key) => (
-          <Figure key={key} name={key} label={t(`shifts.movements.${key}`)} minor={movements[key]} language={language} />
+          <Figure key={key} name={key} label={t(`shifts.movements.${key}`)} minor={movements[key]} />
         ))}
-        <Figure name="expected" label={t("shifts.movements.expected")} minor={snapshot.expected} language={language} />
+        <Figure name="expected" label={t("shifts.movements.expected")} minor={snapshot.expected} />
       </dl>
       <h3>{t("shifts.totals.title")}</h3>
       <dl className="wn-figures">
-        <Figure name="salesTotal" label={t("shifts.totals.salesTotal")} minor={totals.salesTotal} language={language} />
-        <Figure name="invoiceCount" label={t("shifts.totals.invoiceCount")} count={totals.invoiceCount} language={language} />
-        <Figure name="returnsTotal" label={t("shifts.totals.returnsTotal")} minor={totals.returnsTotal} language={language} />
-        <Figure name="netSales" label={t("shifts.totals.netSales")} minor={netSales(totals)} language={language} />
-        <Figure name="expensesTotal" label={t("shifts.totals.expensesTotal")} minor={totals.expensesTotal} language={language} />
+        <Figure name="salesTotal" label={t("shifts.totals.salesTotal")} minor={totals.salesTotal} />
+        <Figure name="invoiceCount" label={t("shifts.totals.invoiceCount")} count={totals.invoiceCount} />
+        <Figure name="returnsTotal" label={t("shifts.totals.returnsTotal")} minor={totals.returnsTotal} />
+        <Figure name="netSales" label={t("shifts.totals.netSales")} minor={netSales(totals)} />
+        <Figure name="expensesTotal" label={t("shifts.totals.expensesTotal")} minor={totals.expensesTotal} />
       </dl>
       {snapshot.donations.length > 0 ? (
         <>

@@ -3,8 +3,8 @@ import { Button, Card, DataTable, ListMore, Notice } from "@wendrilo/ui";
 import { listMoreTexts } from "../../app/list-more-texts";
 import { approvalState, type ClosePolicy } from "../../shifts/close-policy";
 import type { ShiftHistory } from "../../shifts/shifts-repository";
-import { Amount } from "./amount";
-import { DateTimeText, NumberText } from "../../i18n/shown-text";
+import { DateTimeText, MoneyText, NumberText } from "../../i18n/shown-text";
+import { staffLabel } from "../../app/staff-label";
 
 interface HistoryListProps {
   history: ShiftHistory;
@@ -19,7 +19,7 @@ interface HistoryListProps {
 export function HistoryList({ history, policy, names, busy, onPrint, onMore }: HistoryListProps) {
   const { t, i18n } = useTranslation();
   const language = i18n.language;
-  const money = (minor: number | null) => (minor === null ? null : <Amount minor={minor} language={language} />);
+  const money = (minor: number | null) => (minor === null ? null : <MoneyText minor={minor} />);
   return (
     <Card title={t("shifts.history.title")}>
       {history.ownOnly ? <Notice>{t("shifts.history.ownOnly")}</Notice> : null}
@@ -27,7 +27,7 @@ export function HistoryList({ history, policy, names, busy, onPrint, onMore }: H
         label={t("shifts.history.title")}
         columns={[
           { key: "openedAt", header: t("shifts.history.openedAt"), cell: (shift) => <DateTimeText at={shift.openedAt} /> },
-          { key: "staff", header: t("shifts.history.staff"), cell: (shift) => <bdi>{names.get(shift.staffUid) ?? shift.staffUid}</bdi> },
+          { key: "staff", header: t("shifts.history.staff"), cell: (shift) => <bdi>{staffLabel(t, names, shift.staffUid)}</bdi> },
           {
             key: "status",
             header: t("shifts.history.status"),

@@ -2,12 +2,12 @@ import { useTranslation } from "react-i18next";
 import { Button, Card, DataTable } from "@wendrilo/ui";
 import { varianceOf } from "../../shifts/close-policy";
 import type { ShiftView } from "../../shifts/shift-view";
-import { Amount } from "./amount";
-import { DateTimeText } from "../../i18n/shown-text";
+import { staffLabel } from "../../app/staff-label";
+import { DateTimeText, MoneyText } from "../../i18n/shown-text";
 
 // Closes whose difference was over the shop's limit, each with its reason and the approve action.
 export function PendingList({ pending, names, busy, onApprove }: { pending: readonly ShiftView[]; names: ReadonlyMap<string, string>; busy: boolean; onApprove: (uid: string) => void }) {
-  const { t, i18n } = useTranslation();
+  const { t } = useTranslation();
   if (pending.length === 0) return null;
   return (
     <Card title={t("shifts.pending.title")}>
@@ -16,7 +16,7 @@ export function PendingList({ pending, names, busy, onApprove }: { pending: read
         columns={[
           { key: "shift", header: t("shifts.pending.shiftHeader"), cell: (shift) => t("shifts.pending.shift", { number: shift.uid.slice(-8) }) },
           { key: "closedAt", header: t("shifts.pending.closedAt"), cell: (shift) => <DateTimeText at={shift.closedAt} /> },
-          { key: "staff", header: t("shifts.history.staff"), cell: (shift) => <bdi>{names.get(shift.closedByStaffUid ?? "") ?? shift.closedByStaffUid}</bdi> },
+          { key: "staff", header: t("shifts.history.staff"), cell: (shift) => <bdi>{shift.closedByStaffUid ? staffLabel(t, names, shift.closedByStaffUid) : ""}</bdi> },
           {
             key: "variance",
             header: t("shifts.close.variance"),
@@ -25,7 +25,7 @@ export function PendingList({ pending, names, busy, onApprove }: { pending: read
               const variance = varianceOf(shift.closingCash ?? 0, shift.expectedCash ?? 0);
               return (
                 <>
-                  <Amount minor={variance.amount} language={i18n.language} /> ({t(`shifts.close.status.${variance.status}`)})
+                  <MoneyText minor={variance.amount} /> ({t(`shifts.close.status.${variance.status}`)})
                 </>
               );
             },

@@ -7,6 +7,7 @@ import { connectionState } from "./connection-state";
 import { useSyncActions, useSyncStatus } from "./sync-context";
 import { useSecondsUntil } from "./use-seconds-until";
 import { TimeText } from "../../i18n/shown-text";
+import { ACTIVITY_ACTIONS, SYNC_KEY_COLUMNS, SYNC_REFUSALS, SYNC_TABLE_NAMES, enumText } from "../../i18n/enumerations";
 
 function Section({ id, title, children }: { id: string; title: string; children: ReactNode }) {
   return (
@@ -59,12 +60,13 @@ export function SyncDetailsDialog({ onClose }: { onClose: () => void }) {
         <Section id="refused" title={t("sync.details.refused")}>
           <ul>
             {status.rejected.map((r, i) => (
-              <li key={`${i}-${r.eventId}`} dir="auto">
-                <bdi>
-                  {r.tableName} / {r.rowUid}
-                </bdi>
-                {": "}
-                <bdi>{r.reason}</bdi>
+              <li key={`${i}-${r.eventId}`}>
+                {t("sync.details.refusedLine", {
+                  table: enumText(t, SYNC_TABLE_NAMES, r.tableName),
+                  action: enumText(t, ACTIVITY_ACTIONS, r.action),
+                  // A reason this till has no words for is still a refusal.
+                  reason: enumText(t, SYNC_REFUSALS, SYNC_REFUSALS.values.includes(r.reason) ? r.reason : "rejected"),
+                })}
               </li>
             ))}
           </ul>
@@ -75,12 +77,14 @@ export function SyncDetailsDialog({ onClose }: { onClose: () => void }) {
         <Section id="clashes" title={t("sync.details.clashes")}>
           <ul>
             {status.clashes.map((clash) => (
-              <li key={clash.id} dir="auto">
-                {"unreadable" in clash ? (
-                  t("sync.details.clashUnreadable")
-                ) : (
-                  <bdi>{t("sync.details.clash", { table: clash.table, column: clash.column, value: clash.value, kept: clash.keptUid, yielded: clash.yieldedUid })}</bdi>
-                )}{" "}
+              <li key={clash.id}>
+                {"unreadable" in clash
+                  ? t("sync.details.clashUnreadable")
+                  : t("sync.details.clash", {
+                      table: enumText(t, SYNC_TABLE_NAMES, clash.table),
+                      column: enumText(t, SYNC_KEY_COLUMNS, clash.column),
+                      value: clash.value,
+                    })}{" "}
                 <button type="button" className="wn-button" onClick={() => dismissClash(clash.id)}>
                   {t("sync.details.dismiss")}
                 </button>
@@ -93,11 +97,7 @@ export function SyncDetailsDialog({ onClose }: { onClose: () => void }) {
         <Section id="unheld" title={t("sync.details.unheld")}>
           <ul>
             {status.unheldUpdates.map((u) => (
-              <li key={`${u.tableName}/${u.rowUid}`} dir="auto">
-                <bdi>
-                  {u.tableName} / {u.rowUid}
-                </bdi>
-              </li>
+              <li key={`${u.tableName}/${u.rowUid}`}>{enumText(t, SYNC_TABLE_NAMES, u.tableName)}</li>
             ))}
           </ul>
           <p>{t("sync.details.unheldHint")}</p>

@@ -3,7 +3,10 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import i18next from "i18next";
 import { I18nextProvider, initReactI18next } from "react-i18next";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { mergeBundles } from "../../i18n/bundles";
+import arSettings from "../../i18n/bundles/ar/settings.json";
 import ar from "../../i18n/bundles/ar/sync.json";
+import enSettings from "../../i18n/bundles/en/settings.json";
 import en from "../../i18n/bundles/en/sync.json";
 import { initialStatus, type SyncStatus } from "../engine/status";
 import { SnapshotLoading } from "./snapshot-loading";
@@ -14,7 +17,7 @@ const i18n = i18next.createInstance();
 await i18n.use(initReactI18next).init({
   lng: "en",
   fallbackLng: "ar",
-  resources: { ar: { translation: ar }, en: { translation: en } },
+  resources: { ar: { translation: mergeBundles([ar, arSettings]) }, en: { translation: mergeBundles([en, enSettings]) } },
   interpolation: { escapeValue: false },
 });
 
@@ -62,12 +65,18 @@ describe("the sync badge and its details", () => {
   it("lists refused changes with the hint, and prefers the server's own words in Arabic", async () => {
     await i18n.changeLanguage("ar");
     show(<SyncBadge />, {
-      rejected: [{ eventId: "E1", tableName: "table_orders", action: "update", rowUid: "TO1", reason: "<b>stale</b>" }],
+      rejected: [
+        { eventId: "E1", tableName: "table_orders", action: "update", rowUid: "TO1", reason: "<b>stale</b>" },
+        { eventId: "E2", tableName: "stock_transfer_receipts", action: "insert", rowUid: "R2", reason: "transfer_already_received" },
+      ],
       lastError: "server", lastErrorReason: { ar: "الخادم في صيانة", en: "Down for upkeep" }, pendingStale: true,
     });
     fireEvent.click(screen.getByRole("button", { name: /تغييرات مرفوضة/ }));
     const dialog = screen.getByRole("dialog");
-    expect(dialog.textContent).toContain("table_orders / TO1: <b>stale</b>");
+    // The records and the refusal in words; a reason the till has no words for (markup here) is a plain refusal.
+    expect(dialog.textContent).toContain("طلبات الطاولات (تعديل): رفضه الخادم");
+    expect(dialog.textContent).toContain("استلام التحويلات (إضافة): استُلم هذا التحويل على نقطة بيع أخرى");
+    expect(dialog.textContent).not.toMatch(/table_orders|TO1|stale|_/);
     expect(dialog.querySelector("b")).toBeNull();
     expect(dialog.textContent).toContain("لن تُرسل هذه التغييرات مرة أخرى");
     expect(dialog.textContent).toContain("الخادم في صيانة");
@@ -93,9 +102,10 @@ describe("the sync badge and its details", () => {
     );
     fireEvent.click(screen.getByRole("button", { name: /Synced/ }));
     const dialog = screen.getByRole("dialog");
-    expect(dialog.textContent).toContain("products barcode “999” stays with P2; P1 gave it up.");
+    expect(dialog.textContent).toContain("Products: the barcode “999” stays with the record from another till; the one on this till gave it up.");
     expect(dialog.textContent).toContain("A clash whose record cannot be read.");
-    expect(dialog.textContent).toContain("products / P9");
+    expect(dialog.querySelector("#wn-sync-unheld")?.parentElement?.querySelector("li")?.textContent).toBe("Products");
+    expect(dialog.textContent).not.toMatch(/P1|P2|P9/);
     fireEvent.click(screen.getAllByRole("button", { name: "Dismiss" })[1]!);
     expect(dismissClash).toHaveBeenCalledWith("K2");
   });
