@@ -118,7 +118,7 @@ class SaleJourneyTest(TillTestCase):
         self.till.button("الفواتير")
         self.till.wait_text(number)
         row = self.till.run(
-            "return [...document.querySelectorAll('table.wn-invoices tbody tr')].map((r) => r.innerText)")
+            "return [...document.querySelectorAll('tr[data-invoice]')].map((r) => r.innerText)")
         self.assertEqual(len(row), 1)
         self.assertIn("4.50", row[0])
         self.assertIn("نقداً", row[0])
@@ -190,7 +190,7 @@ class SaleJourneyTest(TillTestCase):
         self.till.button("الفواتير")
         self.till.wait_text(number)
         row = self.till.run(
-            "return [...document.querySelectorAll('table.wn-invoices tbody tr')].map((r) => r.innerText)")
+            "return [...document.querySelectorAll('tr[data-invoice]')].map((r) => r.innerText)")
         self.assertIn("15.50", row[0])
         self.assertIn("إلكتروني", row[0])
 
