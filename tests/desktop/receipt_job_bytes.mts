@@ -14,6 +14,7 @@ import { readStoreSettings } from "../../apps/web/src/receipts/store-settings";
 import { createTillPrinting } from "../../apps/web/src/receipts/till-printing";
 import type { StatementDriver } from "../../apps/web/src/local-db/statement-driver";
 import { loadShopSettings } from "../../apps/web/src/sales/selling-reads";
+import { taxRuleAt } from "../../apps/web/src/sales/tax-history";
 import { arabicWords, argumentsOf, withTillDatabase } from "./receipt_tools.mts";
 
 const [dataHome, fileName, tenantId, storeName, out] = argumentsOf(5, "receipt_job_bytes.mts <data home> <database file> <shop uid> <store name> <out file>") as [string, string, string, string, string];
@@ -32,7 +33,7 @@ await withTillDatabase(dataHome, fileName, async (db) => {
   const settings = await loadShopSettings(db, tenantId, "SA");
   if (!settings) throw new Error("the shop's country is not known");
   const { currency } = settings;
-  const stored = await readStoredSale(db, tenantId, await lastInvoiceUid(db, tenantId), currency, settings.tax);
+  const stored = await readStoredSale(db, tenantId, await lastInvoiceUid(db, tenantId), currency, taxRuleAt(settings));
   if (!stored) throw new Error("the till has sold nothing");
   const { record } = stored;
 

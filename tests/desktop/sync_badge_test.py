@@ -34,7 +34,7 @@ class SyncBadgeTest(TillTestCase):
         self.assertEqual(self.till.run("return document.querySelector('.wn-sync-badge').textContent"), "تمت المزامنة")
 
         self.cloud.call("POST", "/__double/outage", {"down": True})
-        self.till.button("شاشة البيع")
+        # A cashier starts on the sales screen, its scan field ready.
         self.till.wait("document.activeElement && document.activeElement.id === 'wn-scan-input'")
         self.till.type_focused(WATER + ENTER)
         self.till.wait("document.querySelectorAll('table.wn-cart tbody tr').length === 1")
