@@ -39,6 +39,8 @@ class StoreCatalogueTest(TillTestCase):
 
     def type_cell(self, index, column, text):
         cell = self.unit_cell(index, column)
+        # The page scrolls inside the shell's main, which the driver's clear does not scroll by itself.
+        self.till.run("document.querySelector(`input[name='unit-${arguments[0]}-${arguments[1]}']`).scrollIntoView({ block: 'center' })", index, column)
         self.till.driver.command("POST", f"/element/{cell}/clear", {})
         self.till.type_into(cell, text)
 

@@ -112,6 +112,15 @@ class Driver:
     """A WebKitWebDriver process and one session on the program."""
 
     def __init__(self, program, env=None):
+        # Now and then the driver never answers its first session while the program it started sits idle
+        # (cause not found yet); such a start is logged, ended, and made once more.
+        try:
+            self._start(program, env)
+        except (TimeoutError, OSError):
+            print("no session: starting the driver once more", file=sys.stderr)
+            self._start(program, env)
+
+    def _start(self, program, env):
         self.port = free_port()
         # What the driver and the program it starts say, kept to show if no session comes.
         self.said = tempfile.TemporaryFile()
@@ -135,6 +144,7 @@ class Driver:
             self.said.seek(0)
             print("no session: the driver and its program said:\n" + self.said.read()[-4000:].decode(errors="replace"),
                   file=sys.stderr)
+            self.said.close()
             self.process.wait(10)
             raise
 
