@@ -29,15 +29,15 @@ class StockPurchasingJourneyTest(TillTestCase):
 
     def coffee_row(self):
         return self.till.run(
-            "const row = document.querySelector(\"table[data-table='stock'] tbody tr button\") && "
-            "[...document.querySelectorAll(\"table[data-table='stock'] tbody tr\")].find((r) => r.innerText.includes('قهوة'));"
+            "const row = document.querySelector(\"[data-table='stock'] tbody tr button\") && "
+            "[...document.querySelectorAll(\"[data-table='stock'] tbody tr\")].find((r) => r.innerText.includes('قهوة'));"
             "return row ? [row.querySelector(\"[data-figure='on-hand']\").innerText, row.querySelector(\"[data-figure='cost']\").innerText] : null")
 
     def open_coffee(self):
         self.till.button("المنتجات والمخزون")
         self.till.button("المخزون")
         self.till.type_into(self.till.field("ابحث عن منتج"), "قهوة")
-        self.till.wait("document.querySelectorAll(\"table[data-table='stock'] tbody tr\").length === 1")
+        self.till.wait("document.querySelectorAll(\"[data-table='stock'] tbody tr\").length === 1")
 
     def test_receive_adjust_and_count(self):
         self.sign_in_owner()
@@ -74,7 +74,7 @@ class StockPurchasingJourneyTest(TillTestCase):
 
         # The inventory shows twenty at the averaged cost of 6.00.
         self.open_coffee()
-        self.till.wait("(() => { const r = [...document.querySelectorAll(\"table[data-table='stock'] tbody tr\")][0]; "
+        self.till.wait("(() => { const r = [...document.querySelectorAll(\"[data-table='stock'] tbody tr\")][0]; "
                        "return r && r.querySelector(\"[data-figure='on-hand']\").innerText === '20'; })()")
         self.assertEqual(self.coffee_row(), ["20", "6.00"])
         self.till.button("قهوة عربية")
@@ -108,7 +108,7 @@ class StockPurchasingJourneyTest(TillTestCase):
 
         # The correction among the coffee's movements.
         self.open_coffee()
-        self.till.wait("[...document.querySelectorAll(\"table[data-table='stock'] tbody tr\")][0]?.querySelector(\"[data-figure='on-hand']\").innerText === '8'")
+        self.till.wait("[...document.querySelectorAll(\"[data-table='stock'] tbody tr\")][0]?.querySelector(\"[data-figure='on-hand']\").innerText === '8'")
         self.till.button("قهوة عربية")
         self.till.wait("(() => { const r = document.querySelector(\"table[data-table='movements'] tr[data-reason='stocktake']\"); "
                        "return r && r.innerText.includes('-12'); })()")

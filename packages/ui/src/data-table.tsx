@@ -57,6 +57,8 @@ export function DataTable<T>({ columns, rows, rowKey, label, emptyText, countTex
     <div className="wn-data-table">
       <div
         className={classNames("wn-table-scroll", windowed && "wn-windowed")}
+        // Rows that offer nothing to focus still scroll from the keyboard.
+        {...(onRowClick || rowActions ? {} : { tabIndex: 0, role: "region", "aria-label": label })}
         onScroll={windowed ? (event) => setView({ top: event.currentTarget.scrollTop, height: event.currentTarget.clientHeight || view.height }) : undefined}
       >
         <table aria-label={label} aria-rowcount={windowed ? rows.length + 1 : undefined}>

@@ -25,6 +25,8 @@ export function Navigation({ rights, current }: { rights: StaffRights; current: 
   const open = (target: NavTarget) => (event: React.MouseEvent) => {
     event.preventDefault();
     navigate(target.route, target.tab);
+    // Choosing the screen that is already open goes back to where its work starts (the sales screen's scan field).
+    if (target.route === current) document.querySelector<HTMLElement>("main [data-screen-start]")?.focus();
   };
   const link = (target: NavTarget) => (
     <li key={target.route}>

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
-import { DataTable, ListMore, Notice, TextField, Toolbar } from "@wendrilo/ui";
+import { Button, DataTable, ListMore, Notice, TextField, Toolbar } from "@wendrilo/ui";
 import { LIST_PAGE, listMoreTexts } from "../../app/list-more-texts";
 import type { BatchBalance } from "../../local-db/repository/batches";
 import type { Counted } from "../../local-db/repository/counted";
@@ -63,14 +63,21 @@ function Balances({ setup }: { setup: StoreSetup }) {
         <DataTable
           label={t("stock.views.balances")}
           columns={[
-            { key: "product", header: t("stock.product"), cell: ({ product }) => (i18n.language === "ar" ? product.name_ar : product.name_en || product.name_ar) },
+            {
+              key: "product",
+              header: t("stock.product"),
+              cell: ({ product }) => (
+                <Button variant="quiet" onClick={() => setOpen(product)}>
+                  {i18n.language === "ar" ? product.name_ar : product.name_en || product.name_ar}
+                </Button>
+              ),
+            },
             { key: "on-hand", header: t("stock.onHand"), align: "end", cell: ({ qty }) => <span data-figure="on-hand"><QuantityText value={qty} /></span> },
             { key: "cost", header: t("stock.cost"), align: "end", cell: ({ product }) => <span data-figure="cost"><MoneyText minor={product.cost_price} /></span> },
           ]}
           rows={found?.rows ?? []}
           rowKey={({ product }) => product.uid}
           rowData={({ product }) => ({ "data-product": product.uid })}
-          onRowClick={({ product }) => setOpen(product)}
           emptyText={t("stock.none")}
         />
       </div>

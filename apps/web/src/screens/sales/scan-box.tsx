@@ -55,6 +55,7 @@ export const ScanBox = forwardRef<HTMLInputElement, ScanBoxProps>(function ScanB
       <label htmlFor="wn-scan-input">{t("sales.scanLabel")}</label>
       <input
         id="wn-scan-input"
+        data-screen-start
         ref={ref}
         value={text}
         onChange={(e) => {
