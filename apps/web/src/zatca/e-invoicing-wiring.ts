@@ -4,10 +4,11 @@ import type { ApiClient } from "../cloud/client";
 import { newUlid } from "../common/ulid";
 import type { StatementDriver } from "../local-db/statement-driver";
 import { lazyChainStore } from "./chain-store";
-import { activeUnit, createEInvoicingController, unitForBranch, type EInvoicingApi } from "./e-invoicing-controller";
+import { activeUnit, createEInvoicingController, unitForBranch, type EInvoicingApi, type EInvoicingController } from "./e-invoicing-controller";
 import { createKeyVault } from "./key-vault";
 import { createSaleEInvoicing } from "./sale-e-invoicing";
 import type { TaxSettings } from "./sale-request";
+import { guardWrites, type WriteGuard } from "../staff/guard";
 
 export interface EInvoicingShop {
   readonly db: StatementDriver;
@@ -43,6 +44,10 @@ export function settingsEInvoicing(shop: EInvoicingShop) {
     newUid: () => newUlid(),
   });
 }
+
+/** Registering this till's unit, taking its key and the shop's VAT number are the shop's settings: each asks for their right. */
+export const guardEInvoicing = (controller: EInvoicingController, guard: WriteGuard): EInvoicingController =>
+  guardWrites(controller, { saveVatNumber: "editSettings", step: "editSettings", adopt: "editSettings" }, guard);
 
 /** What follows each sale: the till QR, then filing with the till's active unit, when it has one. */
 export function salesEInvoicing(shop: EInvoicingShop & { shopName: () => string }) {

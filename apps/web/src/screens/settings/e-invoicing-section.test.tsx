@@ -6,6 +6,9 @@ import { I18nextProvider, initReactI18next } from "react-i18next";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import ar from "../../i18n/bundles/ar/zatca.json";
 import en from "../../i18n/bundles/en/zatca.json";
+import enApp from "../../i18n/bundles/en/app.json";
+import { guardOf } from "../../staff/guard-testing";
+import { guardEInvoicing } from "../../zatca/e-invoicing-wiring";
 import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
 import { encodeBase64 } from "../../zatca/base64";
 import { lazyChainStore } from "../../zatca/chain-store";
@@ -17,7 +20,7 @@ import { DEVICE, SHOP, zatcaShop } from "../../zatca/testing/zatca-shop";
 import { EInvoicingSection } from "./e-invoicing-section";
 
 const i18n = i18next.createInstance();
-await i18n.use(initReactI18next).init({ lng: "en", fallbackLng: "ar", resources: { ar: { translation: ar }, en: { translation: en } }, interpolation: { escapeValue: false } });
+await i18n.use(initReactI18next).init({ lng: "en", fallbackLng: "ar", resources: { ar: { translation: ar }, en: { translation: { ...enApp, ...en } } }, interpolation: { escapeValue: false } });
 
 afterEach(cleanup);
 
@@ -47,7 +50,7 @@ describe.skipIf(!(await replicaDoorsReady()))("Settings → e-invoicing", () => 
   });
   afterAll(() => replicas.close());
 
-  async function show(certificatePem: () => string, unit: EgsUnit = UNIT) {
+  async function show(certificatePem: () => string, unit: EgsUnit = UNIT, guard = guardOf("owner", SHOP)) {
     const db = await zatcaShop(replicas);
     const cloud = fakeCloud();
     let ids = 0;
@@ -70,12 +73,22 @@ describe.skipIf(!(await replicaDoorsReady()))("Settings → e-invoicing", () => 
     });
     render(
       <I18nextProvider i18n={i18n}>
-        <EInvoicingSection controller={controller} />
+        <EInvoicingSection controller={guardEInvoicing(controller, guard)} />
       </I18nextProvider>,
     );
     await screen.findByText(unit.status === "active" ? "This till holds no stamp key: the cloud stamps its invoices." : "Onboarding");
     return db;
   }
+
+  it("says a cashier may not change the VAT number or take the stamp key, and changes nothing", async () => {
+    const db = await show(() => key.certificatePem, UNIT, guardOf("cashier", SHOP));
+    fireEvent.change(screen.getByLabelText("Store VAT registration number (15 digits)"), { target: { value: "300000000000003" } });
+    fireEvent.click(screen.getByText("Save VAT number"));
+    await screen.findByText(enApp.denied.editSettings);
+    fireEvent.click(screen.getByText("Activate stamping on this device"));
+    await waitFor(() => expect(screen.getAllByText(enApp.denied.editSettings).length).toBeGreaterThan(0));
+    expect(await db.all(`SELECT "key" FROM "store_settings"`)).toEqual([]);
+  });
 
   it("saves only a VAT number, and the ready step waits for one", async () => {
     const db = await show(() => key.certificatePem);

@@ -4,6 +4,7 @@ import { useCallback, useEffect, useId, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { WIZARD_ACTIONS, type EInvoicingController, type EInvoicingView, type WizardAction } from "../../zatca/e-invoicing-controller";
 import { realScheduler } from "../../sync/engine/scheduler";
+import { deniedText } from "../../app/denied-text";
 import { createFilingTimer } from "../../zatca/filing-timer";
 import { EGS_UNIT_ACTIONS, EGS_UNIT_STATUSES, WIZARD_REASONS, enumText } from "../../i18n/enumerations";
 
@@ -69,6 +70,10 @@ export function EInvoicingSection({ controller }: { controller: EInvoicingContro
     setMessage(null);
     try {
       setMessage(await step());
+    } catch (error) {
+      const denied = deniedText(t, error);
+      if (denied === null) throw error;
+      setMessage(denied);
     } finally {
       setBusy(false);
       await reload();
@@ -122,7 +127,7 @@ export function EInvoicingSection({ controller }: { controller: EInvoicingContro
                         await controller.step(action, unit, { otp });
                         return null;
                       } catch (error) {
-                        return t("zatca.wizard.failed", { reason: error instanceof Error ? error.message : String(error) });
+                        return deniedText(t, error) ?? t("zatca.wizard.failed", { reason: error instanceof Error ? error.message : String(error) });
                       }
                     });
                   }}
@@ -157,7 +162,7 @@ export function EInvoicingSection({ controller }: { controller: EInvoicingContro
                   const activated = t("zatca.custody.activated", { icv: adopted.chainIcv });
                   return adopted.durability === "persistent" ? activated : `${activated} ${t("zatca.custody.notDurable")}`;
                 } catch (error) {
-                  return t("zatca.custody.failed", { reason: error instanceof Error ? error.message : String(error) });
+                  return deniedText(t, error) ?? t("zatca.custody.failed", { reason: error instanceof Error ? error.message : String(error) });
                 }
               })
             }
