@@ -5,7 +5,7 @@ import type { CartLine } from "../../sales/cart";
 import type { Money } from "../../common/money";
 import type { SellingRights } from "../../sales/selling-state";
 import { formatNumber } from "../../i18n/number-format";
-import { MoneyText } from "./money-text";
+import { MoneyText } from "../../i18n/shown-text";
 import { LineEditor, type LineEdits } from "./line-editor";
 
 interface CartRowProps {
@@ -55,9 +55,9 @@ function CartRowView({ line, index, selected, total, shortAt, rights, edits, onS
         </Button>
       </td>
       <td className="wn-end">
-        <MoneyText value={line.unitPrice} language={i18n.language} />
+        <MoneyText minor={line.unitPrice.amount} />
       </td>
-      <td className="wn-end">{total ? <MoneyText value={total} language={i18n.language} /> : null}</td>
+      <td className="wn-end">{total ? <MoneyText minor={total.amount} /> : null}</td>
       <td>
         <Button variant="quiet" aria-label={t("sales.remove")} onClick={() => onRemove(line.id)}>
           ×

@@ -1,7 +1,7 @@
 import { useTranslation } from "react-i18next";
 import type { TFunction } from "i18next";
 import type { GiftCard } from "../../sales/gift-card-of";
-import { MoneyText } from "./money-text";
+import { MoneyText } from "../../i18n/shown-text";
 import { GIFT_CARD_STATUSES, enumText } from "../../i18n/enumerations";
 
 /** A card's status in the interface language. */
@@ -9,7 +9,7 @@ export const giftCardStatusText = (t: TFunction, status: string): string => enum
 
 // What the cashier is shown of a gift card: its last four digits, its status and its balance, never its code.
 export function GiftCardFacts({ card }: { card: GiftCard }) {
-  const { t, i18n } = useTranslation();
+  const { t } = useTranslation();
   return (
     <dl className="wn-gift-card-facts" data-gift-card={card.last4}>
       <div>
@@ -25,7 +25,7 @@ export function GiftCardFacts({ card }: { card: GiftCard }) {
       <div>
         <dt>{t("payment.giftCard.balance")}</dt>
         <dd>
-          <MoneyText value={card.balance} language={i18n.language} />
+          <MoneyText minor={card.balance.amount} />
         </dd>
       </div>
     </dl>

@@ -2,11 +2,11 @@ import type { RefObject } from "react";
 import { useTranslation } from "react-i18next";
 import { Actions, Button, DataTable, ModalDialog } from "@wendrilo/ui";
 import type { SellingSession } from "../../sales/use-cart";
-import { MoneyText } from "./money-text";
+import { MoneyText } from "../../i18n/shown-text";
 
 // Carts put aside: resume one into an empty sale, or delete it.
 export function HeldList<S>({ session, onClose, returnFocus }: { session: SellingSession<S>; onClose: () => void; returnFocus: RefObject<HTMLElement | null> }) {
-  const { t, i18n } = useTranslation();
+  const { t } = useTranslation();
   const { controller, heldOrders } = session;
   const first = heldOrders[0]?.id ?? null;
   return (
@@ -16,7 +16,7 @@ export function HeldList<S>({ session, onClose, returnFocus }: { session: Sellin
           label={t("sales.held")}
           columns={[
             { key: "customer", header: t("sales.heldCustomer"), cell: (order) => <bdi>{order.customerName ?? `#${heldOrders.indexOf(order) + 1}`}</bdi> },
-            { key: "total", header: t("sales.heldTotal"), cell: (order) => <MoneyText value={order.total} language={i18n.language} />, align: "end" },
+            { key: "total", header: t("sales.heldTotal"), cell: (order) => <MoneyText minor={order.total.amount} />, align: "end" },
           ]}
           rows={heldOrders}
           rowKey={(order) => order.id}

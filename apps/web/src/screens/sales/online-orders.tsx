@@ -4,12 +4,11 @@ import { Actions, Badge, Button, DataTable, ModalDialog } from "@wendrilo/ui";
 import { FailureLine } from "../../app/failure-line";
 import { ApiHttpError, ApiNetworkError } from "../../cloud/errors";
 import { logWarning } from "../../common/log";
-import { money } from "../../common/money";
 import { formatNumber } from "../../i18n/number-format";
 import type { Notice } from "../../sales/notice";
 import { isSellable, type OnlineOrder } from "../../sales/online-order";
 import type { SellingSession } from "../../sales/use-cart";
-import { MoneyText } from "./money-text";
+import { MoneyText } from "../../i18n/shown-text";
 
 type Inbox = { status: "loading" } | { status: "failed"; text: string } | { status: "ready"; orders: OnlineOrder[] };
 
@@ -64,7 +63,7 @@ export function OnlineOrders<S>({
           columns={[
             { key: "customer", header: t("online.customer"), cell: (order) => <bdi>{order.customerName || t("online.noName")}</bdi> },
             { key: "items", header: t("online.itemsHeader"), cell: (order) => formatNumber(order.items.length, i18n.language), align: "end" },
-            { key: "total", header: t("online.total"), cell: (order) => <MoneyText value={money(order.total, session.cart.currency)} language={i18n.language} />, align: "end" },
+            { key: "total", header: t("online.total"), cell: (order) => <MoneyText minor={order.total} />, align: "end" },
             {
               key: "payment",
               header: t("online.payment"),

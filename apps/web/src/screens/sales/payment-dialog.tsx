@@ -4,7 +4,7 @@ import { useTranslation } from "react-i18next";
 import type { Money } from "../../common/money";
 import { SETTLEMENT_ERROR_KEYS, type TenderMethod } from "../../sales/settlement";
 import { formatMinor } from "../../i18n/number-format";
-import { MoneyText } from "./money-text";
+import { MoneyText } from "../../i18n/shown-text";
 import {
   firstDrafts,
   payable,
@@ -142,7 +142,7 @@ export function PaymentDialog({ terms: base, roundUp, busy, refusal, lookUpGiftC
       <div className="wn-payment-grid" ref={form}>
         <div className="wn-payment-tenders">
         <p className="wn-due" data-figure="due">
-          <span>{t("payment.due")}</span> <MoneyText value={reading.due} language={i18n.language} />
+          <span>{t("payment.due")}</span> <MoneyText minor={reading.due.amount} />
         </p>
         {roundUp ? (
           <Checkbox
@@ -209,20 +209,20 @@ export function PaymentDialog({ terms: base, roundUp, busy, refusal, lookUpGiftC
           <div className="wn-figure">
             <dt>{t("payment.tendered")}</dt>
             <dd>
-              <MoneyText value={settlement.tendered} language={i18n.language} />
+              <MoneyText minor={settlement.tendered.amount} />
             </dd>
           </div>
           <div className="wn-figure wn-change-figure" data-figure="change">
             <dt>{t("payment.change")}</dt>
             <dd>
-              <MoneyText value={settlement.changeDue} language={i18n.language} />
+              <MoneyText minor={settlement.changeDue.amount} />
             </dd>
           </div>
           {remaining > 0 ? (
             <div className="wn-figure">
               <dt>{t("payment.remaining")}</dt>
               <dd>
-                <MoneyText value={settlement.shortfall} language={i18n.language} />
+                <MoneyText minor={settlement.shortfall.amount} />
               </dd>
             </div>
           ) : null}

@@ -1,15 +1,15 @@
 import { useTranslation } from "react-i18next";
 import type { PlanResult } from "../../sales/promotions";
-import { MoneyText } from "./money-text";
+import { MoneyText } from "../../i18n/shown-text";
 
 export function TotalsPanel({ plan }: { plan: PlanResult }) {
-  const { t, i18n } = useTranslation();
+  const { t } = useTranslation();
   const { totals } = plan;
   const row = (label: string, value: typeof totals.grandTotal, figure?: string) => (
     <div className="wn-total-row" data-figure={figure}>
       <dt>{label}</dt>
       <dd>
-        <MoneyText value={value} language={i18n.language} />
+        <MoneyText minor={value.amount} />
       </dd>
     </div>
   );
