@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 // A write that the signed-in staff member lacks the right for is refused by its controller; every settings,
 // branches and roster write then says the right's own text, not the general failure.
-import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import type { ReactElement } from "react";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { arabicWhole } from "../../i18n/arabic-whole";
@@ -18,7 +18,9 @@ import { BranchesView } from "../branches/branches-view";
 import { RosterWeek } from "../roster/roster-week";
 import { readCashierPreferences, writeCashierPreferences } from "./cashier-preferences";
 import { CashierScreenSection } from "./cashier-screen-section";
+import { StaffSection } from "./staff-section";
 import { StoreSection } from "./store-section";
+import { listStaffMembers, saveStaffMember } from "../../staff/members/staff-members";
 import { createStoreController } from "./store-controller";
 
 const SHOP = "shop-1";
@@ -47,6 +49,13 @@ describe.skipIf(!(await replicaDoorsReady()))("a write refused for want of its r
       <CashierScreenSection model={guardWrites({ load: () => readCashierPreferences(db), save: (value: Parameters<typeof writeCashierPreferences>[1]) => writeCashierPreferences(db, value) }, { save: "editSettings" }, guard)} />
     ), async () => {
       fireEvent.change(await screen.findByRole("combobox"), { target: { value: "wholesale" } });
+    }],
+    ["saving a staff member from the editor dialog", "editStaff", (db, guard) => (
+      <StaffSection model={{ load: async () => ({ members: await listStaffMembers(db, SHOP), branches: [MAIN] }), save: (uid, form) => saveStaffMember(scope(db, guard), uid, form) }} />
+    ), async () => {
+      fireEvent.click(await screen.findByRole("button", { name: "إضافة موظف" }));
+      fireEvent.change(within(screen.getByRole("dialog")).getByLabelText("الاسم"), { target: { value: "مدير" } });
+      fireEvent.click(within(screen.getByRole("dialog")).getByRole("button", { name: "حفظ" }));
     }],
     ["archiving a branch", "editBranches", (db, guard) => <BranchesView controller={branches(db, guard)} />, async () => {
       fireEvent.click(await screen.findByRole("button", { name: "أرشفة فرع ب" }));

@@ -3,11 +3,11 @@ import { useCallback, useEffect, useId, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { deniedText } from "../../app/denied-text";
 import type { DevicesController, DevicesView } from "../../receipts/devices-controller";
+import { Actions, Button, FormGrid, Notice, SelectField } from "@wendrilo/ui";
 
 type Outcome = "idle" | "busy" | "done" | "failed" | { readonly text: string };
 
 function PrinterSelect(props: {
-  id: string;
   label: string;
   value: string | null;
   printers: readonly string[];
@@ -18,30 +18,24 @@ function PrinterSelect(props: {
   // A stored name that this machine does not list still shows, so it is not lost by looking.
   const names = props.value && !props.printers.includes(props.value) ? [props.value, ...props.printers] : props.printers;
   return (
-    <>
-      <label htmlFor={props.id}>{props.label}</label>
-      <select id={props.id} value={props.value ?? ""} disabled={props.disabled} onChange={(e) => props.onChange(e.target.value)}>
-        <option value="">{props.emptyText}</option>
-        {names.map((name) => (
-          <option key={name} value={name}>
-            {name}
-          </option>
-        ))}
-      </select>
-    </>
+    <SelectField label={props.label} value={props.value ?? ""} disabled={props.disabled} onChange={props.onChange}>
+      <option value="">{props.emptyText}</option>
+      {names.map((name) => (
+        <option key={name} value={name}>
+          {name}
+        </option>
+      ))}
+    </SelectField>
   );
 }
 
-function PaperSelect(props: { id: string; label: string; value: string; disabled: boolean; onChange: (value: string) => void }) {
+function PaperSelect(props: { label: string; value: string; disabled: boolean; onChange: (value: string) => void }) {
   const { t } = useTranslation();
   return (
-    <>
-      <label htmlFor={props.id}>{props.label}</label>
-      <select id={props.id} value={props.value} disabled={props.disabled} onChange={(e) => props.onChange(e.target.value)}>
-        <option value="80">{t("receipts.devices.paper80")}</option>
-        <option value="58">{t("receipts.devices.paper58")}</option>
-      </select>
-    </>
+    <SelectField label={props.label} value={props.value} disabled={props.disabled} onChange={props.onChange}>
+      <option value="80">{t("receipts.devices.paper80")}</option>
+      <option value="58">{t("receipts.devices.paper58")}</option>
+    </SelectField>
   );
 }
 
@@ -65,7 +59,7 @@ export function DevicesSection({ controller }: { controller: DevicesController }
   }, [reload]);
 
   if (failed) return <p role="alert">{t("receipts.settings.loadFailed")}</p>;
-  if (!view) return <p>{t("receipts.settings.loading")}</p>;
+  if (!view) return <p role="status">{t("receipts.settings.loading")}</p>;
 
   const disabled = !view.rawPrinting;
   const run = (action: () => Promise<void>) => {
@@ -83,59 +77,58 @@ export function DevicesSection({ controller }: { controller: DevicesController }
     await reload();
   });
 
+  const shown = typeof outcome === "object" ? outcome.text : outcome === "done" || outcome === "failed" ? t(`receipts.devices.${outcome}`) : "";
+
   return (
     <section aria-labelledby={`${id}-title`} className="wn-settings-section">
       <h2 id={`${id}-title`}>{t("receipts.devices.title")}</h2>
-      {disabled ? <p>{t("receipts.devices.unsupported")}</p> : null}
-      <PrinterSelect
-        id={`${id}-kitchen`}
-        label={t("receipts.devices.kitchenPrinter")}
-        value={view.kitchen.printer}
-        printers={view.printers}
-        emptyText={t("receipts.devices.noKitchenPrinter")}
-        disabled={disabled}
-        onChange={(value) => set("kitchen.printer", value)}
-      />
-      <PaperSelect
-        id={`${id}-kitchen-paper`}
-        label={t("receipts.devices.kitchenPaper")}
-        value={view.kitchen.paper}
-        disabled={disabled}
-        onChange={(value) => set("kitchen.paper", value)}
-      />
+      {disabled ? <Notice>{t("receipts.devices.unsupported")}</Notice> : null}
+      <FormGrid>
+        <PrinterSelect
+          label={t("receipts.devices.kitchenPrinter")}
+          value={view.kitchen.printer}
+          printers={view.printers}
+          emptyText={t("receipts.devices.noKitchenPrinter")}
+          disabled={disabled}
+          onChange={(value) => set("kitchen.printer", value)}
+        />
+        <PaperSelect label={t("receipts.devices.kitchenPaper")} value={view.kitchen.paper} disabled={disabled} onChange={(value) => set("kitchen.paper", value)} />
+      </FormGrid>
       {view.stations.map((station) => {
         const own = view.kitchen.stations.get(station.uid);
         return (
-          <fieldset key={station.uid}>
-            <legend>{station.name}</legend>
-            <PrinterSelect
-              id={`${id}-${station.uid}-printer`}
-              label={t("receipts.devices.stationPrinter", { station: station.name })}
-              value={own?.printer ?? null}
-              printers={view.printers}
-              emptyText={t("receipts.devices.useKitchenPrinter")}
-              disabled={disabled}
-              onChange={(value) => set(`kitchen.station.${station.uid}.printer`, value)}
-            />
-            <PaperSelect
-              id={`${id}-${station.uid}-paper`}
-              label={t("receipts.devices.stationPaper", { station: station.name })}
-              value={own?.paper ?? "80"}
-              disabled={disabled}
-              onChange={(value) => set(`kitchen.station.${station.uid}.paper`, value)}
-            />
+          <fieldset key={station.uid} className="wn-settings-group">
+            <legend>
+              <bdi>{station.name}</bdi>
+            </legend>
+            <FormGrid>
+              <PrinterSelect
+                label={t("receipts.devices.stationPrinter", { station: station.name })}
+                value={own?.printer ?? null}
+                printers={view.printers}
+                emptyText={t("receipts.devices.useKitchenPrinter")}
+                disabled={disabled}
+                onChange={(value) => set(`kitchen.station.${station.uid}.printer`, value)}
+              />
+              <PaperSelect
+                label={t("receipts.devices.stationPaper", { station: station.name })}
+                value={own?.paper ?? "80"}
+                disabled={disabled}
+                onChange={(value) => set(`kitchen.station.${station.uid}.paper`, value)}
+              />
+            </FormGrid>
           </fieldset>
         );
       })}
-      <div>
-        <button type="button" disabled={disabled || outcome === "busy"} onClick={() => run(() => controller.printTestPage())}>
+      <Actions>
+        <Button disabled={disabled || outcome === "busy"} onClick={() => run(() => controller.printTestPage())}>
           {t("receipts.devices.testPage")}
-        </button>
-        <button type="button" disabled={disabled || outcome === "busy"} onClick={() => run(() => controller.openDrawer())}>
+        </Button>
+        <Button disabled={disabled || outcome === "busy"} onClick={() => run(() => controller.openDrawer())}>
           {t("receipts.devices.openDrawer")}
-        </button>
-      </div>
-      <p role="status">{typeof outcome === "object" ? outcome.text : outcome === "done" || outcome === "failed" ? t(`receipts.devices.${outcome}`) : ""}</p>
+        </Button>
+      </Actions>
+      {shown ? <Notice tone={outcome === "done" ? "success" : "error"}>{shown}</Notice> : null}
     </section>
   );
 }

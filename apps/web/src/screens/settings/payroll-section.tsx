@@ -1,14 +1,14 @@
 // Settings → payroll: each staff member's pay terms, advances and salary payments, and what is still
 // owed this cycle; a cash payment also leaves the drawer as an expense of the open shift.
-import { useId, useState } from "react";
+import { useId, useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import type { StaffMemberRow } from "../../staff/members/staff-members";
 import { PAY_CYCLES, PAY_EVENT_KINDS, type PayCycle, type PayEventKind } from "../../staff/payroll/pay-cycle";
 import type { PayResult } from "../../staff/payroll/payroll";
-import { minorFromText } from "../sales/payment-model";
 import { useLoad } from "./use-load";
 import { failureText } from "../../app/denied-text";
-import { DateInput } from "@wendrilo/ui";
+import { Actions, Button, Checkbox, DataTable, DateField, FormGrid, ModalDialog, MoneyField, Notice, SelectField } from "@wendrilo/ui";
+import { language, normaliseLanguage } from "../../i18n/languages";
 import { useDayFormat } from "../../i18n/use-day-format";
 import { MoneyText } from "../../i18n/shown-text";
 
@@ -27,136 +27,113 @@ export interface PayrollModel {
 }
 
 export function PayrollSection({ model }: { model: PayrollModel }) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const dayFormat = useDayFormat();
+  const locale = language(normaliseLanguage(i18n.language)).numberLocale;
   const id = useId();
   const [loaded, reload] = useLoad(model.load);
   const [chosen, setChosen] = useState<string>("");
-  const [salary, setSalary] = useState("");
+  const [salary, setSalary] = useState<number | null>(null);
   const [cycle, setCycle] = useState<PayCycle>("monthly");
   const [from, setFrom] = useState(() => model.today());
   const [kind, setKind] = useState<PayEventKind>("advance");
-  const [amount, setAmount] = useState("");
+  const [amount, setAmount] = useState<number | null>(null);
   const [cash, setCash] = useState(true);
-  const [status, setStatus] = useState("");
+  const [status, setStatus] = useState<{ readonly text: string; readonly ok: boolean } | null>(null);
   if (loaded.state === "loading") return <p role="status">{t("settings.loading")}</p>;
   if (loaded.state === "failed") return <p role="alert">{t("settings.loadFailed")}</p>;
   const lines = loaded.value;
   const member = lines.find((line) => line.member.uid === chosen)?.member ?? null;
-  const field = (name: string) => `${id}-${name}`;
   const done = (result: PayResult) => {
-    setStatus(t(result.ok ? "settings.payroll.saved" : `settings.payroll.refused.${result.reason}`));
+    setStatus({ text: t(result.ok ? "settings.payroll.saved" : `settings.payroll.refused.${result.reason}`), ok: result.ok });
     if (result.ok) reload();
   };
-  const failed = (error: unknown) => setStatus(failureText(t, error, "settings.saveFailed"));
+  const failed = (error: unknown) => setStatus({ text: failureText(t, error, "settings.saveFailed"), ok: false });
+  const refuseAmount = () => setStatus({ text: t("settings.payroll.refused.amount"), ok: false });
+  const open = (uid: string) => {
+    setStatus(null);
+    setChosen(uid);
+  };
 
   const saveTerms = () => {
-    const minor = minorFromText(salary);
-    if (member === null || minor === null) return setStatus(t("settings.payroll.refused.amount"));
-    model.setTerms(member.uid, { salaryMinor: minor, cycle, effectiveFrom: from }).then(done, failed);
+    if (member === null || salary === null || salary <= 0) return refuseAmount();
+    model.setTerms(member.uid, { salaryMinor: salary, cycle, effectiveFrom: from }).then(done, failed);
   };
   const pay = () => {
-    const minor = minorFromText(amount);
-    if (member === null || minor === null) return setStatus(t("settings.payroll.refused.amount"));
+    if (member === null || amount === null || amount <= 0) return refuseAmount();
     const expenseTitle = t(`settings.payroll.expenseTitle.${kind}`, { name: member.name });
-    model.pay({ staffUid: member.uid, kind, amountMinor: minor, cash, expenseTitle }).then(done, failed);
+    model.pay({ staffUid: member.uid, kind, amountMinor: amount, cash, expenseTitle }).then(done, failed);
+  };
+  const submitting = (action: () => void) => (event: FormEvent) => {
+    event.preventDefault();
+    action();
   };
 
   return (
-    <section aria-labelledby={field("title")} className="wn-settings-section">
-      <h2 id={field("title")}>{t("settings.sections.payroll")}</h2>
-      <table>
-        <thead>
-          <tr>
-            <th scope="col">{t("settings.staff.name")}</th>
-            <th scope="col">{t("settings.payroll.owed", { currency: model.currency })}</th>
-          </tr>
-        </thead>
-        <tbody>
-          {lines.map((line) => (
-            <tr key={line.member.uid} data-staff={line.member.uid}>
-              <td>{line.member.name}</td>
-              <td>{line.owed === null ? t("settings.payroll.noTerms") : <MoneyText minor={line.owed} />}</td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
-      <div className="wn-field">
-        <label htmlFor={field("member")}>{t("settings.payroll.member")}</label>
-        <select id={field("member")} value={chosen} onChange={(e) => setChosen(e.target.value)}>
-          <option value="">—</option>
-          {lines.map((line) => (
-            <option key={line.member.uid} value={line.member.uid}>
-              {line.member.name}
-            </option>
-          ))}
-        </select>
-      </div>
+    <section aria-labelledby={`${id}-title`} className="wn-settings-section">
+      <h2 id={`${id}-title`}>{t("settings.sections.payroll")}</h2>
+      <DataTable
+        label={t("settings.sections.payroll")}
+        columns={[
+          { key: "name", header: t("settings.staff.name"), cell: (line) => <bdi>{line.member.name}</bdi> },
+          {
+            key: "owed",
+            header: t("settings.payroll.owed", { currency: model.currency }),
+            align: "end",
+            cell: (line) => (line.owed === null ? t("settings.payroll.noTerms") : <MoneyText minor={line.owed} />),
+          },
+        ]}
+        rows={lines}
+        rowKey={(line) => line.member.uid}
+        rowData={(line) => ({ "data-staff": line.member.uid })}
+        emptyText={t("settings.payroll.none")}
+        rowActions={{
+          header: t("settings.payroll.member"),
+          cell: (line) => <Button onClick={() => open(line.member.uid)}>{t("settings.payroll.openOf", { name: line.member.name })}</Button>,
+        }}
+      />
       {member ? (
-        <>
-          <form
-            className="wn-form"
-            aria-label={t("settings.payroll.terms")}
-            onSubmit={(event) => {
-              event.preventDefault();
-              saveTerms();
-            }}
-          >
-            <div className="wn-field">
-              <label htmlFor={field("salary")}>{t("settings.payroll.salary")}</label>
-              <input id={field("salary")} dir="ltr" inputMode="decimal" value={salary} onChange={(e) => setSalary(e.target.value)} />
-            </div>
-            <div className="wn-field">
-              <label htmlFor={field("cycle")}>{t("settings.payroll.cycle")}</label>
-              <select id={field("cycle")} value={cycle} onChange={(e) => setCycle(e.target.value as PayCycle)}>
+        <ModalDialog title={member.name} titleId={`${id}-member`} onClose={() => setChosen("")}>
+          <form aria-labelledby={`${id}-terms`} onSubmit={submitting(saveTerms)}>
+            <h3 id={`${id}-terms`}>{t("settings.payroll.terms")}</h3>
+            <FormGrid>
+              <MoneyField label={t("settings.payroll.salary")} locale={locale} value={salary} onChange={setSalary} autoFocus />
+              <SelectField label={t("settings.payroll.cycle")} value={cycle} onChange={(value) => setCycle(value as PayCycle)}>
                 {PAY_CYCLES.map((c) => (
                   <option key={c} value={c}>
                     {t(`settings.payroll.cycles.${c}`)}
                   </option>
                 ))}
-              </select>
-            </div>
-            <div className="wn-field">
-              <label htmlFor={field("from")}>{t("settings.payroll.from")}</label>
-              <DateInput format={dayFormat} id={field("from")} value={from} onChange={setFrom} />
-            </div>
-            <button type="submit" className="wn-button">
-              {t("settings.payroll.saveTerms")}
-            </button>
+              </SelectField>
+              <DateField label={t("settings.payroll.from")} format={dayFormat} value={from} onChange={setFrom} />
+            </FormGrid>
+            <Actions>
+              <Button type="submit">{t("settings.payroll.saveTerms")}</Button>
+            </Actions>
           </form>
-          <form
-            className="wn-form"
-            aria-label={t("settings.payroll.payment")}
-            onSubmit={(event) => {
-              event.preventDefault();
-              pay();
-            }}
-          >
-            <div className="wn-field">
-              <label htmlFor={field("kind")}>{t("settings.payroll.kind")}</label>
-              <select id={field("kind")} value={kind} onChange={(e) => setKind(e.target.value as PayEventKind)}>
+          <form aria-labelledby={`${id}-payment`} onSubmit={submitting(pay)}>
+            <h3 id={`${id}-payment`}>{t("settings.payroll.payment")}</h3>
+            <FormGrid>
+              <SelectField label={t("settings.payroll.kind")} value={kind} onChange={(value) => setKind(value as PayEventKind)}>
                 {PAY_EVENT_KINDS.map((k) => (
                   <option key={k} value={k}>
                     {t(`settings.payroll.kinds.${k}`)}
                   </option>
                 ))}
-              </select>
-            </div>
-            <div className="wn-field">
-              <label htmlFor={field("amount")}>{t("settings.payroll.amount")}</label>
-              <input id={field("amount")} dir="ltr" inputMode="decimal" value={amount} onChange={(e) => setAmount(e.target.value)} />
-            </div>
-            <label>
-              <input type="checkbox" checked={cash} onChange={(e) => setCash(e.target.checked)} />
-              {t("settings.payroll.cash")}
-            </label>
-            <button type="submit" className="wn-button wn-primary">
-              {t("settings.payroll.pay")}
-            </button>
+              </SelectField>
+              <MoneyField label={t("settings.payroll.amount")} locale={locale} value={amount} onChange={setAmount} />
+              <Checkbox label={t("settings.payroll.cash")} className="wn-wide" checked={cash} onChange={setCash} />
+            </FormGrid>
+            <Actions>
+              <Button type="submit" variant="primary">
+                {t("settings.payroll.pay")}
+              </Button>
+              <Button onClick={() => setChosen("")}>{t("settings.cancel")}</Button>
+            </Actions>
           </form>
-        </>
+          {status ? <Notice tone={status.ok ? "success" : "error"}>{status.text}</Notice> : null}
+        </ModalDialog>
       ) : null}
-      <p role="status">{status}</p>
     </section>
   );
 }

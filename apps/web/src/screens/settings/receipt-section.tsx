@@ -8,6 +8,7 @@ import { previewLines } from "../../receipts/receipt-preview";
 import { receiptLabels } from "../../receipts/receipt-labels";
 import { PAPERS, type Paper, type ReceiptSettings } from "../../receipts/receipt-settings";
 import type { ReceiptSettingsController, ReceiptSettingsView } from "../../receipts/receipt-settings-controller";
+import { Actions, Button, Card, Checkbox, Field, FormGrid, Notice, SelectField } from "@wendrilo/ui";
 
 type Status = "idle" | "saving" | "saved" | "saveFailed" | "printerFailed";
 
@@ -59,7 +60,7 @@ export function ReceiptSection({ controller, currency }: { controller: ReceiptSe
     return previewLines(form, sample, new Date(0));
   }, [form, print, currency]);
 
-  if (view === "loading") return <p>{t("receipts.settings.loading")}</p>;
+  if (view === "loading") return <p role="status">{t("receipts.settings.loading")}</p>;
   if (view === "failed" || !form) return <p role="alert">{t("receipts.settings.loadFailed")}</p>;
 
   const change = (patch: Partial<ReceiptSettings>) => {
@@ -83,82 +84,76 @@ export function ReceiptSection({ controller, currency }: { controller: ReceiptSe
       setStatus(denied === null ? "printerFailed" : { text: denied });
     });
   };
-  const field = (name: string) => `${id}-${name}`;
+  const note = (name: "header" | "footer") => (
+    <Field label={t(`receipts.settings.${name}`)}>
+      {(ids) => <textarea {...ids} value={form[name]} rows={2} onChange={(e) => change({ [name]: e.target.value })} />}
+    </Field>
+  );
+  const shown = typeof status === "object" ? status.text : status === "saved" || status === "saveFailed" || status === "printerFailed" ? t(`receipts.settings.${status}`) : "";
 
   return (
-    <section aria-labelledby={field("title")} className="wn-settings-section">
-      <h2 id={field("title")}>{t("receipts.settings.title")}</h2>
-      <form
-        onSubmit={(event) => {
-          event.preventDefault();
-          save();
-        }}
-      >
-        <label htmlFor={field("header")}>{t("receipts.settings.header")}</label>
-        <textarea id={field("header")} value={form.header} rows={2} onChange={(e) => change({ header: e.target.value })} />
+    <section aria-labelledby={`${id}-title`} className="wn-settings-section">
+      <h2 id={`${id}-title`}>{t("receipts.settings.title")}</h2>
+      <div className="wn-receipt-settings">
+        <div>
+          <form
+            onSubmit={(event) => {
+              event.preventDefault();
+              save();
+            }}
+          >
+            <FormGrid>
+              {note("header")}
+              {note("footer")}
+              <SelectField label={t("receipts.settings.paper")} value={form.paper} onChange={(paper) => change({ paper: paper as Paper })}>
+                {PAPERS.map((paper) => (
+                  <option key={paper} value={paper}>
+                    {t(`receipts.settings.${PAPER_TEXT[paper]}`)}
+                  </option>
+                ))}
+              </SelectField>
+              <Checkbox label={t("receipts.settings.autoPrint")} className="wn-wide" checked={form.autoPrint} onChange={(autoPrint) => change({ autoPrint })} />
+              <Checkbox
+                label={t("receipts.settings.openDrawer")}
+                className="wn-wide"
+                hint={t(view.drawer.hint === "noDrawer" ? "receipts.settings.hintNoDrawer" : "receipts.settings.hintCashOnly")}
+                checked={form.openDrawer}
+                disabled={view.drawer.disabled}
+                onChange={(openDrawer) => change({ openDrawer })}
+              />
+            </FormGrid>
+            <Actions>
+              <Button type="submit" variant="primary" disabled={status === "saving"}>
+                {t("receipts.settings.save")}
+              </Button>
+            </Actions>
+            {shown ? <Notice tone={status === "saved" ? "success" : "error"}>{shown}</Notice> : null}
+          </form>
 
-        <label htmlFor={field("footer")}>{t("receipts.settings.footer")}</label>
-        <textarea id={field("footer")} value={form.footer} rows={2} onChange={(e) => change({ footer: e.target.value })} />
+          <FormGrid>
+            <SelectField
+              label={t("receipts.settings.printer")}
+              hint={t(PRINTER_HINTS[view.printer.hint])}
+              value={printer}
+              disabled={view.printer.disabled}
+              onChange={choosePrinter}
+            >
+              <option value="">{t("receipts.settings.defaultPrinter")}</option>
+              {view.printer.printers.map((name) => (
+                <option key={name} value={name}>
+                  {name}
+                </option>
+              ))}
+            </SelectField>
+          </FormGrid>
+        </div>
 
-        <label htmlFor={field("paper")}>{t("receipts.settings.paper")}</label>
-        <select id={field("paper")} value={form.paper} onChange={(e) => change({ paper: e.target.value as Paper })}>
-          {PAPERS.map((paper) => (
-            <option key={paper} value={paper}>
-              {t(`receipts.settings.${PAPER_TEXT[paper]}`)}
-            </option>
-          ))}
-        </select>
-
-        <label>
-          <input type="checkbox" checked={form.autoPrint} onChange={(e) => change({ autoPrint: e.target.checked })} />
-          {t("receipts.settings.autoPrint")}
-        </label>
-
-        <label>
-          <input
-            type="checkbox"
-            checked={form.openDrawer}
-            disabled={view.drawer.disabled}
-            aria-describedby={field("drawer-hint")}
-            onChange={(e) => change({ openDrawer: e.target.checked })}
-          />
-          {t("receipts.settings.openDrawer")}
-        </label>
-        <p id={field("drawer-hint")}>
-          {t(view.drawer.hint === "noDrawer" ? "receipts.settings.hintNoDrawer" : "receipts.settings.hintCashOnly")}
-        </p>
-
-        <button type="submit" disabled={status === "saving"}>
-          {t("receipts.settings.save")}
-        </button>
-        <p role="status">
-          {typeof status === "object" ? status.text : status === "saved" || status === "saveFailed" || status === "printerFailed" ? t(`receipts.settings.${status}`) : ""}
-        </p>
-      </form>
-
-      <label htmlFor={field("printer")}>{t("receipts.settings.printer")}</label>
-      <select
-        id={field("printer")}
-        value={printer}
-        disabled={view.printer.disabled}
-        aria-describedby={field("printer-hint")}
-        onChange={(e) => choosePrinter(e.target.value)}
-      >
-        <option value="">{t("receipts.settings.defaultPrinter")}</option>
-        {view.printer.printers.map((name) => (
-          <option key={name} value={name}>
-            {name}
-          </option>
-        ))}
-      </select>
-      <p id={field("printer-hint")}>
-        {t(PRINTER_HINTS[view.printer.hint])}
-      </p>
-
-      <h3 id={field("preview")}>{t("receipts.settings.preview")}</h3>
-      <pre aria-labelledby={field("preview")} dir="ltr" className="wn-receipt-preview" data-columns={Math.max(0, ...preview.map((line) => line.length))}>
-        {preview.join("\n")}
-      </pre>
+        <Card title={t("receipts.settings.preview")}>
+          <pre dir="ltr" className="wn-receipt-preview" data-columns={Math.max(0, ...preview.map((line) => line.length))}>
+            {preview.join("\n")}
+          </pre>
+        </Card>
+      </div>
     </section>
   );
 }

@@ -6,6 +6,8 @@ import type { ScaleLayout } from "../../sales/scale-label";
 import type { ScaleSaveResult } from "./scale-controller";
 import { useLoad } from "./use-load";
 import { failureText } from "../../app/denied-text";
+import { Ltr } from "../../i18n/shown-text";
+import { Actions, Button, Checkbox, DataTable, FormGrid, latinDigits, ModalDialog, Notice, NumberField, SelectField, TextField, Toolbar } from "@wendrilo/ui";
 
 export interface ScaleSectionModel {
   load(): Promise<ScaleLayout[]>;
@@ -29,13 +31,13 @@ const NUMBERS = ["itemStart", "itemLength", "valueStart", "valueLength", "decima
 
 const layoutOf = (draft: Draft): ScaleLayout => ({
   name: draft.name.trim(),
-  prefixes: draft.prefixes.split(/[\s,،]+/).filter((p) => p !== ""),
-  itemStart: Number(draft.itemStart),
-  itemLength: Number(draft.itemLength),
-  valueStart: Number(draft.valueStart),
-  valueLength: Number(draft.valueLength),
+  prefixes: latinDigits(draft.prefixes).split(/[\s,،]+/).filter((p) => p !== ""),
+  itemStart: Number(latinDigits(draft.itemStart)),
+  itemLength: Number(latinDigits(draft.itemLength)),
+  valueStart: Number(latinDigits(draft.valueStart)),
+  valueLength: Number(latinDigits(draft.valueLength)),
   value: draft.value,
-  decimals: Number(draft.decimals),
+  decimals: Number(latinDigits(draft.decimals)),
   checkDigit: draft.checkDigit,
 });
 
@@ -44,7 +46,7 @@ export function ScaleSection({ model }: { model: ScaleSectionModel }) {
   const id = useId();
   const [loaded, reload] = useLoad(model.load);
   const [layouts, setLayouts] = useState<ScaleLayout[] | null>(null);
-  const [draft, setDraft] = useState<Draft>(EMPTY);
+  const [draft, setDraft] = useState<Draft | null>(null);
   const [status, setStatus] = useState<string>("");
   useEffect(() => {
     if (loaded.state === "ready") setLayouts(loaded.value);
@@ -57,70 +59,77 @@ export function ScaleSection({ model }: { model: ScaleSectionModel }) {
       (result) => {
         if (result.ok) {
           setStatus(t("settings.scale.saved"));
-          setDraft(EMPTY);
+          setDraft(null);
           reload();
         } else setStatus(t("settings.scale.invalid", { names: result.invalid.join("، ") || "—" }));
       },
       (error: unknown) => setStatus(failureText(t, error, "settings.saveFailed")),
     );
   };
-  const field = (name: string) => `${id}-${name}`;
+  const change = (patch: Partial<Draft>) => draft && setDraft({ ...draft, ...patch });
 
   return (
-    <section aria-labelledby={field("title")} className="wn-settings-section">
-      <h2 id={field("title")}>{t("settings.sections.scale")}</h2>
-      <p>{t("settings.scale.hint")}</p>
-      <ul>
-        {layouts.map((layout) => (
-          <li key={layout.name}>
-            <span dir="ltr">
-              {layout.name} · {layout.prefixes.join("/")} · {layout.itemStart}+{layout.itemLength} · {layout.valueStart}+{layout.valueLength}
-            </span>{" "}
-            {t(`settings.scale.${layout.value}`)}{" "}
-            <button type="button" className="wn-link" onClick={() => store(layouts.filter((l) => l !== layout))}>
+    <section aria-labelledby={`${id}-title`} className="wn-settings-section">
+      <h2 id={`${id}-title`}>{t("settings.sections.scale")}</h2>
+      <Toolbar>
+        <p className="wn-muted">{t("settings.scale.hint")}</p>
+        <Actions>
+          <Button
+            variant="primary"
+            onClick={() => {
+              setStatus("");
+              setDraft(EMPTY);
+            }}
+          >
+            {t("settings.scale.new")}
+          </Button>
+        </Actions>
+      </Toolbar>
+      <DataTable
+        label={t("settings.sections.scale")}
+        columns={[
+          { key: "name", header: t("settings.scale.name"), cell: (layout) => <bdi>{layout.name}</bdi> },
+          { key: "prefixes", header: t("settings.scale.prefixesShort"), cell: (layout) => <Ltr>{layout.prefixes.join("، ")}</Ltr> },
+          { key: "item", header: t("settings.scale.itemPlace"), cell: (layout) => t("settings.scale.place", { start: layout.itemStart, length: layout.itemLength }) },
+          { key: "value", header: t("settings.scale.valuePlace"), cell: (layout) => t("settings.scale.place", { start: layout.valueStart, length: layout.valueLength }) },
+          { key: "kind", header: t("settings.scale.value"), cell: (layout) => t(`settings.scale.${layout.value}`) },
+        ]}
+        rows={layouts}
+        rowKey={(layout) => layout.name}
+        emptyText={t("settings.scale.none")}
+        rowActions={{
+          header: t("settings.scale.removeHeader"),
+          cell: (layout) => (
+            <Button variant="quiet" onClick={() => store(layouts.filter((l) => l !== layout))}>
               {t("settings.scale.removeOf", { name: layout.name })}
-            </button>
-          </li>
-        ))}
-      </ul>
-      <form
-        className="wn-form"
-        aria-label={t("settings.scale.add")}
-        onSubmit={(event) => {
-          event.preventDefault();
-          store([...layouts, layoutOf(draft)]);
+            </Button>
+          ),
         }}
-      >
-        <div className="wn-field">
-          <label htmlFor={field("name")}>{t("settings.scale.name")}</label>
-          <input id={field("name")} dir="ltr" value={draft.name} maxLength={40} onChange={(e) => setDraft({ ...draft, name: e.target.value })} />
-        </div>
-        <div className="wn-field">
-          <label htmlFor={field("prefixes")}>{t("settings.scale.prefixes")}</label>
-          <input id={field("prefixes")} dir="ltr" inputMode="numeric" value={draft.prefixes} onChange={(e) => setDraft({ ...draft, prefixes: e.target.value })} />
-        </div>
-        {NUMBERS.map((name) => (
-          <div className="wn-field" key={name}>
-            <label htmlFor={field(name)}>{t(`settings.scale.${name}`)}</label>
-            <input id={field(name)} dir="ltr" inputMode="numeric" value={draft[name]} onChange={(e) => setDraft({ ...draft, [name]: e.target.value })} />
-          </div>
-        ))}
-        <div className="wn-field">
-          <label htmlFor={field("value")}>{t("settings.scale.value")}</label>
-          <select id={field("value")} value={draft.value} onChange={(e) => setDraft({ ...draft, value: e.target.value as Draft["value"] })}>
-            <option value="weight">{t("settings.scale.weight")}</option>
-            <option value="price">{t("settings.scale.price")}</option>
-          </select>
-        </div>
-        <label>
-          <input type="checkbox" checked={draft.checkDigit} onChange={(e) => setDraft({ ...draft, checkDigit: e.target.checked })} />
-          {t("settings.scale.checkDigit")}
-        </label>
-        <button type="submit" className="wn-button wn-primary">
-          {t("settings.scale.add")}
-        </button>
-      </form>
-      <p role="status">{status}</p>
+      />
+      {status && draft === null ? <Notice>{status}</Notice> : null}
+      {draft ? (
+        <ModalDialog title={t("settings.scale.new")} titleId={`${id}-editor`} onClose={() => setDraft(null)} onConfirm={() => store([...layouts, layoutOf(draft)])}>
+          <FormGrid>
+            <TextField label={t("settings.scale.name")} dir="ltr" value={draft.name} maxLength={40} autoFocus onChange={(name) => change({ name })} />
+            <TextField label={t("settings.scale.prefixes")} dir="ltr" inputMode="numeric" value={draft.prefixes} onChange={(prefixes) => change({ prefixes })} />
+            {NUMBERS.map((name) => (
+              <NumberField key={name} label={t(`settings.scale.${name}`)} inputMode="numeric" value={draft[name]} onChange={(value) => change({ [name]: value })} />
+            ))}
+            <SelectField label={t("settings.scale.value")} value={draft.value} onChange={(value) => change({ value: value as Draft["value"] })}>
+              <option value="weight">{t("settings.scale.weight")}</option>
+              <option value="price">{t("settings.scale.price")}</option>
+            </SelectField>
+            <Checkbox label={t("settings.scale.checkDigit")} className="wn-wide" checked={draft.checkDigit} onChange={(checkDigit) => change({ checkDigit })} />
+          </FormGrid>
+          {status ? <Notice tone="error">{status}</Notice> : null}
+          <Actions>
+            <Button type="submit" variant="primary">
+              {t("settings.scale.add")}
+            </Button>
+            <Button onClick={() => setDraft(null)}>{t("settings.cancel")}</Button>
+          </Actions>
+        </ModalDialog>
+      ) : null}
     </section>
   );
 }

@@ -5,6 +5,10 @@ import type { StaffMemberRow } from "../../staff/members/staff-members";
 import { NUMBER_RANGES, SWITCHES, type NumberField, type SignInSettingsForm } from "../../staff/auth-settings/sign-in-settings";
 import type { StaffAuthController } from "../../staff/auth-settings/staff-auth-controller";
 import { useLoad } from "./use-load";
+import { Actions, Button, Checkbox, FormGrid, latinDigits, NumberField as NumberFieldOf, PinField, SelectField } from "@wendrilo/ui";
+
+// A typed whole number, in any digits; NaN for anything else, which the range check refuses.
+const wholeNumber = (typed: string) => (/^\d+$/.test(latinDigits(typed.trim())) ? Number(latinDigits(typed.trim())) : Number.NaN);
 
 export function StaffAuthSection({ controller, members }: { controller: StaffAuthController; members: () => Promise<StaffMemberRow[]> }) {
   const { t } = useTranslation();
@@ -60,69 +64,58 @@ export function StaffAuthSection({ controller, members }: { controller: StaffAut
     <section aria-labelledby={field("title")} className="wn-settings-section">
       {title}
       <form
-        className="wn-form"
         onSubmit={(event) => {
           event.preventDefault();
           save();
         }}
       >
-        {(Object.keys(NUMBER_RANGES) as NumberField[]).map((name) => (
-          <div className="wn-field" key={name}>
-            <label htmlFor={field(name)}>{t(`settings.staffAuth.fields.${name}`)}</label>
-            <input
-              id={field(name)}
-              type="number"
-              dir="ltr"
-              min={NUMBER_RANGES[name][0]}
-              max={NUMBER_RANGES[name][1]}
-              value={Number.isNaN(form[name]) ? "" : form[name]}
-              onChange={(e) => setForm({ ...form, [name]: e.target.value === "" ? Number.NaN : Number(e.target.value) })}
+        <FormGrid>
+          {(Object.keys(NUMBER_RANGES) as NumberField[]).map((name) => (
+            <NumberFieldOf
+              key={name}
+              label={t(`settings.staffAuth.fields.${name}`)}
+              inputMode="numeric"
+              value={Number.isNaN(form[name]) ? "" : String(form[name])}
+              onChange={(typed) => setForm({ ...form, [name]: wholeNumber(typed) })}
             />
-          </div>
-        ))}
-        {SWITCHES.map((name) => (
-          <label key={name}>
-            <input type="checkbox" checked={form[name]} onChange={(e) => setForm({ ...form, [name]: e.target.checked })} />
-            {t(`settings.staffAuth.fields.${name}`)}
-          </label>
-        ))}
-        <button type="submit" className="wn-button wn-primary">
-          {t("settings.save")}
-        </button>
+          ))}
+          {SWITCHES.map((name) => (
+            <Checkbox key={name} className="wn-wide" label={t(`settings.staffAuth.fields.${name}`)} checked={form[name]} onChange={(on) => setForm({ ...form, [name]: on })} />
+          ))}
+        </FormGrid>
+        <Actions>
+          <Button type="submit" variant="primary">
+            {t("settings.save")}
+          </Button>
+        </Actions>
         <p role="status">{status}</p>
       </form>
 
       <h3 id={field("pin-title")}>{t("settings.staffAuth.setPin")}</h3>
       <form
-        className="wn-form"
         aria-labelledby={field("pin-title")}
         onSubmit={(event) => {
           event.preventDefault();
           setStaffPin();
         }}
       >
-        <div className="wn-field">
-          <label htmlFor={field("who")}>{t("settings.payroll.member")}</label>
-          <select id={field("who")} value={who} onChange={(e) => setWho(e.target.value)}>
+        <FormGrid>
+          <SelectField label={t("settings.payroll.member")} value={who} onChange={setWho}>
             <option value="">—</option>
             {(staff.state === "ready" ? staff.value : []).map((m) => (
               <option key={m.uid} value={m.uid}>
                 {m.name}
               </option>
             ))}
-          </select>
-        </div>
-        <div className="wn-field">
-          <label htmlFor={field("pin")}>{t("settings.staffAuth.newPin")}</label>
-          <input id={field("pin")} type="password" inputMode="numeric" autoComplete="new-password" dir="ltr" value={pin} onChange={(e) => setPin(e.target.value)} />
-        </div>
-        <div className="wn-field">
-          <label htmlFor={field("repeat")}>{t("settings.staffAuth.repeatPin")}</label>
-          <input id={field("repeat")} type="password" inputMode="numeric" autoComplete="new-password" dir="ltr" value={repeated} onChange={(e) => setRepeated(e.target.value)} />
-        </div>
-        <button type="submit" className="wn-button" disabled={who === ""}>
-          {t("settings.staffAuth.setPin")}
-        </button>
+          </SelectField>
+          <PinField label={t("settings.staffAuth.newPin")} value={pin} onChange={setPin} />
+          <PinField label={t("settings.staffAuth.repeatPin")} value={repeated} onChange={setRepeated} />
+        </FormGrid>
+        <Actions>
+          <Button type="submit" disabled={who === ""}>
+            {t("settings.staffAuth.setPin")}
+          </Button>
+        </Actions>
         <p role="status">{pinStatus}</p>
       </form>
     </section>

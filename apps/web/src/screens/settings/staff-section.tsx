@@ -8,6 +8,7 @@ import type { StaffMemberForm, StaffMemberRow, StaffSaveResult } from "../../sta
 import { STAFF_ROLES, type StaffRole } from "../../staff/roles";
 import { useLoad } from "./use-load";
 import { STAFF_ROLE_NAMES, enumText } from "../../i18n/enumerations";
+import { Actions, Badge, Button, Checkbox, DataTable, FormGrid, ModalDialog, Notice, SelectField, TextField, Toolbar } from "@wendrilo/ui";
 
 export interface StaffSectionModel {
   load(): Promise<{ members: StaffMemberRow[]; branches: BranchChoice[] }>;
@@ -54,112 +55,83 @@ export function StaffSection({ model }: { model: StaffSectionModel }) {
       },
     );
   };
-  const field = (name: string) => `${id}-${name}`;
+  const change = (patch: Partial<StaffMemberForm>) => editing && setEditing({ ...editing, form: { ...editing.form, ...patch } });
+  const shown = typeof status === "object" && status !== null ? status.text : status ? t(`settings.staff.status.${status}`) : "";
 
   return (
-    <section aria-labelledby={field("title")} className="wn-settings-section">
-      <h2 id={field("title")}>{t("settings.sections.staff")}</h2>
-      <table>
-        <thead>
-          <tr>
-            <th scope="col">{t("settings.staff.name")}</th>
-            <th scope="col">{t("settings.staff.role")}</th>
-            <th scope="col">{t("settings.staff.active")}</th>
-            <th scope="col">{t("settings.staff.branches")}</th>
-            <th scope="col">
-              <span className="wn-visually-hidden">{t("settings.staff.edit")}</span>
-            </th>
-          </tr>
-        </thead>
-        <tbody>
-          {members.map((member) => (
-            <tr key={member.uid}>
-              <td>{member.name}</td>
-              <td>{enumText(t, STAFF_ROLE_NAMES, member.role)}</td>
-              <td>{member.active ? t("settings.yes") : t("settings.no")}</td>
-              <td>{member.branchUids.map(branchName).join("، ")}</td>
-              <td>
-                {member.role === "owner" ? null : (
-                  <button type="button" className="wn-link" onClick={() => startEdit(member)}>
-                    {t("settings.staff.editOf", { name: member.name })}
-                  </button>
-                )}
-              </td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
-      <button type="button" className="wn-button" onClick={startAdd}>
-        {t("settings.staff.add")}
-      </button>
+    <section aria-labelledby={`${id}-title`} className="wn-settings-section">
+      <h2 id={`${id}-title`}>{t("settings.sections.staff")}</h2>
+      <Toolbar>
+        <Actions>
+          <Button variant="primary" onClick={startAdd}>
+            {t("settings.staff.add")}
+          </Button>
+        </Actions>
+      </Toolbar>
+      <DataTable
+        label={t("settings.sections.staff")}
+        columns={[
+          { key: "name", header: t("settings.staff.name"), cell: (member) => <bdi>{member.name}</bdi> },
+          { key: "role", header: t("settings.staff.role"), cell: (member) => enumText(t, STAFF_ROLE_NAMES, member.role) },
+          { key: "active", header: t("settings.staff.active"), cell: (member) => (member.active ? t("settings.yes") : <Badge>{t("settings.no")}</Badge>) },
+          { key: "branches", header: t("settings.staff.branches"), cell: (member) => member.branchUids.map(branchName).join("، ") },
+        ]}
+        rows={members}
+        rowKey={(member) => member.uid}
+        rowData={(member) => ({ "data-staff": member.uid })}
+        emptyText={t("settings.staff.none")}
+        rowActions={{
+          header: t("settings.staff.edit"),
+          cell: (member) =>
+            member.role === "owner" ? null : (
+              <Button variant="quiet" onClick={() => startEdit(member)}>
+                {t("settings.staff.editOf", { name: member.name })}
+              </Button>
+            ),
+        }}
+      />
+      {shown && editing === null ? <Notice tone={status === "saved" ? "success" : "error"}>{shown}</Notice> : null}
       {editing ? (
-        <form
-          className="wn-form"
-          aria-label={t(editing.uid ? "settings.staff.editTitle" : "settings.staff.addTitle")}
-          onSubmit={(event) => {
-            event.preventDefault();
-            save(editing);
-          }}
+        <ModalDialog
+          title={t(editing.uid ? "settings.staff.editTitle" : "settings.staff.addTitle")}
+          titleId={`${id}-editor`}
+          onClose={() => setEditing(null)}
+          onConfirm={() => save(editing)}
         >
-          <div className="wn-field">
-            <label htmlFor={field("name")}>{t("settings.staff.name")}</label>
-            <input
-              id={field("name")}
-              value={editing.form.name}
-              maxLength={120}
-              autoFocus
-              onChange={(e) => setEditing({ ...editing, form: { ...editing.form, name: e.target.value } })}
-            />
-          </div>
-          <div className="wn-field">
-            <label htmlFor={field("role")}>{t("settings.staff.role")}</label>
-            <select
-              id={field("role")}
-              value={editing.form.role}
-              onChange={(e) => setEditing({ ...editing, form: { ...editing.form, role: e.target.value as StaffRole } })}
-            >
+          <FormGrid>
+            <TextField label={t("settings.staff.name")} value={editing.form.name} maxLength={120} autoFocus onChange={(name) => change({ name })} />
+            <SelectField label={t("settings.staff.role")} value={editing.form.role} onChange={(role) => change({ role: role as StaffRole })}>
               {STAFF_ROLES.map((role) => (
                 <option key={role} value={role}>
                   {t(`settings.roles.${role}`)}
                 </option>
               ))}
-            </select>
-          </div>
-          <label>
-            <input
-              type="checkbox"
-              checked={editing.form.active}
-              onChange={(e) => setEditing({ ...editing, form: { ...editing.form, active: e.target.checked } })}
-            />
-            {t("settings.staff.active")}
-          </label>
-          <fieldset>
-            <legend>{t("settings.staff.branches")}</legend>
-            {branches.map((branch) => (
-              <label key={branch.uid}>
-                <input
-                  type="checkbox"
+            </SelectField>
+            <Checkbox label={t("settings.staff.active")} className="wn-wide" checked={editing.form.active} onChange={(active) => change({ active })} />
+            <fieldset className="wn-wide wn-settings-group">
+              <legend>{t("settings.staff.branches")}</legend>
+              {branches.map((branch) => (
+                <Checkbox
+                  key={branch.uid}
+                  label={branchName(branch.uid)}
                   checked={editing.form.branchUids.includes(branch.uid)}
-                  onChange={(e) => {
+                  onChange={(on) => {
                     const others = editing.form.branchUids.filter((uid) => uid !== branch.uid);
-                    setEditing({ ...editing, form: { ...editing.form, branchUids: e.target.checked ? [...others, branch.uid] : others } });
+                    change({ branchUids: on ? [...others, branch.uid] : others });
                   }}
                 />
-                {branchName(branch.uid)}
-              </label>
-            ))}
-          </fieldset>
-          <div className="wn-actions">
-            <button type="submit" className="wn-button wn-primary">
+              ))}
+            </fieldset>
+          </FormGrid>
+          {shown ? <Notice tone="error">{shown}</Notice> : null}
+          <Actions>
+            <Button type="submit" variant="primary">
               {t("settings.save")}
-            </button>
-            <button type="button" className="wn-button" onClick={() => setEditing(null)}>
-              {t("settings.cancel")}
-            </button>
-          </div>
-        </form>
+            </Button>
+            <Button onClick={() => setEditing(null)}>{t("settings.cancel")}</Button>
+          </Actions>
+        </ModalDialog>
       ) : null}
-      <p role="status">{typeof status === "object" && status !== null ? status.text : status ? t(`settings.staff.status.${status}`) : ""}</p>
     </section>
   );
 }

@@ -4,6 +4,7 @@ import { useTranslation } from "react-i18next";
 import { deniedText } from "../../app/denied-text";
 import type { StoreController, StoreForm } from "./store-controller";
 import { useLoad } from "./use-load";
+import { Actions, Button, Checkbox, FormGrid, Notice, NumberField, SelectField, TextField } from "@wendrilo/ui";
 
 type Status = "idle" | "saving" | "saved" | "failed" | "taxRate" | "tooLong" | "currencyLocked" | "unknownCountry";
 
@@ -26,12 +27,14 @@ export function StoreSection({ controller, onSaved }: { controller: StoreControl
     setForm({ ...form, ...patch });
     setStatus("idle");
   };
-  const field = (name: string) => `${id}-${name}`;
   const text = (name: "name" | "taxNumber" | "address" | "phone") => (
-    <div className="wn-field">
-      <label htmlFor={field(name)}>{t(`settings.store.${name}`)}</label>
-      <input id={field(name)} value={form[name]} maxLength={200} onChange={(e) => change({ [name]: e.target.value })} />
-    </div>
+    <TextField
+      label={t(`settings.store.${name}`)}
+      dir={name === "taxNumber" || name === "phone" ? "ltr" : undefined}
+      value={form[name]}
+      maxLength={200}
+      onChange={(value) => change({ [name]: value })}
+    />
   );
   const save = () => {
     setStatus("saving");
@@ -47,47 +50,44 @@ export function StoreSection({ controller, onSaved }: { controller: StoreControl
     );
   };
 
+  const shown = typeof status === "object" ? status.text : status === "idle" || status === "saving" ? "" : t(`settings.store.status.${status}`);
   return (
-    <section aria-labelledby={field("title")} className="wn-settings-section">
-      <h2 id={field("title")}>{t("settings.sections.store")}</h2>
+    <section aria-labelledby={`${id}-title`} className="wn-settings-section">
+      <h2 id={`${id}-title`}>{t("settings.sections.store")}</h2>
       <form
-        className="wn-form"
         onSubmit={(event) => {
           event.preventDefault();
           save();
         }}
       >
-        {text("name")}
-        <div className="wn-field">
-          <label htmlFor={field("country")}>{t("settings.store.country")}</label>
-          <select id={field("country")} value={form.country} disabled={locked} onChange={(e) => change({ country: e.target.value as StoreForm["country"] })}>
+        <FormGrid>
+          {text("name")}
+          <SelectField label={t("settings.store.country")} value={form.country} disabled={locked} onChange={(value) => change({ country: value as StoreForm["country"] })}>
             <option value="SA">{t("settings.store.countrySA")}</option>
             <option value="EG">{t("settings.store.countryEG")}</option>
-          </select>
-        </div>
-        <div className="wn-field">
-          <label htmlFor={field("currency")}>{t("settings.store.currency")}</label>
-          <select id={field("currency")} value={form.currency} disabled={locked} onChange={(e) => change({ currency: e.target.value as StoreForm["currency"] })}>
-            <option value="SAR">SAR</option>
-            <option value="EGP">EGP</option>
-          </select>
-        </div>
-        {locked ? <p className="wn-notice">{t("settings.store.lockedHint")}</p> : null}
-        <div className="wn-field">
-          <label htmlFor={field("rate")}>{t("settings.store.taxRate")}</label>
-          <input id={field("rate")} dir="ltr" inputMode="decimal" value={form.taxRatePercent} onChange={(e) => change({ taxRatePercent: e.target.value })} />
-        </div>
-        <label>
-          <input type="checkbox" checked={form.taxInclusive} onChange={(e) => change({ taxInclusive: e.target.checked })} />
-          {t("settings.store.taxInclusive")}
-        </label>
-        {text("taxNumber")}
-        {text("address")}
-        {text("phone")}
-        <button type="submit" className="wn-button wn-primary" disabled={status === "saving"}>
-          {t("settings.save")}
-        </button>
-        <p role="status">{typeof status === "object" ? status.text : status === "idle" || status === "saving" ? "" : t(`settings.store.status.${status}`)}</p>
+          </SelectField>
+          <SelectField
+            label={t("settings.store.currency")}
+            hint={locked ? t("settings.store.lockedHint") : undefined}
+            value={form.currency}
+            disabled={locked}
+            onChange={(value) => change({ currency: value as StoreForm["currency"] })}
+          >
+            <option value="SAR">{t("reports.currency.SAR")}</option>
+            <option value="EGP">{t("reports.currency.EGP")}</option>
+          </SelectField>
+          <NumberField label={t("settings.store.taxRate")} value={form.taxRatePercent} error={status === "taxRate" ? shown : undefined} onChange={(value) => change({ taxRatePercent: value })} />
+          <Checkbox label={t("settings.store.taxInclusive")} className="wn-wide" checked={form.taxInclusive} onChange={(taxInclusive) => change({ taxInclusive })} />
+          {text("taxNumber")}
+          {text("address")}
+          {text("phone")}
+        </FormGrid>
+        <Actions>
+          <Button type="submit" variant="primary" disabled={status === "saving"}>
+            {t("settings.save")}
+          </Button>
+        </Actions>
+        {shown && status !== "taxRate" ? <Notice tone={status === "saved" ? "success" : "error"}>{shown}</Notice> : null}
       </form>
     </section>
   );
