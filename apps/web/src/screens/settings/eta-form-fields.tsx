@@ -1,6 +1,7 @@
-// The fields of one Egyptian e-receipt form, drawn from a list: labelled inputs, choices as selects,
-// secrets as password inputs that the browser neither fills nor remembers, each with its problem.
+// The fields of one Egyptian e-receipt form, drawn from a list: text fields, choices as selects, secrets as
+// password fields that the browser neither fills nor remembers, each with its problem under it.
 import { useTranslation } from "react-i18next";
+import { FormGrid, latinDigits, SelectField, TextField } from "@wendrilo/ui";
 import type { FieldErrors } from "../../eta/setup-rules";
 
 export type FieldSpec<F> =
@@ -8,7 +9,6 @@ export type FieldSpec<F> =
   | { readonly name: keyof F & string; readonly kind: "choice"; readonly options: readonly string[]; readonly optionTexts: string };
 
 export function EtaFormFields<F extends { [K in keyof F]: string }>(props: {
-  id: string;
   texts: string;
   fields: readonly FieldSpec<F>[];
   form: F;
@@ -16,47 +16,34 @@ export function EtaFormFields<F extends { [K in keyof F]: string }>(props: {
   onChange: (patch: Partial<F>) => void;
 }) {
   const { t } = useTranslation();
-  const { id, texts, fields, form, errors, onChange } = props;
+  const { texts, fields, form, errors, onChange } = props;
   return (
-    <>
+    <FormGrid>
       {fields.map((spec) => {
-        const fieldId = `${id}-${spec.name}`;
         const problem = errors[spec.name];
-        const described = problem ? { "aria-invalid": true, "aria-describedby": `${fieldId}-problem` } : {};
+        const shared = { name: spec.name, label: t(`${texts}.${spec.name}`), value: form[spec.name], error: problem ? t(`eta.problems.${problem}`) : undefined };
         const change = (value: string) => onChange({ [spec.name]: value } as Partial<F>);
-        return (
-          <div className="wn-field" key={spec.name}>
-            <label htmlFor={fieldId}>{t(`${texts}.${spec.name}`)}</label>
-            {spec.kind === "choice" ? (
-              <select id={fieldId} name={spec.name} value={form[spec.name]} onChange={(e) => change(e.target.value)} {...described}>
-                {spec.options.map((option) => (
-                  <option key={option} value={option}>
-                    {t(`${spec.optionTexts}.${option}`)}
-                  </option>
-                ))}
-              </select>
-            ) : (
-              <input
-                id={fieldId}
-                name={spec.name}
-                type={spec.kind === "secret" ? "password" : "text"}
-                autoComplete={spec.kind === "secret" ? "new-password" : "off"}
-                inputMode={spec.kind === "digits" ? "numeric" : undefined}
-                dir={spec.kind === "text" ? undefined : "ltr"}
-                maxLength={500}
-                value={form[spec.name]}
-                onChange={(e) => change(spec.kind === "digits" ? e.target.value.replace(/\D/g, "") : e.target.value)}
-                {...described}
-              />
-            )}
-            {problem ? (
-              <span id={`${fieldId}-problem`} className="wn-field-problem" role="alert">
-                {t(`eta.problems.${problem}`)}
-              </span>
-            ) : null}
-          </div>
+        return spec.kind === "choice" ? (
+          <SelectField key={spec.name} {...shared} onChange={change}>
+            {spec.options.map((option) => (
+              <option key={option} value={option}>
+                {t(`${spec.optionTexts}.${option}`)}
+              </option>
+            ))}
+          </SelectField>
+        ) : (
+          <TextField
+            key={spec.name}
+            {...shared}
+            type={spec.kind === "secret" ? "password" : "text"}
+            autoComplete={spec.kind === "secret" ? "new-password" : "off"}
+            inputMode={spec.kind === "digits" ? "numeric" : undefined}
+            dir={spec.kind === "text" ? undefined : "ltr"}
+            maxLength={500}
+            onChange={(value) => change(spec.kind === "digits" ? latinDigits(value).replace(/\D/g, "") : value)}
+          />
         );
       })}
-    </>
+    </FormGrid>
   );
 }

@@ -5,6 +5,7 @@ import { useTranslation } from "react-i18next";
 import type { EtaWrite } from "../../eta/settings-controller";
 import type { FieldErrors } from "../../eta/setup-rules";
 import { EtaFormFields, type FieldSpec } from "./eta-form-fields";
+import { Actions, Button, Notice } from "@wendrilo/ui";
 
 export function EtaForm<F extends { [K in keyof F]: string }>(props: {
   title: string;
@@ -44,6 +45,7 @@ export function EtaForm<F extends { [K in keyof F]: string }>(props: {
 
   return (
     <form
+      className="wn-card wn-settings-form"
       aria-labelledby={`${id}-title`}
       onSubmit={(e) => {
         e.preventDefault();
@@ -52,15 +54,13 @@ export function EtaForm<F extends { [K in keyof F]: string }>(props: {
     >
       <h3 id={`${id}-title`}>{props.title}</h3>
       {props.children}
-      <EtaFormFields id={id} texts={props.texts} fields={props.fields} form={form} errors={errors} onChange={(patch) => setForm((held) => ({ ...held, ...patch }))} />
-      <button type="submit" className="wn-button" disabled={busy}>
-        {props.submit}
-      </button>
-      {message ? (
-        <p role="status" className="wn-eta-message">
-          {message}
-        </p>
-      ) : null}
+      <EtaFormFields texts={props.texts} fields={props.fields} form={form} errors={errors} onChange={(patch) => setForm((held) => ({ ...held, ...patch }))} />
+      <Actions>
+        <Button type="submit" variant="primary" disabled={busy}>
+          {props.submit}
+        </Button>
+      </Actions>
+      {message ? <Notice className="wn-eta-message">{message}</Notice> : null}
     </form>
   );
 }

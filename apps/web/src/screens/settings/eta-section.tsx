@@ -7,6 +7,9 @@ import { emptyDeviceForm, ENVIRONMENTS, SIGNING_MODES, taxpayerFormFrom, type De
 import { EtaForm } from "./eta-form";
 import type { FieldSpec } from "./eta-form-fields";
 import { useLoad } from "./use-load";
+import { formatDateTime } from "../../i18n/moment-format";
+import { formatNumber } from "../../i18n/number-format";
+import { Actions, Button, DataTable, Notice } from "@wendrilo/ui";
 
 const held = (isHeld: boolean) => (isHeld ? "eta.devices.held" : "eta.devices.missing");
 
@@ -61,7 +64,7 @@ function Steps({ view }: { view: EtaView }) {
 }
 
 export function EtaSection({ controller }: { controller: EtaSettingsController }) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const [loaded, reload] = useLoad(controller.load);
   const [message, setMessage] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
@@ -100,19 +103,26 @@ export function EtaSection({ controller }: { controller: EtaSettingsController }
       >
         {view.taxpayer?.hasClientSecret ? <p>{t("eta.taxpayer.secretHeld")}</p> : null}
       </EtaForm>
-      <button type="button" className="wn-button" disabled={busy || view.taxpayer === null} onClick={() => void test(controller.testConnection, "eta.taxpayer.testOk", "eta.taxpayer.testFailed")}>
-        {t("eta.taxpayer.test")}
-      </button>
+      <Actions>
+        <Button disabled={busy || view.taxpayer === null} onClick={() => void test(controller.testConnection, "eta.taxpayer.testOk", "eta.taxpayer.testFailed")}>
+          {t("eta.taxpayer.test")}
+        </Button>
+      </Actions>
 
       <h3>{t("eta.devices.title")}</h3>
-      {view.devices.length === 0 ? (
-        <p>{t("eta.devices.none")}</p>
-      ) : (
-        <ul className="wn-eta-devices">
-          {view.devices.map((device) => (
-            <li key={device.uid} data-device-status={device.status}>
-              <bdi>{t("eta.devices.entry", { name: device.name, serial: device.serial, status: t(`eta.devices.status.${device.status}`) })}</bdi>
-              <div className="wn-muted">
+      <DataTable
+        label={t("eta.devices.title")}
+        columns={[
+          {
+            key: "device",
+            header: t("eta.columns.device"),
+            cell: (device) => <bdi>{t("eta.devices.entry", { name: device.name, serial: device.serial, status: t(`eta.devices.status.${device.status}`) })}</bdi>,
+          },
+          {
+            key: "details",
+            header: t("eta.columns.details"),
+            cell: (device) => (
+              <span className="wn-muted">
                 <bdi>
                   {t("eta.devices.details", {
                     environment: t(`eta.environments.${device.environment}`),
@@ -125,25 +135,25 @@ export function EtaSection({ controller }: { controller: EtaSettingsController }
                   })}
                 </bdi>{" "}
                 {t("eta.devices.secrets", { clientSecret: t(held(device.hasClientSecret)), presharedKey: t(held(device.hasPresharedKey)) })}
-              </div>
-              {device.lastTestedAt ? <span className="wn-muted"> ({t("eta.devices.tested", { at: device.lastTestedAt })})</span> : null}{" "}
-              <button
-                type="button"
-                className="wn-button"
-                disabled={busy}
-                onClick={() => void test(() => controller.testDevice(device.uid), "eta.devices.testOk", "eta.devices.testFailed", { serial: device.serial })}
-              >
-                {t("eta.devices.test", { serial: device.serial })}
-              </button>
-            </li>
-          ))}
-        </ul>
-      )}
-      {message ? (
-        <p role="status" className="wn-eta-message">
-          {message}
-        </p>
-      ) : null}
+                {device.lastTestedAt ? ` (${t("eta.devices.tested", { at: formatDateTime(device.lastTestedAt, i18n.language) })})` : null}
+              </span>
+            ),
+          },
+        ]}
+        rows={view.devices}
+        rowKey={(device) => device.uid}
+        rowData={(device) => ({ "data-device-status": device.status })}
+        emptyText={t("eta.devices.none")}
+        rowActions={{
+          header: t("eta.columns.test"),
+          cell: (device) => (
+            <Button disabled={busy} onClick={() => void test(() => controller.testDevice(device.uid), "eta.devices.testOk", "eta.devices.testFailed", { serial: device.serial })}>
+              {t("eta.devices.test", { serial: device.serial })}
+            </Button>
+          ),
+        }}
+      />
+      {message ? <Notice className="wn-eta-message">{message}</Notice> : null}
 
       <EtaForm
         title={t("eta.devices.add")}
@@ -158,35 +168,44 @@ export function EtaSection({ controller }: { controller: EtaSettingsController }
       />
 
       <h3>{t("eta.submissions.title")}</h3>
-      {view.submissions.length === 0 ? (
-        <p>{t("eta.submissions.none")}</p>
-      ) : (
-        <ul className="wn-eta-submissions">
-          {view.submissions.map((s) => (
-            <li key={s.uid}>
-              <bdi>{t("eta.submissions.entry", { number: s.receiptNumber, status: t(`eta.submissions.status.${s.status}`) })}</bdi>
-              <div className="wn-muted">
-                {t("eta.submissions.details", {
-                  validation: s.validationStatus ? t(`eta.submissions.validation.${s.validationStatus}`) : t("eta.submissions.unknown"),
-                  attempts: s.attempts,
-                  issuedAt: s.issuedAt,
-                  submittedAt: s.submittedAt ?? t("eta.submissions.unknown"),
-                  hoursToDeadline: s.hoursToDeadline ?? t("eta.submissions.unknown"),
+      <DataTable
+        label={t("eta.submissions.title")}
+        columns={[
+          {
+            key: "receipt",
+            header: t("eta.columns.receipt"),
+            cell: (s) => <bdi>{t("eta.submissions.entry", { number: s.receiptNumber, status: t(`eta.submissions.status.${s.status}`) })}</bdi>,
+          },
+          {
+            key: "details",
+            header: t("eta.columns.details"),
+            cell: (s) =>
+              t("eta.submissions.details", {
+                validation: s.validationStatus ? t(`eta.submissions.validation.${s.validationStatus}`) : t("eta.submissions.unknown"),
+                attempts: formatNumber(s.attempts, i18n.language),
+                issuedAt: formatDateTime(s.issuedAt, i18n.language) || t("eta.submissions.unknown"),
+                submittedAt: (s.submittedAt && formatDateTime(s.submittedAt, i18n.language)) || t("eta.submissions.unknown"),
+                hoursToDeadline: s.hoursToDeadline === null ? t("eta.submissions.unknown") : formatNumber(s.hoursToDeadline, i18n.language),
+              }),
+          },
+          {
+            key: "ids",
+            header: t("eta.columns.ids"),
+            cell: (s) => (
+              <bdi className="wn-muted">
+                {t("eta.submissions.ids", {
+                  receiptUuid: s.receiptUuid,
+                  submissionUuid: s.submissionUuid ?? t("eta.submissions.unknown"),
+                  longId: s.longId ?? t("eta.submissions.unknown"),
                 })}
-              </div>
-              <div className="wn-muted">
-                <bdi>
-                  {t("eta.submissions.ids", {
-                    receiptUuid: s.receiptUuid,
-                    submissionUuid: s.submissionUuid ?? t("eta.submissions.unknown"),
-                    longId: s.longId ?? t("eta.submissions.unknown"),
-                  })}
-                </bdi>
-              </div>
-            </li>
-          ))}
-        </ul>
-      )}
+              </bdi>
+            ),
+          },
+        ]}
+        rows={view.submissions}
+        rowKey={(s) => s.uid}
+        emptyText={t("eta.submissions.none")}
+      />
     </section>
   );
 }
