@@ -1,5 +1,6 @@
 // A destructive action asked twice: the button opens a question with the action and a cancel.
 import { useState } from "react";
+import { Button } from "@wendrilo/ui";
 
 export function ConfirmAction(props: {
   label: string;
@@ -12,17 +13,16 @@ export function ConfirmAction(props: {
   const [asking, setAsking] = useState(false);
   if (!asking) {
     return (
-      <button type="button" className="wn-button" disabled={props.disabled} title={props.title} onClick={() => setAsking(true)}>
+      <Button disabled={props.disabled} title={props.title} onClick={() => setAsking(true)}>
         {props.label}
-      </button>
+      </Button>
     );
   }
   return (
-    <span role="alertdialog" aria-label={props.question}>
-      <span>{props.question}</span>{" "}
-      <button
-        type="button"
-        className="wn-button wn-danger"
+    <span role="alertdialog" aria-label={props.question} className="wn-confirm">
+      <span>{props.question}</span>
+      <Button
+        variant="danger"
         disabled={props.disabled}
         onClick={() => {
           setAsking(false);
@@ -30,10 +30,10 @@ export function ConfirmAction(props: {
         }}
       >
         {props.label}
-      </button>{" "}
-      <button type="button" className="wn-button" autoFocus onClick={() => setAsking(false)}>
+      </Button>
+      <Button autoFocus onClick={() => setAsking(false)}>
         {props.cancel}
-      </button>
+      </Button>
     </span>
   );
 }

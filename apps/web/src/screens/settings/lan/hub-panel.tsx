@@ -7,13 +7,13 @@ import { groupedCode, hubStatusLine, validityMinutes } from "../../../lan/panel-
 import { ConfirmAction } from "./confirm-action";
 import { NoticeLine } from "./notice-line";
 import { deviceLabel } from "../../../app/device-label";
-import { formatDate } from "../../../i18n/moment-format";
+import { OTHER_TILLS } from "./other-tills";
+import { DateText } from "../../../i18n/shown-text";
+import { Actions, Button, DataTable, FormGrid, SelectField, Stat, Stats } from "@wendrilo/ui";
 
-// The tills paired with this hub are other tills; the hub knows them by identifier only.
-const OTHER_TILLS = { thisDevice: "", names: new Map<string, string>() };
 
 export function HubPanel({ port, readOnlyReason }: { port: LanHubPort; readOnlyReason: string | null }) {
-  const { t, i18n } = useTranslation();
+  const { t } = useTranslation();
   const id = useId();
   const controller = useMemo(() => createHubPanelController(port), [port]);
   const state = useSyncExternalStore(controller.state.subscribe, controller.state.get);
@@ -23,87 +23,86 @@ export function HubPanel({ port, readOnlyReason }: { port: LanHubPort; readOnlyR
   const { view, choice, notice, window, busy } = state;
   const locked = busy || readOnlyReason !== null;
   const reason = readOnlyReason ?? undefined;
+  const status = view === null ? null : hubStatusLine(view);
   return (
-    <section aria-labelledby={`${id}-title`} className="wn-settings-section" data-panel="lan-hub">
+    <section aria-labelledby={`${id}-title`} className="wn-card" data-panel="lan-hub">
       <h3 id={`${id}-title`}>{t("lanHub.hub.title")}</h3>
-      {view === null ? (
+      {view === null || status === null ? (
         <p role="status">{t("lanHub.loading")}</p>
       ) : (
         <>
-          <NoticeLine notice={hubStatusLine(view)} tone={hubStatusLine(view).tone} />
-          <label htmlFor={`${id}-interface`}>{t("lanHub.hub.interfaceLabel")}</label>
-          <select
-            id={`${id}-interface`}
-            name="lan-interface"
-            dir="ltr"
-            value={choice}
-            disabled={view.listening || view.interfaces.length === 0 || locked}
-            aria-describedby={`${id}-interface-hint`}
-            onChange={(event) => controller.choose(event.target.value)}
-          >
-            <option value="">{t("lanHub.hub.interfaceChoose")}</option>
-            {view.interfaces.map((item) => (
-              <option key={item.address} value={item.address}>
-                {`${item.name} — ${item.address}`}
-              </option>
-            ))}
-          </select>
-          <p id={`${id}-interface-hint`} className="wn-detail">
-            {t(view.listening ? "lanHub.hub.interfaceLocked" : view.interfaces.length === 0 ? "lanHub.hub.interfaceNone" : "lanHub.hub.interfaceHint")}
-          </p>
-          <div className="wn-actions">
+          <NoticeLine notice={status} tone={status.tone} />
+          <FormGrid>
+            <SelectField
+              label={t("lanHub.hub.interfaceLabel")}
+              hint={t(view.listening ? "lanHub.hub.interfaceLocked" : view.interfaces.length === 0 ? "lanHub.hub.interfaceNone" : "lanHub.hub.interfaceHint")}
+              name="lan-interface"
+              dir="ltr"
+              value={choice}
+              disabled={view.listening || view.interfaces.length === 0 || locked}
+              onChange={controller.choose}
+            >
+              <option value="">{t("lanHub.hub.interfaceChoose")}</option>
+              {view.interfaces.map((item) => (
+                <option key={item.address} value={item.address}>
+                  {`${item.name} — ${item.address}`}
+                </option>
+              ))}
+            </SelectField>
+          </FormGrid>
+          <Actions>
             {view.listening ? (
-              <button type="button" className="wn-button" name="lan-hub-off" disabled={locked} title={reason} onClick={() => void controller.turnOff()}>
+              <Button name="lan-hub-off" disabled={locked} title={reason} onClick={() => void controller.turnOff()}>
                 {t("lanHub.hub.turnOff")}
-              </button>
+              </Button>
             ) : (
-              <button type="button" className="wn-button wn-primary" name="lan-hub-on" disabled={locked} title={reason} onClick={() => void controller.turnOn()}>
+              <Button variant="primary" name="lan-hub-on" disabled={locked} title={reason} onClick={() => void controller.turnOn()}>
                 {t("lanHub.hub.turnOn")}
-              </button>
+              </Button>
             )}
-          </div>
-          {readOnlyReason ? <p className="wn-detail">{readOnlyReason}</p> : null}
-          <NoticeLine notice={notice} role="alert" />
-          {view.listening && view.pinDigits ? (
-            <div>
-              <h4>{t("lanHub.hub.pinLabel")}</h4>
-              <p dir="ltr" data-field="hub-pin">{view.pinDigits}</p>
-              <p className="wn-detail">{t("lanHub.hub.pinHint")}</p>
-            </div>
+            {view.listening ? (
+              <Button name="lan-pairing-open" disabled={locked} title={reason} onClick={() => void controller.openPairing()}>
+                {t("lanHub.hub.openPairing")}
+              </Button>
+            ) : null}
+          </Actions>
+          {readOnlyReason ? <p className="wn-field-hint">{readOnlyReason}</p> : null}
+          <NoticeLine notice={notice} />
+          {view.listening ? (
+            <Stats>
+              {view.pinDigits ? <Stat label={t("lanHub.hub.pinLabel")} value={<span data-field="hub-pin">{view.pinDigits}</span>} /> : null}
+              {window ? <Stat label={t("lanHub.hub.pairingCode")} value={<span data-field="pairing-code">{groupedCode(window.code)}</span>} /> : null}
+            </Stats>
           ) : null}
+          {view.listening && view.pinDigits ? <p className="wn-field-hint">{t("lanHub.hub.pinHint")}</p> : null}
+          {view.listening && window ? <p className="wn-field-hint">{t("lanHub.hub.pairingValidity", { minutes: validityMinutes(window.expiresInSeconds) })}</p> : null}
           {view.listening ? (
             <>
-              <button type="button" className="wn-button" name="lan-pairing-open" disabled={locked} title={reason} onClick={() => void controller.openPairing()}>
-                {t("lanHub.hub.openPairing")}
-              </button>
-              {window ? (
-                <div>
-                  <h4>{t("lanHub.hub.pairingCode")}</h4>
-                  <p dir="ltr" data-field="pairing-code">{groupedCode(window.code)}</p>
-                  <p className="wn-detail">{t("lanHub.hub.pairingValidity", { minutes: validityMinutes(window.expiresInSeconds) })}</p>
-                </div>
-              ) : null}
               <h4>{t("lanHub.hub.pairedTitle")}</h4>
-              {view.paired.length === 0 ? (
-                <p>{t("lanHub.hub.pairedNone")}</p>
-              ) : (
-                <ul>
-                  {view.paired.map((till) => (
-                    <li key={till.deviceUid} data-device={till.deviceUid}>
-                      {deviceLabel(t, till.deviceUid, OTHER_TILLS)} —{" "}
-                      {t("lanHub.hub.pairedSince", { date: formatDate(till.pairedAt * 1000, i18n.language) })}{" "}
-                      <ConfirmAction
-                        label={t("lanHub.hub.revoke")}
-                        question={t("lanHub.hub.revokeConfirm")}
-                        cancel={t("lanHub.cancel")}
-                        disabled={locked}
-                        title={reason}
-                        onConfirm={() => void controller.revoke(till.deviceUid)}
-                      />
-                    </li>
-                  ))}
-                </ul>
-              )}
+              <DataTable
+                label={t("lanHub.hub.pairedTitle")}
+                columns={[
+                  { key: "till", header: t("lanHub.hub.tillColumn"), cell: (till) => deviceLabel(t, till.deviceUid, OTHER_TILLS) },
+                  { key: "since", header: t("lanHub.hub.sinceColumn"), cell: (till) => <DateText at={till.pairedAt * 1000} /> },
+                ]}
+                rows={view.paired}
+                rowKey={(till) => till.deviceUid}
+                rowData={(till) => ({ "data-device": till.deviceUid })}
+                emptyText={t("lanHub.hub.pairedNone")}
+                rowActions={{
+                  header: t("lanHub.hub.revoke"),
+                  cell: (till) => (
+                    <ConfirmAction
+                      label={t("lanHub.hub.revoke")}
+                      question={t("lanHub.hub.revokeConfirm")}
+                      cancel={t("lanHub.cancel")}
+                      disabled={locked}
+                      title={reason}
+                      onConfirm={() => void controller.revoke(till.deviceUid)}
+                    />
+                  ),
+                }}
+              />
             </>
           ) : null}
         </>

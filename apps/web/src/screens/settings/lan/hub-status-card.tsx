@@ -4,6 +4,7 @@ import { useTranslation } from "react-i18next";
 import { formatNumber } from "../../../i18n/number-format";
 import type { HubStatus } from "../../../lan/answers";
 import { useLoad } from "../use-load";
+import { Badge, Notice, Stat, Stats } from "@wendrilo/ui";
 
 export type HubStatusRead = () => Promise<HubStatus | null | "unsupported">;
 
@@ -20,37 +21,25 @@ export function HubStatusCard({ read }: { read: HubStatusRead }) {
     const { pending, deadLettered } = status.buffer;
     return (
       <>
-        <p>
-          <span className="wn-badge" data-tone="success" data-state="running">
+        <p className="wn-badges">
+          <Badge tone="success" data-state="running">
             {t("about.lan.hubRunning")}
-          </span>{" "}
-          <span
-            className={status.cloudReachable ? "wn-badge" : "wn-badge wn-notice"}
-            data-tone={status.cloudReachable ? "success" : "warning"}
-            data-state={status.cloudReachable ? "cloud-reachable" : "cloud-unreachable"}
-          >
+          </Badge>
+          <Badge tone={status.cloudReachable ? "success" : "warning"} data-state={status.cloudReachable ? "cloud-reachable" : "cloud-unreachable"}>
             {t(status.cloudReachable ? "about.lan.cloudReachable" : "about.lan.cloudUnreachable")}
-          </span>
+          </Badge>
         </p>
-        <dl>
-          <div>
-            <dt>{t("about.lan.pendingLabel")}</dt>
-            <dd data-field="hub-pending">{formatNumber(pending, i18n.language)}</dd>
-            <dd className="wn-detail">{t("about.lan.pendingHint")}</dd>
-          </div>
-          <div>
-            <dt>{t("about.lan.deadLetteredLabel")}</dt>
-            <dd data-field="hub-dead-lettered">{formatNumber(deadLettered, i18n.language)}</dd>
-            <dd className={deadLettered > 0 ? "wn-notice" : "wn-detail"}>
-              {deadLettered > 0 ? t("about.lan.deadLetteredWarning", { count: deadLettered }) : t("about.lan.deadLetteredNone")}
-            </dd>
-          </div>
-        </dl>
+        <Stats>
+          <Stat label={t("about.lan.pendingLabel")} value={<span data-field="hub-pending">{formatNumber(pending, i18n.language)}</span>} />
+          <Stat label={t("about.lan.deadLetteredLabel")} value={<span data-field="hub-dead-lettered">{formatNumber(deadLettered, i18n.language)}</span>} />
+        </Stats>
+        <p className="wn-field-hint">{t("about.lan.pendingHint")}</p>
+        {deadLettered > 0 ? <Notice tone="warning">{t("about.lan.deadLetteredWarning", { count: deadLettered })}</Notice> : <p className="wn-field-hint">{t("about.lan.deadLetteredNone")}</p>}
       </>
     );
   };
   return (
-    <section aria-labelledby={`${id}-title`} className="wn-settings-section" data-card="lan-status">
+    <section aria-labelledby={`${id}-title`} className="wn-card" data-card="lan-status">
       <h3 id={`${id}-title`}>{t("about.lan.title")}</h3>
       {body()}
     </section>

@@ -116,9 +116,10 @@ describe("Settings → About → the LAN panels", () => {
     const port = fakePort({ settings: vi.fn(async () => ON), revokePairing: vi.fn(async () => removed) });
     await show(port);
     // The till is named by the end of its identifier, with the day it was paired, never the identifier itself.
-    await waitFor(() => expect(hubPanel().textContent).toContain(`Device ending C4D5E6 — Paired on ${formatDate(1_700_000_000_000, "en")}`));
+    const row = () => hubPanel().querySelector(`tr[data-device="${PAIRED_TILL}"]`);
+    await waitFor(() => expect([...row()!.querySelectorAll("td")].slice(0, 2).map((td) => td.textContent)).toEqual(["Device ending C4D5E6", formatDate(1_700_000_000_000, "en")]));
     expect(hubPanel().textContent).not.toContain(PAIRED_TILL);
-    const revoke = () => [...hubPanel().querySelectorAll("li button")].find((b) => b.textContent === "Revoke") as HTMLButtonElement;
+    const revoke = () => [...row()!.querySelectorAll("button")].find((b) => b.textContent === "Revoke") as HTMLButtonElement;
     fireEvent.click(revoke());
     expect(port.revokePairing).not.toHaveBeenCalled();
     fireEvent.click(revoke());
@@ -182,7 +183,7 @@ describe("Settings → About → the LAN panels", () => {
     await waitFor(() => expect(button("lan-hub-off")).toBeTruthy());
     await waitFor(() => expect(button("lan-check")).toBeTruthy());
     for (const name of ["lan-hub-off", "lan-pairing-open", "lan-probe"]) expect(button(name).disabled).toBe(true);
-    const changing = [...document.querySelectorAll("li button")].filter((b) => b.textContent === "Revoke" || b.textContent === "Forget");
+    const changing = [...document.querySelectorAll("tbody button")].filter((b) => b.textContent === "Revoke" || b.textContent === "Forget");
     expect(changing.map((b) => (b as HTMLButtonElement).disabled)).toEqual([true, true]);
     expect(button("lan-check").disabled).toBe(false);
     expect(document.body.textContent).toContain("Ask the shop owner.");

@@ -34,9 +34,9 @@ export function LanSection({ loadPort, readStatus, deviceUid, readOnlyReason }: 
   };
   return (
     <section aria-labelledby={`${id}-title`} className="wn-settings-section" data-section="lan">
-      <HubStatusCard read={readStatus} />
       <h2 id={`${id}-title`}>{t("lanHub.title")}</h2>
       <p>{t("lanHub.intro")}</p>
+      <HubStatusCard read={readStatus} />
       {panels()}
     </section>
   );

@@ -5,10 +5,15 @@ import type { LanHubPort } from "../../../lan/lan-hub-port";
 import { hubKey, text } from "../../../lan/panel-rules";
 import { createTillPanelController } from "../../../lan/till-panel-controller";
 import { ConfirmAction } from "./confirm-action";
-import { NoticeLine } from "./notice-line";
+import { NoticeLine, useNoticeText } from "./notice-line";
+import { deviceLabel } from "../../../app/device-label";
+import { OTHER_TILLS } from "./other-tills";
+import { Actions, Button, DataTable, FormGrid, Stat, Stats, TextField } from "@wendrilo/ui";
+
 
 export function TillPanel({ port, deviceUid, readOnlyReason }: { port: LanHubPort; deviceUid: string; readOnlyReason: string | null }) {
   const { t } = useTranslation();
+  const textOf = useNoticeText();
   const id = useId();
   const controller = useMemo(() => createTillPanelController(port, deviceUid), [port, deviceUid]);
   const state = useSyncExternalStore(controller.state.subscribe, controller.state.get);
@@ -18,9 +23,9 @@ export function TillPanel({ port, deviceUid, readOnlyReason }: { port: LanHubPor
   const locked = busy || readOnlyReason !== null;
   const reason = readOnlyReason ?? undefined;
   return (
-    <section aria-labelledby={`${id}-title`} className="wn-settings-section" data-panel="lan-till">
+    <section aria-labelledby={`${id}-title`} className="wn-card" data-panel="lan-till">
       <h3 id={`${id}-title`}>{t("lanHub.till.title")}</h3>
-      <p>{t("lanHub.till.thisTill", { uid: deviceUid })}</p>
+      <p>{t("lanHub.till.thisTill", { name: deviceLabel(t, deviceUid, OTHER_TILLS) })}</p>
       {probed === null ? (
         <form
           onSubmit={(event) => {
@@ -28,24 +33,23 @@ export function TillPanel({ port, deviceUid, readOnlyReason }: { port: LanHubPor
             if (!locked) void controller.probe();
           }}
         >
-          <label htmlFor={`${id}-host`}>{t("lanHub.till.hostLabel")}</label>
-          <input
-            id={`${id}-host`}
-            name="lan-hub-address"
-            dir="ltr"
-            autoComplete="off"
-            value={state.address}
-            aria-describedby={`${id}-host-hint`}
-            aria-invalid={state.hostInvalid}
-            onChange={(event) => controller.setAddress(event.target.value)}
-          />
-          <p id={`${id}-host-hint`} className="wn-detail">
-            {t("lanHub.till.hostHint", { port: state.defaultPort })}
-          </p>
-          {state.hostInvalid ? <NoticeLine notice={text("till.hostInvalid")} role="alert" /> : null}
-          <button type="submit" className="wn-button wn-primary" name="lan-probe" disabled={locked} title={reason}>
-            {t("lanHub.till.probe")}
-          </button>
+          <FormGrid>
+            <TextField
+              label={t("lanHub.till.hostLabel")}
+              hint={t("lanHub.till.hostHint", { port: state.defaultPort })}
+              error={state.hostInvalid ? textOf(text("till.hostInvalid")) : undefined}
+              name="lan-hub-address"
+              dir="ltr"
+              autoComplete="off"
+              value={state.address}
+              onChange={controller.setAddress}
+            />
+          </FormGrid>
+          <Actions>
+            <Button type="submit" variant="primary" name="lan-probe" disabled={locked} title={reason}>
+              {t("lanHub.till.probe")}
+            </Button>
+          </Actions>
         </form>
       ) : (
         <form
@@ -54,44 +58,54 @@ export function TillPanel({ port, deviceUid, readOnlyReason }: { port: LanHubPor
             if (!busy && state.code.trim() !== "") void controller.confirm();
           }}
         >
-          <h4>{t("lanHub.till.pinTitle")}</h4>
-          <p dir="ltr" data-field="probed-pin">{probed.pinDigits}</p>
+          <Stats>
+            <Stat label={t("lanHub.till.pinTitle")} value={<span data-field="probed-pin">{probed.pinDigits}</span>} />
+          </Stats>
           <p>{t("lanHub.till.pinInstructions")}</p>
-          <label htmlFor={`${id}-code`}>{t("lanHub.till.codeLabel")}</label>
-          <input
-            id={`${id}-code`}
-            name="lan-pairing-code"
-            dir="ltr"
-            inputMode="numeric"
-            autoComplete="off"
-            value={state.code}
-            aria-describedby={`${id}-code-hint`}
-            onChange={(event) => controller.setCode(event.target.value)}
-          />
-          <p id={`${id}-code-hint`} className="wn-detail">
-            {t("lanHub.till.codeHint")}
-          </p>
-          <button type="submit" className="wn-button wn-primary" name="lan-pin-confirm" disabled={busy || state.code.trim() === ""}>
-            {t("lanHub.till.pinConfirm")}
-          </button>{" "}
-          <button type="button" className="wn-button" name="lan-pin-reject" disabled={busy} onClick={() => controller.reject()}>
-            {t("lanHub.till.pinReject")}
-          </button>
+          <FormGrid>
+            <TextField
+              label={t("lanHub.till.codeLabel")}
+              hint={t("lanHub.till.codeHint")}
+              name="lan-pairing-code"
+              dir="ltr"
+              inputMode="numeric"
+              autoComplete="off"
+              value={state.code}
+              onChange={controller.setCode}
+            />
+          </FormGrid>
+          <Actions>
+            <Button type="submit" variant="primary" name="lan-pin-confirm" disabled={busy || state.code.trim() === ""}>
+              {t("lanHub.till.pinConfirm")}
+            </Button>
+            <Button name="lan-pin-reject" disabled={busy} onClick={() => controller.reject()}>
+              {t("lanHub.till.pinReject")}
+            </Button>
+          </Actions>
         </form>
       )}
-      {readOnlyReason ? <p className="wn-detail">{readOnlyReason}</p> : null}
-      <NoticeLine notice={state.notice} role="alert" />
+      {readOnlyReason ? <p className="wn-field-hint">{readOnlyReason}</p> : null}
+      <NoticeLine notice={state.notice} />
       <h4>{t("lanHub.till.pairedTitle")}</h4>
-      {state.hubs.length === 0 ? (
-        <p>{t("lanHub.till.pairedNone")}</p>
-      ) : (
-        <ul>
-          {state.hubs.map((hub) => (
-            <li key={hubKey(hub)} data-hub={hubKey(hub)}>
-              <strong>{hub.hubName}</strong> <span dir="ltr">{hubKey(hub)}</span> <span dir="ltr">{hub.pinDigits}</span>{" "}
-              <button type="button" className="wn-button" name="lan-check" onClick={() => void controller.check(hub)}>
+      <DataTable
+        label={t("lanHub.till.pairedTitle")}
+        columns={[
+          { key: "hub", header: t("lanHub.till.hubColumn"), cell: (hub) => <bdi>{hub.hubName}</bdi> },
+          { key: "address", header: t("lanHub.till.hostLabel"), cell: (hub) => <bdi dir="ltr">{hubKey(hub)}</bdi> },
+          { key: "pin", header: t("lanHub.till.pinTitle"), cell: (hub) => <bdi dir="ltr">{hub.pinDigits}</bdi> },
+          { key: "check", header: t("lanHub.till.checkColumn"), cell: (hub) => <NoticeLine notice={state.messages[hubKey(hub)] ?? null} /> },
+        ]}
+        rows={state.hubs}
+        rowKey={hubKey}
+        rowData={(hub) => ({ "data-hub": hubKey(hub) })}
+        emptyText={t("lanHub.till.pairedNone")}
+        rowActions={{
+          header: t("lanHub.till.check"),
+          cell: (hub) => (
+            <>
+              <Button name="lan-check" onClick={() => void controller.check(hub)}>
                 {t("lanHub.till.check")}
-              </button>{" "}
+              </Button>
               <ConfirmAction
                 label={t("lanHub.till.forget")}
                 question={t("lanHub.till.forgetConfirm")}
@@ -100,11 +114,10 @@ export function TillPanel({ port, deviceUid, readOnlyReason }: { port: LanHubPor
                 title={reason}
                 onConfirm={() => void controller.forget(hub)}
               />
-              <NoticeLine notice={state.messages[hubKey(hub)] ?? null} />
-            </li>
-          ))}
-        </ul>
-      )}
+            </>
+          ),
+        }}
+      />
     </section>
   );
 }
