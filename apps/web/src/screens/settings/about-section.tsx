@@ -2,6 +2,8 @@
 import { useId, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useLoad } from "./use-load";
+import { Actions, Button, Field } from "@wendrilo/ui";
+import { DateTimeText } from "../../i18n/shown-text";
 
 export interface AboutFacts {
   readonly version: string;
@@ -34,28 +36,28 @@ export function AboutSection({ load, copy }: { load: () => Promise<AboutFacts>; 
   return (
     <section aria-labelledby={`${id}-title`} className="wn-settings-section">
       <h2 id={`${id}-title`}>{t("settings.sections.about")}</h2>
-      <dl>
+      <dl className="wn-facts">
         {ORDER.map((name) => (
           <div key={name}>
             <dt>{t(`settings.about.${name}`)}</dt>
-            <dd dir="ltr">{facts[name] || "—"}</dd>
+            {/* The last sync in the till's time; the copied text keeps the stamp support reads. */}
+            <dd dir="ltr">{name === "lastSync" && facts.lastSync ? <DateTimeText at={facts.lastSync} /> : facts[name] || "—"}</dd>
           </div>
         ))}
       </dl>
-      <label htmlFor={`${id}-text`}>{t("settings.about.diagnostics")}</label>
-      <textarea id={`${id}-text`} readOnly dir="ltr" rows={ORDER.length} value={text} />
-      <button
-        type="button"
-        className="wn-button"
-        onClick={() =>
-          copy(text).then(
-            () => setStatus(t("settings.about.copied")),
-            () => setStatus(t("settings.about.copyFailed")),
-          )
-        }
-      >
-        {t("settings.about.copy")}
-      </button>
+      <Field label={t("settings.about.diagnostics")}>{(ids) => <textarea {...ids} readOnly dir="ltr" rows={ORDER.length} value={text} />}</Field>
+      <Actions>
+        <Button
+          onClick={() =>
+            copy(text).then(
+              () => setStatus(t("settings.about.copied")),
+              () => setStatus(t("settings.about.copyFailed")),
+            )
+          }
+        >
+          {t("settings.about.copy")}
+        </Button>
+      </Actions>
       <p role="status">{status}</p>
     </section>
   );

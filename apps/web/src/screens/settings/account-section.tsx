@@ -6,6 +6,7 @@ import type { Me } from "../../cloud/schemas";
 import { useSession } from "../../cloud/session/session-provider";
 import { storeShopFacts } from "../../cloud/shop-facts";
 import { browserStores } from "../../cloud/storage";
+import { Actions, Button } from "@wendrilo/ui";
 
 type Membership = Me["memberships"][number];
 
@@ -40,33 +41,33 @@ export function AccountSection({ shopName, tenantId }: { shopName: string | null
   return (
     <section aria-labelledby={`${id}-title`} className="wn-settings-section">
       <h2 id={`${id}-title`}>{t("settings.sections.account")}</h2>
-      <dl>
-        <dt>{t("settings.account.shop")}</dt>
-        <dd>
-          <bdi>{shopName ?? "—"}</bdi>
-        </dd>
-        <dt>{t("settings.account.shopId")}</dt>
-        <dd dir="ltr">{tenantId}</dd>
+      <dl className="wn-facts">
+        <div>
+          <dt>{t("settings.account.shop")}</dt>
+          <dd>
+            <bdi>{shopName ?? "—"}</bdi>
+          </dd>
+        </div>
+        <div>
+          <dt>{t("settings.account.shopId")}</dt>
+          <dd dir="ltr">{tenantId}</dd>
+        </div>
       </dl>
-      <div className="wn-actions">
-        <button type="button" className="wn-button" onClick={list}>
-          {t("settings.account.switch")}
-        </button>
-        <button type="button" className="wn-button" onClick={() => void signOutStaff()}>
-          {t("settings.account.lock")}
-        </button>
-        <button type="button" className="wn-button" onClick={() => void signOutCloud()}>
+      <Actions>
+        <Button onClick={list}>{t("settings.account.switch")}</Button>
+        <Button onClick={() => void signOutStaff()}>{t("settings.account.lock")}</Button>
+        <Button variant="danger" onClick={() => void signOutCloud()}>
           {t("settings.account.signOut")}
-        </button>
-      </div>
+        </Button>
+      </Actions>
       {shops ? (
         <ul className="wn-choices">
           {shops.length === 0 ? <li>{t("settings.account.noOtherShop")}</li> : null}
           {shops.map((m) => (
             <li key={m.tenantUid}>
-              <button type="button" className="wn-button wn-choice" onClick={() => choose(m)}>
+              <Button className="wn-choice" onClick={() => choose(m)}>
                 <bdi>{m.tenant.name}</bdi>
-              </button>
+              </Button>
             </li>
           ))}
         </ul>

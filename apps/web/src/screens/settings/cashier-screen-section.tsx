@@ -5,6 +5,7 @@ import { failureText } from "../../app/denied-text";
 import { PRICE_TIERS, type CashierPreferences } from "./cashier-preferences";
 import { CustomerDisplaySwitch, type CustomerDisplayModel } from "./customer-display-switch";
 import { useLoad } from "./use-load";
+import { FormGrid, SelectField, Switch } from "@wendrilo/ui";
 
 export interface CashierScreenModel {
   load(): Promise<CashierPreferences>;
@@ -34,24 +35,17 @@ export function CashierScreenSection({ model }: { model: CashierScreenModel }) {
   return (
     <section aria-labelledby={`${id}-title`} className="wn-settings-section">
       <h2 id={`${id}-title`}>{t("settings.sections.cashier-screen")}</h2>
-      <div className="wn-field">
-        <label htmlFor={`${id}-tier`}>{t("settings.cashier.priceTier")}</label>
-        <select id={`${id}-tier`} value={value.priceTier} onChange={(e) => change({ priceTier: e.target.value as CashierPreferences["priceTier"] })}>
+      <FormGrid>
+        <SelectField label={t("settings.cashier.priceTier")} value={value.priceTier} onChange={(priceTier) => change({ priceTier: priceTier as CashierPreferences["priceTier"] })}>
           {PRICE_TIERS.map((tier) => (
             <option key={tier} value={tier}>
               {t(`settings.cashier.tiers.${tier}`)}
             </option>
           ))}
-        </select>
-      </div>
-      <label>
-        <input type="checkbox" checked={value.keepScanFocus} onChange={(e) => change({ keepScanFocus: e.target.checked })} />
-        {t("settings.cashier.keepScanFocus")}
-      </label>
-      <label>
-        <input type="checkbox" checked={value.confirmRemove} onChange={(e) => change({ confirmRemove: e.target.checked })} />
-        {t("settings.cashier.confirmRemove")}
-      </label>
+        </SelectField>
+        <Switch label={t("settings.cashier.keepScanFocus")} className="wn-wide" checked={value.keepScanFocus} onChange={(keepScanFocus) => change({ keepScanFocus })} />
+        <Switch label={t("settings.cashier.confirmRemove")} className="wn-wide" checked={value.confirmRemove} onChange={(confirmRemove) => change({ confirmRemove })} />
+      </FormGrid>
       <p role="status">{status}</p>
       {model.display && <CustomerDisplaySwitch model={model.display} />}
     </section>

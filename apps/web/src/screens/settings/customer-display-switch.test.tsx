@@ -31,7 +31,7 @@ function model(native: boolean, opened: Window | null, stored = false) {
   return { writes, opens };
 }
 
-const toggle = () => screen.getByRole("checkbox", { name: "Customer display" }) as HTMLInputElement;
+const toggle = () => screen.getByRole("switch", { name: "Customer display" }) as HTMLInputElement;
 const openButton = () => screen.getByRole("button", { name: "Open the customer display" }) as HTMLButtonElement;
 
 describe("the customer display in the cashier screen's settings", () => {

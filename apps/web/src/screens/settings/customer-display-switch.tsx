@@ -3,6 +3,7 @@
 import { useEffect, useId, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { failureText } from "../../app/denied-text";
+import { Actions, Button, Switch } from "@wendrilo/ui";
 
 export const DISPLAY_WINDOW_NAME = "wendrilo-customer-display";
 export const DISPLAY_WINDOW_FEATURES = "popup=yes,width=1024,height=768";
@@ -42,26 +43,20 @@ export function CustomerDisplaySwitch({ model }: { model: CustomerDisplayModel }
     if (model.openWindow() === null) setMessage(t("settings.display.blocked"));
     else turn(true);
   };
+  const described = model.native ? `${id}-note` : undefined;
   return (
-    <div className="wn-field">
-      <label>
-        <input
-          type="checkbox"
-          checked={on}
-          disabled={model.native}
-          aria-describedby={model.native ? `${id}-note` : undefined}
-          onChange={(e) => turn(e.target.checked)}
-        />
-        {t("settings.display.switch")}
-      </label>
-      <button type="button" className="wn-button" disabled={model.native} aria-describedby={model.native ? `${id}-note` : undefined} onClick={open}>
-        {t("settings.display.open")}
-      </button>
-      {model.native && (
-        <p id={`${id}-note`} className="wn-muted">
+    <div className="wn-settings-group">
+      <Switch label={t("settings.display.switch")} aria-describedby={described} checked={on} disabled={model.native} onChange={turn} />
+      <Actions>
+        <Button disabled={model.native} aria-describedby={described} onClick={open}>
+          {t("settings.display.open")}
+        </Button>
+      </Actions>
+      {model.native ? (
+        <p id={described} className="wn-field-hint">
           {t("settings.display.nativeNote")}
         </p>
-      )}
+      ) : null}
       <p role="status">{message}</p>
     </div>
   );

@@ -3,6 +3,7 @@ import { useId, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useLanguage } from "../../i18n/language-provider";
 import { language, type ProductLanguage } from "../../i18n/languages";
+import { Button, Notice } from "@wendrilo/ui";
 
 const PRODUCT_LANGUAGES: readonly ProductLanguage[] = ["ar", "en"];
 
@@ -19,12 +20,12 @@ export function LanguageSection() {
       <h2 id={`${id}-title`}>{t("settings.sections.language")}</h2>
       <div className="wn-choices" role="group" aria-labelledby={`${id}-title`}>
         {PRODUCT_LANGUAGES.map((code) => (
-          <button key={code} type="button" className="wn-button" lang={code} dir={language(code).dir} aria-pressed={product === code} onClick={() => choose(code)}>
+          <Button key={code} large lang={code} dir={language(code).dir} aria-pressed={product === code} onClick={() => choose(code)}>
             {language(code).nativeName}
-          </button>
+          </Button>
         ))}
       </div>
-      {notStored ? <p role="alert">{t("settings.language.notStored")}</p> : null}
+      {notStored ? <Notice tone="warning">{t("settings.language.notStored")}</Notice> : null}
     </section>
   );
 }

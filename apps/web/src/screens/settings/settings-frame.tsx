@@ -43,7 +43,7 @@ export function SettingsFrame({ sections, render }: { sections: readonly Section
                 onClick={() => choose(section.name)}
               >
                 {t(`settings.sections.${section.name}`)}
-                {section.permitted ? null : <span className="wn-detail"> — {t("settings.notPermitted")}</span>}
+                {section.permitted ? null : <span className="wn-muted"> — {t("settings.notPermitted")}</span>}
               </button>
             </li>
           ))}
