@@ -89,7 +89,11 @@ export function PayrollSection({ model }: { model: PayrollModel }) {
         emptyText={t("settings.payroll.none")}
         rowActions={{
           header: t("settings.payroll.member"),
-          cell: (line) => <Button onClick={() => open(line.member.uid)}>{t("settings.payroll.openOf", { name: line.member.name })}</Button>,
+          cell: (line) => (
+            <Button aria-label={t("settings.payroll.openOf", { name: line.member.name })} onClick={() => open(line.member.uid)}>
+              {t("settings.payroll.open")}
+            </Button>
+          ),
         }}
       />
       {member ? (

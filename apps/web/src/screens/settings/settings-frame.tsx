@@ -36,7 +36,6 @@ export function SettingsFrame({ sections, render }: { sections: readonly Section
             <li key={section.name}>
               <button
                 type="button"
-                className="wn-link"
                 aria-current={section.name === open ? "true" : undefined}
                 aria-controls={`${id}-panel`}
                 data-section={section.name}
