@@ -1,3 +1,4 @@
+import { Notice } from "@wendrilo/ui";
 import { useTranslation } from "react-i18next";
 import type { PromotionsMessage } from "../../promotions/promotions-controller";
 
@@ -7,7 +8,7 @@ export function PromotionsNotice({ message }: { message: PromotionsMessage | nul
   if (!message) return null;
   const trouble = message.kind === "refused" || message.kind === "failed" || message.kind === "denied";
   return (
-    <p className={trouble ? "wn-error" : "wn-notice"} role={trouble ? "alert" : "status"} data-message={message.kind}>
+    <Notice tone={trouble ? "error" : "success"} data-message={message.kind}>
       {message.kind === "refused"
         ? t(`promotions.refused.${message.refusal}`)
         : message.kind === "failed"
@@ -15,6 +16,6 @@ export function PromotionsNotice({ message }: { message: PromotionsMessage | nul
           : message.kind === "denied"
             ? t(`denied.${message.action}`)
             : t(`promotions.done.${message.kind}`)}
-    </p>
+    </Notice>
   );
 }
