@@ -1,4 +1,4 @@
-import { Actions, Button, DataTable, Toolbar } from "@wendrilo/ui";
+import { DataTable } from "@wendrilo/ui";
 import { useState, useSyncExternalStore } from "react";
 import { useTranslation } from "react-i18next";
 import { tableCountText } from "../../app/list-more-texts";
@@ -7,6 +7,7 @@ import type { Row } from "../../local-db/statement-driver";
 import type { PromotionsController } from "../../promotions/promotions-controller";
 import { CouponEditor } from "./coupon-editor";
 import { offerValueText } from "./offer-fields";
+import { NewOfferBar, offerRowActions } from "./offer-list-parts";
 import { PromotionsNotice } from "./promotions-message";
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");
@@ -20,15 +21,7 @@ export function CouponsTab({ controller, mayManage }: { controller: PromotionsCo
   return (
     <>
       {editing === null ? <PromotionsNotice message={state.message} /> : null}
-      {mayManage ? (
-        <Toolbar>
-          <Actions>
-            <Button variant="primary" data-action="new-coupon" onClick={() => setEditing("new")}>
-              {t("promotions.coupons.newTitle")}
-            </Button>
-          </Actions>
-        </Toolbar>
-      ) : null}
+      {mayManage ? <NewOfferBar action="new-coupon" label={t("promotions.coupons.newTitle")} onClick={() => setEditing("new")} /> : null}
       <div data-list="coupons">
         <DataTable<Row>
           label={t("tabs.coupons")}
@@ -52,23 +45,7 @@ export function CouponsTab({ controller, mayManage }: { controller: PromotionsCo
           rowKey={(row) => text(row.uid)}
           emptyText={t("promotions.coupons.none")}
           countText={tableCountText(t, i18n.language)}
-          rowActions={
-            mayManage
-              ? {
-                  header: t("promotions.edit"),
-                  cell: (row) => (
-                    <>
-                      <Button variant="quiet" onClick={() => setEditing(row)}>
-                        {t("promotions.edit")}
-                      </Button>
-                      <Button variant="quiet" disabled={state.busy} onClick={() => void controller.deleteCoupon(text(row.uid))}>
-                        {t("promotions.delete")}
-                      </Button>
-                    </>
-                  ),
-                }
-              : undefined
-          }
+          rowActions={mayManage ? offerRowActions(t, state.busy, setEditing, (uid) => void controller.deleteCoupon(uid)) : undefined}
         />
       </div>
       {mayManage && editing !== null ? (

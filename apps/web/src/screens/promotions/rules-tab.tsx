@@ -1,12 +1,13 @@
 import { useEffect, useState, useSyncExternalStore } from "react";
 import { useTranslation } from "react-i18next";
 import { tableCountText } from "../../app/list-more-texts";
-import { Actions, Button, DataTable, Toolbar } from "@wendrilo/ui";
+import { DataTable } from "@wendrilo/ui";
 import { NO_FIGURE } from "../../i18n/number-format";
 import type { Row, StatementDriver } from "../../local-db/statement-driver";
 import type { PromotionsController } from "../../promotions/promotions-controller";
 import { promotionTargets, type Target } from "../../promotions/targets";
 import { offerValueText } from "./offer-fields";
+import { NewOfferBar, offerRowActions } from "./offer-list-parts";
 import { PromotionsNotice } from "./promotions-message";
 import { RuleEditor } from "./rule-editor";
 
@@ -34,15 +35,7 @@ export function RulesTab({ controller, db, tenantId, mayManage }: { controller: 
   return (
     <>
       {editing === null ? <PromotionsNotice message={state.message} /> : null}
-      {mayManage ? (
-        <Toolbar>
-          <Actions>
-            <Button variant="primary" data-action="new-rule" onClick={() => setEditing("new")}>
-              {t("promotions.rules.newTitle")}
-            </Button>
-          </Actions>
-        </Toolbar>
-      ) : null}
+      {mayManage ? <NewOfferBar action="new-rule" label={t("promotions.rules.newTitle")} onClick={() => setEditing("new")} /> : null}
       <div data-list="rules">
         <DataTable<Row>
           label={t("tabs.rules")}
@@ -56,23 +49,7 @@ export function RulesTab({ controller, db, tenantId, mayManage }: { controller: 
             { key: "scope", header: t("promotions.fields.scope"), cell: (row) => <bdi>{targetName(row)}</bdi> },
             { key: "active", header: t("promotions.fields.isActive"), cell: (row) => (row.is_active === 0 ? t("promotions.inactive") : t("promotions.active")) },
           ]}
-          rowActions={
-            mayManage
-              ? {
-                  header: t("promotions.edit"),
-                  cell: (row) => (
-                    <>
-                      <Button variant="quiet" onClick={() => setEditing(row)}>
-                        {t("promotions.edit")}
-                      </Button>
-                      <Button variant="quiet" disabled={state.busy} onClick={() => void controller.deleteRule(text(row.uid))}>
-                        {t("promotions.delete")}
-                      </Button>
-                    </>
-                  ),
-                }
-              : undefined
-          }
+          rowActions={mayManage ? offerRowActions(t, state.busy, setEditing, (uid) => void controller.deleteRule(uid)) : undefined}
         />
       </div>
       {mayManage && editing !== null ? (
