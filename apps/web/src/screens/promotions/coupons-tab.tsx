@@ -20,7 +20,7 @@ export function CouponsTab({ controller, mayManage }: { controller: PromotionsCo
   const [editing, setEditing] = useState<Row | "new" | null>(null);
   return (
     <>
-      {editing === null ? <PromotionsNotice message={state.message} /> : null}
+      <PromotionsNotice message={editing === null ? state.message : null} />
       {mayManage ? <NewOfferBar action="new-coupon" label={t("promotions.coupons.newTitle")} onClick={() => setEditing("new")} /> : null}
       <div data-list="coupons">
         <DataTable<Row>

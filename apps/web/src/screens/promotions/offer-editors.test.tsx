@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import i18next from "i18next";
 import { I18nextProvider, initReactI18next } from "react-i18next";
 import { afterEach, describe, expect, it, vi } from "vitest";
@@ -10,6 +10,7 @@ import type { StatementDriver } from "../../local-db/statement-driver";
 import type { CouponDraft } from "../../promotions/promotion-writes";
 import type { PromotionsController, PromotionsMessage, PromotionsState } from "../../promotions/promotions-controller";
 import { CouponEditor } from "./coupon-editor";
+import { CouponsTab } from "./coupons-tab";
 import { RulesTab } from "./rules-tab";
 
 afterEach(cleanup);
@@ -74,5 +75,27 @@ describe("the discount rules", () => {
     );
     const row = document.querySelector("[data-list=rules] tbody tr")!;
     expect([...row.querySelectorAll("td")].map((cell) => cell.textContent)).toEqual(["Deal", "10%", "—", "Active"]);
+  });
+});
+
+describe("what a tab says after a write", () => {
+  it("is only news of a write made since the tab opened, not one made on another tab", async () => {
+    let state: PromotionsState = { status: "ready", rules: [], coupons: [], loyalty: null, busy: false, message: { kind: "saved" } };
+    const listeners = new Set<() => void>();
+    const controller = {
+      subscribe: (listener: () => void) => (listeners.add(listener), () => listeners.delete(listener)),
+      getState: () => state,
+    } as unknown as PromotionsController;
+    render(
+      <I18nextProvider i18n={await translated("en")}>
+        <CouponsTab controller={controller} mayManage={false} />
+      </I18nextProvider>,
+    );
+    expect(document.querySelector("[data-message]")).toBeNull();
+    act(() => {
+      state = { ...state, message: { kind: "deleted" } };
+      listeners.forEach((listener) => listener());
+    });
+    expect(document.querySelector("[data-message]")?.textContent).toBe("Deleted.");
   });
 });

@@ -34,7 +34,7 @@ export function RulesTab({ controller, db, tenantId, mayManage }: { controller: 
   const nameOf = (row: Row) => (i18n.language === "ar" ? "" : text(row.name_en)) || text(row.name_ar);
   return (
     <>
-      {editing === null ? <PromotionsNotice message={state.message} /> : null}
+      <PromotionsNotice message={editing === null ? state.message : null} />
       {mayManage ? <NewOfferBar action="new-rule" label={t("promotions.rules.newTitle")} onClick={() => setEditing("new")} /> : null}
       <div data-list="rules">
         <DataTable<Row>
