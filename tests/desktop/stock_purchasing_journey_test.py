@@ -59,7 +59,7 @@ class StockPurchasingJourneyTest(TillTestCase):
         self.till.button("طلب جديد")
         self.till.wait("document.querySelector('select[name=supplier]')?.value")
         self.till.type_into(self.till.field("المنتج (اسم أو رمز أو مسح)"), COFFEE + ENTER)
-        self.till.wait("document.querySelectorAll(\"table[data-table='order-lines'] tbody tr\").length === 1")
+        self.till.wait("document.querySelectorAll(\"table[data-table='order-lines'] tbody tr[data-line]\").length === 1")
         self.set_value("input[name=line-qty]", "10")
         self.set_value("input[name=line-cost]", "4.80")
         self.till.button("حفظ كمطلوب")

@@ -13,7 +13,7 @@ class StoreCouponTest(TillTestCase):
         self.sign_in_owner()
         self.till.button("العروض والولاء")
         self.till.button("القسائم")
-        self.till.wait_text("قسيمة جديدة")
+        self.till.button("قسيمة جديدة")
         code = self.till.found("document.querySelector('input[name=coupon-code]')")
         self.till.type_into(code, " sum mer 10 ")
         value = self.till.found("document.querySelector('input[name=offer-value]')")

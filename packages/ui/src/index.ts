@@ -17,6 +17,7 @@ export { PageHeader, type PageHeaderProps } from "./page-header";
 export { Tabs, type TabItem, type TabsProps } from "./tabs";
 export { DataTable, type Column, type DataTableProps } from "./data-table";
 export { TableFrame } from "./table-frame";
+export { CellInput, type CellInputProps } from "./cell-input";
 export { Notice, type NoticeProps, type Tone } from "./notice";
 export { ToastProvider, useToasts, type Toasts } from "./toasts";
 export { Badge, type BadgeProps } from "./badge";

@@ -1,4 +1,4 @@
-import { Actions, Button, Checkbox, FormGrid, NumberField } from "@wendrilo/ui";
+import { Actions, Button, Card, Checkbox, FormGrid, Notice, NumberField } from "@wendrilo/ui";
 import { useState, useSyncExternalStore, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import type { PromotionsController } from "../../promotions/promotions-controller";
@@ -14,15 +14,19 @@ const amount = (typed: string) => minorFromText(typed) ?? Number.NaN;
 export function LoyaltyTab({ controller, mayManage }: { controller: PromotionsController; mayManage: boolean }) {
   const { t } = useTranslation();
   const state = useSyncExternalStore(controller.subscribe, controller.getState);
-  if (state.loyalty === null) return state.status === "ready" ? <p role="alert">{t("promotions.loyalty.unknown")}</p> : <p role="status">{t("app.loading")}</p>;
-  return <LoyaltyForm key={JSON.stringify(state.loyalty)} settings={state.loyalty} busy={state.busy} mayManage={mayManage} message={state.message} onSave={controller.saveLoyalty} />;
+  if (state.loyalty === null) return state.status === "ready" ? <Notice tone="error">{t("promotions.loyalty.unknown")}</Notice> : <p role="status">{t("app.loading")}</p>;
+  return (
+    <Card title={t("tabs.loyalty")}>
+      <PromotionsNotice message={state.message} />
+      <LoyaltyForm key={JSON.stringify(state.loyalty)} settings={state.loyalty} busy={state.busy} mayManage={mayManage} onSave={controller.saveLoyalty} />
+    </Card>
+  );
 }
 
-function LoyaltyForm({ settings, busy, mayManage, message, onSave }: {
+function LoyaltyForm({ settings, busy, mayManage, onSave }: {
   settings: LoyaltySettings;
   busy: boolean;
   mayManage: boolean;
-  message: ReturnType<PromotionsController["getState"]>["message"];
   onSave: PromotionsController["saveLoyalty"];
 }) {
   const { t } = useTranslation();
@@ -52,9 +56,7 @@ function LoyaltyForm({ settings, busy, mayManage, message, onSave }: {
     />
   );
   return (
-    <form className="wn-form" aria-labelledby="wn-loyalty-title" onSubmit={submit}>
-      <h2 id="wn-loyalty-title">{t("tabs.loyalty")}</h2>
-      <PromotionsNotice message={message} />
+    <form aria-label={t("tabs.loyalty")} onSubmit={submit}>
       <Checkbox label={t("promotions.loyalty.enabled")} disabled={!mayManage} checked={form.enabled} onChange={(enabled) => setForm({ ...form, enabled })} />
       <FormGrid>
         {field("minorUnitsPerPoint")}

@@ -3,8 +3,7 @@ import { freshShopDatabase } from "../../local-db/testing/shop-fixture";
 import { listOffers, saveCoupon } from "../../promotions/promotion-writes";
 import { applyCoupon, readCoupon } from "../../sales/coupon";
 import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
-import { formOfRow } from "./coupons-tab";
-import { EMPTY_TERMS, termsOf } from "./offer-fields";
+import { EMPTY_TERMS, formOfRow, termsOf } from "./offer-fields";
 
 const SHOP = "shop-1";
 const context = { tenantId: SHOP, deviceId: "till-1", staffUid: "st-1", now: () => new Date() };

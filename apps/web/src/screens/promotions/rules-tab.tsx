@@ -1,24 +1,23 @@
-import { useEffect, useState, useSyncExternalStore, type FormEvent } from "react";
+import { useEffect, useState, useSyncExternalStore } from "react";
 import { useTranslation } from "react-i18next";
-import type { StatementDriver } from "../../local-db/statement-driver";
-import type { RuleScope } from "../../promotions/promotion-writes";
+import { tableCountText } from "../../app/list-more-texts";
+import { DataTable } from "@wendrilo/ui";
+import { NO_FIGURE } from "../../i18n/number-format";
+import type { Row, StatementDriver } from "../../local-db/statement-driver";
 import type { PromotionsController } from "../../promotions/promotions-controller";
 import { promotionTargets, type Target } from "../../promotions/targets";
-import { formOfRow, offerValueText } from "./coupons-tab";
-import { EMPTY_TERMS, termsOf, type TermsForm } from "./offer-fields";
+import { offerValueText } from "./offer-fields";
+import { NewOfferBar, offerRowActions } from "./offer-list-parts";
 import { PromotionsNotice } from "./promotions-message";
-import { TermsFields } from "./terms-fields";
+import { RuleEditor } from "./rule-editor";
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");
-type RuleForm = TermsForm & { uid: string | null; nameAr: string; nameEn: string; appliesTo: RuleScope; targetUid: string };
-const EMPTY: RuleForm = { ...EMPTY_TERMS, uid: null, nameAr: "", nameEn: "", appliesTo: "all", targetUid: "" };
 
 // Discount rules that apply themselves: to the whole cart, a category or one product.
 export function RulesTab({ controller, db, tenantId, mayManage }: { controller: PromotionsController; db: StatementDriver; tenantId: string; mayManage: boolean }) {
   const { t, i18n } = useTranslation();
   const state = useSyncExternalStore(controller.subscribe, controller.getState);
-  const [form, setForm] = useState<RuleForm>(EMPTY);
-  const [bad, setBad] = useState(false);
+  const [editing, setEditing] = useState<Row | "new" | null>(null);
   const [targets, setTargets] = useState<{ category: Target[]; product: Target[] }>({ category: [], product: [] });
   useEffect(() => {
     let live = true;
@@ -27,99 +26,41 @@ export function RulesTab({ controller, db, tenantId, mayManage }: { controller: 
       live = false;
     };
   }, [db, tenantId]);
-  const targetName = (row: Record<string, unknown>) =>
-    row.applies_to === "all" ? t("promotions.scopes.all") : (targets[row.applies_to === "product" ? "product" : "category"].find((x) => x.uid === row.target_uid)?.name ?? text(row.target_uid));
-  const submit = async (event: FormEvent) => {
-    event.preventDefault();
-    const terms = termsOf(form);
-    setBad(terms === null);
-    if (terms === null) return;
-    const message = await controller.saveRule({ ...terms, uid: form.uid, nameAr: form.nameAr, nameEn: form.nameEn, appliesTo: form.appliesTo, targetUid: form.targetUid });
-    if (message.kind === "saved") setForm(EMPTY);
-  };
+  // A rule's category or product by its name; one since deleted has none to show.
+  const targetName = (row: Row) =>
+    row.applies_to === "all"
+      ? t("promotions.scopes.all")
+      : (targets[row.applies_to === "product" ? "product" : "category"].find((x) => x.uid === row.target_uid)?.name ?? NO_FIGURE);
+  const nameOf = (row: Row) => (i18n.language === "ar" ? "" : text(row.name_en)) || text(row.name_ar);
   return (
     <>
-      <PromotionsNotice message={state.message} />
-      <table className="wn-table" data-list="rules">
-        <thead>
-          <tr>
-            <th scope="col">{t("promotions.fields.name")}</th>
-            <th scope="col">{t("promotions.fields.value")}</th>
-            <th scope="col">{t("promotions.fields.scope")}</th>
-            <th scope="col">{t("promotions.fields.isActive")}</th>
-            <th scope="col" />
-          </tr>
-        </thead>
-        <tbody>
-          {state.rules.map((row) => (
-            <tr key={text(row.uid)}>
-              <td><bdi>{text(row.name_ar)}</bdi></td>
-              <td><bdi dir="ltr">{offerValueText(row, i18n.language)}</bdi></td>
-              <td><bdi>{targetName(row)}</bdi></td>
-              <td>{row.is_active === 0 ? t("promotions.inactive") : t("promotions.active")}</td>
-              <td>
-                {mayManage ? (
-                  <>
-                    <button
-                      type="button"
-                      className="wn-link"
-                      onClick={() =>
-                        setForm({
-                          ...formOfRow(row),
-                          uid: text(row.uid),
-                          nameAr: text(row.name_ar),
-                          nameEn: text(row.name_en),
-                          appliesTo: row.applies_to === "product" || row.applies_to === "category" ? row.applies_to : "all",
-                          targetUid: text(row.target_uid),
-                        })
-                      }
-                    >
-                      {t("promotions.edit")}
-                    </button>
-                    <button type="button" className="wn-link" disabled={state.busy} onClick={() => void controller.deleteRule(text(row.uid))}>
-                      {t("promotions.delete")}
-                    </button>
-                  </>
-                ) : null}
-              </td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
-      {mayManage ? (
-        <form className="wn-form" aria-labelledby="wn-rule-title" onSubmit={submit}>
-          <h2 id="wn-rule-title">{form.uid ? t("promotions.rules.editTitle") : t("promotions.rules.newTitle")}</h2>
-          {bad ? <p role="alert" className="wn-error">{t("promotions.refused.INVALID")}</p> : null}
-          <label className="wn-field">
-            {t("promotions.fields.nameAr")}
-            <input name="rule-nameAr" maxLength={200} value={form.nameAr} onChange={(e) => setForm({ ...form, nameAr: e.target.value })} />
-          </label>
-          <label className="wn-field">
-            {t("promotions.fields.nameEn")}
-            <input name="rule-nameEn" maxLength={200} value={form.nameEn} onChange={(e) => setForm({ ...form, nameEn: e.target.value })} />
-          </label>
-          <label className="wn-field">
-            {t("promotions.fields.scope")}
-            <select name="rule-scope" value={form.appliesTo} onChange={(e) => setForm({ ...form, appliesTo: e.target.value as RuleScope, targetUid: "" })}>
-              {(["all", "category", "product"] as const).map((scope) => (
-                <option key={scope} value={scope}>{t(`promotions.scopes.${scope}`)}</option>
-              ))}
-            </select>
-          </label>
-          {form.appliesTo !== "all" ? (
-            <label className="wn-field">
-              {t("promotions.fields.target")}
-              <select name="rule-target" value={form.targetUid} onChange={(e) => setForm({ ...form, targetUid: e.target.value })}>
-                <option value="">—</option>
-                {targets[form.appliesTo].map((target) => (
-                  <option key={target.uid} value={target.uid}>{target.name}</option>
-                ))}
-              </select>
-            </label>
-          ) : null}
-          <TermsFields form={form} onChange={(patch) => setForm({ ...form, ...patch })} />
-          <button type="submit" className="wn-button wn-primary" disabled={state.busy}>{t("promotions.save")}</button>
-        </form>
+      <PromotionsNotice message={editing === null ? state.message : null} />
+      {mayManage ? <NewOfferBar action="new-rule" label={t("promotions.rules.newTitle")} onClick={() => setEditing("new")} /> : null}
+      <div data-list="rules">
+        <DataTable<Row>
+          label={t("tabs.rules")}
+          rows={state.rules}
+          rowKey={(row) => text(row.uid)}
+          emptyText={t("promotions.rules.none")}
+          countText={tableCountText(t, i18n.language)}
+          columns={[
+            { key: "name", header: t("promotions.fields.name"), cell: (row) => <bdi>{nameOf(row)}</bdi> },
+            { key: "value", header: t("promotions.fields.value"), align: "end", cell: (row) => <bdi dir="ltr">{offerValueText(row, i18n.language)}</bdi> },
+            { key: "scope", header: t("promotions.fields.scope"), cell: (row) => <bdi>{targetName(row)}</bdi> },
+            { key: "active", header: t("promotions.fields.isActive"), cell: (row) => (row.is_active === 0 ? t("promotions.inactive") : t("promotions.active")) },
+          ]}
+          rowActions={mayManage ? offerRowActions(t, state.busy, setEditing, (uid) => void controller.deleteRule(uid)) : undefined}
+        />
+      </div>
+      {mayManage && editing !== null ? (
+        <RuleEditor
+          key={editing === "new" ? "new" : text(editing.uid)}
+          row={editing === "new" ? null : editing}
+          busy={state.busy}
+          targets={targets}
+          onSave={controller.saveRule}
+          onClose={() => setEditing(null)}
+        />
       ) : null}
     </>
   );

@@ -1,41 +1,36 @@
 import { useTranslation } from "react-i18next";
-import type { TermsForm } from "./offer-fields";
-import { DateInput } from "@wendrilo/ui";
+import { Checkbox, DateField, NumberField, SelectField } from "@wendrilo/ui";
 import { useDayFormat } from "../../i18n/use-day-format";
+import type { TermsForm } from "./offer-fields";
 
-// The fields every offer has: kind and value, minimum purchase, the days it runs, active.
+// The fields every offer has: kind and value, minimum purchase, the days it runs, active. Amounts are typed
+// as money ("5.00"), a percentage as its percent ("12.5").
 export function TermsFields({ form, onChange }: { form: TermsForm; onChange: (patch: Partial<TermsForm>) => void }) {
   const { t } = useTranslation();
   const dayFormat = useDayFormat();
   return (
     <>
-      <label className="wn-field">
-        {t("promotions.fields.type")}
-        <select name="offer-type" value={form.type} onChange={(e) => onChange({ type: e.target.value as TermsForm["type"] })}>
-          <option value="percentage">{t("promotions.types.percentage")}</option>
-          <option value="fixed">{t("promotions.types.fixed")}</option>
-        </select>
-      </label>
-      <label className="wn-field">
-        {t(form.type === "percentage" ? "promotions.fields.percent" : "promotions.fields.amount")}
-        <input name="offer-value" dir="ltr" inputMode="decimal" value={form.value} onChange={(e) => onChange({ value: e.target.value })} />
-      </label>
-      <label className="wn-field">
-        {t("promotions.fields.minPurchase")}
-        <input name="offer-min" dir="ltr" inputMode="decimal" value={form.minPurchase} onChange={(e) => onChange({ minPurchase: e.target.value })} />
-      </label>
-      <label className="wn-field">
-        {t("promotions.fields.startsOn")}
-        <DateInput format={dayFormat} name="offer-starts" value={form.startsOn} onChange={(startsOn) => onChange({ startsOn })} />
-      </label>
-      <label className="wn-field">
-        {t("promotions.fields.endsOn")}
-        <DateInput format={dayFormat} name="offer-ends" value={form.endsOn} min={form.startsOn || undefined} onChange={(endsOn) => onChange({ endsOn })} />
-      </label>
-      <label className="wn-check">
-        <input type="checkbox" checked={form.isActive} onChange={(e) => onChange({ isActive: e.target.checked })} />
-        {t("promotions.fields.isActive")}
-      </label>
+      <SelectField label={t("promotions.fields.type")} name="offer-type" value={form.type} onChange={(type) => onChange({ type: type as TermsForm["type"] })}>
+        <option value="percentage">{t("promotions.types.percentage")}</option>
+        <option value="fixed">{t("promotions.types.fixed")}</option>
+      </SelectField>
+      <NumberField
+        label={t(form.type === "percentage" ? "promotions.fields.percent" : "promotions.fields.amount")}
+        name="offer-value"
+        value={form.value}
+        onChange={(value) => onChange({ value })}
+      />
+      <NumberField label={t("promotions.fields.minPurchase")} name="offer-min" value={form.minPurchase} onChange={(minPurchase) => onChange({ minPurchase })} />
+      <DateField label={t("promotions.fields.startsOn")} format={dayFormat} name="offer-starts" value={form.startsOn} onChange={(startsOn) => onChange({ startsOn })} />
+      <DateField
+        label={t("promotions.fields.endsOn")}
+        format={dayFormat}
+        name="offer-ends"
+        value={form.endsOn}
+        min={form.startsOn || undefined}
+        onChange={(endsOn) => onChange({ endsOn })}
+      />
+      <Checkbox label={t("promotions.fields.isActive")} name="offer-active" className="wn-wide" checked={form.isActive} onChange={(isActive) => onChange({ isActive })} />
     </>
   );
 }

@@ -1,10 +1,12 @@
 import { useEffect, useState, type FormEvent, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
-import { Actions, Button, FormGrid, Notice, SelectField, TableFrame, TextField } from "@wendrilo/ui";
+import { Actions, Badge, Button, CellInput, FormGrid, Notice, SelectField, TableFrame, TextField } from "@wendrilo/ui";
 import type { PurchasableProduct } from "../../local-db/repository/stock-writes/purchase-reads";
 import type { SupplierListing } from "../../local-db/repository/stock-writes/suppliers";
+import { formatNumber } from "../../i18n/number-format";
 import { marginHint } from "../../purchasing/margin";
 import { errorText } from "./error-text";
+import { PurchasesView } from "./purchases-view";
 import type { StoreSetup } from "./store-setup";
 import { typedMinor, typedQty } from "./typed-number";
 
@@ -22,7 +24,7 @@ const unitsOf = (product: PurchasableProduct) =>
 // A new order: its supplier, and products found by name, SKU or a scanned barcode, each with unit, quantity
 // and cost, and the margin the retail price would leave.
 export function NewOrder({ setup, onDone }: { setup: StoreSetup; onDone: (uid: string | null) => void }) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const [suppliers, setSuppliers] = useState<SupplierListing[]>([]);
   const [supplierUid, setSupplierUid] = useState("");
   const [text, setText] = useState("");
@@ -68,90 +70,99 @@ export function NewOrder({ setup, onDone }: { setup: StoreSetup; onDone: (uid: s
   };
 
   return (
-    <form onSubmit={save("ordered")} aria-label={t("purchases.orders.add")}>
-      <h2>{t("purchases.orders.add")}</h2>
-      <FormGrid>
-        <SelectField label={t("purchases.suppliers.name")} name="supplier" value={supplierUid} onChange={setSupplierUid}>
-          {suppliers.map((s) => (
-            <option key={s.uid} value={s.uid}>
-              {s.name}
-            </option>
-          ))}
-        </SelectField>
-        <TextField label={t("purchases.orders.findProduct")} name="product-search" value={text} onChange={setText} onKeyDown={search} autoFocus />
-      </FormGrid>
-      {found.length > 0 ? (
-        <ul className="wn-hits">
-          {found.map((product) => (
-            <li key={product.uid}>
-              <Button variant="quiet" onClick={() => add(product)}>
-                <bdi>{product.name_ar}</bdi>
-              </Button>
-            </li>
-          ))}
-        </ul>
-      ) : null}
-      <TableFrame>
-        <table data-table="order-lines" aria-label={t("purchases.orders.add")}>
-          <thead>
-            <tr>
-              <th scope="col">{t("purchases.orders.product")}</th>
-              <th scope="col">{t("purchases.orders.unit")}</th>
-              <th scope="col">{t("purchases.orders.qty")}</th>
-              <th scope="col">{t("purchases.orders.cost")}</th>
-              <th scope="col" />
-              <th scope="col" />
-            </tr>
-          </thead>
-          <tbody>
-            {lines.map((line) => {
-              const unit = unitsOf(line.product).find((u) => u.uid === line.unitUid);
-              const hint = marginHint(unit?.price_retail, typedMinor(line.cost) ?? Number.NaN);
-              return (
-                <tr key={line.key}>
-                  <td>
-                    <bdi>{line.product.name_ar}</bdi>
-                  </td>
-                  <td>
-                    <select aria-label={t("purchases.orders.unit")} value={line.unitUid ?? ""} onChange={(e) => change(line.key, { unitUid: e.target.value || null })}>
-                      {unitsOf(line.product).length === 0 ? <option value="">{String(line.product.unit)}</option> : null}
-                      {unitsOf(line.product).map((u) => (
-                        <option key={u.uid} value={u.uid}>
-                          {u.unit_name}
-                        </option>
-                      ))}
-                    </select>
-                  </td>
-                  <td>
-                    <input aria-label={t("purchases.orders.qty")} name="line-qty" className="wn-qty-input" dir="ltr" inputMode="decimal" value={line.qty} onChange={(e) => change(line.key, { qty: e.target.value })} />
-                  </td>
-                  <td>
-                    <input aria-label={t("purchases.orders.cost")} name="line-cost" className="wn-qty-input" dir="ltr" inputMode="decimal" value={line.cost} onChange={(e) => change(line.key, { cost: e.target.value })} />
-                  </td>
-                  <td data-margin={hint ? (hint.thin ? "thin" : "ok") : "none"}>
-                    {hint ? t(hint.thin ? "purchases.orders.marginThin" : "purchases.orders.margin", { percent: hint.percent }) : ""}
-                  </td>
-                  <td>
-                    <Button variant="quiet" onClick={() => setLines((list) => list.filter((l) => l.key !== line.key))}>
-                      {t("store.remove")}
-                    </Button>
+    <PurchasesView title={t("purchases.orders.add")} onBack={() => onDone(null)}>
+      <form onSubmit={save("ordered")} aria-label={t("purchases.orders.add")}>
+        <FormGrid>
+          <SelectField label={t("purchases.suppliers.name")} name="supplier" value={supplierUid} onChange={setSupplierUid}>
+            {suppliers.map((s) => (
+              <option key={s.uid} value={s.uid}>
+                {s.name}
+              </option>
+            ))}
+          </SelectField>
+          <TextField label={t("purchases.orders.findProduct")} name="product-search" value={text} onChange={setText} onKeyDown={search} autoFocus />
+        </FormGrid>
+        {found.length > 0 ? (
+          <ul className="wn-hits" aria-label={t("purchases.orders.findProduct")}>
+            {found.map((product) => (
+              <li key={product.uid}>
+                <Button variant="quiet" onClick={() => add(product)}>
+                  <bdi>{product.name_ar}</bdi>
+                </Button>
+              </li>
+            ))}
+          </ul>
+        ) : null}
+        <TableFrame>
+          <table data-table="order-lines" aria-label={t("purchases.orders.add")}>
+            <thead>
+              <tr>
+                <th scope="col">{t("purchases.orders.product")}</th>
+                <th scope="col">{t("purchases.orders.unit")}</th>
+                <th scope="col" className="wn-end">{t("purchases.orders.qty")}</th>
+                <th scope="col" className="wn-end">{t("purchases.orders.cost")}</th>
+                <th scope="col">
+                  <span className="wn-visually-hidden">{t("purchases.orders.marginColumn")}</span>
+                </th>
+                <th scope="col">
+                  <span className="wn-visually-hidden">{t("store.remove")}</span>
+                </th>
+              </tr>
+            </thead>
+            <tbody>
+              {lines.length === 0 ? (
+                <tr>
+                  <td colSpan={6} className="wn-table-empty">
+                    {t("purchases.orders.noLines")}
                   </td>
                 </tr>
-              );
-            })}
-          </tbody>
-        </table>
-      </TableFrame>
-      {failure ? <Notice tone="error">{failure}</Notice> : null}
-      <Actions>
-        <Button type="submit" variant="primary" name="save-ordered">
-          {t("purchases.orders.saveOrdered")}
-        </Button>
-        <Button onClick={() => save("draft")()}>{t("purchases.orders.saveDraft")}</Button>
-        <Button variant="quiet" onClick={() => onDone(null)}>
-          {t("store.back")}
-        </Button>
-      </Actions>
-    </form>
+              ) : null}
+              {lines.map((line) => {
+                const unit = unitsOf(line.product).find((u) => u.uid === line.unitUid);
+                const hint = marginHint(unit?.price_retail, typedMinor(line.cost) ?? Number.NaN);
+                return (
+                  <tr key={line.key} data-line={line.product.uid}>
+                    <td>
+                      <bdi>{line.product.name_ar}</bdi>
+                    </td>
+                    <td>
+                      <select className="wn-cell-input" aria-label={t("purchases.orders.unit")} value={line.unitUid ?? ""} onChange={(e) => change(line.key, { unitUid: e.target.value || null })}>
+                        {unitsOf(line.product).length === 0 ? <option value="">{String(line.product.unit)}</option> : null}
+                        {unitsOf(line.product).map((u) => (
+                          <option key={u.uid} value={u.uid}>
+                            {u.unit_name}
+                          </option>
+                        ))}
+                      </select>
+                    </td>
+                    <td>
+                      <CellInput figure label={t("purchases.orders.qty")} name="line-qty" value={line.qty} onChange={(qty) => change(line.key, { qty })} />
+                    </td>
+                    <td>
+                      <CellInput figure label={t("purchases.orders.cost")} name="line-cost" value={line.cost} onChange={(cost) => change(line.key, { cost })} />
+                    </td>
+                    <td data-margin={hint ? (hint.thin ? "thin" : "ok") : "none"}>
+                      {hint ? <Badge tone={hint.thin ? "warning" : undefined}>{t(hint.thin ? "purchases.orders.marginThin" : "purchases.orders.margin", { percent: formatNumber(hint.percent, i18n.language) })}</Badge> : null}
+                    </td>
+                    <td className="wn-row-actions">
+                      <Button variant="quiet" onClick={() => setLines((list) => list.filter((l) => l.key !== line.key))}>
+                        {t("store.remove")}
+                      </Button>
+                    </td>
+                  </tr>
+                );
+              })}
+            </tbody>
+          </table>
+        </TableFrame>
+        {failure ? <Notice tone="error">{failure}</Notice> : null}
+        <Actions>
+          <Button type="submit" variant="primary" name="save-ordered">
+            {t("purchases.orders.saveOrdered")}
+          </Button>
+          <Button onClick={() => save("draft")()}>{t("purchases.orders.saveDraft")}</Button>
+        </Actions>
+      </form>
+    </PurchasesView>
   );
 }

@@ -4,7 +4,8 @@ import type { CostChange } from "../../local-db/repository/stock-writes/receive-
 import { errorText } from "./error-text";
 import type { StoreSetup } from "./store-setup";
 import { typedMinor, typedQty } from "./typed-number";
-import { Actions, Badge, Button, DateInput, Notice, TableFrame, TextField, Toolbar } from "@wendrilo/ui";
+import { PurchasesView } from "./purchases-view";
+import { Actions, Badge, Button, CellInput, DateInput, Notice, TableFrame, TextField, Toolbar } from "@wendrilo/ui";
 import { useDayFormat } from "../../i18n/use-day-format";
 import { MoneyText, QuantityText } from "../../i18n/shown-text";
 
@@ -18,7 +19,7 @@ interface Entry {
 
 // One order: its lines, marking it ordered, cancelling it, and receiving a delivery with batch and expiry per line.
 export function OrderDetail({ setup, uid, onBack }: { setup: StoreSetup; uid: string; onBack: () => void }) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const dayFormat = useDayFormat();
   const [order, setOrder] = useState<Order | null>(null);
   const [entries, setEntries] = useState<Record<string, Entry>>({});
@@ -38,7 +39,13 @@ export function OrderDetail({ setup, uid, onBack }: { setup: StoreSetup; uid: st
   }, [setup, uid, t]);
   useEffect(reload, [reload]);
 
-  if (!order) return <p role="status">{message?.text ?? t("app.loading")}</p>;
+  if (!order) {
+    return (
+      <PurchasesView title={t("routes.purchases")} onBack={onBack}>
+        {message ? <Notice tone="error">{message.text}</Notice> : <p role="status">{t("app.loading")}</p>}
+      </PurchasesView>
+    );
+  }
   const act = (work: Promise<unknown>) => work.then(() => { setMessage(null); reload(); }, (error: unknown) => fail(errorText(t, error)));
   const receivable = order.status === "draft" || order.status === "ordered";
   const set = (lineUid: string, patch: Partial<Entry>) => setEntries({ ...entries, [lineUid]: { ...entries[lineUid]!, ...patch } });
@@ -64,36 +71,44 @@ export function OrderDetail({ setup, uid, onBack }: { setup: StoreSetup; uid: st
   };
 
   return (
-    <div className="wn-order">
-      <Toolbar>
-        <h2>
-          <bdi dir="ltr">{String(order.order_number)}</bdi> — <bdi>{order.supplier_name ?? ""}</bdi>{" "}
+    <PurchasesView
+      title={
+        <>
+          {t("purchases.orders.number")} <bdi dir="ltr">{String(order.order_number)}</bdi>
+        </>
+      }
+      subtitle={
+        <>
+          <bdi>{order.supplier_name ?? ""}</bdi>{" "}
           <Badge data-state={order.state}>{t(`purchases.states.${order.state}`)}</Badge>
-        </h2>
-        <Actions>
+        </>
+      }
+      onBack={onBack}
+      actions={
+        <>
           {setup.mayManagePurchasing && order.status === "draft" ? <Button onClick={() => act(setup.actions.markOrdered(uid))}>{t("purchases.orders.markOrdered")}</Button> : null}
           {setup.mayManagePurchasing && receivable ? (
             <Button variant="danger" onClick={() => act(setup.actions.cancelPurchaseOrder(uid))}>
               {t("purchases.orders.cancel")}
             </Button>
           ) : null}
-          <Button variant="quiet" onClick={onBack}>
-            {t("store.back")}
-          </Button>
-        </Actions>
-      </Toolbar>
+        </>
+      }
+    >
       {message ? <Notice tone={message.done ? "success" : "error"}>{message.text}</Notice> : null}
       {changes && changes.length > 0 ? (
-        <ul className="wn-cost-changes" aria-label={t("purchases.receive.costChanges")}>
-          {changes.map((change) => {
-            const line = order.lines.find((l) => l.product_uid === change.productUid);
-            return (
-              <li key={change.productUid}>
-                <bdi>{String(line?.name_ar ?? change.productUid)}</bdi>: <MoneyText minor={change.previousCost} /> → <MoneyText minor={change.newCost} />
-              </li>
-            );
-          })}
-        </ul>
+        <Notice tone="info" title={t("purchases.receive.costChanges")}>
+          <ul className="wn-cost-changes">
+            {changes.map((change) => {
+              const line = order.lines.find((l) => l.product_uid === change.productUid);
+              return (
+                <li key={change.productUid}>
+                  <bdi>{String(line?.name_ar ?? "")}</bdi>: <MoneyText minor={change.previousCost} /> <span aria-hidden="true">{i18n.dir() === "rtl" ? "←" : "→"}</span> <MoneyText minor={change.newCost} />
+                </li>
+              );
+            })}
+          </ul>
+        </Notice>
       ) : null}
       <form onSubmit={receive} aria-label={t("purchases.receive.title")}>
         <TableFrame>
@@ -107,8 +122,8 @@ export function OrderDetail({ setup, uid, onBack }: { setup: StoreSetup; uid: st
                 <th scope="col" className="wn-end">{t("purchases.orders.cost")}</th>
                 {receivable ? (
                   <>
-                    <th scope="col">{t("purchases.receive.qty")}</th>
-                    <th scope="col">{t("purchases.receive.cost")}</th>
+                    <th scope="col" className="wn-end">{t("purchases.receive.qty")}</th>
+                    <th scope="col" className="wn-end">{t("purchases.receive.cost")}</th>
                     <th scope="col">{t("purchases.receive.batch")}</th>
                     <th scope="col">{t("purchases.receive.expiry")}</th>
                   </>
@@ -125,10 +140,10 @@ export function OrderDetail({ setup, uid, onBack }: { setup: StoreSetup; uid: st
                   <td className="wn-end"><MoneyText minor={line.unit_cost} /></td>
                   {receivable ? (
                     <>
-                      <td><input name="receive-qty" className="wn-qty-input" dir="ltr" inputMode="decimal" aria-label={t("purchases.receive.qty")} value={entries[line.uid]?.qty ?? ""} onChange={(e) => set(line.uid, { qty: e.target.value })} /></td>
-                      <td><input name="receive-cost" className="wn-qty-input" dir="ltr" inputMode="decimal" aria-label={t("purchases.receive.cost")} value={entries[line.uid]?.cost ?? ""} onChange={(e) => set(line.uid, { cost: e.target.value })} /></td>
-                      <td><input name="receive-batch" dir="ltr" aria-label={t("purchases.receive.batch")} value={entries[line.uid]?.batch ?? ""} onChange={(e) => set(line.uid, { batch: e.target.value })} /></td>
-                      <td><DateInput format={dayFormat} name="receive-expiry" aria-label={t("purchases.receive.expiry")} value={entries[line.uid]?.expiry ?? ""} onChange={(day) => set(line.uid, { expiry: day })} /></td>
+                      <td><CellInput figure name="receive-qty" label={t("purchases.receive.qty")} value={entries[line.uid]?.qty ?? ""} onChange={(qty) => set(line.uid, { qty })} /></td>
+                      <td><CellInput figure name="receive-cost" label={t("purchases.receive.cost")} value={entries[line.uid]?.cost ?? ""} onChange={(cost) => set(line.uid, { cost })} /></td>
+                      <td><CellInput name="receive-batch" dir="ltr" label={t("purchases.receive.batch")} value={entries[line.uid]?.batch ?? ""} onChange={(batch) => set(line.uid, { batch })} /></td>
+                      <td><DateInput format={dayFormat} name="receive-expiry" className="wn-cell-input" aria-label={t("purchases.receive.expiry")} value={entries[line.uid]?.expiry ?? ""} onChange={(day) => set(line.uid, { expiry: day })} /></td>
                     </>
                   ) : null}
                 </tr>
@@ -147,6 +162,6 @@ export function OrderDetail({ setup, uid, onBack }: { setup: StoreSetup; uid: st
           </Toolbar>
         ) : null}
       </form>
-    </div>
+    </PurchasesView>
   );
 }

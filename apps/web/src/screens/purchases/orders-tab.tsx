@@ -1,23 +1,19 @@
-import { useCallback, useEffect, useState } from "react";
+import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { Badge, Button, DataTable, ListMore, Notice, TextField, Toolbar } from "@wendrilo/ui";
+import { Badge, DataTable, ListMore, Notice, TextField, Toolbar } from "@wendrilo/ui";
 import { LIST_PAGE, listMoreTexts } from "../../app/list-more-texts";
 import { DateTimeText, MoneyText } from "../../i18n/shown-text";
 import type { OrderListing } from "../../local-db/repository/stock-writes/purchase-reads";
 import { errorText } from "./error-text";
-import { NewOrder } from "./new-order";
-import { OrderDetail } from "./order-detail";
 import type { StoreSetup } from "./store-setup";
 
-// Purchase orders with their state; a new order; one order's lines and deliveries.
-export function OrdersTab({ setup }: { setup: StoreSetup }) {
+// Purchase orders with their state; a row opens that order, its lines and deliveries.
+export function OrdersTab({ setup, revision, onOpen }: { setup: StoreSetup; revision: number; onOpen: (uid: string) => void }) {
   const { t, i18n } = useTranslation();
   const [search, setSearch] = useState("");
   const [shown, setShown] = useState(LIST_PAGE);
   const [found, setFound] = useState<{ orders: OrderListing[]; total: number } | null>(null);
-  const [open, setOpen] = useState<string | "new" | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
-  const [revision, setRevision] = useState(0);
   useEffect(() => {
     let live = true;
     setup.purchasing.listPurchaseOrders({ search, limit: shown }).then(
@@ -28,21 +24,10 @@ export function OrdersTab({ setup }: { setup: StoreSetup }) {
       live = false;
     };
   }, [setup, search, shown, revision, t]);
-  const back = useCallback(() => {
-    setOpen(null);
-    setRevision((n) => n + 1);
-  }, []);
-  if (open === "new") return <NewOrder setup={setup} onDone={(uid) => (uid ? setOpen(uid) : back())} />;
-  if (open) return <OrderDetail setup={setup} uid={open} onBack={back} />;
   return (
     <>
       <Toolbar>
-        <TextField label={t("purchases.search")} type="search" value={search} onChange={(text) => (setSearch(text), setShown(LIST_PAGE))} />
-        {setup.mayManagePurchasing ? (
-          <Button variant="primary" onClick={() => setOpen("new")}>
-            {t("purchases.orders.add")}
-          </Button>
-        ) : null}
+        <TextField label={t("purchases.search")} type="search" name="order-search" value={search} onChange={(text) => (setSearch(text), setShown(LIST_PAGE))} />
       </Toolbar>
       {failure ? <Notice tone="error">{failure}</Notice> : null}
       {found ? (
@@ -51,16 +36,14 @@ export function OrdersTab({ setup }: { setup: StoreSetup }) {
             label={t("tabs.orders")}
             rows={found.orders}
             rowKey={(row) => row.uid}
+            rowData={(row) => ({ "data-uid": row.uid, "data-state": row.state })}
             emptyText={t("purchases.orders.none")}
+            onRowClick={(row) => onOpen(row.uid)}
             columns={[
               {
                 key: "number",
                 header: t("purchases.orders.number"),
-                cell: (row) => (
-                  <Button variant="quiet" onClick={() => setOpen(row.uid)}>
-                    <bdi dir="ltr">{String(row.order_number)}</bdi>
-                  </Button>
-                ),
+                cell: (row) => <bdi dir="ltr">{String(row.order_number)}</bdi>,
               },
               { key: "supplier", header: t("purchases.suppliers.name"), cell: (row) => <bdi>{row.supplier_name ?? ""}</bdi> },
               { key: "date", header: t("purchases.orders.date"), cell: (row) => <DateTimeText at={String(row.order_date)} /> },

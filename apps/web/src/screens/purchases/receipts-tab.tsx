@@ -28,7 +28,7 @@ export function ReceiptsTab({ setup }: { setup: StoreSetup }) {
   return (
     <>
       <Toolbar>
-        <TextField label={t("purchases.search")} type="search" value={search} onChange={(text) => (setSearch(text), setShown(LIST_PAGE))} />
+        <TextField label={t("purchases.search")} type="search" name="receipt-search" value={search} onChange={(text) => (setSearch(text), setShown(LIST_PAGE))} />
       </Toolbar>
       {failure ? <Notice tone="error">{failure}</Notice> : null}
       {found ? (
