@@ -6,7 +6,6 @@ import ctypes
 import json
 import os
 import shutil
-import signal
 import subprocess
 import tempfile
 import time
@@ -16,7 +15,8 @@ import urllib.parse
 import urllib.request
 from pathlib import Path
 
-from window_test import Driver, children, descendants, end_processes, wait_ended
+from processes import children, end, hold_tree, release, wait_ended
+from window_test import Driver
 
 REPO = Path(__file__).resolve().parents[2]
 PROGRAM = Path(os.environ["WENDRILO_PROGRAM"]).resolve()
@@ -99,12 +99,11 @@ class TillWindow:
         """Ends the program with its driver. Whatever of it outlives the driver is ended too: the next test
         may need its ports (a hub's) and its files."""
         try:
-            program = self.program_pid()
-            processes = [program] + descendants(program)
+            processes = hold_tree(self.program_pid())
         except RuntimeError:
             processes = []  # the program went before its driver
         self.driver.close()
-        end_processes(processes)
+        end(processes)
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     @property
@@ -116,17 +115,20 @@ class TillWindow:
         """Ends the program and starts it again on the same HOME: its window closed as the cashier closes it,
         or, with kill, the process killed outright as a power cut would. Answers once the new window is up."""
         program = self.program_pid()
-        processes = [program] + descendants(program)
-        if kill:
-            os.kill(program, signal.SIGKILL)
-        else:
-            windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program)],
-                                     capture_output=True, text=True).stdout.split()
-            if not windows:
-                raise RuntimeError("the program shows no window to close")
-            for window in windows:
-                ask_to_close(int(window))
-        wait_ended(processes)
+        processes = hold_tree(program)
+        try:
+            if kill:
+                processes[0].kill()  # the program itself, held first
+            else:
+                windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program)],
+                                         capture_output=True, text=True).stdout.split()
+                if not windows:
+                    raise RuntimeError("the program shows no window to close")
+                for window in windows:
+                    ask_to_close(int(window))
+            wait_ended(processes)
+        finally:
+            release(processes)
         try:
             self.driver.close()
         except OSError:

@@ -8,7 +8,6 @@ import faulthandler
 import json
 import os
 import shutil
-import signal
 import socket
 import subprocess
 import sys
@@ -18,6 +17,8 @@ import unittest
 import urllib.error
 import urllib.request
 from pathlib import Path
+
+from processes import end, hold_tree
 
 PROGRAM = Path(os.environ["WENDRILO_PROGRAM"]).resolve()
 ARTIFACTS = Path(os.environ.get("WENDRILO_ARTIFACTS", "test-artifacts")).resolve()
@@ -55,72 +56,10 @@ def free_port():
         return s.getsockname()[1]
 
 
-def process_state(pid):
-    """The state letter and parent of a process, or None once it is gone."""
-    try:
-        fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
-    except OSError:
-        return None
-    return fields[0], int(fields[1])
-
-
-def children(pid):
-    return [int(entry.name) for entry in Path("/proc").iterdir()
-            if entry.name.isdigit() and (process_state(entry.name) or (None, None))[1] == pid]
-
-
-def descendants(pid):
-    return [grandchild for child in children(pid) for grandchild in [child, *descendants(child)]]
-
-
-def running(pid):
-    state = process_state(pid)
-    return state is not None and state[0] not in ("Z", "X")
-
-
-def wait_ended(pids, timeout=30):
-    """Waits until none of the processes runs: a program's files and ports are its own until then."""
-    deadline = time.time() + timeout
-    while any(running(pid) for pid in pids):
-        if time.time() > deadline:
-            raise AssertionError(f"still running after {timeout} s: {[pid for pid in pids if running(pid)]}")
-        time.sleep(0.1)
-
-
-def describe(pid):
-    """A process's command and where it waits, for a log."""
-    try:
-        command = Path(f"/proc/{pid}/cmdline").read_bytes().replace(b"\0", b" ").decode(errors="replace").strip()
-        waits = Path(f"/proc/{pid}/wchan").read_text()
-    except OSError:
-        return "(gone)"
-    return f"{command[:120]} ({(process_state(pid) or '?')[0]}, waiting in {waits or '-'})"
-
-
-def end_processes(pids):
-    """Kills the processes that still run and waits until none does."""
-    for pid in pids:
-        if running(pid):
-            try:
-                os.kill(pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass  # ended since it was looked at
-    wait_ended(pids)
-
-
 class Driver:
     """A WebKitWebDriver process and one session on the program."""
 
     def __init__(self, program, env=None):
-        # Now and then the driver never answers its first session while the program it started sits idle
-        # (cause not found yet); such a start is logged, ended, and made once more.
-        try:
-            self._start(program, env)
-        except (TimeoutError, OSError):
-            print("no session: starting the driver once more", file=sys.stderr)
-            self._start(program, env)
-
-    def _start(self, program, env):
         self.port = free_port()
         # What the driver and the program it starts say, kept to show if no session comes.
         self.said = tempfile.TemporaryFile()
@@ -137,10 +76,10 @@ class Driver:
         except BaseException:
             # A driver that never gave a session is ended with whatever program it started, once the log
             # says what each of them was doing.
-            processes = [self.process.pid] + descendants(self.process.pid)
-            for pid in processes:
-                print(f"no session: process {pid} {describe(pid)}", file=sys.stderr)
-            end_processes(processes)
+            processes = hold_tree(self.process.pid)
+            for process in processes:
+                print(f"no session: process {process.describe()}", file=sys.stderr)
+            end(processes)
             self.said.seek(0)
             print("no session: the driver and its program said:\n" + self.said.read()[-4000:].decode(errors="replace"),
                   file=sys.stderr)
