@@ -2,11 +2,14 @@ import { forwardRef, useMemo, type InputHTMLAttributes } from "react";
 import { classNames } from "./class-names";
 import { Field, type FieldFrame } from "./field";
 import { useTypedValue, type TextForm } from "./typed-value";
+import { useValidityRef } from "./validity";
 
 /** The calendar day as a language writes it; the screen's language layer gives it. */
 export interface DayFormat {
   /** The parts in the language's order, shown in an empty field ("day/month/year"). */
   readonly placeholder: string;
+  /** Why a form holding the field is not sent while its text is no day, or none the field allows. */
+  readonly invalid: string;
   /** YYYY-MM-DD of a typed day, or null when the text is no calendar day. */
   read(text: string): string | null;
   /** The day, YYYY-MM-DD, written in the language's order. */
@@ -43,9 +46,10 @@ export const DateInput = forwardRef<HTMLInputElement, DateInputProps>(function D
   const fits = (day: string) => day === "" || ((min === undefined || day >= min) && (max === undefined || day <= max));
   const now = form.read(field.typed);
   const invalid = now === null || !fits(now.value);
+  const input = useValidityRef(ref, invalid, format.invalid);
   return (
     <input
-      ref={ref}
+      ref={input}
       {...passed}
       type="text"
       inputMode="numeric"

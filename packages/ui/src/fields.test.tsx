@@ -2,6 +2,7 @@ import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { Checkbox } from "./checkbox";
+import { DateField, type DayFormat } from "./date-field";
 import { MoneyField } from "./money-field";
 import { PinField } from "./pin-field";
 import { Switch } from "./switch";
@@ -15,6 +16,7 @@ describe("MoneyField", () => {
       <MoneyField
         label="Cash"
         locale="en-US"
+        invalidText="Not an amount"
         value={minor}
         onChange={(next) => {
           onMinor(next);
@@ -46,6 +48,50 @@ describe("MoneyField", () => {
     expect(field.value).toBe("1234.");
     fireEvent.blur(field);
     expect(field.value).toBe("1,234.00");
+  });
+});
+
+describe("a field whose text is no value", () => {
+  // Day-month-year, as the screen's language layer would give it.
+  const dmy: DayFormat = {
+    placeholder: "dd/mm/yyyy",
+    invalid: "Not a day",
+    read: (text) => {
+      const parts = /^(\d{2})\/(\d{2})\/(\d{4})$/.exec(text);
+      return parts ? `${parts[3]}-${parts[2]}-${parts[1]}` : null;
+    },
+    write: (day) => day.split("-").reverse().join("/"),
+  };
+  function Sent({ field, onSent }: { field: "money" | "day"; onSent: (value: unknown) => void }) {
+    const [minor, setMinor] = useState<number | null>(500);
+    const [day, setDay] = useState("2026-05-01");
+    return (
+      <form onSubmit={(event) => (event.preventDefault(), onSent(field === "money" ? minor : day))}>
+        {field === "money" ? (
+          <MoneyField label="Value" locale="en-US" invalidText="Not an amount" value={minor} onChange={setMinor} />
+        ) : (
+          <DateField label="Value" format={dmy} max="2026-12-31" value={day} onChange={setDay} />
+        )}
+      </form>
+    );
+  }
+
+  // Each field still holds its last good value while the text is no value: sending it would store what is not shown.
+  it.each([
+    ["money", "12.5x", "Not an amount", "12.75", 1275],
+    ["day", "02/2026", "Not a day", "02/06/2026", "2026-06-02"],
+    ["day", "01/01/2027", "Not a day", "31/12/2026", "2026-12-31"],
+  ] as const)("a %s field typed %j keeps its form from being sent", (field, bad, message, good, sent) => {
+    const onSent = vi.fn();
+    const { container } = render(<Sent field={field} onSent={onSent} />);
+    const input = screen.getByLabelText("Value") as HTMLInputElement;
+    const form = container.querySelector("form")!;
+    fireEvent.change(input, { target: { value: bad } });
+    form.requestSubmit();
+    expect([onSent.mock.calls.length, input.validationMessage]).toEqual([0, message]);
+    fireEvent.change(input, { target: { value: good } });
+    form.requestSubmit();
+    expect([onSent.mock.calls, input.validationMessage]).toEqual([[[sent]], ""]);
   });
 });
 

@@ -3,6 +3,7 @@ import { classNames } from "./class-names";
 import { Field, type FieldFrame } from "./field";
 import { readMinor, writeMinor } from "./money-text";
 import { useTypedValue, type TextForm } from "./typed-value";
+import { useValidityRef } from "./validity";
 
 type Passed = Omit<InputHTMLAttributes<HTMLInputElement>, "type" | "value" | "onChange" | "id" | "dir">;
 
@@ -17,12 +18,15 @@ export interface MoneyFieldProps extends FieldFrame, Passed {
   readonly decimals?: number;
   /** For the figure a cashier reads across the counter. */
   readonly large?: boolean;
+  /** Shown, and why a form holding the field is not sent, while its text is no amount. */
+  readonly invalidText: string;
 }
 
 // An amount of money: written in the language's separators, read back exactly into minor units, tabular
-// figures at the end of the line. A text that is no amount marks the field invalid and changes nothing.
+// figures at the end of the line. A text that is no amount marks the field invalid, changes nothing and keeps
+// its form from being sent.
 export const MoneyField = forwardRef<HTMLInputElement, MoneyFieldProps>(function MoneyField(
-  { label, hint, error, value, onChange, locale, decimals = 2, large = false, className, onBlur, ...rest },
+  { label, hint, error, value, onChange, locale, decimals = 2, large = false, invalidText, className, onBlur, ...rest },
   ref,
 ) {
   const form = useMemo<TextForm<number | null>>(
@@ -38,11 +42,12 @@ export const MoneyField = forwardRef<HTMLInputElement, MoneyFieldProps>(function
   );
   const field = useTypedValue(value, form);
   const invalid = form.read(field.typed) === null;
+  const input = useValidityRef(ref, invalid, invalidText);
   return (
-    <Field label={label} hint={hint} error={error} className={classNames("wn-number-field", "wn-money-field", large && "wn-large", className)}>
+    <Field label={label} hint={hint} error={error ?? (invalid ? invalidText : undefined)} className={classNames("wn-number-field", "wn-money-field", large && "wn-large", className)}>
       {(ids) => (
         <input
-          ref={ref}
+          ref={input}
           {...rest}
           {...ids}
           type="text"

@@ -10,6 +10,7 @@ export function useDayFormat(): DayFormat {
   return useMemo(
     () => ({
       // Each part isolated, so the language's words stay in the order the digits take.
+      invalid: t("app.notADay"),
       placeholder: dayOrder(language)
         .map((part) => `\u2068${t(`app.dayParts.${part}`)}\u2069`)
         .join("/"),

@@ -73,7 +73,7 @@ export function CustomerDetail({ open, busy, mayManage, mayTakePayments, onSave,
               onChange={(value) => setForm({ ...form, [key]: value })}
             />
           ))}
-          {mayManage ? <MoneyField label={t("customers.fields.creditLimit")} name="customer-creditLimit" locale={locale} value={creditLimit} readOnly={locked} onChange={setCreditLimit} /> : null}
+          {mayManage ? <MoneyField invalidText={t("app.notAnAmount")} label={t("customers.fields.creditLimit")} name="customer-creditLimit" locale={locale} value={creditLimit} readOnly={locked} onChange={setCreditLimit} /> : null}
           <Checkbox label={t("customers.fields.isActive")} checked={form.isActive} disabled={locked} onChange={(isActive) => setForm({ ...form, isActive })} />
         </FormGrid>
       </form>
@@ -97,7 +97,7 @@ export function CustomerDetail({ open, busy, mayManage, mayTakePayments, onSave,
         <form aria-labelledby="wn-customer-pay" onSubmit={(event) => void pay(event)}>
           <h3 id="wn-customer-pay">{t("customers.payment.title")}</h3>
           <FormGrid>
-            <MoneyField label={t("customers.payment.amount")} name="payment-amount" locale={locale} value={payment.amount} onChange={(amount) => setPayment({ ...payment, amount })} />
+            <MoneyField invalidText={t("app.notAnAmount")} label={t("customers.payment.amount")} name="payment-amount" locale={locale} value={payment.amount} onChange={(amount) => setPayment({ ...payment, amount })} />
             <SelectField label={t("customers.payment.method")} name="payment-method" value={payment.method} onChange={(method) => setPayment({ ...payment, method })}>
               {METHODS.map((method) => (
                 <option key={method} value={method}>

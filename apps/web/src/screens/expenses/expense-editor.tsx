@@ -50,7 +50,7 @@ export function ExpenseEditor({ row, busy, onSubmit, onCancel }: {
     <ModalDialog title={row ? t("expenses.editTitle") : t("expenses.newTitle")} titleId="wn-expense-title" onClose={onCancel} onConfirm={submit}>
       <FormGrid>
         {line("title")}
-        <MoneyField label={t("expenses.fields.amount")} name="expense-amount" locale={locale} value={form.amount} onChange={(amount) => setForm({ ...form, amount })} />
+        <MoneyField invalidText={t("app.notAnAmount")} label={t("expenses.fields.amount")} name="expense-amount" locale={locale} value={form.amount} onChange={(amount) => setForm({ ...form, amount })} />
         {line("category")}
         <DateField label={t("expenses.fields.date")} format={dayFormat} name="expense-date" value={form.date} onChange={(date) => setForm({ ...form, date })} />
         <SelectField

@@ -28,7 +28,7 @@ export function SupplierForm({ setup, existing, onDone }: { setup: StoreSetup; e
         <TextField label={t("purchases.suppliers.phone")} name="supplier-phone" dir="ltr" inputMode="tel" value={phone} onChange={setPhone} />
         <TextField label={t("purchases.suppliers.taxNumber")} name="supplier-tax-number" dir="ltr" value={taxNumber} onChange={setTaxNumber} />
         {existing ? null : (
-          <MoneyField label={t("purchases.suppliers.opening")} name="supplier-opening" locale={language(normaliseLanguage(i18n.language)).numberLocale} value={opening} onChange={setOpening} />
+          <MoneyField invalidText={t("app.notAnAmount")} label={t("purchases.suppliers.opening")} name="supplier-opening" locale={language(normaliseLanguage(i18n.language)).numberLocale} value={opening} onChange={setOpening} />
         )}
       </FormGrid>
       {failure ? <Notice tone="error">{failure}</Notice> : null}

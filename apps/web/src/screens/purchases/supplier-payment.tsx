@@ -30,7 +30,7 @@ export function SupplierPayment({ setup, supplier, onPaid }: { setup: StoreSetup
     <Card title={t("purchases.payment.title")}>
       <form onSubmit={submit} aria-label={t("purchases.payment.title")}>
         <Toolbar>
-          <MoneyField label={t("purchases.payment.amount")} name="payment-amount" locale={language(normaliseLanguage(i18n.language)).numberLocale} value={amount} onChange={setAmount} />
+          <MoneyField invalidText={t("app.notAnAmount")} label={t("purchases.payment.amount")} name="payment-amount" locale={language(normaliseLanguage(i18n.language)).numberLocale} value={amount} onChange={setAmount} />
           <SelectField label={t("purchases.payment.method")} name="payment-method" value={method} onChange={setMethod}>
             {METHODS.map((m) => (
               <option key={m} value={m}>

@@ -52,11 +52,17 @@ describe("the payroll section", () => {
     await dialog.findByText(t("settings.payroll.saved"));
   });
 
-  it.each(["", "abc", "0", "-5"])("refuses the payment %j without sending it", async (typed) => {
+  // A text that is no amount is the field's to refuse; an amount that is none to pay, the section's.
+  it.each([
+    ["", "settings.payroll.refused.amount"],
+    ["0", "settings.payroll.refused.amount"],
+    ["abc", "app.notAnAmount"],
+    ["-5", "app.notAnAmount"],
+  ])("refuses the payment %j without sending it", async (typed, refusal) => {
     const { sent, dialog, t } = await show("en");
     fireEvent.change(dialog.getByLabelText(t("settings.payroll.amount")), { target: { value: typed } });
     fireEvent.click(dialog.getByRole("button", { name: t("settings.payroll.pay") }));
-    await dialog.findByText(t("settings.payroll.refused.amount"));
+    await dialog.findByText(t(refusal));
     expect(sent).toEqual([]);
   });
 });

@@ -101,7 +101,7 @@ export function PayrollSection({ model }: { model: PayrollModel }) {
           <form aria-labelledby={`${id}-terms`} onSubmit={submitting(saveTerms)}>
             <h3 id={`${id}-terms`}>{t("settings.payroll.terms")}</h3>
             <FormGrid>
-              <MoneyField label={t("settings.payroll.salary")} locale={locale} value={salary} onChange={setSalary} autoFocus />
+              <MoneyField invalidText={t("app.notAnAmount")} label={t("settings.payroll.salary")} locale={locale} value={salary} onChange={setSalary} autoFocus />
               <SelectField label={t("settings.payroll.cycle")} value={cycle} onChange={(value) => setCycle(value as PayCycle)}>
                 {PAY_CYCLES.map((c) => (
                   <option key={c} value={c}>
@@ -125,7 +125,7 @@ export function PayrollSection({ model }: { model: PayrollModel }) {
                   </option>
                 ))}
               </SelectField>
-              <MoneyField label={t("settings.payroll.amount")} locale={locale} value={amount} onChange={setAmount} />
+              <MoneyField invalidText={t("app.notAnAmount")} label={t("settings.payroll.amount")} locale={locale} value={amount} onChange={setAmount} />
               <Checkbox label={t("settings.payroll.cash")} className="wn-wide" checked={cash} onChange={setCash} />
             </FormGrid>
             <Actions>
