@@ -186,8 +186,8 @@ class LanEndToEndTest(LanTestCase):
         self.wait_listed(a, sold, timeout=180)
         self.wait_listed(b, sold, timeout=180)
         self.phase("every sale listed on both tills")
-        # Each till's next pull after the cloud's return goes through the hub with a renewed token, which the
-        # hub then flushes with: up to two sync periods of the tills and one of the hub's flush.
+        # Each till's next cycle after the cloud's return (its quiet poll, or its socket's next try) renews its
+        # token and sends its pull through the hub, which flushes that till's sales with it at once.
         self.assertEqual(self.card(hub, lambda pending, dead: pending == 0 and dead == 0, timeout=300), (0, 0))
         self.phase("the hub flushed")
         deadline = time.time() + 120
