@@ -13,6 +13,7 @@ the stand-in's log holds each sale's events exactly once, and nothing waits or i
 stuck."""
 
 import json
+import sys
 import time
 import unittest
 import urllib.parse
@@ -35,6 +36,13 @@ class LanEndToEndTest(LanTestCase):
         self.cloud.call("PUT", "/__double/token-life", {"seconds": TOKEN_SECONDS})
         self.till_b = TillWindow()
         self.addCleanup(self.till_b.close)
+        self.began = self.phase_began = time.time()
+
+    def phase(self, name):
+        """Notes on stderr how long the phase just ended took, so that a slow one shows in the log."""
+        now = time.time()
+        print(f"[phase] {name}: {now - self.phase_began:.1f} s (at {now - self.began:.1f} s)", file=sys.stderr, flush=True)
+        self.phase_began = now
 
     def sign_in_owner(self, till):
         owner = self.demo["owner"]
@@ -131,10 +139,12 @@ class LanEndToEndTest(LanTestCase):
         panels_b.pair(hub.open_pairing())
         self.assertEqual(hub.probe(HUB_ADDRESS), pin)
         hub.pair(hub.open_pairing())
+        self.phase("signed in and paired")
 
         # Online, the tills sync with the cloud as usual.
         before = self.sell(a, WATER)
         self.wait_listed(b, [before])
+        self.phase("online sale seen by the other till")
 
         self.cloud.call("POST", "/__double/outage", {"down": True})
         outage_began = time.time()
@@ -142,8 +152,10 @@ class LanEndToEndTest(LanTestCase):
         sold_b = self.sell(b, JUICE)
         self.wait_listed(a, [sold_a, sold_b])
         self.wait_listed(b, [sold_a, sold_b])
+        self.phase("outage sales seen by both tills")
 
         waiting, _ = self.card(hub, lambda pending, dead: pending is not None and pending > 0)
+        self.phase("the hub holds them")
 
         # Till A's program, which hosts the hub, ends and starts again on its files during the outage.
         self.assertEqual(json.loads((a.data_dir / "lan-hub-settings.json").read_text()),
@@ -151,6 +163,7 @@ class LanEndToEndTest(LanTestCase):
         a.restart(kill=kill)
         # The hub's settings say it runs: it listens again with the program's start, before anyone signs in.
         wait_for_hub(listening=True, timeout=60)
+        self.phase("the hub's program restarted")
         self.owner_at_the_till(a)
         self.assertEqual(a.run("return document.querySelector('.wn-offline-sign-in')?.textContent ?? null"), "دخول دون اتصال")
         # Same key, same buffer, same pairings: the pin is unchanged, what waited still waits, and a sale on A
@@ -160,8 +173,10 @@ class LanEndToEndTest(LanTestCase):
         self.card(hub, lambda pending, dead: pending is not None and pending >= waiting)
         sold_after = self.sell(a, WATER)
         self.wait_listed(b, [sold_after])
+        self.phase("the sale after the restart seen by the other till")
 
         time.sleep(max(0, outage_began + TOKEN_SECONDS + EXPIRY_MARGIN_SECONDS - time.time()))
+        self.phase("the tokens expired")
         self.cloud.call("POST", "/__double/outage", {"down": False})
         # Back online, tokens live their usual life: each one a till proves to the hub then outlasts the hub's
         # next flush, instead of racing it.
@@ -170,13 +185,16 @@ class LanEndToEndTest(LanTestCase):
         sold = [before, sold_a, sold_b, sold_after]
         self.wait_listed(a, sold, timeout=180)
         self.wait_listed(b, sold, timeout=180)
-        # Each till's next pull after the cloud's return goes through the hub with a renewed token, which the
-        # hub then flushes with: up to two sync periods of the tills and one of the hub's flush.
+        self.phase("every sale listed on both tills")
+        # Each till's next cycle after the cloud's return (its quiet poll, or its socket's next try) renews its
+        # token and sends its pull through the hub, which flushes that till's sales with it at once.
         self.assertEqual(self.card(hub, lambda pending, dead: pending == 0 and dead == 0, timeout=300), (0, 0))
+        self.phase("the hub flushed")
         deadline = time.time() + 120
         while sorted(self.logged_sales()) != sorted(sold):
             self.assertLess(time.time(), deadline, f"the stand-in's log holds {self.logged_sales()}")
             time.sleep(2)
+        self.phase("the stand-in's log holds each sale once")
 
 
 if __name__ == "__main__":

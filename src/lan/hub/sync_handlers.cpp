@@ -44,6 +44,18 @@ asio::awaitable<bool> drained(HubState& state, const RequestCredentials& credent
   co_return co_await flush_tenant(state, std::move(*tenant));
 }
 
+// The request through the cloud leg once the tenant is drained; nothing when it cannot go. A token that the
+// cloud accepts here for the first time lets the hub flush what waited for it (after the cloud's return, the
+// till's renewed token) at once rather than at the flush's next round.
+asio::awaitable<std::optional<CloudReply>> relayed(HubState& state, const RequestCredentials& credentials,
+                                                   CloudRequest cloud, std::string learning_path) {
+  const bool proven = tenant_of_request(state, credentials).has_value();
+  if (!co_await drained(state, credentials)) co_return std::nullopt;
+  auto reply = co_await cloud_leg(state, std::move(cloud), std::move(learning_path));
+  if (reply && !proven) (void)co_await drained(state, credentials);
+  co_return reply;
+}
+
 HubAnswer push_locally(HubState& state, const HubRequest& request, const RequestCredentials& credentials) {
   auto tenant = tenant_of_request(state, credentials);
   if (!tenant) return refusal_answer(kTokenUnproven);
@@ -109,23 +121,20 @@ std::int64_t since_of(std::string_view query) {
 
 asio::awaitable<HubAnswer> sync_push(HubState& state, const HubRequest& request) {
   const auto credentials = request_credentials(request.headers);
-  if (co_await drained(state, credentials)) {
-    CloudRequest cloud = till_request(credentials, "POST", "/api/sync/push");
-    cloud.content_type = credentials.content_type;
-    cloud.body = request.body;
-    if (auto reply = co_await cloud_leg(state, std::move(cloud), "/api/sync/push")) {
-      co_return relay_cloud_reply(std::move(*reply));
-    }
+  CloudRequest cloud = till_request(credentials, "POST", "/api/sync/push");
+  cloud.content_type = credentials.content_type;
+  cloud.body = request.body;
+  if (auto reply = co_await relayed(state, credentials, std::move(cloud), "/api/sync/push")) {
+    co_return relay_cloud_reply(std::move(*reply));
   }
   co_return push_locally(state, request, credentials);
 }
 
 asio::awaitable<HubAnswer> sync_pull(HubState& state, const HubRequest& request) {
   const auto credentials = request_credentials(request.headers);
-  if (co_await drained(state, credentials)) {
-    if (auto reply = co_await cloud_leg(state, till_request(credentials, "GET", sent_target(request)), "/api/sync/pull")) {
-      co_return relay_cloud_reply(std::move(*reply));
-    }
+  if (auto reply = co_await relayed(state, credentials, till_request(credentials, "GET", sent_target(request)),
+                                    "/api/sync/pull")) {
+    co_return relay_cloud_reply(std::move(*reply));
   }
   co_return pull_locally(state, request, credentials);
 }

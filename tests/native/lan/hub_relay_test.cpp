@@ -2,6 +2,7 @@
 // relay buffer behind them while the cloud is out of reach.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -121,6 +122,29 @@ TEST_F(RelayTest, BufferedEventsReachTheCloudBeforeTheNextPush) {
     }
   }
   EXPECT_EQ(pushes, (std::vector<std::string>{"hub:e1", "till:e2"}));
+}
+
+// Back after an outage, a till's renewed token that the cloud accepts on the way through lets the hub flush
+// at once what it buffered, before its answer, rather than at the flush's next round.
+TEST_F(RelayTest, ARenewedTokenTheCloudAcceptsFlushesTheBufferAtOnce) {
+  ASSERT_EQ(call("GET", "/api/sync/pull?since=0", kTillA).status_line, "HTTP/1.1 200 OK");
+  cloud_.answer_with([](const CloudSeen&) { return CloudAnswer{0}; });
+  ASSERT_EQ(call("POST", "/api/sync/push", kTillA, R"({"events":[{"eventId":"e1","payload":{}}]})").body,
+            R"({"applied":1,"duplicates":[],"latestVersion":0,"relay":"lan"})");
+  cloud_.answer_with([](const CloudSeen& seen) {
+    return seen.target == "/api/sync/push" ? push_answer(seen) : CloudAnswer{200, R"({"events":[]})"};
+  });
+  const std::string renewed = token_with(std::string(R"({"ten":"shop-1","dev":")") + kTillA + R"(","n":2})");
+  const std::string answer = curl("-H 'Authorization: Bearer " + renewed + "'", "/api/sync/pull?since=0");
+  ASSERT_NE(answer.find("HTTP/1.1 200 OK"), std::string::npos) << answer;
+  const auto seen = cloud_.seen();
+  const auto flushed = std::ranges::find_if(seen, [](const CloudSeen& one) {
+    return one.header("x-wendrilo-relay") == "hub" && one.body.find("\"e1\"") != std::string::npos;
+  });
+  ASSERT_NE(flushed, seen.end());
+  EXPECT_EQ(flushed->header("authorization"), "Bearer " + renewed);
+  EXPECT_NE(curl("-H 'Authorization: Bearer " + renewed + "'", "/api/lan/status").find(R"("pending":0)"),
+            std::string::npos);
 }
 
 TEST_F(RelayTest, HostilePushesAreRefusedWhole) {

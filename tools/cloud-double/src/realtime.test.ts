@@ -66,6 +66,22 @@ describe("the realtime channel", () => {
     expect(await refusal(open(await token(), TILL_A))).toBe(message);
   });
 
+  it("drops every socket when the cloud goes down, and takes none while it is down", async () => {
+    const token = await h.tokenFor(TILL_A);
+    const socket = open(token, TILL_A);
+    await ready(socket);
+    const gone = new Promise((resolve) => socket.once("disconnect", resolve));
+    await h.call("POST", "/__double/outage", { body: { down: true } });
+    try {
+      expect(await gone).toBe("io server disconnect");
+      // Refused on the network, not by the realtime server's answer.
+      expect(await refusal(open(token, TILL_A))).toBe("websocket error");
+    } finally {
+      await h.call("POST", "/__double/outage", { body: { down: false } });
+    }
+    await ready(open(token, TILL_A));
+  });
+
   it("drops a revoked device and refuses it with device_revoked", async () => {
     const device = "01J00000000000000000000REV";
     const socket = open(await h.tokenFor(device), device);

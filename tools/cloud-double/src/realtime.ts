@@ -1,4 +1,5 @@
-import type { Server as HttpServer } from "node:http";
+import type { IncomingMessage, Server as HttpServer } from "node:http";
+import type { Duplex } from "node:stream";
 import { Server } from "socket.io";
 import { accessClaims } from "./auth.js";
 import type { Double, Realtime } from "./double.js";
@@ -9,8 +10,10 @@ export const CHANGED_EVENT = "sync:changed";
 // and hears when another device's push grew the shop's log.
 export function attachRealtime(server: HttpServer, double: Double): Server {
   const io = new Server(server, { path: "/ws", cors: { origin: true }, serveClient: false });
+  refuseUpgradesWhileDown(server, double);
   io.use((socket, next) => {
     const { token, tenantId, deviceUid } = socket.handshake.auth as Record<string, unknown>;
+    // A socket that came up by long polling, which the upgrade gate does not see.
     if (double.downFor(socket.handshake.headers["user-agent"])) return next(new Error("unavailable"));
     const claims = typeof token === "string" ? accessClaims(double, token) : null;
     if (!claims) return next(new Error("invalid_token"));
@@ -44,4 +47,17 @@ export function attachRealtime(server: HttpServer, double: Double): Server {
   };
   double.realtime = realtime;
   return io;
+}
+
+type UpgradeListener = (request: IncomingMessage, socket: Duplex, head: Buffer) => void;
+
+// A cloud that is down takes no socket either: the upgrade is hung up on, as a request is, before the
+// realtime server sees it, and the client meets a network failure rather than an answer.
+function refuseUpgradesWhileDown(server: HttpServer, double: Double): void {
+  const listeners = server.listeners("upgrade") as UpgradeListener[];
+  server.removeAllListeners("upgrade");
+  server.on("upgrade", (request: IncomingMessage, socket: Duplex, head: Buffer) => {
+    if (double.downFor(request.headers["user-agent"])) return void socket.destroy();
+    for (const listener of listeners) listener.call(server, request, socket, head);
+  });
 }

@@ -242,7 +242,12 @@ describe("the sync transport", () => {
       expect(t.ways).toEqual(["hub", "cloud", "cloud"]);
     });
 
-    it("sends the first pull after the cloud's return through the hub", async () => {
+    it.each([
+      // A push finds the cloud back: the pull after it goes through the hub.
+      ["after a push found the cloud back", true, ["hub", "hub", "hub", "cloud"]],
+      // The pull itself finds the cloud back: it goes through the hub at once, not at the next cycle.
+      ["when the pull itself finds the cloud back", false, ["hub", "hub", "cloud", "hub", "cloud"]],
+    ])("sends a pull through the hub %s", async (_, pushFirst, ways) => {
       // The hub answers from its own buffer, as it does while the cloud is out.
       const t = paired({ hubAnswers: async () => new Response(JSON.stringify({ events: [], latestVersion: 0 }), { status: 200 }) });
       await t.till.pull(0, 1);
@@ -252,11 +257,11 @@ describe("the sync transport", () => {
       } finally {
         await h.call("POST", "/__double/outage", { body: { down: false } });
       }
-      await t.till.push({ events: [] });
+      if (pushFirst) await t.till.push({ events: [] });
       await t.till.pull(0, 1);
       await t.till.pull(0, 1);
       // The outage's pull failed at the cloud and went on to the hub.
-      expect(t.ways).toEqual(["hub", "hub", "hub", "cloud"]);
+      expect(t.ways).toEqual(ways);
     });
   });
 });

@@ -147,15 +147,17 @@ export function createSyncTransport(options: SyncTransportOptions): SyncTranspor
     }
   }
 
+  // A proving request goes through the hub when due. A direct answer may make it due (the cloud is back, the
+  // token was renewed): then it goes through the hub at once, so that the hub flushes what it holds now
+  // rather than after the next cycle.
   async function send(request: Request): Promise<unknown> {
-    if (request.proves) {
-      const proved = await proveThroughHub(request, await options.getAccessToken());
-      if (proved) return proved.body;
-    }
+    const proved = async () => (request.proves ? proveThroughHub(request, await options.getAccessToken()) : null);
+    const before = await proved();
+    if (before) return before.body;
     // The token is read again: the way through the hub may have renewed it.
     const answer = await renewingOnce(request, await options.getAccessToken(), exchange);
-    if (isSuccess(answer.status)) return answer.body;
-    throw refusalError(answer.status, answer.body);
+    if (!isSuccess(answer.status)) throw refusalError(answer.status, answer.body);
+    return ((await proved()) ?? answer).body;
   }
 
   const get = async <T>(path: string, readAnswer: (path: string, body: unknown) => T, signal?: AbortSignal, proves = false) =>

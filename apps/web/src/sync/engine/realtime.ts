@@ -1,9 +1,13 @@
 // The cloud's notices that other devices changed the shop, over a socket on
 // "/ws". The socket client is loaded only when a till first connects.
 import { trimTrailingSlashes } from "../../cloud/base-url";
+import { retryDelay, type BackoffPolicy } from "./backoff";
 import { realScheduler, type Scheduler } from "./scheduler";
 
 export const REALTIME_PATH = "/ws";
+
+/** A refused or dropped socket is tried again after one second, doubling to thirty. */
+export const REALTIME_BACKOFF: BackoffPolicy = { baseMs: 1000, maxMs: 30_000 };
 
 /** Socket events that are the client's own, not notices of the cloud. */
 const OWN_EVENTS = new Set([
@@ -19,9 +23,12 @@ export interface RealtimeOptions {
   /** A notice arrived, or the socket connected: time for a cycle. */
   onNotice: () => void;
   onDeviceRevoked: () => void;
+  /** Runs before each new try, so that the try carries a token the cycle may have renewed. */
+  beforeRetry: () => Promise<unknown>;
   /** Test seam; the socket client package by default. */
   loadClient?: () => Promise<typeof import("socket.io-client")>;
   scheduler?: Scheduler;
+  random?: () => number;
 }
 
 export interface RealtimeConnection {
@@ -32,10 +39,25 @@ export interface RealtimeConnection {
 export function connectRealtime(options: RealtimeOptions): RealtimeConnection | null {
   if (!options.getToken()) return null;
   const scheduler = options.scheduler ?? realScheduler;
+  const random = options.random ?? Math.random;
   let closed = false;
   let socket: import("socket.io-client").Socket | null = null;
-  let reconnectTimer: unknown = null;
+  let retryTimer: unknown = null;
+  let failures = 0;
   const load = options.loadClient ?? (() => import("socket.io-client"));
+
+  // One retry at a time, whatever refused or dropped the socket: the client's own reconnection is off, as
+  // it gives up for good on a refusal by the cloud (an expired token, an outage behind a proxy).
+  const retry = (live: import("socket.io-client").Socket) => {
+    if (closed || retryTimer !== null) return;
+    failures += 1;
+    retryTimer = scheduler.setTimeout(() => {
+      void options.beforeRetry().catch(() => undefined).then(() => {
+        retryTimer = null;
+        if (!closed && !live.connected) live.connect();
+      });
+    }, retryDelay(failures, random(), REALTIME_BACKOFF));
+  };
 
   void load().then(({ io }) => {
     if (closed) return;
@@ -44,28 +66,22 @@ export function connectRealtime(options: RealtimeOptions): RealtimeConnection | 
       transports: ["websocket"],
       // Read at every (re)connection, so a refreshed token is used.
       auth: (give) => give({ token: options.getToken(), tenantId: options.tenantId, deviceUid: options.deviceUid }),
-      reconnection: true,
-      reconnectionDelay: 1000,
-      reconnectionDelayMax: 30_000,
-      randomizationFactor: 0.5,
+      reconnection: false,
     });
     socket = live;
     live.on("connect", () => {
+      failures = 0;
       options.onConnectedChange(true);
       options.onNotice();
     });
     live.on("disconnect", (reason) => {
       options.onConnectedChange(false);
-      // The client does not reconnect by itself after the server closed the socket.
-      if (reason === "io server disconnect" && !closed) {
-        reconnectTimer = scheduler.setTimeout(() => {
-          if (!closed) live.connect();
-        }, 1000);
-      }
+      if (reason !== "io client disconnect") retry(live);
     });
     live.on("connect_error", (error) => {
       options.onConnectedChange(false);
       if (error.message === "device_revoked") options.onDeviceRevoked();
+      else retry(live);
     });
     live.onAny((event: string) => {
       if (!OWN_EVENTS.has(event)) options.onNotice();
@@ -75,7 +91,7 @@ export function connectRealtime(options: RealtimeOptions): RealtimeConnection | 
   return {
     disconnect() {
       closed = true;
-      scheduler.clearTimeout(reconnectTimer);
+      scheduler.clearTimeout(retryTimer);
       socket?.disconnect();
       options.onConnectedChange(false);
     },

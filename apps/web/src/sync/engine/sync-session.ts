@@ -84,9 +84,16 @@ export function startSyncSession(options: SyncSessionOptions): SyncSession {
     }).run,
     log,
   });
-  const removeTriggers = installTriggers(engine, { events: options.events, isHidden: options.isHidden, isOnline, now, scheduler });
-
   let connected = false;
+  const removeTriggers = installTriggers(engine, {
+    events: options.events,
+    isHidden: options.isHidden,
+    isOnline,
+    hearsNotices: () => connected,
+    now,
+    scheduler,
+  });
+
   const realtimeListeners = new Set<() => void>();
   const socket: RealtimeConnection | null = options.realtime
     ? connectRealtime({
@@ -95,12 +102,14 @@ export function startSyncSession(options: SyncSessionOptions): SyncSession {
         tenantId,
         deviceUid,
         scheduler,
+        random: options.random,
         onConnectedChange: (value) => {
           if (value === connected) return;
           connected = value;
           for (const listener of realtimeListeners) listener();
         },
         onNotice: () => void engine.sync("realtime"),
+        beforeRetry: () => engine.sync("realtime"),
         onDeviceRevoked: options.onDeviceRevoked,
       })
     : null;

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { FakeClock } from "../../testing/fake-clock";
 import { initialStatus, type SyncStatus, type SyncTrigger } from "./status";
-import { installTriggers, POLL_MS, RECOUNT_MS } from "./triggers";
+import { installTriggers, POLL_MS, QUIET_POLL_MS, RECOUNT_MS } from "./triggers";
 
 function fakeEngine(clock: FakeClock) {
   const calls: SyncTrigger[] = [];
@@ -28,11 +28,14 @@ function fakeEngine(clock: FakeClock) {
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 describe("the sync triggers", () => {
-  it("polls every minute, and says the machine slept when the timer fires far too late", () => {
+  it("polls every minute while notices arrive, and says the machine slept when the timer fires far too late", () => {
     const clock = new FakeClock();
     const fake = fakeEngine(clock);
-    const remove = installTriggers(fake.engine, { scheduler: clock.scheduler, now: clock.read });
-    clock.advance(POLL_MS);
+    fake.setStatus({ lastSyncedAt: clock.now });
+    const remove = installTriggers(fake.engine, { scheduler: clock.scheduler, now: clock.read, hearsNotices: () => true });
+    clock.advance(POLL_MS - 1);
+    expect(fake.calls).toEqual([]);
+    clock.advance(1);
     expect(fake.calls).toEqual(["poll"]);
     // Ten minutes asleep: the timer fires once, long after it was due.
     const due = clock.nextDue()!;
@@ -41,6 +44,30 @@ describe("the sync triggers", () => {
     expect(fake.calls.filter((c) => c !== "local")).toEqual(["poll", "resumed"]);
     remove();
     expect(clock.pending()).toBe(0);
+  });
+
+  it.each([
+    ["cycles go through without notices", {}, true],
+    ["a cycle failed", { phase: "error", lastError: "network" }, false],
+    ["no cycle went through yet", { lastSyncedAt: null }, false],
+    ["the session is blocked", { phase: "blocked", lastError: "auth" }, false],
+  ] as const)("polls at the quiet pace only while %s", (_, change, quick) => {
+    const clock = new FakeClock();
+    const fake = fakeEngine(clock);
+    fake.setStatus({ lastSyncedAt: clock.now, ...change });
+    let notices = false;
+    const remove = installTriggers(fake.engine, { scheduler: clock.scheduler, now: clock.read, hearsNotices: () => notices });
+    clock.advance(QUIET_POLL_MS);
+    expect(fake.calls).toEqual(quick ? ["poll"] : []);
+    clock.advance(POLL_MS - QUIET_POLL_MS);
+    expect(fake.calls).toEqual(quick ? ["poll", "poll", "poll", "poll"] : ["poll"]);
+    // Notices arrive again: back to a poll a minute.
+    notices = true;
+    clock.advance(POLL_MS - 1);
+    expect(fake.calls).toHaveLength(quick ? 4 : 1);
+    clock.advance(1);
+    expect(fake.calls).toHaveLength(quick ? 5 : 2);
+    remove();
   });
 
   it("starts a cycle when the recount finds new outbox rows, unless hidden, blocked or waiting for a retry", async () => {
