@@ -7,6 +7,7 @@ import type { RestaurantController } from "../../restaurant/restaurant-controlle
 import { FloorPlan } from "./floor-plan";
 import { KitchenBoard } from "./kitchen-board";
 import { OrderPanel } from "./order-panel";
+import "./restaurant.css";
 import { RestaurantMessageLine } from "./restaurant-message";
 import { useRestaurantController } from "./use-restaurant-controller";
 
