@@ -44,12 +44,10 @@ export function DishDialog({ dish, groups, returnFocus, onAdd, onClose }: {
       <RestaurantMessageLine message={message} />
       {groups.map((group) => (
         <fieldset key={group.uid} className="wn-modifier-group">
-          <legend>
-            {shownName(group.nameAr, group.nameEn, i18n.language)}{" "}
-            <span className="wn-line-extra">
-              {t("restaurant.pickRange", { min: formatNumber(group.minSelect, i18n.language), max: formatNumber(group.maxSelect, i18n.language) })}
-            </span>
-          </legend>
+          <legend>{shownName(group.nameAr, group.nameEn, i18n.language)}</legend>
+          <p className="wn-line-extra">
+            {t("restaurant.pickRange", { min: formatNumber(group.minSelect, i18n.language), max: formatNumber(group.maxSelect, i18n.language) })}
+          </p>
           {group.modifiers.map((m) => (
             <Checkbox
               key={m.uid}

@@ -46,7 +46,8 @@ describe("the roster's week, edited", () => {
     addShift({ "الاسم": "s-2", "اليوم": "sun", "يبدأ": "16:00", "ينتهي": "16:00" });
     expect(within(screen.getByRole("dialog")).getByRole("alert").textContent).toBe("الوردية تحتاج يوماً ووقتي بداية ونهاية مختلفين.");
     fireEvent.change(within(screen.getByRole("dialog")).getByLabelText("ينتهي"), { target: { value: "23:00" } });
-    fireEvent.submit(screen.getByRole("dialog").querySelector("form")!);
+    // Enter on the person's list confirms, as in the time fields.
+    fireEvent.keyDown(within(screen.getByRole("dialog")).getByLabelText("الاسم"), { key: "Enter" });
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(shifts()).toEqual(["09:00–17:00", "16:00–23:00"]);
     expect(screen.getByText("في هذا الأسبوع تغييرات لم تُحفظ بعد.")).toBeTruthy();

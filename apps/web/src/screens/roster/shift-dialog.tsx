@@ -21,7 +21,18 @@ export function ShiftDialog({ members, initial, onAdd, onClose }: {
     onClose();
   };
   return (
-    <ModalDialog title={t("roster.addTitle")} titleId="wn-shift-title" onClose={onClose} onConfirm={add}>
+    <ModalDialog
+      title={t("roster.addTitle")}
+      titleId="wn-shift-title"
+      onClose={onClose}
+      onConfirm={add}
+      // Enter on a list confirms too, as it does in the time fields: the whole shift is typed without the mouse.
+      onKeyDown={(event) => {
+        if (event.key !== "Enter" || !(event.target instanceof HTMLSelectElement)) return;
+        event.preventDefault();
+        add();
+      }}
+    >
       {refused ? <Notice tone="error">{t("roster.refused.entries")}</Notice> : null}
       <FormGrid>
         <SelectField label={t("settings.staff.name")} autoFocus value={draft.staffUid} onChange={(staffUid) => setDraft({ ...draft, staffUid })}>
