@@ -54,8 +54,13 @@ export function KitchenBoard({
                   <span className="wn-kitchen-qty">
                     <QuantityText value={line.kitchenSentQty ?? line.qty} /> ×
                   </span>{" "}
-                  {line.productName}
-                  {line.modifiers.length > 0 && ` (${modifierNames(line.modifiers, i18n.language)})`}
+                  <bdi>{line.productName}</bdi>
+                  {line.modifiers.length > 0 ? (
+                    <>
+                      {" "}
+                      (<bdi>{modifierNames(line.modifiers, i18n.language)}</bdi>)
+                    </>
+                  ) : null}
                   {line.notes ? <span className="wn-kitchen-note">{line.notes}</span> : null}
                 </span>
                 <Button

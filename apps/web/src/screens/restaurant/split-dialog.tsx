@@ -40,7 +40,11 @@ export function SplitDialog({ order, tables, busy, onSplit, onClose }: {
           <Checkbox
             key={line.id}
             autoFocus={index === 0}
-            label={`${formatQuantity(line.qty, i18n.language)} × ${line.productName}`}
+            label={
+              <>
+                <bdi dir="ltr">{formatQuantity(line.qty, i18n.language)}</bdi> × <bdi>{line.productName}</bdi>
+              </>
+            }
             aria-label={t("restaurant.pickForSplit", { dish: line.productName })}
             checked={lines.has(line.id)}
             onChange={() => toggle(line.id)}
