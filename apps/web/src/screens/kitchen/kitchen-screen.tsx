@@ -51,7 +51,9 @@ function KitchenWall({ controller }: { controller: RestaurantController }) {
         }
       />
       <RestaurantMessageLine message={state.message} />
-      <KitchenBoard controller={controller} state={state} shows={station.shows} large />
+      {state.status === "failed" && <Notice tone="error">{t("restaurant.loadFailed")}</Notice>}
+      {state.status === "loading" && <Notice>{t("app.loading")}</Notice>}
+      {state.status === "ready" && <KitchenBoard controller={controller} state={state} shows={station.shows} large />}
     </section>
   );
 }
