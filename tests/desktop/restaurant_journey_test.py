@@ -16,6 +16,7 @@ from receipt_queue import PROGRAM, REPO, PrintingTillCase, can_run_print_server
 from till_window import ENTER, F2
 
 KITCHEN_SENT = "أُرسلت الأصناف إلى المطبخ."
+ORDER_ROWS = "document.querySelectorAll('[data-order-of=\"T1\"] tbody tr[data-line]')"
 
 
 @unittest.skipUnless(can_run_print_server(), "the private print server needs root and cupsd")
@@ -35,7 +36,7 @@ class RestaurantJourneyTest(PrintingTillCase):
                        "?.control?.value === arguments[0]", self.printer.queue)
 
     def order_rows(self):
-        return self.till.run("return document.querySelectorAll('article[aria-label=\"طلب T1\"] tbody tr').length")
+        return self.till.run(f"return {ORDER_ROWS}.length")
 
     def add_dish(self, search, extra=None):
         """Finds the dish by name, picks its extra, and adds it to the order."""
@@ -48,7 +49,7 @@ class RestaurantJourneyTest(PrintingTillCase):
             self.till.wait("[...document.querySelectorAll('label')].find((l) => l.textContent.includes(arguments[0]))"
                            "?.querySelector('input').checked", extra)
         self.till.button("إضافة إلى الطلب")
-        self.till.wait("document.querySelectorAll('article[aria-label=\"طلب T1\"] tbody tr').length === arguments[0]", before + 1)
+        self.till.wait(f"{ORDER_ROWS}.length === arguments[0]", before + 1)
 
     def kitchen_ticket(self):
         data_home = self.till.tmp / "home" / ".local" / "share"
@@ -117,7 +118,7 @@ class RestaurantJourneyTest(PrintingTillCase):
         self.till.button("المطاعم والطاولات")
         self.till.button("الصالة")
         self.till.wait("document.querySelector('button[data-table=\"T1\"]')?.innerText.includes('متاحة')", timeout=60)
-        self.assertNotIn("—", self.till.run("return document.querySelector('button[data-table=\"T1\"]').innerText"))
+        self.assertIsNone(self.till.run("return document.querySelector('button[data-table=\"T1\"] [data-order-summary]')"))
 
 
 if __name__ == "__main__":

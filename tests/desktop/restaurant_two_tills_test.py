@@ -9,7 +9,7 @@ import unittest
 
 from till_window import ENTER, TillTestCase, TillWindow
 
-ORDER_ROWS = "[...document.querySelectorAll('article[aria-label=\"طلب T1\"] tbody tr')]"
+ORDER_ROWS = "[...document.querySelectorAll('[data-order-of=\"T1\"] tbody tr[data-line]')]"
 
 
 class RestaurantTwoTillsTest(TillTestCase):
@@ -32,7 +32,7 @@ class RestaurantTwoTillsTest(TillTestCase):
         till.wait_text("طلب T1")
 
     def dishes(self, till):
-        return sorted(till.run(f"return {ORDER_ROWS}.map((r) => r.querySelector('label').textContent.trim())"))
+        return sorted(till.run(f"return {ORDER_ROWS}.map((r) => r.querySelector('[data-dish]').textContent.trim())"))
 
     def add_dish(self, till, name):
         before = len(self.dishes(till))

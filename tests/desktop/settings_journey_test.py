@@ -93,7 +93,7 @@ class SettingsJourneyTest(TillTestCase):
         self.till.wait_text("الأسبوع من إجاباتك")
         self.till.button("حفظ هذا الأسبوع")
         self.till.wait("!document.body.innerText.includes('الأسبوع من إجاباتك') && "
-                       "[...document.querySelectorAll('.wn-roster-week td')].filter((td) => td.textContent === '16:00–23:00').length === 6")
+                       "[...document.querySelectorAll('.wn-roster-week [data-shift]')].filter((shift) => shift.textContent === '16:00–23:00').length === 6")
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@ import { KitchenBoard } from "../restaurant/kitchen-board";
 import { RestaurantMessageLine } from "../restaurant/restaurant-message";
 import { useRestaurantController } from "../restaurant/use-restaurant-controller";
 import type { RestaurantController } from "../../restaurant/restaurant-controller";
+import "./kitchen-screen.css";
 import { useKitchenStation } from "./use-kitchen-station";
 
 // The kitchen's wall screen, without the shell: dishes sent, large, with ready and served.
@@ -50,7 +51,9 @@ function KitchenWall({ controller }: { controller: RestaurantController }) {
         }
       />
       <RestaurantMessageLine message={state.message} />
-      <KitchenBoard controller={controller} state={state} shows={station.shows} large />
+      {state.status === "failed" && <Notice tone="error">{t("restaurant.loadFailed")}</Notice>}
+      {state.status === "loading" && <Notice>{t("app.loading")}</Notice>}
+      {state.status === "ready" && <KitchenBoard controller={controller} state={state} shows={station.shows} large />}
     </section>
   );
 }

@@ -1,11 +1,16 @@
 import { useTranslation } from "react-i18next";
 import { Button, Card, Notice } from "@wendrilo/ui";
-import { formatNumber } from "../../i18n/number-format";
+import { QuantityText, TimeText } from "../../i18n/shown-text";
 import "./kitchen-board.css";
 import type { OrderLine } from "../../restaurant/order-lines";
 import type { RestaurantController, RestaurantState } from "../../restaurant/restaurant-controller";
+import { modifierNames } from "./modifier-names";
 
-// What was sent to the kitchen, order by order, with a ready button on every dish and served for the order.
+/** The first time any of the lines went to the kitchen: how long the table has waited. */
+const firstSent = (lines: readonly OrderLine[]): string | undefined =>
+  lines.map((line) => line.kitchenSentAt!).sort()[0];
+
+// What was sent to the kitchen, a ticket per order, with a ready button on every dish and served for the order.
 export function KitchenBoard({
   controller,
   state,
@@ -29,23 +34,37 @@ export function KitchenBoard({
       {orders.map(({ order, lines }) => (
         <Card
           key={order.uid}
-          title={t("restaurant.orderOf", { table: tableName(order.tableUid) })}
+          className="wn-ticket"
+          data-ticket={tableName(order.tableUid)}
+          title={<bdi>{tableName(order.tableUid)}</bdi>}
           actions={
-            <Button large={large} disabled={state.busy} onClick={() => void controller.served(order.uid)}>
+            <Button large disabled={state.busy} onClick={() => void controller.served(order.uid)}>
               {t("restaurant.served")}
             </Button>
           }
         >
+          <p className="wn-ticket-meta">
+            <TimeText at={firstSent(lines)} />
+            {order.waiter ? <> · <bdi>{order.waiter}</bdi></> : null}
+          </p>
           <ul className="wn-kitchen-lines">
             {lines.map((line) => (
               <li key={line.id} data-ready={line.kitchenReadyAt !== undefined || undefined}>
-                <span>
-                  <bdi>{formatNumber(line.kitchenSentQty ?? line.qty, i18n.language)}</bdi> × {line.productName}
-                  {line.modifiers.length > 0 && ` (${line.modifiers.map((m) => m.nameAr).join(" + ")})`}
-                  {line.notes && ` — ${line.notes}`}
+                <span className="wn-kitchen-dish">
+                  <span className="wn-kitchen-qty">
+                    <QuantityText value={line.kitchenSentQty ?? line.qty} /> ×
+                  </span>{" "}
+                  <bdi>{line.productName}</bdi>
+                  {line.modifiers.length > 0 ? (
+                    <>
+                      {" "}
+                      (<bdi>{modifierNames(line.modifiers, i18n.language)}</bdi>)
+                    </>
+                  ) : null}
+                  {line.notes ? <span className="wn-kitchen-note">{line.notes}</span> : null}
                 </span>
                 <Button
-                  large={large}
+                  large
                   variant={line.kitchenReadyAt !== undefined ? "primary" : "secondary"}
                   aria-pressed={line.kitchenReadyAt !== undefined}
                   disabled={state.busy}

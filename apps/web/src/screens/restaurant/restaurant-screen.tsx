@@ -7,6 +7,7 @@ import type { RestaurantController } from "../../restaurant/restaurant-controlle
 import { FloorPlan } from "./floor-plan";
 import { KitchenBoard } from "./kitchen-board";
 import { OrderPanel } from "./order-panel";
+import "./restaurant.css";
 import { RestaurantMessageLine } from "./restaurant-message";
 import { useRestaurantController } from "./use-restaurant-controller";
 
@@ -34,9 +35,11 @@ export function RestaurantView({ controller, mayEdit }: { controller: Restaurant
       <PageHeader title={t("routes.restaurant")} />
       <Tabs tabs={TABS.map((name) => ({ id: name, label: t(`restaurant.tabs.${name}`) }))} selected={tab} onSelect={setTab}>
         <RestaurantMessageLine message={state.message} />
-        {tab === "floor" && <FloorPlan controller={controller} state={state} mayEdit={mayEdit} onOpened={() => setTab("orders")} />}
-        {tab === "orders" && <OrderPanel controller={controller} state={state} />}
-        {tab === "kitchen" && <KitchenBoard controller={controller} state={state} />}
+        {/* Until the first read, an empty floor would say there are no tables. */}
+        {state.status === "loading" && <Notice>{t("app.loading")}</Notice>}
+        {state.status === "ready" && tab === "floor" && <FloorPlan controller={controller} state={state} mayEdit={mayEdit} onOpened={() => setTab("orders")} />}
+        {state.status === "ready" && tab === "orders" && <OrderPanel controller={controller} state={state} />}
+        {state.status === "ready" && tab === "kitchen" && <KitchenBoard controller={controller} state={state} />}
       </Tabs>
     </section>
   );

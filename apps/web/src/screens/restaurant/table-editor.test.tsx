@@ -1,12 +1,10 @@
 // @vitest-environment happy-dom
 import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import i18next from "i18next";
-import { I18nextProvider, initReactI18next } from "react-i18next";
+import { I18nextProvider } from "react-i18next";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import ar from "../../i18n/bundles/ar/restaurant.json";
-import en from "../../i18n/bundles/en/restaurant.json";
 import type { RestaurantController } from "../../restaurant/restaurant-controller";
 import type { FloorTable } from "../../restaurant/repository/tables";
+import { restaurantTexts } from "./restaurant-texts-testing";
 import { TableEditor } from "./table-editor";
 
 afterEach(cleanup);
@@ -14,8 +12,7 @@ afterEach(cleanup);
 const TABLE: FloorTable = { uid: "t1", name: "T1", capacity: 4, status: "available", floor: "main", posX: 0, posY: 0, shape: "square", order: null };
 
 async function edit(language: "ar" | "en", table: FloorTable | null, typed?: string) {
-  const i18n = i18next.createInstance();
-  await i18n.use(initReactI18next).init({ lng: language, resources: { ar: { translation: ar }, en: { translation: en } }, interpolation: { escapeValue: false } });
+  const i18n = await restaurantTexts(language);
   const saveTable = vi.fn(async () => ({ kind: "done" }));
   const controller = { saveTable, archiveTable: vi.fn() } as unknown as RestaurantController;
   render(<I18nextProvider i18n={i18n}><TableEditor controller={controller} table={table} floor="main" onClose={() => undefined} /></I18nextProvider>);

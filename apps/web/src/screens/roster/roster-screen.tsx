@@ -4,7 +4,7 @@ import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useTab } from "../../app/routes/use-route";
 import { useShop } from "../../app/shop/shop-context";
-import { useWriteGuard } from "../../app/use-staff-rights";
+import { useActionRights, useWriteGuard } from "../../app/use-staff-rights";
 import { newUlid } from "../../common/ulid";
 import { createRosterController } from "../../staff/roster/roster-controller";
 import { useNotifyLocalChange } from "../../sync/ui/sync-context";
@@ -14,12 +14,16 @@ import { RosterSetup } from "./roster-setup-view";
 import { RosterWeek } from "./roster-week";
 
 const TABS = ["week", "setup"] as const;
+// Setting the week up writes it: the tab is offered only with the right to.
+const READ_TABS = ["week"] as const;
 
 export default function RosterScreen() {
   const { t, i18n } = useTranslation();
   const { handle, tenantId } = useShop();
   const notifyLocalChange = useNotifyLocalChange();
-  const [tab, setTab] = useTab("roster", TABS, "week");
+  const mayEdit = useActionRights().editRoster;
+  const tabs = mayEdit ? TABS : READ_TABS;
+  const [tab, setTab] = useTab("roster", tabs, "week");
   const guard = useWriteGuard();
   const controller = useMemo(
     () =>
@@ -42,7 +46,7 @@ export default function RosterScreen() {
   return (
     <section aria-labelledby="wn-screen-title">
       <PageHeader title={t("routes.roster")} />
-      <Tabs label={t("roster.tabs")} tabs={TABS.map((name) => ({ id: name, label: t(`roster.tab.${name}`) }))} selected={tab} onSelect={setTab} />
+      <Tabs label={t("roster.tabs")} tabs={tabs.map((name) => ({ id: name, label: t(`roster.tab.${name}`) }))} selected={tab} onSelect={setTab} />
       {loaded.state === "loading" ? <Notice>{t("settings.loading")}</Notice> : null}
       {loaded.state === "failed" ? <Notice tone="error">{t("settings.loadFailed")}</Notice> : null}
       {loaded.state === "ready" ? (
@@ -58,7 +62,7 @@ export default function RosterScreen() {
             </SelectField>
           </Toolbar>
           {tab === "week" ? (
-            <RosterWeek key={branch} view={loaded.value} branchUid={branch || loaded.value.branches[0]!.uid} controller={controller} onSaved={reload} />
+            <RosterWeek key={branch} view={loaded.value} branchUid={branch || loaded.value.branches[0]!.uid} controller={controller} mayEdit={mayEdit} onSaved={reload} />
           ) : (
             <RosterSetup
               members={loaded.value.members}

@@ -64,7 +64,7 @@ describe.skipIf(!(await replicaDoorsReady()))("a write refused for want of its r
       fireEvent.click(await screen.findByRole("button", { name: "استعادة فرع قديم" }));
     }],
     ["saving a branch's roster week", "editRoster", (db, guard) => (
-      <RosterWeek view={{ roster: null, members: [], branches: [MAIN] }} branchUid={SHOP} controller={createRosterController({ ...scope(db, guard), mainBranch: MAIN, afterWrite: () => undefined })} onSaved={() => undefined} />
+      <RosterWeek view={{ roster: null, members: [], branches: [MAIN] }} branchUid={SHOP} controller={createRosterController({ ...scope(db, guard), mainBranch: MAIN, afterWrite: () => undefined })} mayEdit onSaved={() => undefined} />
     ), async () => {
       fireEvent.click(await screen.findByRole("button", { name: /حفظ الأسبوع/ }));
     }],
