@@ -1,14 +1,26 @@
 // @vitest-environment happy-dom
 // The page's entry as the desktop window runs it: the host's fingerprint reaches the cloud calls.
-import { fireEvent, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor } from "@testing-library/react";
+import type { Root } from "react-dom/client";
 import { afterAll, describe, expect, it, vi } from "vitest";
 import { cloudDoubleForFile } from "./cloud/testing";
+
+// The page's root, to be unmounted once the file is done: left running, its work would go on drawing after
+// the page's environment is gone.
+const roots = vi.hoisted(() => [] as Root[]);
+vi.mock("react-dom/client", async (original) => {
+  const real = await original<typeof import("react-dom/client")>();
+  return { ...real, createRoot: (...args: Parameters<typeof real.createRoot>) => roots[roots.push(real.createRoot(...args)) - 1]! };
+});
 
 const FINGERPRINT = "WDL-0123ABCD-4567EF01-89ABCDEF";
 
 describe("the page's entry on the desktop", () => {
   const h = cloudDoubleForFile();
-  afterAll(() => vi.unstubAllGlobals());
+  afterAll(() => {
+    act(() => roots.forEach((root) => root.unmount()));
+    vi.unstubAllGlobals();
+  });
 
   it("sends the host's fingerprint with the sign-in once the host has read it", async () => {
     const calls: string[] = [];

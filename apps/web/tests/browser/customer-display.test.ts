@@ -44,7 +44,7 @@ describe("the customer display beside the till in a browser", () => {
     });
     await open.click();
     await till.getByText("منع المتصفح فتح النافذة — اسمح بالنوافذ المنبثقة لهذا الموقع ثم حاول مرة أخرى.").waitFor();
-    expect(await till.getByRole("checkbox", { name: "شاشة العميل" }).isChecked()).toBe(false);
+    expect(await till.getByRole("switch", { name: "شاشة العميل" }).isChecked()).toBe(false);
     await till.evaluate(() => {
       window.open = (window as unknown as { wnOpen: typeof window.open }).wnOpen;
     });
@@ -52,7 +52,7 @@ describe("the customer display beside the till in a browser", () => {
     const [display] = await Promise.all([browser.context.waitForEvent("page"), open.click()]);
     await display.waitForLoadState();
     expect(new URL(display.url()).pathname).toBe("/display");
-    await till.getByRole("checkbox", { name: "شاشة العميل", checked: true }).waitFor();
+    await till.getByRole("switch", { name: "شاشة العميل", checked: true }).waitFor();
     await display.getByText("أهلاً وسهلاً").waitFor();
     expect(await display.title()).toContain("شاشة العميل — ");
     // When the till last spoke, as the display's own page hears it.
