@@ -45,7 +45,7 @@ describe.skipIf(!(await replicaDoorsReady()))("the products tab", () => {
   }
   const field = (name: string) => document.querySelector(`[name="${name}"]`) as HTMLInputElement;
   const type = (name: string, text: string) => fireEvent.change(field(name), { target: { value: text } });
-  const rows = () => document.querySelectorAll("table[data-list=products] tbody tr").length;
+  const rows = () => document.querySelectorAll("[data-list=products] tbody tr[data-product]").length;
 
   async function newProduct(name: string, barcode: string) {
     fireEvent.click(screen.getByRole("button", { name: "منتج جديد" }));
