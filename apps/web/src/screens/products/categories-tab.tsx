@@ -9,6 +9,7 @@ import type { KitchenStation } from "../../receipts/kitchen-printing";
 import { kitchenStations } from "../../restaurant/kitchen-stations";
 import { NO_FIGURE } from "../../i18n/number-format";
 import { NumberText } from "../../i18n/shown-text";
+import { listMessage } from "./catalogue-message";
 import { CatalogueNotice } from "./catalogue-notice";
 import { CategoryEditor, EMPTY_CATEGORY, categoryFormOf, type CategoryForm } from "./category-editor";
 import { nameIn } from "./chosen-products";
@@ -31,7 +32,7 @@ export function CategoriesTab({ controller, db, tenantId, mayManage }: { control
   const stationName = (uid: string) => (uid === "" ? "" : (stations.find((s) => s.uid === uid)?.name ?? NO_FIGURE));
   return (
     <>
-      {editing === null ? <CatalogueNotice message={state.message} /> : null}
+      {editing === null ? <CatalogueNotice message={listMessage(state.message)} /> : null}
       {mayManage ? (
         <Toolbar>
           <Actions>

@@ -5,6 +5,7 @@ import type { CatalogueController, ProductListItem } from "../../catalogue/catal
 import { listMoreTexts } from "../../app/list-more-texts";
 import { NO_FIGURE } from "../../i18n/number-format";
 import { QuantityText } from "../../i18n/shown-text";
+import { listMessage } from "./catalogue-message";
 import { CatalogueNotice } from "./catalogue-notice";
 import { nameIn } from "./chosen-products";
 import { ProductEditor } from "./product-editor";
@@ -28,7 +29,7 @@ export function ProductsTab({ controller, mayManage }: { controller: CatalogueCo
 
   return (
     <>
-      {state.editing ? null : <CatalogueNotice message={state.message} />}
+      {state.editing ? null : <CatalogueNotice message={listMessage(state.message)} />}
       <form role="search" onSubmit={search}>
         <Toolbar>
           <TextField label={t("catalogue.search")} name="product-search" type="search" value={query} onChange={setQuery} autoFocus />
