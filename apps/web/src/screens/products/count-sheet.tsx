@@ -40,10 +40,14 @@ export function CountSheet({ setup, sessionUid, onBack }: { setup: StoreSetup; s
     <div className="wn-count-sheet">
       <form onSubmit={onScan} aria-label={t("stock.stocktake.scan")}>
         <Toolbar>
-          <TextField label={t("stock.stocktake.scan")} name="stocktake-scan" dir="ltr" value={scan} onChange={setScan} autoFocus />
-          <Button onClick={() => void counter.undo()} disabled={!state.canUndo}>
-            {t("stock.stocktake.undo")}
-          </Button>
+          {setup.mayStocktake ? (
+            <>
+              <TextField label={t("stock.stocktake.scan")} name="stocktake-scan" dir="ltr" value={scan} onChange={setScan} autoFocus />
+              <Button onClick={() => void counter.undo()} disabled={!state.canUndo}>
+                {t("stock.stocktake.undo")}
+              </Button>
+            </>
+          ) : null}
           <Actions>
             <Button data-action="back" onClick={onBack}>
               {t("store.back")}
@@ -136,7 +140,7 @@ function CountRow({ line, may, onCount }: { line: CounterLine; may: boolean; onC
         )}
       </td>
       <td className="wn-end">
-        {line.stockAtCount === null ? (
+        {line.stockAtCount === null && may ? (
           <Button variant="quiet" onClick={() => onCount(line.countedQty, true)}>
             {t("stock.stocktake.recount")}
           </Button>
