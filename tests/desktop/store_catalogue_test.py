@@ -50,7 +50,7 @@ class StoreCatalogueTest(TillTestCase):
     def test_two_units_scanned_at_their_prices_and_a_held_barcode_refused(self):
         self.sign_in_owner()
         self.till.button("المنتجات والمخزون")
-        self.till.wait("document.querySelector('[data-list=products] table')")
+        self.till.wait("document.querySelector('[data-list=products] tbody tr[data-product]')")
         before = self.product_count()
 
         self.new_product(NAME, [("علبة", BOTTLE, "1", "2.25"), ("كرتونة", CARTON, "6", "12.00")])
@@ -69,7 +69,7 @@ class StoreCatalogueTest(TillTestCase):
         self.till.wait("document.querySelector(\"[data-figure='total'] bdi\")?.textContent === '14.25'")
 
         self.till.button("المنتجات والمخزون")
-        self.till.wait("document.querySelector('[data-list=products] table')")
+        self.till.wait("document.querySelector('[data-list=products] tbody tr[data-product]')")
         self.new_product("لبن الواحة", [("علبة", CARTON, "1", "3.00")])
         self.till.wait_text(f"الرمز {CARTON} مستخدم للوحدة «كرتونة» من المنتج «{NAME}». لم يُحفظ شيء.")
         self.till.found("document.querySelector('[data-action=close-product]')")
