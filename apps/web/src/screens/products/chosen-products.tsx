@@ -74,7 +74,7 @@ export function ChosenProducts({ chooser, countLabel }: { chooser: ProductChoose
                 <td>
                   <bdi>{line.unitName}</bdi>
                 </td>
-                <td>
+                <td className="wn-end">
                   <CountCell name={`count-${index}`} label={countLabel} count={line.count} onCount={(count) => chooser.setCount(index, count)} />
                 </td>
                 <td className="wn-row-actions">
@@ -102,6 +102,7 @@ function CountCell({ name, label, count, onCount }: { name: string; label: strin
   return (
     <CellInput
       figure
+      className="wn-count-input"
       name={name}
       label={label}
       value={typed ?? String(count)}

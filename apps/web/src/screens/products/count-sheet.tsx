@@ -134,7 +134,7 @@ function CountRow({ line, may, onCount }: { line: CounterLine; may: boolean; onC
       </td>
       <td className="wn-end">
         {may ? (
-          <CellInput figure label={t("stock.stocktake.counted")} value={shown} onChange={setTyped} onBlur={commit} onKeyDown={(e) => e.key === "Enter" && commit()} />
+          <CellInput figure className="wn-count-input" label={t("stock.stocktake.counted")} value={shown} onChange={setTyped} onBlur={commit} onKeyDown={(e) => e.key === "Enter" && commit()} />
         ) : line.countedQty === null ? null : (
           <QuantityText value={line.countedQty} />
         )}

@@ -127,6 +127,13 @@ export function ProductEditor({ detail, message, findComponents, categories, bus
                 </tr>
               </thead>
               <tbody>
+                {form.recipe.length === 0 ? (
+                  <tr>
+                    <td colSpan={3} className="wn-table-empty">
+                      {t("catalogue.recipe.none")}
+                    </td>
+                  </tr>
+                ) : null}
                 {form.recipe.map((line, index) => (
                   <tr key={index}>
                     <td>
@@ -140,8 +147,8 @@ export function ProductEditor({ detail, message, findComponents, categories, bus
                         }}
                       />
                     </td>
-                    <td>
-                      <CellInput figure label={t("catalogue.recipe.qty")} value={line.qty} readOnly={locked} onChange={(qty) => setLine(index, { qty })} />
+                    <td className="wn-end">
+                      <CellInput figure className="wn-count-input" label={t("catalogue.recipe.qty")} value={line.qty} readOnly={locked} onChange={(qty) => setLine(index, { qty })} />
                     </td>
                     <td className="wn-row-actions">
                       {mayManage ? (

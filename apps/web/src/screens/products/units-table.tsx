@@ -14,7 +14,7 @@ export function UnitsTable({ units, locked, onChange }: { units: readonly UnitFo
     onChange(units.map((unit, i) => ({ ...unit, [key]: i === index, ...(key === "isBase" && i === index ? { factor: "1" } : {}) })));
   // One of the units is chosen for each role, as a pressed button in its row.
   const role = (index: number, unit: UnitForm, key: "isBase" | "isDefault") => (
-    <Button variant="quiet" name={`unit-${index}-${key}`} aria-pressed={unit[key]} disabled={locked} onClick={() => only(index, key)}>
+    <Button name={`unit-${index}-${key}`} aria-pressed={unit[key]} disabled={locked} onClick={() => only(index, key)}>
       {t(`catalogue.units.${key}`)}
     </Button>
   );
@@ -44,7 +44,7 @@ export function UnitsTable({ units, locked, onChange }: { units: readonly UnitFo
                     name={`unit-${index}-${column}`}
                     label={t(`catalogue.units.${column}`)}
                     figure={FIGURES.has(column)}
-                    {...(column === "barcode" ? { dir: "ltr" } : {})}
+                    {...(column === "barcode" ? { dir: "ltr", className: "wn-code-input" } : {})}
                     value={unit[column]}
                     maxLength={200}
                     readOnly={locked || (column === "factor" && unit.isBase)}
