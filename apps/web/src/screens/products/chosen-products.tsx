@@ -1,6 +1,6 @@
 import { useState, useSyncExternalStore, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
-import { Button, CellInput, Notice, TableFrame, TextField } from "@wendrilo/ui";
+import { Button, CellInput, Notice, TableFrame, TextField, Toolbar } from "@wendrilo/ui";
 import type { ChosenLine, ProductChooser } from "../../catalogue/product-chooser";
 import { typedQty } from "../purchases/typed-number";
 
@@ -20,18 +20,20 @@ export function ChosenProducts({ chooser, countLabel }: { chooser: ProductChoose
   };
   return (
     <div className="wn-chooser">
-      <TextField
-        label={t("chooser.search")}
-        type="search"
-        name="chooser-search"
-        value={typed}
-        autoFocus
-        onKeyDown={onKey}
-        onChange={(text) => {
-          setTyped(text);
-          void chooser.find(text);
-        }}
-      />
+      <Toolbar>
+        <TextField
+          label={t("chooser.search")}
+          type="search"
+          name="chooser-search"
+          value={typed}
+          autoFocus
+          onKeyDown={onKey}
+          onChange={(text) => {
+            setTyped(text);
+            void chooser.find(text);
+          }}
+        />
+      </Toolbar>
       {state.failed ? <Notice tone="error">{t("chooser.failed")}</Notice> : null}
       {state.hits.length > 0 ? (
         <ul className="wn-hit-list" data-list="chooser-hits" aria-label={t("chooser.search")}>

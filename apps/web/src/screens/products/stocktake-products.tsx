@@ -1,6 +1,6 @@
 import { useState, useSyncExternalStore, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
-import { Button, Notice, TextField } from "@wendrilo/ui";
+import { Button, Notice, TextField, Toolbar } from "@wendrilo/ui";
 import type { ProductChooser } from "../../catalogue/product-chooser";
 import { formatNumber } from "../../i18n/number-format";
 import { nameIn } from "./chosen-products";
@@ -26,18 +26,20 @@ export function StocktakeProducts({ chooser }: { chooser: ProductChooser }) {
   return (
     <fieldset className="wn-stocktake-products">
       <legend>{t("stock.stocktake.chosen", { count: formatNumber(chosen, i18n.language) })}</legend>
-      <TextField
-        label={t("stock.stocktake.choose")}
-        type="search"
-        name="stocktake-product"
-        value={typed}
-        onKeyDown={onKey}
-        onChange={(text) => {
-          setTyped(text);
-          setUnknown(null);
-          void chooser.find(text);
-        }}
-      />
+      <Toolbar>
+        <TextField
+          label={t("stock.stocktake.choose")}
+          type="search"
+          name="stocktake-product"
+          value={typed}
+          onKeyDown={onKey}
+          onChange={(text) => {
+            setTyped(text);
+            setUnknown(null);
+            void chooser.find(text);
+          }}
+        />
+      </Toolbar>
       {state.failed ? <Notice tone="error">{t("store.failed")}</Notice> : null}
       {unknown !== null ? (
         <Notice tone="error">{t("stock.stocktake.unknownScan", { text: unknown })}</Notice>
