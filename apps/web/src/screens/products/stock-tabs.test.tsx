@@ -122,4 +122,18 @@ describe.skipIf(!(await replicaDoorsReady()))("the inventory and stocktake tabs"
     fireEvent.submit(field("stocktake-scan").form!);
     await screen.findByText("لم يُحفظ العدّ: هذا الجرد مُرحّل أو ملغى: أُغلق العدّ فيه.");
   });
+
+  it("shows a stocktake to one without the right to count, with nothing offered that writes", async () => {
+    const db = await freshShopDatabase(replicas);
+    await seedProduct(db, { uid: "p1", onHand: 2 });
+    await createStockRepository(db, context({ now: () => new Date() })).startStocktake({ scope: { kind: "all" }, notes: "", confirmOverlap: false });
+    show(db, "stocktake", { inventory: true, stocktake: false });
+    expect(screen.queryByRole("button", { name: "بدء جرد" })).toBeNull();
+    fireEvent.click(await screen.findByRole("button", { name: "فتح" }));
+    await waitFor(() => expect(rowsOf("count-lines").map((r) => r.getAttribute("data-line"))).toEqual(["p1"]));
+    expect(document.querySelector("[name=stocktake-scan]")).toBeNull();
+    expect(rowsOf("count-lines")[0]!.querySelector("input, button")).toBeNull();
+    expect(screen.queryByRole("button", { name: "ترحيل الجرد" })).toBeNull();
+    expect(screen.queryByRole("button", { name: "إلغاء الجرد" })).toBeNull();
+  });
 });
