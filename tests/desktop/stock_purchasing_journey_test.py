@@ -47,7 +47,7 @@ class StockPurchasingJourneyTest(TillTestCase):
         self.till.button("قهوة عربية")
         self.till.type_into(self.till.field("التغيير (+ أو −)"), "10")
         self.till.button("تعديل")
-        self.till.wait("document.querySelector(\"table[data-table='movements'] tr[data-reason='count']\")")
+        self.till.wait("document.querySelector(\"[data-table='movements'] tr[data-reason='count']\")")
 
         # A supplier, and an order of ten coffees at 4.80 found by a scanned barcode.
         self.till.button("المشتريات والموردون")
@@ -85,9 +85,9 @@ class StockPurchasingJourneyTest(TillTestCase):
         self.till.button("قريبة الانتهاء")
         self.till.wait("document.querySelector('input[name=expiry-window]')?.value === '30'")
         self.set_value("input[name=expiry-window]", "365")
-        self.till.wait("document.querySelector(\"table[data-table='expiring'] tr[data-batch='L1'] [data-figure='batch-qty']\")?.innerText === '10'")
+        self.till.wait("document.querySelector(\"[data-table='expiring'] tr[data-batch='L1'] [data-figure='batch-qty']\")?.innerText === '10'")
         self.till.button("كل التشغيلات")
-        self.till.wait("document.querySelector(\"table[data-table='batch-overview'] tr[data-batch='L1'] [data-figure='batch-qty']\")?.innerText === '10'")
+        self.till.wait("document.querySelector(\"[data-table='batch-overview'] tr[data-batch='L1'] [data-figure='batch-qty']\")?.innerText === '10'")
 
         # A stocktake of the drinks: the coffee scanned eight times, then posted.
         self.till.button("الجرد")
@@ -110,7 +110,7 @@ class StockPurchasingJourneyTest(TillTestCase):
         self.open_coffee()
         self.till.wait("[...document.querySelectorAll(\"[data-table='stock'] tbody tr\")][0]?.querySelector(\"[data-figure='on-hand']\").innerText === '8'")
         self.till.button("قهوة عربية")
-        self.till.wait("(() => { const r = document.querySelector(\"table[data-table='movements'] tr[data-reason='stocktake']\"); "
+        self.till.wait("(() => { const r = document.querySelector(\"[data-table='movements'] tr[data-reason='stocktake']\"); "
                        "return r && r.innerText.includes('-12'); })()")
 
         # The stand-in holds every row once the till has pushed.

@@ -45,17 +45,17 @@ class StoreCatalogueTest(TillTestCase):
         self.till.type_into(cell, text)
 
     def product_count(self):
-        return self.till.run("return document.querySelectorAll('table[data-list=products] tbody tr').length")
+        return self.till.run("return document.querySelectorAll('[data-list=products] tbody tr[data-product]').length")
 
     def test_two_units_scanned_at_their_prices_and_a_held_barcode_refused(self):
         self.sign_in_owner()
         self.till.button("المنتجات والمخزون")
-        self.till.wait("document.querySelector('table[data-list=products]')")
+        self.till.wait("document.querySelector('[data-list=products] tbody tr[data-product]')")
         before = self.product_count()
 
         self.new_product(NAME, [("علبة", BOTTLE, "1", "2.25"), ("كرتونة", CARTON, "6", "12.00")])
         self.till.wait_text("حُفظ المنتج.")
-        self.till.wait("arguments[0] === document.querySelectorAll('table[data-list=products] tbody tr').length", before + 1)
+        self.till.wait("arguments[0] === document.querySelectorAll('[data-list=products] tbody tr[data-product]').length", before + 1)
 
         self.till.button("شاشة البيع")
         self.till.wait("document.activeElement && document.activeElement.id === 'wn-scan-input'")
@@ -69,13 +69,13 @@ class StoreCatalogueTest(TillTestCase):
         self.till.wait("document.querySelector(\"[data-figure='total'] bdi\")?.textContent === '14.25'")
 
         self.till.button("المنتجات والمخزون")
-        self.till.wait("document.querySelector('table[data-list=products]')")
+        self.till.wait("document.querySelector('[data-list=products] tbody tr[data-product]')")
         self.new_product("لبن الواحة", [("علبة", CARTON, "1", "3.00")])
         self.till.wait_text(f"الرمز {CARTON} مستخدم للوحدة «كرتونة» من المنتج «{NAME}». لم يُحفظ شيء.")
         self.till.found("document.querySelector('[data-action=close-product]')")
         self.till.run("document.querySelector('[data-action=close-product]').click()")
         self.till.wait("!document.querySelector('[data-action=close-product]')")
-        self.till.wait("arguments[0] === document.querySelectorAll('table[data-list=products] tbody tr').length", before + 1)
+        self.till.wait("arguments[0] === document.querySelectorAll('[data-list=products] tbody tr[data-product]').length", before + 1)
 
         # Deleting the first frees its codes.
         self.till.type_into(self.till.field("ابحث بالاسم أو رمز الصنف أو الباركود"), BOTTLE + ENTER)

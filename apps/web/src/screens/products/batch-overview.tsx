@@ -1,10 +1,12 @@
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { Button, DataTable, Notice, TextField, Toolbar } from "@wendrilo/ui";
 import type { OverviewBatch } from "../../local-db/repository/stock-writes/batch-overview";
+import { formatNumber } from "../../i18n/number-format";
+import { DateText, DateTimeText, QuantityText } from "../../i18n/shown-text";
 import { errorText } from "../purchases/error-text";
 import { nameIn } from "./chosen-products";
 import type { StoreSetup } from "../purchases/store-setup";
-import { DateText, DateTimeText, QuantityText } from "../../i18n/shown-text";
 
 const PAGE = 50;
 
@@ -32,41 +34,47 @@ export function BatchOverview({ setup }: { setup: StoreSetup }) {
   }, [setup, text, offset, t]);
 
   const count = page?.count ?? 0;
+  const figure = (value: number) => formatNumber(value, i18n.language);
   return (
     <div className="wn-batch-overview" data-view="batches">
-      <label>
-        {t("stock.overview.search")}{" "}
-        <input type="search" name="batch-search" value={text} onChange={(e) => { setText(e.target.value); setOffset(0); }} />
-      </label>
-      {message ? <p role="alert">{message}</p> : null}
-      {page !== null && count === 0 ? <p role="status">{t("stock.overview.none")}</p> : null}
-      <table className="wn-table" data-table="batch-overview">
-        <thead>
-          <tr>
-            <th scope="col">{t("stock.product")}</th>
-            <th scope="col">{t("stock.batchNumber")}</th>
-            <th scope="col">{t("stock.expiry")}</th>
-            <th scope="col">{t("stock.overview.received")}</th>
-            <th scope="col">{t("stock.qty")}</th>
-          </tr>
-        </thead>
-        <tbody>
-          {(page?.batches ?? []).map((batch) => (
-            <tr key={batch.batchUid} data-batch={batch.batchNumber}>
-              <td>{nameIn(i18n.language, batch)}</td>
-              <td><bdi dir="ltr">{batch.batchNumber}</bdi></td>
-              <td><DateText at={batch.expiryDate} /></td>
-              <td><DateTimeText at={batch.receivedAt} /></td>
-              <td data-figure="batch-qty"><QuantityText value={batch.qty} /></td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
+      <Toolbar>
+        <TextField
+          label={t("stock.overview.search")}
+          type="search"
+          name="batch-search"
+          value={text}
+          onChange={(typed) => {
+            setText(typed);
+            setOffset(0);
+          }}
+        />
+      </Toolbar>
+      {message ? <Notice tone="error">{message}</Notice> : null}
+      <div data-table="batch-overview">
+        <DataTable<OverviewBatch>
+          label={t("stock.views.batches")}
+          rows={page?.batches ?? []}
+          rowKey={(batch) => batch.batchUid}
+          rowData={(batch) => ({ "data-batch": batch.batchNumber })}
+          emptyText={page === null ? t("app.loading") : t("stock.overview.none")}
+          columns={[
+            { key: "product", header: t("stock.product"), cell: (batch) => <bdi>{nameIn(i18n.language, batch)}</bdi> },
+            { key: "batch", header: t("stock.batchNumber"), cell: (batch) => <bdi dir="ltr">{batch.batchNumber}</bdi> },
+            { key: "expiry", header: t("stock.expiry"), cell: (batch) => <DateText at={batch.expiryDate} /> },
+            { key: "received", header: t("stock.overview.received"), cell: (batch) => <DateTimeText at={batch.receivedAt} /> },
+            { key: "qty", header: t("stock.qty"), align: "end", cell: (batch) => <span data-figure="batch-qty"><QuantityText value={batch.qty} /></span> },
+          ]}
+        />
+      </div>
       {count > 0 ? (
         <nav className="wn-pager" aria-label={t("stock.views.batches")}>
-          <button type="button" disabled={offset === 0} onClick={() => setOffset(Math.max(0, offset - PAGE))}>{t("stock.overview.previous")}</button>
-          <span role="status" dir="ltr">{t("stock.overview.page", { from: offset + 1, to: Math.min(offset + PAGE, count), count })}</span>
-          <button type="button" disabled={offset + PAGE >= count} onClick={() => setOffset(offset + PAGE)}>{t("stock.overview.next")}</button>
+          <Button disabled={offset === 0} onClick={() => setOffset(Math.max(0, offset - PAGE))}>
+            {t("stock.overview.previous")}
+          </Button>
+          <p role="status">{t("stock.overview.page", { from: figure(offset + 1), to: figure(Math.min(offset + PAGE, count)), total: figure(count) })}</p>
+          <Button disabled={offset + PAGE >= count} onClick={() => setOffset(offset + PAGE)}>
+            {t("stock.overview.next")}
+          </Button>
         </nav>
       ) : null}
     </div>

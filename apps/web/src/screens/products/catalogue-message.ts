@@ -34,3 +34,7 @@ export function catalogueMessageText(t: TFunction, message: CatalogueMessage): s
 
 /** A field named by the editor or the store ("units.barcode") as the screen calls it. */
 export const fieldLabel = (t: TFunction, field: string): string => t(`catalogue.fields.${field.replace(".", "_")}`);
+
+/** What the list says once an editor has closed: a refusal was the editor's to say, and goes with it. */
+export const listMessage = (message: CatalogueMessage | null): CatalogueMessage | null =>
+  message && message.kind !== "refused" && message.kind !== "categoryRefused" ? message : null;

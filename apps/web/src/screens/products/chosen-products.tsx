@@ -1,6 +1,8 @@
 import { useState, useSyncExternalStore, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
+import { Button, CellInput, Notice, TableFrame, TextField, Toolbar } from "@wendrilo/ui";
 import type { ChosenLine, ProductChooser } from "../../catalogue/product-chooser";
+import { typedQty } from "../purchases/typed-number";
 
 /** A product's name in the screen's language, Arabic when it has no other. */
 export const nameIn = (language: string, line: { nameAr: string; nameEn: string | null }) => (language === "ar" ? line.nameAr : line.nameEn || line.nameAr);
@@ -18,68 +20,103 @@ export function ChosenProducts({ chooser, countLabel }: { chooser: ProductChoose
   };
   return (
     <div className="wn-chooser">
-      <label>
-        {t("chooser.search")}{" "}
-        <input
+      <Toolbar>
+        <TextField
+          label={t("chooser.search")}
           type="search"
           name="chooser-search"
           value={typed}
           autoFocus
           onKeyDown={onKey}
-          onChange={(e) => {
-            setTyped(e.target.value);
-            void chooser.find(e.target.value);
+          onChange={(text) => {
+            setTyped(text);
+            void chooser.find(text);
           }}
         />
-      </label>
-      {state.failed ? <p role="alert">{t("chooser.failed")}</p> : null}
+      </Toolbar>
+      {state.failed ? <Notice tone="error">{t("chooser.failed")}</Notice> : null}
       {state.hits.length > 0 ? (
-        <ul data-list="chooser-hits">
+        <ul className="wn-hit-list" data-list="chooser-hits" aria-label={t("chooser.search")}>
           {state.hits.map((hit) => (
             <li key={hit.product.uid}>
-              <button type="button" className="wn-link" onClick={() => void chooser.pick(hit).then(() => setTyped(""))}>
+              <Button variant="quiet" onClick={() => void chooser.pick(hit).then(() => setTyped(""))}>
                 <bdi>{nameIn(i18n.language, { nameAr: hit.product.name_ar, nameEn: hit.product.name_en })}</bdi>
-              </button>
+              </Button>
             </li>
           ))}
         </ul>
       ) : null}
-      {state.lines.length === 0 ? (
-        <p role="note">{t("chooser.empty")}</p>
-      ) : (
-        <table className="wn-table" data-list="chosen">
+      <TableFrame>
+        <table data-list="chosen" aria-label={t("chooser.chosen")}>
           <thead>
             <tr>
               <th scope="col">{t("chooser.product")}</th>
               <th scope="col">{t("chooser.unit")}</th>
-              <th scope="col">{countLabel}</th>
-              <th scope="col" />
+              <th scope="col" className="wn-end">
+                {countLabel}
+              </th>
+              <th scope="col">
+                <span className="wn-visually-hidden">{t("chooser.remove")}</span>
+              </th>
             </tr>
           </thead>
           <tbody>
+            {state.lines.length === 0 ? (
+              <tr>
+                <td colSpan={4} className="wn-table-empty">
+                  {t("chooser.empty")}
+                </td>
+              </tr>
+            ) : null}
             {state.lines.map((line: ChosenLine, index) => (
-              <tr key={`${line.productUid}/${line.unitUid ?? ""}`}>
-                <td><bdi>{nameIn(i18n.language, line)}</bdi></td>
-                <td><bdi>{line.unitName}</bdi></td>
+              <tr key={`${line.productUid}/${line.unitUid ?? ""}`} data-product={line.productUid}>
                 <td>
-                  <input
-                    name={`count-${index}`}
-                    inputMode="decimal"
-                    dir="ltr"
-                    aria-label={countLabel}
-                    defaultValue={String(line.count)}
-                    key={line.count}
-                    onBlur={(e) => chooser.setCount(index, Number(e.target.value.trim()))}
-                  />
+                  <bdi>{nameIn(i18n.language, line)}</bdi>
                 </td>
                 <td>
-                  <button type="button" className="wn-link" onClick={() => chooser.remove(index)}>{t("chooser.remove")}</button>
+                  <bdi>{line.unitName}</bdi>
+                </td>
+                <td className="wn-end">
+                  <CountCell name={`count-${index}`} label={countLabel} count={line.count} onCount={(count) => chooser.setCount(index, count)} />
+                </td>
+                <td className="wn-row-actions">
+                  <Button variant="quiet" onClick={() => chooser.remove(index)}>
+                    {t("chooser.remove")}
+                  </Button>
                 </td>
               </tr>
             ))}
           </tbody>
         </table>
-      )}
+      </TableFrame>
     </div>
+  );
+}
+
+// A count as typed, taken when the field is left; a text that is no count puts the count back.
+function CountCell({ name, label, count, onCount }: { name: string; label: string; count: number; onCount: (count: number) => void }) {
+  const [typed, setTyped] = useState<string | null>(null);
+  const commit = () => {
+    const qty = typed === null ? null : typedQty(typed);
+    setTyped(null);
+    if (qty !== null) onCount(qty);
+  };
+  return (
+    <CellInput
+      figure
+      className="wn-count-input"
+      name={name}
+      label={label}
+      value={typed ?? String(count)}
+      aria-invalid={typed !== null && !((typedQty(typed) ?? 0) > 0) ? true : undefined}
+      onChange={setTyped}
+      onBlur={commit}
+      // Enter takes the count where it is, and sends no form around it.
+      onKeyDown={(event) => {
+        if (event.key !== "Enter") return;
+        event.preventDefault();
+        commit();
+      }}
+    />
   );
 }

@@ -2,6 +2,7 @@
 // scanned code to choose another. Enter takes the first match, so a scan picks at once.
 import { useRef, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
+import { Button, CellInput, Notice } from "@wendrilo/ui";
 import type { ComponentChoice } from "../../catalogue/catalogue-controller";
 
 interface PickerProps {
@@ -39,23 +40,23 @@ export function ComponentPicker({ chosen, disabled, find, onPick }: PickerProps)
 
   return (
     <div className="wn-component-picker">
-      <input
+      <CellInput
         type="search"
-        aria-label={t("catalogue.recipe.component")}
+        label={t("catalogue.recipe.component")}
         placeholder={t("catalogue.recipe.find")}
         value={query ?? chosen?.name ?? ""}
         disabled={disabled}
-        onChange={(e) => search(e.target.value)}
+        onChange={search}
         onKeyDown={enter}
       />
-      {hits && hits.length === 0 ? <p role="status">{t("catalogue.recipe.noMatch")}</p> : null}
+      {hits && hits.length === 0 ? <Notice>{t("catalogue.recipe.noMatch")}</Notice> : null}
       {hits && hits.length > 0 ? (
-        <ul className="wn-choices">
+        <ul className="wn-hit-list">
           {hits.map((hit) => (
             <li key={hit.uid}>
-              <button type="button" className="wn-button" aria-label={t("catalogue.recipe.pick", { name: hit.name })} onClick={() => pick(hit)}>
+              <Button variant="quiet" aria-label={t("catalogue.recipe.pick", { name: hit.name })} onClick={() => pick(hit)}>
                 <bdi>{hit.name}</bdi>
-              </button>
+              </Button>
             </li>
           ))}
         </ul>

@@ -4,7 +4,9 @@ import { createStocktakeCounter, type CounterLine, type ScanNotice } from "../..
 import { errorText } from "../purchases/error-text";
 import type { StoreSetup } from "../purchases/store-setup";
 import { typedQty } from "../purchases/typed-number";
-import { MoneyText, QuantityText } from "../../i18n/shown-text";
+import { QuantityText } from "../../i18n/shown-text";
+import { formatMinor, formatNumber } from "../../i18n/number-format";
+import { Actions, Button, CellInput, Notice, Stat, Stats, TableFrame, TextField, Toolbar } from "@wendrilo/ui";
 
 // Counting one session: the scanner's box adds a scanned unit to its line, counts may be typed, and the
 // session is posted or cancelled.
@@ -16,7 +18,7 @@ export function CountSheet({ setup, sessionUid, onBack }: { setup: StoreSetup; s
   );
   const state = useSyncExternalStore(counter.subscribe, counter.getState);
   const [scan, setScan] = useState("");
-  const [message, setMessage] = useState<string | null>(null);
+  const [message, setMessage] = useState<{ done: boolean; text: string } | null>(null);
   useEffect(() => {
     void counter.load();
   }, [counter]);
@@ -28,45 +30,84 @@ export function CountSheet({ setup, sessionUid, onBack }: { setup: StoreSetup; s
     void counter.scan(text);
   };
   const finish = (work: Promise<unknown>, done: string) =>
-    work.then(() => setMessage(t(done)), (error: unknown) => setMessage(errorText(t, error)));
+    work.then(
+      () => setMessage({ done: true, text: t(done) }),
+      (error: unknown) => setMessage({ done: false, text: errorText(t, error) }),
+    );
   const { summary } = state;
+  const figure = (value: number) => formatNumber(value, i18n.language);
   return (
     <div className="wn-count-sheet">
-      <button type="button" onClick={onBack}>{t("store.back")}</button>
       <form onSubmit={onScan} aria-label={t("stock.stocktake.scan")}>
-        <label>{t("stock.stocktake.scan")} <input name="stocktake-scan" dir="ltr" value={scan} onChange={(e) => setScan(e.target.value)} autoFocus /></label>
-        <button type="button" onClick={() => void counter.undo()} disabled={!state.canUndo}>{t("stock.stocktake.undo")}</button>
+        <Toolbar>
+          {setup.mayStocktake ? (
+            <>
+              <TextField label={t("stock.stocktake.scan")} name="stocktake-scan" dir="ltr" value={scan} onChange={setScan} autoFocus />
+              <Button onClick={() => void counter.undo()} disabled={!state.canUndo}>
+                {t("stock.stocktake.undo")}
+              </Button>
+            </>
+          ) : null}
+          <Actions>
+            <Button data-action="back" onClick={onBack}>
+              {t("store.back")}
+            </Button>
+          </Actions>
+        </Toolbar>
       </form>
-      {state.notice ? <p role="status" data-notice={state.notice.kind}>{noticeText(t, state.notice, state.lines, i18n.language)}</p> : null}
+      {state.notice ? (
+        <Notice tone={state.notice.kind === "added" || state.notice.kind === "undone" ? "info" : "warning"} data-notice={state.notice.kind}>
+          {noticeText(t, state.notice, state.lines, i18n.language)}
+        </Notice>
+      ) : null}
       <p data-figure="progress">
-        {t("stock.stocktake.progress", { counted: summary.counted, lines: summary.lines, percent: Math.round(summary.progress * 100) })}
+        {t("stock.stocktake.progress", { counted: figure(summary.counted), lines: figure(summary.lines), percent: figure(Math.round(summary.progress * 100)) })}
       </p>
-      <dl className="wn-figures">
-        <div className="wn-figure" data-figure="shortage"><dt>{t("stock.stocktake.shortage", { count: summary.shortages })}</dt><dd><MoneyText minor={summary.shortageValue} /></dd></div>
-        <div className="wn-figure" data-figure="surplus"><dt>{t("stock.stocktake.surplus", { count: summary.surpluses })}</dt><dd><MoneyText minor={summary.surplusValue} /></dd></div>
-        <div className="wn-figure" data-figure="net"><dt>{t("stock.stocktake.net")}</dt><dd><MoneyText minor={summary.netValue} /></dd></div>
-      </dl>
-      <table className="wn-table" data-table="count-lines">
-        <thead>
-          <tr>
-            <th scope="col">{t("stock.product")}</th>
-            <th scope="col">{t("stock.stocktake.expected")}</th>
-            <th scope="col">{t("stock.stocktake.counted")}</th>
-            <th scope="col">{t("stock.stocktake.variance")}</th>
-          </tr>
-        </thead>
-        <tbody>
-          {state.lines.map((line) => (
-            <CountRow key={line.uid} line={line} may={setup.mayStocktake} onCount={(qty, recount) => void counter.setCount(line.uid, qty, recount)} />
-          ))}
-        </tbody>
-      </table>
-      {message ? <p role="alert">{message}</p> : null}
+      <Stats>
+        <Stat data-figure="shortage" label={t("stock.stocktake.shortage", { count: figure(summary.shortages) })} value={formatMinor(summary.shortageValue, i18n.language)} />
+        <Stat data-figure="surplus" label={t("stock.stocktake.surplus", { count: figure(summary.surpluses) })} value={formatMinor(summary.surplusValue, i18n.language)} />
+        <Stat data-figure="net" label={t("stock.stocktake.net")} value={formatMinor(summary.netValue, i18n.language)} />
+      </Stats>
+      <TableFrame>
+        <table data-table="count-lines" aria-label={t("stock.stocktake.counted")}>
+          <thead>
+            <tr>
+              <th scope="col">{t("stock.product")}</th>
+              <th scope="col" className="wn-end">
+                {t("stock.stocktake.expected")}
+              </th>
+              <th scope="col" className="wn-end">
+                {t("stock.stocktake.counted")}
+              </th>
+              <th scope="col" className="wn-end">
+                {t("stock.stocktake.variance")}
+              </th>
+            </tr>
+          </thead>
+          <tbody>
+            {state.lines.length === 0 ? (
+              <tr>
+                <td colSpan={4} className="wn-table-empty">
+                  {t("stock.stocktake.noLines")}
+                </td>
+              </tr>
+            ) : null}
+            {state.lines.map((line) => (
+              <CountRow key={line.uid} line={line} may={setup.mayStocktake} onCount={(qty, recount) => void counter.setCount(line.uid, qty, recount)} />
+            ))}
+          </tbody>
+        </table>
+      </TableFrame>
+      {message ? <Notice tone={message.done ? "success" : "error"}>{message.text}</Notice> : null}
       {setup.mayStocktake ? (
-        <>
-          <button type="button" name="post-stocktake" onClick={() => finish(counter.post(), "stock.stocktake.posted")}>{t("stock.stocktake.post")}</button>
-          <button type="button" onClick={() => finish(counter.cancel(), "stock.stocktake.canceled")}>{t("stock.stocktake.cancel")}</button>
-        </>
+        <Actions>
+          <Button variant="primary" name="post-stocktake" onClick={() => finish(counter.post(), "stock.stocktake.posted")}>
+            {t("stock.stocktake.post")}
+          </Button>
+          <Button variant="danger" onClick={() => finish(counter.cancel(), "stock.stocktake.canceled")}>
+            {t("stock.stocktake.cancel")}
+          </Button>
+        </Actions>
       ) : null}
     </div>
   );
@@ -85,20 +126,28 @@ function CountRow({ line, may, onCount }: { line: CounterLine; may: boolean; onC
   };
   return (
     <tr data-line={line.productUid} data-variance={line.variance.kind}>
-      <td>{i18n.language === "ar" ? line.nameAr : line.nameEn || line.nameAr}</td>
-      <td><QuantityText value={line.stockAtCount ?? line.systemQty} /></td>
       <td>
+        <bdi>{i18n.language === "ar" ? line.nameAr : line.nameEn || line.nameAr}</bdi>
+      </td>
+      <td className="wn-end">
+        <QuantityText value={line.stockAtCount ?? line.systemQty} />
+      </td>
+      <td className="wn-end">
         {may ? (
-          <input aria-label={t("stock.stocktake.counted")} dir="ltr" inputMode="decimal" value={shown} onChange={(e) => setTyped(e.target.value)} onBlur={commit} onKeyDown={(e) => e.key === "Enter" && commit()} />
-        ) : (
-          line.countedQty === null ? null : <QuantityText value={line.countedQty} />
+          <CellInput figure className="wn-count-input" label={t("stock.stocktake.counted")} value={shown} onChange={setTyped} onBlur={commit} onKeyDown={(e) => e.key === "Enter" && commit()} />
+        ) : line.countedQty === null ? null : (
+          <QuantityText value={line.countedQty} />
         )}
       </td>
-      <td>
-        {line.stockAtCount === null ? (
-          <button type="button" onClick={() => onCount(line.countedQty, true)}>{t("stock.stocktake.recount")}</button>
+      <td className="wn-end">
+        {line.stockAtCount === null && may ? (
+          <Button variant="quiet" onClick={() => onCount(line.countedQty, true)}>
+            {t("stock.stocktake.recount")}
+          </Button>
+        ) : line.variance.kind === "pending" ? (
+          t("stock.stocktake.pending")
         ) : (
-          line.variance.kind === "pending" ? t("stock.stocktake.pending") : <QuantityText value={line.variance.qty} />
+          <QuantityText value={line.variance.qty} />
         )}
       </td>
     </tr>

@@ -1,6 +1,9 @@
 import { useCallback, useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { Button, DataTable, Notice, NumberField, Toolbar } from "@wendrilo/ui";
 import type { ExpiringBatch } from "../../local-db/repository/stock-writes/batch-overview";
+import { formatNumber } from "../../i18n/number-format";
+import { DateText, QuantityText } from "../../i18n/shown-text";
 import { expiryState } from "../../stock/expiry-state";
 import { errorText } from "../purchases/error-text";
 import { nameIn } from "./chosen-products";
@@ -45,43 +48,49 @@ export function ExpiringStock({ setup }: { setup: StoreSetup }) {
       setMessage(null);
       reload();
     }, (error: unknown) => setMessage(errorText(t, error)));
+  const count = (value: number) => formatNumber(value, i18n.language);
 
   return (
     <div className="wn-expiring" data-view="expiring">
-      <label>
-        {t("stock.expiring.windowDays")}{" "}
-        <input name="expiry-window" dir="ltr" inputMode="numeric" value={typed} onChange={(e) => choose(e.target.value)} />
-      </label>
-      {message ? <p role="alert">{message}</p> : null}
-      {batches !== null && batches.length === 0 ? <p role="status">{t("stock.expiring.none", { days })}</p> : null}
-      <table className="wn-table" data-table="expiring">
-        <thead>
-          <tr>
-            <th scope="col">{t("stock.product")}</th>
-            <th scope="col">{t("stock.batchNumber")}</th>
-            <th scope="col">{t("stock.expiry")}</th>
-            <th scope="col">{t("stock.expiring.left")}</th>
-            <th scope="col">{t("stock.qty")}</th>
-          </tr>
-        </thead>
-        <tbody>
-          {(batches ?? []).map((batch) => {
-            const state = expiryState(batch.daysLeft);
-            return (
-              <tr key={batch.batchUid} data-batch={batch.batchNumber} data-expiry={state.kind}>
-                <td>{nameIn(i18n.language, batch)}</td>
-                <td><bdi dir="ltr">{batch.batchNumber}</bdi></td>
-                <td><bdi dir="ltr">{batch.expiryDate}</bdi></td>
-                <td>{t(`stock.expiring.${state.kind}`, { days: state.days })}</td>
-                <td data-figure="batch-qty"><bdi dir="ltr">{batch.qty}</bdi></td>
-                {setup.mayUpdateInventory ? (
-                  <td><button type="button" onClick={() => void writeOff(batch.batchUid)}>{t("stock.writeOff")}</button></td>
-                ) : null}
-              </tr>
-            );
-          })}
-        </tbody>
-      </table>
+      <Toolbar>
+        <NumberField label={t("stock.expiring.windowDays")} name="expiry-window" inputMode="numeric" value={typed} onChange={choose} />
+      </Toolbar>
+      {message ? <Notice tone="error">{message}</Notice> : null}
+      <div data-table="expiring">
+        <DataTable<ExpiringBatch>
+          label={t("stock.views.expiring")}
+          rows={batches ?? []}
+          rowKey={(batch) => batch.batchUid}
+          rowData={(batch) => ({ "data-batch": batch.batchNumber, "data-expiry": expiryState(batch.daysLeft).kind })}
+          emptyText={batches === null ? t("app.loading") : t("stock.expiring.none", { days: count(days ?? 0) })}
+          columns={[
+            { key: "product", header: t("stock.product"), cell: (batch) => <bdi>{nameIn(i18n.language, batch)}</bdi> },
+            { key: "batch", header: t("stock.batchNumber"), cell: (batch) => <bdi dir="ltr">{batch.batchNumber}</bdi> },
+            { key: "expiry", header: t("stock.expiry"), cell: (batch) => <DateText at={batch.expiryDate} /> },
+            {
+              key: "left",
+              header: t("stock.expiring.left"),
+              cell: (batch) => {
+                const state = expiryState(batch.daysLeft);
+                return t(`stock.expiring.${state.kind}`, { days: state.days === null ? "" : count(state.days) });
+              },
+            },
+            { key: "qty", header: t("stock.qty"), align: "end", cell: (batch) => <span data-figure="batch-qty"><QuantityText value={batch.qty} /></span> },
+          ]}
+          rowActions={
+            setup.mayUpdateInventory
+              ? {
+                  header: t("stock.writeOff"),
+                  cell: (batch) => (
+                    <Button variant="quiet" onClick={() => void writeOff(batch.batchUid)}>
+                      {t("stock.writeOff")}
+                    </Button>
+                  ),
+                }
+              : undefined
+          }
+        />
+      </div>
     </div>
   );
 }

@@ -1,5 +1,6 @@
 import { useEffect, useMemo, useSyncExternalStore } from "react";
 import { useTranslation } from "react-i18next";
+import { Actions, Button, Notice } from "@wendrilo/ui";
 import { useShopCurrency, useStoreScreen } from "../../app/shop/use-store-screen";
 import { createLabelsController, type LabelsController } from "../../catalogue/labels-controller";
 import { usePrintTexts } from "../../i18n/language-provider";
@@ -38,8 +39,8 @@ export function LabelsTab() {
   }, [currency, handle, tenantId, runtime, print]);
   useEffect(() => () => controller?.dispose(), [controller]);
 
-  if (currency === null) return <p role="status">{t("app.loading")}</p>;
-  if (controller === null) return <p role="alert">{t("store.unavailable")}</p>;
+  if (currency === null) return <Notice>{t("app.loading")}</Notice>;
+  if (controller === null) return <Notice tone="error">{t("store.unavailable")}</Notice>;
   return <Labels controller={controller} />;
 }
 
@@ -50,13 +51,15 @@ function Labels({ controller }: { controller: LabelsController }) {
     <div className="wn-labels">
       <ChosenProducts chooser={controller.chooser} countLabel={t("shelfLabels.count")} />
       {state.message ? (
-        <p role={state.message === "printed" ? "status" : "alert"} className={state.message === "printed" ? "wn-notice" : "wn-error"}>
+        <Notice tone={state.message === "printed" ? "success" : "error"} data-message={state.message}>
           {t(`shelfLabels.messages.${state.message}`)}
-        </p>
+        </Notice>
       ) : null}
-      <button type="button" className="wn-primary" data-action="print-labels" disabled={state.busy} onClick={() => void controller.print()}>
-        {t("shelfLabels.print")}
-      </button>
+      <Actions>
+        <Button variant="primary" data-action="print-labels" disabled={state.busy} onClick={() => void controller.print()}>
+          {t("shelfLabels.print")}
+        </Button>
+      </Actions>
     </div>
   );
 }

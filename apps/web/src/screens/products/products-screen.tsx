@@ -12,6 +12,7 @@ import { LabelsTab } from "./labels-tab";
 import { ProductsTab } from "./products-tab";
 import { StockTab } from "./stock-tab";
 import { TransfersTab } from "./transfers-tab";
+import "./products.css";
 
 // The products route: the tabs this staff member may open (transfers only with more than one branch).
 export default function ProductsScreen() {
@@ -52,7 +53,7 @@ export default function ProductsScreen() {
       <PageHeader title={t("routes.products")} />
       <Tabs tabs={tabs.map((id) => ({ id, label: t(`tabs.${id}`) }))} selected={tab} onSelect={(id) => setTab(id as typeof tab)}>
         {tab === "products" ? <ProductsTab controller={controller} mayManage={rights.manageCatalog} /> : null}
-        {tab === "categories" ? <CategoriesTab controller={controller} mayManage={rights.manageCatalog} /> : null}
+        {tab === "categories" ? <CategoriesTab controller={controller} db={handle.driver} tenantId={tenantId} mayManage={rights.manageCatalog} /> : null}
         {tab === "inventory" || tab === "stocktake" ? <StockTab tab={tab} /> : null}
         {tab === "labels" ? <LabelsTab /> : null}
         {tab === "transfers" ? <TransfersTab /> : null}

@@ -11,6 +11,8 @@ import { freshShopDatabase } from "../../local-db/testing/shop-fixture";
 import { ReplicaDoors, replicaDoorsReady } from "../../testing/replica-doors";
 import { ProductsTab } from "./products-tab";
 import { OPEN_GUARD } from "../../staff/guard-testing";
+import type { StatementDriver } from "../../local-db/statement-driver";
+import { seedProduct } from "../../local-db/testing/stock-fixture";
 
 configure({ asyncUtilTimeout: 5_000 });
 const SHOP = "shop-1";
@@ -26,8 +28,9 @@ describe.skipIf(!(await replicaDoorsReady()))("the products tab", () => {
     await new Promise((settled) => setTimeout(settled, 50));
   });
 
-  async function show(mayManage: boolean) {
+  async function show(mayManage: boolean, language: "ar" | "en" = "ar", seed?: (db: StatementDriver) => Promise<void>) {
     const db = await freshShopDatabase(replicas);
+    await seed?.(db);
     const controller = createCatalogueController({
       db,
       repo: createShopRepository(db, { tenantId: SHOP, deviceId: "till-1" }),
@@ -35,7 +38,9 @@ describe.skipIf(!(await replicaDoorsReady()))("the products tab", () => {
       guard: OPEN_GUARD,
     });
     await controller.refresh();
-    const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, load: async () => ({}), arabic: arabicWhole() });
+    const languages = createLanguageController({ store: null, root: { lang: "", dir: "" }, arabic: arabicWhole() });
+    await languages.ensure(language);
+    await languages.switchTo(language);
     render(
       <LanguageProvider controller={languages}>
         <ProductsTab controller={controller} mayManage={mayManage} />
@@ -45,7 +50,7 @@ describe.skipIf(!(await replicaDoorsReady()))("the products tab", () => {
   }
   const field = (name: string) => document.querySelector(`[name="${name}"]`) as HTMLInputElement;
   const type = (name: string, text: string) => fireEvent.change(field(name), { target: { value: text } });
-  const rows = () => document.querySelectorAll("table[data-list=products] tbody tr").length;
+  const rows = () => document.querySelectorAll("[data-list=products] tbody tr[data-product]").length;
 
   async function newProduct(name: string, barcode: string) {
     fireEvent.click(screen.getByRole("button", { name: "منتج جديد" }));
@@ -76,5 +81,46 @@ describe.skipIf(!(await replicaDoorsReady()))("the products tab", () => {
     fireEvent.submit(field("product-search").form!);
     await screen.findByText("لا توجد منتجات مطابقة.");
     expect(controller.getState().editing).toBeNull();
+  });
+
+  it.each([
+    ["ar", "المنتج", "منتج p1", "Product p1"],
+    ["en", "Product", "Product p1", "منتج p1"],
+  ] as const)("lists in %s under that language's headers and names, a shortfall read as -3", async (language, header, name, other) => {
+    await show(true, language, (db) => seedProduct(db, { uid: "p1", onHand: -3 }));
+    const table = await waitFor(() => {
+      const found = document.querySelector("[data-list=products] table");
+      expect(found?.querySelector("tr[data-product=p1]")).toBeTruthy();
+      return found!;
+    });
+    const headers = [...table.querySelectorAll("th")].map((th) => th.textContent);
+    expect(headers[0]).toBe(header);
+    expect(table.textContent).not.toContain(other);
+    const row = table.querySelector("tr[data-product=p1]")!;
+    expect(row.textContent).toContain(name);
+    const stock = [...row.querySelectorAll("bdi[dir=ltr]")].map((b) => b.textContent!.replace(/\u200e/g, ""));
+    expect(stock).toContain("-3");
+  });
+
+  it("makes another unit the base with its factor fixed at 1, and opens a product read only without the right", async () => {
+    await show(true, "ar", (db) => seedProduct(db, { uid: "p1" }));
+    fireEvent.click(await waitFor(() => document.querySelector("tr[data-product=p1]") as HTMLElement));
+    const base = (index: number) => field(`unit-${index}-isBase`);
+    await waitFor(() => expect(base(1)).toBeTruthy());
+    expect([base(0).getAttribute("aria-pressed"), base(1).getAttribute("aria-pressed")]).toEqual(["true", "false"]);
+    fireEvent.click(base(1));
+    expect([base(0).getAttribute("aria-pressed"), base(1).getAttribute("aria-pressed")]).toEqual(["false", "true"]);
+    expect(field("unit-1-factor").value).toBe("1");
+    expect(field("unit-1-factor").readOnly).toBe(true);
+    expect(field("unit-0-factor").readOnly).toBe(false);
+    cleanup();
+
+    await show(false, "ar", (db) => seedProduct(db, { uid: "p1" }));
+    fireEvent.click(await waitFor(() => document.querySelector("tr[data-product=p1]") as HTMLElement));
+    await waitFor(() => expect(field("product-nameAr")).toBeTruthy());
+    expect(field("product-nameAr").readOnly).toBe(true);
+    expect(base(0).disabled).toBe(true);
+    expect(screen.queryByRole("button", { name: "حفظ" })).toBeNull();
+    expect(screen.queryByRole("button", { name: "حذف" })).toBeNull();
   });
 });

@@ -1,4 +1,5 @@
 import { useTranslation } from "react-i18next";
+import { Notice } from "@wendrilo/ui";
 import { useStoreSetup } from "../purchases/store-setup";
 import { InventoryTab } from "./inventory-tab";
 import { StocktakeTab } from "./stocktake-tab";
@@ -7,7 +8,7 @@ import { StocktakeTab } from "./stocktake-tab";
 export function StockTab({ tab }: { tab: "inventory" | "stocktake" }) {
   const { t } = useTranslation();
   const setup = useStoreSetup();
-  if (setup === null) return <p role="status">{t("app.loading")}</p>;
-  if (setup === "unknown") return <p role="alert">{t("store.unavailable")}</p>;
+  if (setup === null) return <Notice>{t("app.loading")}</Notice>;
+  if (setup === "unknown") return <Notice tone="error">{t("store.unavailable")}</Notice>;
   return <div className="wn-stock">{tab === "stocktake" ? <StocktakeTab setup={setup} /> : <InventoryTab setup={setup} />}</div>;
 }

@@ -53,7 +53,8 @@ describe.skipIf(!(await replicaDoorsReady()))("the inventory and stocktake tabs"
     if (!element) throw new Error(`nothing matches ${selector}`);
     return element;
   };
-  const rowsOf = (table: string) => [...document.querySelectorAll(`table[data-table="${table}"] tbody tr`)];
+  // The table's rows, without the line that says it is empty.
+  const rowsOf = (table: string) => [...document.querySelectorAll(`[data-table="${table}"] tbody tr`)].filter((row) => !row.querySelector(".wn-table-empty"));
 
   it("lists batches expiring within the shop's window, expired first, and writes one off", async () => {
     const db = await freshShopDatabase(replicas);
@@ -65,7 +66,7 @@ describe.skipIf(!(await replicaDoorsReady()))("the inventory and stocktake tabs"
     ]);
     await insertRows(db, SHOP, "stock_movements", ["b-old", "b-soon", "b-far"].map((batch) => ({ uid: `m-${batch}`, product_uid: "p1", qty_delta: 2, reason: "purchase", batch_uid: batch })));
     show(db, "inventory");
-    fireEvent.click(screen.getByRole("button", { name: "قريبة الانتهاء" }));
+    fireEvent.click(screen.getByRole("tab", { name: "قريبة الانتهاء" }));
     await waitFor(() => expect(rowsOf("expiring").map((r) => r.getAttribute("data-batch"))).toEqual(["OLD", "SOON"]));
     expect(rowsOf("expiring")[0]!.textContent).toContain("انتهت منذ 3 يوم");
     expect(rowsOf("expiring")[1]!.textContent).toContain("خلال 5 يوم");
@@ -77,7 +78,7 @@ describe.skipIf(!(await replicaDoorsReady()))("the inventory and stocktake tabs"
       { qty_delta: 2, reason: "purchase" },
       { qty_delta: -2, reason: "expiry" },
     ]);
-    fireEvent.click(screen.getByRole("button", { name: "كل التشغيلات" }));
+    fireEvent.click(screen.getByRole("tab", { name: "كل التشغيلات" }));
     await waitFor(() => expect(rowsOf("batch-overview").map((r) => r.getAttribute("data-batch"))).toEqual(["OLD", "SOON", "FAR"]));
   });
 
@@ -120,5 +121,19 @@ describe.skipIf(!(await replicaDoorsReady()))("the inventory and stocktake tabs"
     type("stocktake-scan", "6281000000011");
     fireEvent.submit(field("stocktake-scan").form!);
     await screen.findByText("لم يُحفظ العدّ: هذا الجرد مُرحّل أو ملغى: أُغلق العدّ فيه.");
+  });
+
+  it("shows a stocktake to one without the right to count, with nothing offered that writes", async () => {
+    const db = await freshShopDatabase(replicas);
+    await seedProduct(db, { uid: "p1", onHand: 2 });
+    await createStockRepository(db, context({ now: () => new Date() })).startStocktake({ scope: { kind: "all" }, notes: "", confirmOverlap: false });
+    show(db, "stocktake", { inventory: true, stocktake: false });
+    expect(screen.queryByRole("button", { name: "بدء جرد" })).toBeNull();
+    fireEvent.click(await screen.findByRole("button", { name: "فتح" }));
+    await waitFor(() => expect(rowsOf("count-lines").map((r) => r.getAttribute("data-line"))).toEqual(["p1"]));
+    expect(document.querySelector("[name=stocktake-scan]")).toBeNull();
+    expect(rowsOf("count-lines")[0]!.querySelector("input, button")).toBeNull();
+    expect(screen.queryByRole("button", { name: "ترحيل الجرد" })).toBeNull();
+    expect(screen.queryByRole("button", { name: "إلغاء الجرد" })).toBeNull();
   });
 });

@@ -1,6 +1,8 @@
 import { useState, useSyncExternalStore, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
+import { Button, Notice, TextField, Toolbar } from "@wendrilo/ui";
 import type { ProductChooser } from "../../catalogue/product-chooser";
+import { formatNumber } from "../../i18n/number-format";
 import { nameIn } from "./chosen-products";
 
 // Choosing the products a stocktake counts: found by name, SKU or barcode; the scanner's Enter adds the one
@@ -20,39 +22,44 @@ export function StocktakeProducts({ chooser }: { chooser: ProductChooser }) {
       setUnknown(after.hits.length === 0 && after.query !== "" && !after.failed ? code : null);
     });
   };
+  const chosen = new Set(state.lines.map((l) => l.productUid)).size;
   return (
     <fieldset className="wn-stocktake-products">
-      <legend>{t("stock.stocktake.chosen", { count: new Set(state.lines.map((l) => l.productUid)).size })}</legend>
-      <label>
-        {t("stock.stocktake.choose")}{" "}
-        <input
+      <legend>{t("stock.stocktake.chosen", { count: formatNumber(chosen, i18n.language) })}</legend>
+      <Toolbar>
+        <TextField
+          label={t("stock.stocktake.choose")}
           type="search"
           name="stocktake-product"
           value={typed}
           onKeyDown={onKey}
-          onChange={(e) => {
-            setTyped(e.target.value);
+          onChange={(text) => {
+            setTyped(text);
             setUnknown(null);
-            void chooser.find(e.target.value);
+            void chooser.find(text);
           }}
         />
-      </label>
-      {state.failed ? <p role="alert">{t("store.failed")}</p> : null}
-      {unknown !== null ? <p role="alert">{t("stock.stocktake.unknownScan", { text: unknown })}</p> : null}
-      <ul className="wn-list" data-list="product-hits">
+      </Toolbar>
+      {state.failed ? <Notice tone="error">{t("store.failed")}</Notice> : null}
+      {unknown !== null ? (
+        <Notice tone="error">{t("stock.stocktake.unknownScan", { text: unknown })}</Notice>
+      ) : null}
+      <ul className="wn-hit-list" data-list="product-hits" aria-label={t("stock.stocktake.choose")}>
         {state.hits.map((hit) => (
           <li key={hit.product.uid} data-product={hit.product.uid}>
-            <button type="button" className="wn-link" onClick={() => void chooser.pick(hit).then(() => setTyped(""))}>
+            <Button variant="quiet" onClick={() => void chooser.pick(hit).then(() => setTyped(""))}>
               <bdi>{nameIn(i18n.language, { nameAr: hit.product.name_ar, nameEn: hit.product.name_en })}</bdi>
-            </button>
+            </Button>
           </li>
         ))}
       </ul>
-      <ul className="wn-list" data-list="chosen-products">
+      <ul className="wn-hit-list" data-list="chosen-products" aria-label={t("stock.stocktake.products")}>
         {state.lines.map((line, index) => (
           <li key={`${line.productUid}/${line.unitUid ?? ""}`} data-product={line.productUid}>
-            <bdi>{nameIn(i18n.language, line)}</bdi>{" "}
-            <button type="button" onClick={() => chooser.remove(index)}>{t("store.remove")}</button>
+            <bdi>{nameIn(i18n.language, line)}</bdi>
+            <Button variant="quiet" aria-label={`${t("store.remove")} ${nameIn(i18n.language, line)}`} onClick={() => chooser.remove(index)}>
+              {t("store.remove")}
+            </Button>
           </li>
         ))}
       </ul>

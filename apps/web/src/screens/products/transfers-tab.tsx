@@ -1,12 +1,13 @@
 import { useEffect, useMemo, useState, useSyncExternalStore, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
-import { ListMore } from "@wendrilo/ui";
+import { Actions, Button, Card, DataTable, FormGrid, ListMore, Notice, SelectField, TextField } from "@wendrilo/ui";
 import { listMoreTexts } from "../../app/list-more-texts";
 import { liveBranches, type BranchChoice } from "../../app/shop/branches";
 import { useLiveController, useShopCurrency, useStoreScreen } from "../../app/shop/use-store-screen";
 import { useActionRights } from "../../app/use-staff-rights";
 import { createTransfersController, type TransfersController, type TransfersMessage } from "../../stock/transfers-controller";
-import { DateTimeText } from "../../i18n/shown-text";
+import { DateTimeText, QuantityText } from "../../i18n/shown-text";
+import type { TransferSummary } from "../../local-db/repository/stock-writes/transfer-reads";
 import { ChosenProducts } from "./chosen-products";
 
 // Transfers between branches: a new dispatch from this branch, and the transfers out and in, those sent here
@@ -38,8 +39,8 @@ export function TransfersTab() {
   }, [currency, handle, tenantId, deviceId, context.staffUid, guard, notifyLocalChange]);
   useLiveController(controller, revision);
 
-  if (currency === null) return <p role="status">{t("app.loading")}</p>;
-  if (controller === null) return <p role="alert">{t("store.unavailable")}</p>;
+  if (currency === null) return <Notice>{t("app.loading")}</Notice>;
+  if (controller === null) return <Notice tone="error">{t("store.unavailable")}</Notice>;
   return <TransfersView controller={controller} branches={branches} mayDispatch={may.dispatchTransfer} mayReceive={may.receiveTransfer} />;
 }
 
@@ -65,71 +66,70 @@ export function TransfersView(props: { controller: TransfersController; branches
   };
   const trouble = state.message !== null && (state.message.kind === "refused" || state.message.kind === "failed" || state.message.kind === "denied");
 
+  const branchOf = (row: TransferSummary) => (i18n.language === "ar" ? row.otherBranch.nameAr : row.otherBranch.nameEn || row.otherBranch.nameAr) ?? "";
+  const stateOf = (row: TransferSummary) =>
+    row.receivedAt ? (
+      t("transfers.received")
+    ) : row.incoming && mayReceive ? (
+      <Button variant="quiet" data-action="receive" disabled={state.busy} onClick={() => void controller.receive(row.uid)}>
+        {t("transfers.receive")}
+      </Button>
+    ) : (
+      t("transfers.onTheWay")
+    );
+
   return (
     <div className="wn-transfers">
       {state.receivedElsewhere.map((number) => (
-        <p key={number} role="alert" className="wn-notice" data-notice="received-elsewhere">
+        <Notice key={number} tone="warning" data-notice="received-elsewhere">
           <bdi dir="ltr">{number}</bdi>: {t("transfers.receivedElsewhere")}
-        </p>
+        </Notice>
       ))}
       {state.message ? (
-        <p role={trouble ? "alert" : "status"} className={trouble ? "wn-error" : "wn-notice"}>
+        <Notice tone={trouble ? "error" : "success"} data-message={state.message.kind}>
           {messageText(t, state.message)}
-        </p>
+        </Notice>
       ) : null}
-      {state.status === "failed" ? <p role="alert">{t("transfers.loadFailed")}</p> : null}
+      {state.status === "failed" ? <Notice tone="error">{t("transfers.loadFailed")}</Notice> : null}
       {mayDispatch ? (
-        <form onSubmit={submit} aria-labelledby="wn-transfer-new">
-          <h2 id="wn-transfer-new">{t("transfers.new")}</h2>
-          <label>
-            {t("transfers.to")}{" "}
-            <select name="transfer-to" value={to || destinations[0]?.uid || ""} onChange={(e) => setTo(e.target.value)}>
-              {destinations.map((b) => (
-                <option key={b.uid} value={b.uid}>{branchName(b)}</option>
-              ))}
-            </select>
-          </label>
-          <ChosenProducts chooser={controller.chooser} countLabel={t("transfers.qty")} />
-          <label>
-            {t("transfers.notes")} <input name="transfer-notes" value={notes} onChange={(e) => setNotes(e.target.value)} />
-          </label>
-          <button type="submit" className="wn-primary" disabled={state.busy || destinations.length === 0}>{t("transfers.dispatch")}</button>
-        </form>
+        <Card title={t("transfers.new")}>
+          <form onSubmit={submit} aria-label={t("transfers.new")}>
+            <FormGrid>
+              <SelectField label={t("transfers.to")} name="transfer-to" value={to || destinations[0]?.uid || ""} onChange={setTo}>
+                {destinations.map((b) => (
+                  <option key={b.uid} value={b.uid}>
+                    {branchName(b)}
+                  </option>
+                ))}
+              </SelectField>
+              <TextField label={t("transfers.notes")} name="transfer-notes" value={notes} onChange={setNotes} />
+            </FormGrid>
+            <ChosenProducts chooser={controller.chooser} countLabel={t("transfers.qty")} />
+            <Actions>
+              <Button type="submit" variant="primary" disabled={state.busy || destinations.length === 0}>
+                {t("transfers.dispatch")}
+              </Button>
+            </Actions>
+          </form>
+        </Card>
       ) : null}
-      <table className="wn-table" data-list="transfers">
-        <thead>
-          <tr>
-            <th scope="col">{t("transfers.number")}</th>
-            <th scope="col">{t("transfers.direction")}</th>
-            <th scope="col">{t("transfers.branch")}</th>
-            <th scope="col">{t("transfers.dispatchedAt")}</th>
-            <th scope="col">{t("transfers.qty")}</th>
-            <th scope="col">{t("transfers.state")}</th>
-          </tr>
-        </thead>
-        <tbody>
-          {state.transfers.map((row) => (
-            <tr key={row.uid} data-transfer={row.transferNumber}>
-              <td><bdi dir="ltr">{row.transferNumber}</bdi></td>
-              <td>{t(row.incoming ? "transfers.in" : "transfers.out")}</td>
-              <td><bdi>{(i18n.language === "ar" ? row.otherBranch.nameAr : row.otherBranch.nameEn || row.otherBranch.nameAr) ?? ""}</bdi></td>
-              <td><DateTimeText at={row.dispatchedAt} /></td>
-              <td><bdi dir="ltr">{row.qtyBase}</bdi></td>
-              <td>
-                {row.receivedAt ? (
-                  t("transfers.received")
-                ) : row.incoming && mayReceive ? (
-                  <button type="button" className="wn-link" data-action="receive" disabled={state.busy} onClick={() => void controller.receive(row.uid)}>
-                    {t("transfers.receive")}
-                  </button>
-                ) : (
-                  t("transfers.onTheWay")
-                )}
-              </td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
+      <div data-list="transfers">
+        <DataTable<TransferSummary>
+          label={t("tabs.transfers")}
+          rows={state.transfers}
+          rowKey={(row) => row.uid}
+          rowData={(row) => ({ "data-transfer": row.transferNumber })}
+          emptyText={t("transfers.none")}
+          columns={[
+            { key: "number", header: t("transfers.number"), cell: (row) => <bdi dir="ltr">{row.transferNumber}</bdi> },
+            { key: "direction", header: t("transfers.direction"), cell: (row) => t(row.incoming ? "transfers.in" : "transfers.out") },
+            { key: "branch", header: t("transfers.branch"), cell: (row) => <bdi>{branchOf(row)}</bdi> },
+            { key: "sent", header: t("transfers.dispatchedAt"), cell: (row) => <DateTimeText at={row.dispatchedAt} /> },
+            { key: "qty", header: t("transfers.qty"), align: "end", cell: (row) => <QuantityText value={row.qtyBase} /> },
+            { key: "state", header: t("transfers.state"), cell: stateOf },
+          ]}
+        />
+      </div>
       <ListMore {...listMoreTexts(t, i18n.language, state.transfers.length, state.total)} busy={state.busy} onMore={() => void controller.showMore()} />
     </div>
   );
