@@ -90,11 +90,12 @@ class EveryRouteTest(TillTestCase):
         (ARTIFACTS / f"{name}.png").write_bytes(png)
 
     def settle(self):
-        """Waits until the screen is drawn (half a minute at most: a screen's first opening loads its code) and
-        has not changed for a moment (its reads done, ten seconds at most): a screen that never settles is shot as
-        it is, and its faults are looked for all the same."""
+        """Waits until the screen is drawn (a minute and a half at most: a screen's first opening loads its code,
+        and the first screen after signing in reads the shop while its first sync writes it, slow on a loaded
+        machine) and has not changed for a moment (its reads done, ten seconds at most): a screen that never
+        settles is shot as it is, and its faults are looked for all the same."""
         try:
-            self.till.wait(DRAWN, timeout=30)
+            self.till.wait(DRAWN, timeout=90)
         except AssertionError:
             pass
         deadline = time.time() + 10

@@ -148,25 +148,30 @@ class TillWindow:
     def run(self, script, *args):
         return self.driver.run(script, *args)
 
-    def wait(self, condition, *args, timeout=30):
+    def poll(self, script, *args, timeout=30):
+        """Runs the script until it answers something true, and answers that."""
         deadline = time.time() + timeout
         while time.time() < deadline:
             try:
-                if self.driver.run(f"return !!({condition})", *args):
-                    return
+                answer = self.driver.run(f"return {script}", *args)
+                if answer:
+                    return answer
             except urllib.error.HTTPError:
-                pass  # the page is between documents, or not built far enough for the condition yet
+                pass  # the page is between documents, or not built far enough for the script yet
             time.sleep(0.1)
         body = self.driver.run("return document.body && document.body.innerText")
-        raise AssertionError(f"never true: {condition}\npage:\n{body}")
+        raise AssertionError(f"never true: {script}\npage:\n{body}")
+
+    def wait(self, condition, *args, timeout=30):
+        self.poll(f"!!({condition})", *args, timeout=timeout)
 
     def wait_text(self, text, timeout=30):
         self.wait("document.body.innerText.includes(arguments[0])", text, timeout=timeout)
 
     def found(self, script, *args, timeout=30):
-        """Waits for the script to find an element, and answers its WebDriver reference."""
-        self.wait(f"({script})", *args, timeout=timeout)
-        return self.driver.run(f"return {script}", *args)[ELEMENT]
+        """Waits for the script to find an element, and answers its WebDriver reference: the element found, not
+        one looked for again after the page may have changed."""
+        return self.poll(f"({script})", *args, timeout=timeout)[ELEMENT]
 
     def button(self, name, timeout=30):
         """Waits for an enabled button or link whose text is the name, and clicks it."""

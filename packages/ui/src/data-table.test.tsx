@@ -46,9 +46,10 @@ describe("DataTable", () => {
     expect(screen.getByRole("status").textContent).toBe("3 of 40");
   });
 
-  it("says the empty text in place of rows", () => {
-    render(<DataTable label="Items" columns={COLUMNS} rows={[]} rowKey={(i) => i.uid} emptyText="No items yet" />);
+  it("says the empty text in place of rows, with no count under it", () => {
+    render(<DataTable label="Items" columns={COLUMNS} rows={[]} rowKey={(i) => i.uid} emptyText="No items yet" countText={(n, m) => `${n} of ${m}`} />);
     expect(within(screen.getByRole("table")).getByText("No items yet")).toBeTruthy();
+    expect(screen.queryByRole("status")).toBeNull();
   });
 
   it("draws a long list only around what is in view, and follows the scroll", () => {

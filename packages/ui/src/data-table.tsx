@@ -113,7 +113,8 @@ export function DataTable<T>({ columns, rows, rowKey, label, emptyText, countTex
           </tbody>
         </table>
       </div>
-      {countText ? (
+      {/* An empty list's text says all there is: no "0 of 0" under it. */}
+      {countText && (total ?? rows.length) > 0 ? (
         <p className="wn-table-count" role="status" data-figure="row-count">
           {countText(rows.length, total ?? rows.length)}
         </p>

@@ -24,9 +24,9 @@ function show(speechScope: object) {
 
 describe("the assistant screen", () => {
   it.each([
-    ["no speech recognition", {}, 0],
-    ["a speech recognition object", { webkitSpeechRecognition: class {} }, 1],
-  ])("with %s shows %i microphone buttons", (_, scope, buttons) => {
+    ["no speech recognition", 0, {}],
+    ["a speech recognition object", 1, { webkitSpeechRecognition: class {} }],
+  ])("with %s shows %i microphone buttons", (_, buttons, scope) => {
     show(scope);
     expect(screen.getAllByRole("button")).toHaveLength(1 + buttons);
   });
