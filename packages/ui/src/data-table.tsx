@@ -1,5 +1,6 @@
 import { useState, type KeyboardEvent, type ReactNode } from "react";
 import { classNames } from "./class-names";
+import { EmptyRow } from "./table-frame";
 import { rowWindow, WINDOW_FROM_ROWS } from "./row-window";
 
 export interface Column<T> {
@@ -78,11 +79,7 @@ export function DataTable<T>({ columns, rows, rowKey, label, emptyText, countTex
           </thead>
           <tbody>
             {rows.length === 0 ? (
-              <tr>
-                <td colSpan={width} className="wn-table-empty">
-                  {emptyText}
-                </td>
-              </tr>
+              <EmptyRow columns={width}>{emptyText}</EmptyRow>
             ) : null}
             {spacer(start, "before")}
             {rows.slice(start, end).map((row, i) => (

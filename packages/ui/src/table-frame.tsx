@@ -9,3 +9,14 @@ export function TableFrame({ children }: { children: ReactNode }) {
     </div>
   );
 }
+
+/** What a table says in place of rows when it has none, across its columns. */
+export function EmptyRow({ columns, children }: { columns: number; children: ReactNode }) {
+  return (
+    <tr>
+      <td colSpan={columns} className="wn-table-empty">
+        {children}
+      </td>
+    </tr>
+  );
+}

@@ -1,6 +1,6 @@
 import { useState, useSyncExternalStore, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
-import { Button, CellInput, Notice, TableFrame, TextField, Toolbar } from "@wendrilo/ui";
+import { Button, CellInput, EmptyRow, Notice, TableFrame, TextField, Toolbar } from "@wendrilo/ui";
 import type { ChosenLine, ProductChooser } from "../../catalogue/product-chooser";
 import { typedQty } from "../purchases/typed-number";
 
@@ -62,11 +62,7 @@ export function ChosenProducts({ chooser, countLabel }: { chooser: ProductChoose
           </thead>
           <tbody>
             {state.lines.length === 0 ? (
-              <tr>
-                <td colSpan={4} className="wn-table-empty">
-                  {t("chooser.empty")}
-                </td>
-              </tr>
+              <EmptyRow columns={4}>{t("chooser.empty")}</EmptyRow>
             ) : null}
             {state.lines.map((line: ChosenLine, index) => (
               <tr key={`${line.productUid}/${line.unitUid ?? ""}`} data-product={line.productUid}>

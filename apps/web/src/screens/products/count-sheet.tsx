@@ -6,7 +6,7 @@ import type { StoreSetup } from "../purchases/store-setup";
 import { typedQty } from "../purchases/typed-number";
 import { QuantityText } from "../../i18n/shown-text";
 import { formatMinor, formatNumber } from "../../i18n/number-format";
-import { Actions, Button, CellInput, Notice, Stat, Stats, TableFrame, TextField, Toolbar } from "@wendrilo/ui";
+import { Actions, Button, CellInput, EmptyRow, Notice, Stat, Stats, TableFrame, TextField, Toolbar } from "@wendrilo/ui";
 
 // Counting one session: the scanner's box adds a scanned unit to its line, counts may be typed, and the
 // session is posted or cancelled.
@@ -86,11 +86,7 @@ export function CountSheet({ setup, sessionUid, onBack }: { setup: StoreSetup; s
           </thead>
           <tbody>
             {state.lines.length === 0 ? (
-              <tr>
-                <td colSpan={4} className="wn-table-empty">
-                  {t("stock.stocktake.noLines")}
-                </td>
-              </tr>
+              <EmptyRow columns={4}>{t("stock.stocktake.noLines")}</EmptyRow>
             ) : null}
             {state.lines.map((line) => (
               <CountRow key={line.uid} line={line} may={setup.mayStocktake} onCount={(qty, recount) => void counter.setCount(line.uid, qty, recount)} />

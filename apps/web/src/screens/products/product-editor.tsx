@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { Actions, Button, CellInput, Checkbox, FormGrid, ModalDialog, Notice, NumberField, SelectField, TableFrame, TextField } from "@wendrilo/ui";
+import { Actions, Button, CellInput, Checkbox, EmptyRow, FormGrid, ModalDialog, Notice, NumberField, SelectField, TableFrame, TextField } from "@wendrilo/ui";
 import type { TreeCategory } from "../../catalogue/category-tree";
 import type { CatalogueMessage, ComponentChoice, ProductDetail } from "../../catalogue/catalogue-controller";
 import type { ProductDraft } from "../../local-db/repository/product-writes";
@@ -128,11 +128,7 @@ export function ProductEditor({ detail, message, findComponents, categories, bus
               </thead>
               <tbody>
                 {form.recipe.length === 0 ? (
-                  <tr>
-                    <td colSpan={3} className="wn-table-empty">
-                      {t("catalogue.recipe.none")}
-                    </td>
-                  </tr>
+                  <EmptyRow columns={3}>{t("catalogue.recipe.none")}</EmptyRow>
                 ) : null}
                 {form.recipe.map((line, index) => (
                   <tr key={index}>

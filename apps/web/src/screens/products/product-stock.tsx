@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { Actions, Button, Card, CellInput, DataTable, DateInput, ListMore, Notice, TableFrame, Toolbar } from "@wendrilo/ui";
+import { Actions, Button, Card, CellInput, DataTable, DateInput, EmptyRow, ListMore, Notice, TableFrame, Toolbar } from "@wendrilo/ui";
 import { LIST_PAGE, listMoreTexts } from "../../app/list-more-texts";
 import { STOCK_REASONS, enumText } from "../../i18n/enumerations";
 import { DateText, DateTimeText, QuantityText } from "../../i18n/shown-text";
@@ -76,11 +76,7 @@ export function ProductStock({ setup, product, onBack }: { setup: StoreSetup; pr
             </thead>
             <tbody>
               {batches.length === 0 ? (
-                <tr>
-                  <td colSpan={may ? 4 : 3} className="wn-table-empty">
-                    {t("stock.noBatches")}
-                  </td>
-                </tr>
+                <EmptyRow columns={may ? 4 : 3}>{t("stock.noBatches")}</EmptyRow>
               ) : null}
               {batches.map((batch) => (
                 <BatchRow key={batch.uid} batch={batch} may={may} onEdit={(change) => act(setup.stock.updateBatch(batch.uid, change))} onWriteOff={() => act(setup.stock.writeOffBatch(batch.uid))} />

@@ -1,6 +1,6 @@
 import { useEffect, useState, type FormEvent, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
-import { Actions, Badge, Button, CellInput, FormGrid, Notice, SelectField, TableFrame, TextField } from "@wendrilo/ui";
+import { Actions, Badge, Button, CellInput, EmptyRow, FormGrid, Notice, SelectField, TableFrame, TextField } from "@wendrilo/ui";
 import type { PurchasableProduct } from "../../local-db/repository/stock-writes/purchase-reads";
 import type { SupplierListing } from "../../local-db/repository/stock-writes/suppliers";
 import { formatNumber } from "../../i18n/number-format";
@@ -111,11 +111,7 @@ export function NewOrder({ setup, onDone }: { setup: StoreSetup; onDone: (uid: s
             </thead>
             <tbody>
               {lines.length === 0 ? (
-                <tr>
-                  <td colSpan={6} className="wn-table-empty">
-                    {t("purchases.orders.noLines")}
-                  </td>
-                </tr>
+                <EmptyRow columns={6}>{t("purchases.orders.noLines")}</EmptyRow>
               ) : null}
               {lines.map((line) => {
                 const unit = unitsOf(line.product).find((u) => u.uid === line.unitUid);
