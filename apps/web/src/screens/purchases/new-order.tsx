@@ -83,7 +83,7 @@ export function NewOrder({ setup, onDone }: { setup: StoreSetup; onDone: (uid: s
           <TextField label={t("purchases.orders.findProduct")} name="product-search" value={text} onChange={setText} onKeyDown={search} autoFocus />
         </FormGrid>
         {found.length > 0 ? (
-          <ul className="wn-hits" aria-label={t("purchases.orders.findProduct")}>
+          <ul className="wn-hit-list" aria-label={t("purchases.orders.findProduct")}>
             {found.map((product) => (
               <li key={product.uid}>
                 <Button variant="quiet" onClick={() => add(product)}>
