@@ -32,8 +32,14 @@ export async function startCloudOnOwnPort(context: BrowserContext): Promise<Clou
   };
   const isCloud = (url: URL) => url.host === BUILD_CLOUD_HOST;
   await context.route(isCloud, async (route) => {
-    const response = await route.fetch({ url: onOwnPort(route.request().url(), own.protocol), maxRedirects: 0 });
-    await route.fulfill({ response });
+    try {
+      const response = await route.fetch({ url: onOwnPort(route.request().url(), own.protocol), maxRedirects: 0 });
+      await route.fulfill({ response });
+    } catch (failure) {
+      // A call still on its way when the test closes its page has no one left to answer.
+      if (!context.pages().some((page) => !page.isClosed())) return;
+      throw failure;
+    }
   });
   await context.routeWebSocket(isCloud, (socket) => relay(socket, onOwnPort(socket.url(), own.protocol === "https:" ? "wss:" : "ws:")));
   return cloud;
