@@ -16,7 +16,7 @@ export { keypadEntry, type KeypadKey, type KeypadLimits } from "./keypad-entry";
 export { PageHeader, type PageHeaderProps } from "./page-header";
 export { Tabs, type TabItem, type TabsProps } from "./tabs";
 export { DataTable, type Column, type DataTableProps } from "./data-table";
-export { EmptyRow, TableFrame } from "./table-frame";
+export { EmptyRow, RowAction, TableFrame } from "./table-frame";
 export { CellInput, type CellInputProps } from "./cell-input";
 export { Notice, type NoticeProps, type Tone } from "./notice";
 export { ToastProvider, useToasts, type Toasts } from "./toasts";

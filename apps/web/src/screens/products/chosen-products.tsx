@@ -1,6 +1,6 @@
 import { useState, useSyncExternalStore, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
-import { Button, CellInput, EmptyRow, Notice, TableFrame, TextField, Toolbar } from "@wendrilo/ui";
+import { Button, CellInput, EmptyRow, Notice, RowAction, TableFrame, TextField, Toolbar } from "@wendrilo/ui";
 import type { ChosenLine, ProductChooser } from "../../catalogue/product-chooser";
 import { typedQty } from "../purchases/typed-number";
 
@@ -75,11 +75,7 @@ export function ChosenProducts({ chooser, countLabel }: { chooser: ProductChoose
                 <td className="wn-end">
                   <CountCell name={`count-${index}`} label={countLabel} count={line.count} onCount={(count) => chooser.setCount(index, count)} />
                 </td>
-                <td className="wn-row-actions">
-                  <Button variant="quiet" onClick={() => chooser.remove(index)}>
-                    {t("chooser.remove")}
-                  </Button>
-                </td>
+                <RowAction label={t("chooser.remove")} onClick={() => chooser.remove(index)} />
               </tr>
             ))}
           </tbody>

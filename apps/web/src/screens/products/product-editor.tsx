@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { Actions, Button, CellInput, Checkbox, EmptyRow, FormGrid, ModalDialog, Notice, NumberField, SelectField, TableFrame, TextField } from "@wendrilo/ui";
+import { Actions, Button, CellInput, Checkbox, EmptyRow, FormGrid, ModalDialog, Notice, NumberField, RowAction, SelectField, TableFrame, TextField } from "@wendrilo/ui";
 import type { TreeCategory } from "../../catalogue/category-tree";
 import type { CatalogueMessage, ComponentChoice, ProductDetail } from "../../catalogue/catalogue-controller";
 import type { ProductDraft } from "../../local-db/repository/product-writes";
@@ -146,13 +146,12 @@ export function ProductEditor({ detail, message, findComponents, categories, bus
                     <td className="wn-end">
                       <CellInput figure className="wn-count-input" label={t("catalogue.recipe.qty")} value={line.qty} readOnly={locked} onChange={(qty) => setLine(index, { qty })} />
                     </td>
-                    <td className="wn-row-actions">
-                      {mayManage ? (
-                        <Button variant="quiet" disabled={busy} onClick={() => edit({ recipe: form.recipe.filter((_, i) => i !== index) })}>
-                          {t("catalogue.recipe.remove")}
-                        </Button>
-                      ) : null}
-                    </td>
+                    <RowAction
+                      label={t("catalogue.recipe.remove")}
+                      offered={mayManage}
+                      disabled={busy}
+                      onClick={() => edit({ recipe: form.recipe.filter((_, i) => i !== index) })}
+                    />
                   </tr>
                 ))}
               </tbody>

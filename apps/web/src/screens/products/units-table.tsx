@@ -1,5 +1,5 @@
 import { useTranslation } from "react-i18next";
-import { Button, CellInput, TableFrame } from "@wendrilo/ui";
+import { Button, CellInput, RowAction, TableFrame } from "@wendrilo/ui";
 import type { UnitForm } from "./product-form";
 
 const COLUMNS = ["unitName", "barcode", "factor", "retail", "wholesale", "halfWholesale", "cost"] as const;
@@ -56,13 +56,7 @@ export function UnitsTable({ units, locked, onChange }: { units: readonly UnitFo
               ))}
               <td>{role(index, unit, "isBase")}</td>
               <td>{role(index, unit, "isDefault")}</td>
-              <td className="wn-row-actions">
-                {!locked && units.length > 1 ? (
-                  <Button variant="quiet" onClick={() => onChange(units.filter((_, i) => i !== index))}>
-                    {t("catalogue.units.remove")}
-                  </Button>
-                ) : null}
-              </td>
+              <RowAction label={t("catalogue.units.remove")} offered={!locked && units.length > 1} onClick={() => onChange(units.filter((_, i) => i !== index))} />
             </tr>
           ))}
         </tbody>

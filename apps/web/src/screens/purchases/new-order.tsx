@@ -1,6 +1,6 @@
 import { useEffect, useState, type FormEvent, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
-import { Actions, Badge, Button, CellInput, EmptyRow, FormGrid, Notice, SelectField, TableFrame, TextField } from "@wendrilo/ui";
+import { Actions, Badge, Button, CellInput, EmptyRow, FormGrid, Notice, RowAction, SelectField, TableFrame, TextField } from "@wendrilo/ui";
 import type { PurchasableProduct } from "../../local-db/repository/stock-writes/purchase-reads";
 import type { SupplierListing } from "../../local-db/repository/stock-writes/suppliers";
 import { formatNumber } from "../../i18n/number-format";
@@ -140,11 +140,7 @@ export function NewOrder({ setup, onDone }: { setup: StoreSetup; onDone: (uid: s
                     <td data-margin={hint ? (hint.thin ? "thin" : "ok") : "none"}>
                       {hint ? <Badge tone={hint.thin ? "warning" : undefined}>{t(hint.thin ? "purchases.orders.marginThin" : "purchases.orders.margin", { percent: formatNumber(hint.percent, i18n.language) })}</Badge> : null}
                     </td>
-                    <td className="wn-row-actions">
-                      <Button variant="quiet" onClick={() => setLines((list) => list.filter((l) => l.key !== line.key))}>
-                        {t("store.remove")}
-                      </Button>
-                    </td>
+                    <RowAction label={t("store.remove")} onClick={() => setLines((list) => list.filter((l) => l.key !== line.key))} />
                   </tr>
                 );
               })}
