@@ -32,6 +32,12 @@ def routes():
     return found
 
 
+def route_titles(language):
+    """Each route's title in the language, as the shell writes it into the window's title once it has drawn
+    the route."""
+    return json.loads((BUNDLES / language / "app.json").read_text())["routes"]
+
+
 def settings_sections():
     """The settings sections with the countries they belong to (None for every shop)."""
     return re.findall(r'\{ name: "([\w-]+)", permission: [^,}]+(?:, country: "(\w+)")? \}', SECTIONS.read_text())
@@ -123,11 +129,15 @@ class EveryRouteTest(TillTestCase):
             self.assertEqual(seen["faults"], [])
 
     def every_screen(self, language):
+        titles = route_titles(language)
         for name, path, tabs in routes():
             for tab in tabs or [None]:
                 target = "/pos" + ("" if path == "/" else path) + (f"/{tab}" if tab else "")
                 self.till.run(GO, target)
-                self.till.wait("location.pathname === arguments[0]", target)
+                # The address changes at once, the screen a moment later: until the shell has drawn the new
+                # route, the last screen's title would pass for the new one's.
+                self.till.wait("location.pathname === arguments[0] && document.title.startsWith(arguments[1] + ' — ')",
+                               target, titles[name])
                 self.look(f"{name}-{tab}" if tab else name, language)
         self.till.run(GO, "/pos/settings")
         country = self.till.run("return document.querySelector('[data-section=zatca]') ? 'SA' : 'EG'")
