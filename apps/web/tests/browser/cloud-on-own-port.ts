@@ -31,15 +31,13 @@ export async function startCloudOnOwnPort(context: BrowserContext): Promise<Clou
     return next.toString();
   };
   const isCloud = (url: URL) => url.host === BUILD_CLOUD_HOST;
+  // A call that cannot be carried through is the page's network failing: a call still on its way when its
+  // page reloads or closes has no one left to answer, and one the stand-in cannot answer fails in the page as
+  // it would on a real network. The test judges what the page does with it.
   await context.route(isCloud, async (route) => {
-    try {
-      const response = await route.fetch({ url: onOwnPort(route.request().url(), own.protocol), maxRedirects: 0 });
-      await route.fulfill({ response });
-    } catch (failure) {
-      // A call still on its way when the test closes its page has no one left to answer.
-      if (!context.pages().some((page) => !page.isClosed())) return;
-      throw failure;
-    }
+    const response = await route.fetch({ url: onOwnPort(route.request().url(), own.protocol), maxRedirects: 0 }).catch(() => null);
+    if (response) await route.fulfill({ response }).catch(() => undefined);
+    else await route.abort().catch(() => undefined);
   });
   await context.routeWebSocket(isCloud, (socket) => relay(socket, onOwnPort(socket.url(), own.protocol === "https:" ? "wss:" : "ws:")));
   return cloud;

@@ -2,36 +2,26 @@
 // from the cashier screen's settings (a blocked window first says so), scans two products, pays cash; the
 // display follows in its own window, goes idle after the done screen, lets the customer pick English, and
 // turns stale when the sales window closes.
-import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { CloudDouble } from "@wendrilo/cloud-double/server";
-import { distDir, launchChromium, type Chromium } from "./chromium";
-import { startCloudOnOwnPort } from "./cloud-on-own-port";
 import { openShop, unlockAsOwner } from "./sign-in";
-import { serveStatic, type StaticServer } from "./static-server";
+import { serveTill, type ServedTill } from "./served-till";
 
 const WATER = "6281001000017";
 const JUICE = "6281001000024";
 
-let server: StaticServer;
-let browser: Chromium;
-let cloud: CloudDouble;
+let served: ServedTill;
 
 beforeAll(async () => {
-  server = await serveStatic(distDir);
-  browser = await launchChromium({ serviceWorkers: "block" });
-  cloud = await startCloudOnOwnPort(browser.context);
+  served = await serveTill();
 });
 afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  await cloud?.close();
+  await served?.close();
 });
 
 describe("the customer display beside the till in a browser", () => {
   it("follows a sale from the cart to done, goes idle, speaks English on request, and goes stale without its till", { timeout: 180_000 }, async () => {
-    const till = await browser.context.newPage();
-    await openShop(till, server.origin, cloud);
+    const till = await served.browser.context.newPage();
+    await openShop(till, served.server.origin, served.cloud);
     await unlockAsOwner(till);
     await till.getByRole("button", { name: "الإعدادات" }).click();
     await till.getByRole("button", { name: "شاشة الكاشير" }).click();
@@ -49,7 +39,7 @@ describe("the customer display beside the till in a browser", () => {
       window.open = (window as unknown as { wnOpen: typeof window.open }).wnOpen;
     });
 
-    const [display] = await Promise.all([browser.context.waitForEvent("page"), open.click()]);
+    const [display] = await Promise.all([served.browser.context.waitForEvent("page"), open.click()]);
     await display.waitForLoadState();
     expect(new URL(display.url()).pathname).toBe("/display");
     await till.getByRole("switch", { name: "شاشة العميل", checked: true }).waitFor();

@@ -3,30 +3,21 @@
 // till speaks Urdu.
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { CloudDouble } from "@wendrilo/cloud-double/server";
 import { LANGUAGES, type LanguageCode } from "../../src/i18n/languages";
-import { distDir, launchChromium, type Chromium } from "./chromium";
-import { startCloudOnOwnPort } from "./cloud-on-own-port";
 import { openShop } from "./sign-in";
-import { serveStatic, type StaticServer } from "./static-server";
+import { serveTill, type ServedTill } from "./served-till";
 
-let server: StaticServer;
-let browser: Chromium;
-let cloud: CloudDouble;
+let served: ServedTill;
 let page: Page;
 
 beforeAll(async () => {
-  server = await serveStatic(distDir);
-  browser = await launchChromium({ serviceWorkers: "block" });
-  cloud = await startCloudOnOwnPort(browser.context);
-  page = await browser.context.newPage();
-  await openShop(page, server.origin, cloud);
+  served = await serveTill();
+  page = await served.browser.context.newPage();
+  await openShop(page, served.server.origin, served.cloud);
   await page.locator(".wn-language-picker").waitFor({ timeout: 60_000 });
 });
 afterAll(async () => {
-  await browser?.close();
-  await cloud?.close();
-  await server?.close();
+  await served?.close();
 });
 
 const button = (code: LanguageCode) => `.wn-language-picker button[lang="${code}"]`;

@@ -1,0 +1,3 @@
+import { scanEveryScreenIn } from "./every-screen-scan";
+
+scanEveryScreenIn("en");
