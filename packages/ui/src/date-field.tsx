@@ -1,4 +1,4 @@
-import { forwardRef, useMemo, type InputHTMLAttributes } from "react";
+import { forwardRef, useMemo, useState, type InputHTMLAttributes, type SyntheticEvent } from "react";
 import { classNames } from "./class-names";
 import { Field, type FieldFrame } from "./field";
 import { useTypedValue, type TextForm } from "./typed-value";
@@ -68,10 +68,26 @@ export const DateInput = forwardRef<HTMLInputElement, DateInputProps>(function D
 
 export type DateFieldProps = FieldFrame & Omit<DateInputProps, "id">;
 
-export const DateField = forwardRef<HTMLInputElement, DateFieldProps>(function DateField({ label, hint, error, className, ...rest }, ref) {
+// A text that is no day the field allows is said under it once the field is left or its form refused, not
+// while a day is still being typed; typing again takes the note away until then.
+export const DateField = forwardRef<HTMLInputElement, DateFieldProps>(function DateField(
+  { label, hint, error, className, onBlur, onInvalid, onInput, ...rest },
+  ref,
+) {
+  const [refused, setRefused] = useState(false);
+  const judge = (event: SyntheticEvent<HTMLInputElement>) => setRefused(!event.currentTarget.validity.valid);
   return (
-    <Field label={label} hint={hint} error={error} className={classNames("wn-date-field", className)}>
-      {(ids) => <DateInput ref={ref} {...rest} {...ids} />}
+    <Field label={label} hint={hint} error={error ?? (refused ? rest.format.invalid : undefined)} className={classNames("wn-date-field", className)}>
+      {(ids) => (
+        <DateInput
+          ref={ref}
+          {...rest}
+          {...ids}
+          onBlur={(event) => (judge(event), onBlur?.(event))}
+          onInvalid={(event) => (judge(event), onInvalid?.(event))}
+          onInput={(event) => (setRefused(false), onInput?.(event))}
+        />
+      )}
     </Field>
   );
 });

@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { Checkbox } from "./checkbox";
@@ -92,6 +92,21 @@ describe("a field whose text is no value", () => {
     fireEvent.change(input, { target: { value: good } });
     form.requestSubmit();
     expect([onSent.mock.calls, input.validationMessage]).toEqual([[[sent]], ""]);
+  });
+  it("says a day field's text is no day once the field is left or its form refused, not while it is typed", () => {
+    const { container } = render(<Sent field="day" onSent={vi.fn()} />);
+    const input = screen.getByLabelText("Value");
+    const said = () => screen.queryByRole("alert")?.textContent ?? null;
+    fireEvent.input(input, { target: { value: "02/2026" } });
+    expect(said()).toBe(null);
+    fireEvent.blur(input);
+    expect(said()).toBe("Not a day");
+    fireEvent.input(input, { target: { value: "02/06/2026" } });
+    fireEvent.blur(input);
+    expect(said()).toBe(null);
+    fireEvent.input(input, { target: { value: "01/01/2027" } });
+    act(() => container.querySelector("form")!.requestSubmit());
+    expect(said()).toBe("Not a day");
   });
 });
 
