@@ -73,6 +73,8 @@ class InvoiceReturnTest(TillTestCase):
         self.till.wait("document.querySelector(\"[data-figure='refunded']\")")
         refunded = self.till.run("return document.querySelector(\"[data-figure='refunded']\").innerText")
         self.assertIn("1.00", refunded)
+        # The invoice read again after the return: a second one starts from what is left.
+        self.till.wait_text("مرتجعة جزئياً")
 
         self.return_qty("3")
         self.till.wait_text("أكثر من المتبقي للإرجاع.")

@@ -19,9 +19,11 @@ class ShelfLabelsTest(PrintingTillCase):
         self.till.button("الملصقات")
         search = self.till.found("document.querySelector('input[name=chooser-search]')")
         self.till.type_into(search, WATER + ENTER)
-        count = self.till.found("document.querySelector('input[name=count-0]')")
-        self.till.driver.command("POST", f"/element/{count}/clear", {})
-        self.till.type_into(count, "2")
+        # The count typed over the one shown: a field emptied and left shows its last count again, and
+        # typing after that would append to it.
+        self.till.found("document.querySelector('input[name=count-0]')")
+        self.till.run("const count = document.querySelector('input[name=count-0]'); count.focus(); count.select();")
+        self.till.type_focused("2")
         self.till.button("طباعة الملصقات")
         self.till.wait_text("أُرسلت الملصقات إلى الطابعة.")
         job = self.printer.next_job()

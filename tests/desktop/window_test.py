@@ -317,15 +317,17 @@ class NoDataDirectoryTest(unittest.TestCase):
                 program = subprocess.Popen([str(PROGRAM)], env=env, cwd=tmp, stderr=err)
             try:
                 # Only a guard against a window that never comes: a loaded machine can take its time.
+                said = "[wendrilo] LAN hub disabled: no app data directory\n"
                 deadline = time.time() + 60
-                while TITLE not in window_titles() and time.time() < deadline:
+                while (TITLE not in window_titles() or said not in log.read_text()) and time.time() < deadline:
                     time.sleep(0.2)
                 self.assertIn(TITLE, window_titles())
                 self.assertIsNone(program.poll())
             finally:
                 program.terminate()
                 program.wait(10)
-            self.assertIn("[wendrilo] LAN hub disabled: no app data directory\n", log.read_text())
+            # The hub's line may come after the window: both are waited for above.
+            self.assertIn(said, log.read_text())
 
 
 if __name__ == "__main__":
