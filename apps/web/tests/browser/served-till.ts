@@ -15,24 +15,24 @@ export interface ServedTill {
 
 export async function serveTill(): Promise<ServedTill> {
   const server = await serveStatic(distDir);
-  let browser: Chromium | undefined;
-  try {
-    browser = await launchChromium({ serviceWorkers: "block" });
-    const cloud = await startCloudOnOwnPort(browser.context);
-    const started = browser;
-    return {
-      server,
-      browser,
-      cloud,
-      async close() {
-        await started.close();
-        await cloud.close();
-        await server.close();
-      },
-    };
-  } catch (failure) {
-    await browser?.close();
+  // What started before a failure ends with it.
+  const browser = await launchChromium({ serviceWorkers: "block" }).catch(async (failure: unknown) => {
     await server.close();
     throw failure;
-  }
+  });
+  const cloud = await startCloudOnOwnPort(browser.context).catch(async (failure: unknown) => {
+    await browser.close();
+    await server.close();
+    throw failure;
+  });
+  return {
+    server,
+    browser,
+    cloud,
+    async close() {
+      await browser.close();
+      await cloud.close();
+      await server.close();
+    },
+  };
 }
