@@ -7,7 +7,7 @@ CLOUD_PORT ?= 8787
 # The front end's cloud origin is fixed when it is built; demo and test builds talk to the local stand-in.
 CLOUD_ORIGIN ?= http://127.0.0.1:$(CLOUD_PORT)
 
-.PHONY: setup configure build web native test test-web test-native run bench fuzz
+.PHONY: setup configure build web test test-web test-native run bench fuzz
 
 setup:
 	scripts/setup-deps
@@ -23,16 +23,23 @@ $(BUILD)/web-origin: FORCE
 	@[ "$$(cat $@ 2>/dev/null)" = "$(CLOUD_ORIGIN)" ] || echo "$(CLOUD_ORIGIN)" >$@
 
 $(WEB_STAMP): $(WEB_SOURCES) package-lock.json $(BUILD)/web-origin $(if $(wildcard web/dist/index.html),,FORCE) | setup
-	VITE_WENDRILO_CLOUD_ORIGIN=$(CLOUD_ORIGIN) npm run build
+	VITE_WENDRILO_CLOUD_ORIGIN=$(CLOUD_ORIGIN) npm run bundle -w apps/web
 	touch $@
 
 web: $(WEB_STAMP)
 
+# The front end's type check, its tests included. It needs nothing built, so `build` runs it beside the
+# native build.
+WEB_TYPED := $(BUILD)/web-typed
+$(WEB_TYPED): $(shell find apps/web packages/ui -name node_modules -prune -o -type f -print 2>/dev/null) package-lock.json
+	npm run typecheck -w apps/web
+	touch $@
+
 # The bundle a LAN hub serves to browsers, for the hub's browser test (ctest builds it first, through this
 # rule): built again only when the front end changed. Not beside the program, where the hubs of the other
 # tests would find it.
-$(BUILD)/test-lan-web-built: $(WEB_SOURCES) package-lock.json
-	WENDRILO_LAN_WEB_OUT=$(BUILD)/test-lan-web scripts/build-lan-web
+$(BUILD)/test-lan-web-built: $(WEB_TYPED) $(WEB_SOURCES) package-lock.json
+	WENDRILO_LAN_WEB_OUT=$(BUILD)/test-lan-web scripts/build-lan-web --checked
 	touch $@
 
 FORCE:
@@ -43,11 +50,12 @@ configure: setup
 	  [ -f $(BUILD)/build.ninja ] || \
 	  cmake -S . -B $(BUILD) -G Ninja -DWENDRILO_CLOUD_ORIGIN=$(CLOUD_ORIGIN)
 
-# The program embeds web/dist, so the front end is built first.
-native: web configure
-	cmake --build $(BUILD) -j $(JOBS)
-
-build: native
+# The program embeds web/dist, so the front end is bundled first. Either the native build or the front end's
+# type check failing fails the build.
+build: web configure
+	@$(MAKE) --no-print-directory $(WEB_TYPED) & checking=$$!; \
+	  cmake --build $(BUILD) -j $(JOBS); built=$$?; \
+	  wait $$checking && exit $$built
 
 test-web: build
 	npm test
