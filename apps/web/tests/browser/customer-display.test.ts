@@ -82,10 +82,23 @@ describe("the customer display beside the till in a browser", () => {
     await display.getByRole("button", { name: "English" }).click();
     await display.getByText("Welcome").waitFor();
 
-    // Without its till the display goes stale: more than ten seconds after the last message, and at most twelve.
+    // Without its till the display goes stale: more than ten seconds after the last message, and at most twelve,
+    // as the display's own page sees the stale view drawn (the test's waits come later on a busy machine).
+    const STALE = "This screen is not connected to the till";
+    await display.evaluate((stale) => {
+      const seen = window as unknown as { wnStaleAt: number };
+      new MutationObserver((_, observer) => {
+        if (!document.body.textContent?.includes(stale)) return;
+        seen.wnStaleAt = Date.now();
+        observer.disconnect();
+      }).observe(document.body, { childList: true, subtree: true, characterData: true });
+    }, STALE);
     await till.close();
-    await display.getByText("This screen is not connected to the till").waitFor({ timeout: 15_000 });
-    const quiet = await display.evaluate(() => Date.now() - (window as unknown as { wnLast: number }).wnLast);
+    await display.getByText(STALE).waitFor({ timeout: 15_000 });
+    const quiet = await display.evaluate(() => {
+      const seen = window as unknown as { wnLast: number; wnStaleAt: number };
+      return seen.wnStaleAt - seen.wnLast;
+    });
     expect(quiet).toBeGreaterThan(10_000);
     expect(quiet).toBeLessThanOrEqual(12_500);
   });
