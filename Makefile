@@ -15,8 +15,9 @@ setup:
 # The front end is built again only when its sources, the shared design files, the packages or the
 # cloud origin changed: an unchanged bundle is not rewritten, so nothing embedding it is rebuilt.
 WEB_STAMP := $(BUILD)/web-built
-WEB_SOURCES := $(shell find apps/web packages/ui \( -name node_modules -o -name '*.test.ts' -o -name '*.test.tsx' \
-                 -o -path apps/web/tests \) -prune -o -type f -print 2>/dev/null)
+# Every file of the front end, tests included, is what the type check reads; the bundle is built from the rest.
+WEB_FILES := $(shell find apps/web packages/ui -name node_modules -prune -o -type f -print 2>/dev/null)
+WEB_SOURCES := $(filter-out %.test.ts %.test.tsx apps/web/tests/%,$(WEB_FILES))
 
 $(BUILD)/web-origin: FORCE
 	@mkdir -p $(@D)
@@ -28,10 +29,9 @@ $(WEB_STAMP): $(WEB_SOURCES) package-lock.json $(BUILD)/web-origin $(if $(wildca
 
 web: $(WEB_STAMP)
 
-# The front end's type check, its tests included. It needs nothing built, so `build` runs it beside the
-# native build.
+# The front end's type check. It needs nothing built, so `build` runs it beside the native build.
 WEB_TYPED := $(BUILD)/web-typed
-$(WEB_TYPED): $(shell find apps/web packages/ui -name node_modules -prune -o -type f -print 2>/dev/null) package-lock.json
+$(WEB_TYPED): $(WEB_FILES) package-lock.json
 	npm run typecheck -w apps/web
 	touch $@
 

@@ -75,7 +75,8 @@ export const DateField = forwardRef<HTMLInputElement, DateFieldProps>(function D
   ref,
 ) {
   const [refused, setRefused] = useState(false);
-  const judge = (event: SyntheticEvent<HTMLInputElement>) => setRefused(!event.currentTarget.validity.valid);
+  // The input's own mark (useValidityRef), not its whole validity: an empty required field is no wrong day.
+  const judge = (event: SyntheticEvent<HTMLInputElement>) => setRefused(event.currentTarget.validity.customError);
   return (
     <Field label={label} hint={hint} error={error ?? (refused ? rest.format.invalid : undefined)} className={classNames("wn-date-field", className)}>
       {(ids) => (
